@@ -1,0 +1,39 @@
+# Front door for users and CI. `make run` plays; `make test` checks everything.
+JOBS ?= $(shell nproc)
+BUILD_RUN  := build/release
+BUILD_TEST := build/test
+BUILD_FUZZ := build/fuzz
+
+.PHONY: deps run build test bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVALION_TESTS=OFF -DTREVALION_BENCH=OFF
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target trevalion coretool
+
+run: build
+	$(BUILD_RUN)/trevalion $(ARGS)
+
+test: deps
+	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_SANITIZE=ON
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	scripts/run-tests $(BUILD_TEST) $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVALION_TESTS=OFF
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+fuzz: deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTREVALION_FUZZ=ON -DTREVALION_SANITIZE=ON -DTREVALION_TESTS=OFF -DTREVALION_BENCH=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
+	  n=$$(basename $$f); mkdir -p build/fuzz-corpus/$$n; \
+	  echo "== $$n"; $$f -max_total_time=60 build/fuzz-corpus/$$n fuzz/corpus/$$n || exit 1; \
+	done
+
+clean:
+	rm -rf build

@@ -1,0 +1,32 @@
+// Replays every file under the given folders through a fuzz target's entry
+// point, so the regular test run keeps the corpus and past crashes green.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+int main(int argc, char **argv)
+{
+	namespace fs = std::filesystem;
+	int iCount = 0;
+	for (int i = 1; i < argc; ++i)
+	{
+		if (!fs::exists(argv[i]))
+			continue;
+		for (const auto &e : fs::recursive_directory_iterator(argv[i]))
+		{
+			if (!e.is_regular_file())
+				continue;
+			std::ifstream f(e.path(), std::ios::binary);
+			std::vector<uint8_t> buf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+			LLVMFuzzerTestOneInput(buf.data(), buf.size());
+			++iCount;
+		}
+	}
+	std::printf("replayed %d inputs\n", iCount);
+	return 0;
+}

@@ -1,0 +1,12 @@
+#ifndef PRODUCT_INFO_H
+#define PRODUCT_INFO_H
+
+#define PRODUCT_NAME "Trevalion"
+#define PRODUCT_ID "trevalion"
+#ifndef TREVALION_VERSION
+#define TREVALION_VERSION "0.0.0"
+#endif
+#define PRODUCT_VER TREVALION_VERSION
+#define PRODUCT_NAME_VER PRODUCT_NAME " " PRODUCT_VER
+
+#endif

@@ -1,0 +1,37 @@
+#ifndef TEST_SUPPORT_H
+#define TEST_SUPPORT_H
+
+// Helpers shared by the tests: a private temporary folder that is removed
+// afterwards, and running the developer tool.
+
+#include "global.h"
+#include <string>
+
+class TestDir
+{
+public:
+	TestDir();
+	~TestDir();
+	TestDir( const TestDir & ) = delete;
+	TestDir &operator=( const TestDir & ) = delete;
+
+	// The real path on disk of a file in the folder (relative path).
+	std::string HostPath( const std::string &sRel = "" ) const;
+	// The path the engine's file functions take for the same file.
+	CStdString VPath( const std::string &sRel = "" ) const;
+
+	void WriteFile( const std::string &sRel, const std::string &sBytes ) const;
+	std::string ReadFile( const std::string &sRel ) const;
+	bool Exists( const std::string &sRel ) const;
+
+private:
+	std::string m_sRoot;
+};
+
+// Runs the developer tool with the arguments (already shell-quoted);
+// returns its standard output (and error, when asked), and its exit code.
+std::string RunCoreTool( const std::string &sArgs, int *piExitCode = nullptr, bool bWithStderr = false );
+// Quotes one argument for the shell.
+std::string ShellQuote( const std::string &s );
+
+#endif
