@@ -63,9 +63,9 @@ std::string ShellQuote( const std::string &s )
 	return r + "'";
 }
 
-std::string RunCoreTool( const std::string &sArgs, int *piExitCode, bool bWithStderr )
+std::string RunTool( const std::string &sTool, const std::string &sArgs, int *piExitCode, bool bWithStderr )
 {
-	std::string sCmd = std::string( CORETOOL_PATH ) + " " + sArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null");
+	std::string sCmd = std::string( TOOLS_DIR ) + "/" + sTool + " " + sArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null");
 	FILE *p = popen( sCmd.c_str(), "r" );
 	std::string sOut;
 	char buf[4096];

@@ -28,9 +28,14 @@ private:
 	std::string m_sRoot;
 };
 
-// Runs the developer tool with the arguments (already shell-quoted);
-// returns its standard output (and error, when asked), and its exit code.
-std::string RunCoreTool( const std::string &sArgs, int *piExitCode = nullptr, bool bWithStderr = false );
+// Runs a developer tool ("coretool", "charttool", ...) with the arguments
+// (already shell-quoted); returns its standard output (and error, when
+// asked), and its exit code.
+std::string RunTool( const std::string &sTool, const std::string &sArgs, int *piExitCode = nullptr, bool bWithStderr = false );
+inline std::string RunCoreTool( const std::string &sArgs, int *piExitCode = nullptr, bool bWithStderr = false )
+{
+	return RunTool( "coretool", sArgs, piExitCode, bWithStderr );
+}
 // Quotes one argument for the shell.
 std::string ShellQuote( const std::string &s );
 

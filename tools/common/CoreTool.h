@@ -1,9 +1,9 @@
 #ifndef CORE_TOOL_H
 #define CORE_TOOL_H
 
-// Developer tool exposing the core library's operations from a shell.
-// Each source file of the tool registers its subcommands with a static
-// CoreToolCommand; `coretool help` lists them.
+// Front end of the developer tools (coretool, charttool, ...): each source
+// file of a tool registers its subcommands with a static CoreToolCommand;
+// `<tool> help` lists them.
 
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <cstring>
 
 namespace
 {
@@ -18,17 +19,21 @@ CoreToolCommand::CoreToolCommand( const char *szName, const char *szUsage, CoreT
 	Commands()[szName] = Entry{ szUsage, fn };
 }
 
+static const char *g_szProgram = "coretool";
+
 int CoreToolUsage( const char *szUsage )
 {
-	fprintf( stderr, "usage: coretool %s\n", szUsage );
+	fprintf( stderr, "usage: %s %s\n", g_szProgram, szUsage );
 	return 2;
 }
 
 int main( int argc, char *argv[] )
 {
+	const char *szSlash = strrchr( argv[0], '/' );
+	g_szProgram = szSlash ? szSlash + 1 : argv[0];
 	if( argc < 2 || std::string(argv[1]) == "help" || std::string(argv[1]) == "--help" )
 	{
-		printf( "usage: coretool COMMAND [ARGS...]\n" );
+		printf( "usage: %s COMMAND [ARGS...]\n", g_szProgram );
 		for( auto &c : Commands() )
 			printf( "  %s\n", c.second.sUsage.c_str() );
 		return argc < 2 ? 2 : 0;
@@ -36,7 +41,7 @@ int main( int argc, char *argv[] )
 	auto it = Commands().find( argv[1] );
 	if( it == Commands().end() )
 	{
-		fprintf( stderr, "coretool: unknown command \"%s\" (try \"coretool help\")\n", argv[1] );
+		fprintf( stderr, "%s: unknown command \"%s\" (try \"%s help\")\n", g_szProgram, argv[1], g_szProgram );
 		return 2;
 	}
 	std::vector<std::string> args( argv + 2, argv + argc );
