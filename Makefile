@@ -3,6 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD_RUN  := build/release
 BUILD_TEST := build/test
 BUILD_FUZZ := build/fuzz
+FUZZ_SECONDS ?= 60
 
 .PHONY: deps run build test bench fuzz clean
 
@@ -30,9 +31,13 @@ fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTREVALION_FUZZ=ON -DTREVALION_SANITIZE=ON -DTREVALION_TESTS=OFF -DTREVALION_BENCH=OFF
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@# New inputs and crash files go under build/, never into fuzz/corpus; an
+	@# undefined-behaviour report ends the run like a crash does.
 	@for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
-	  n=$$(basename $$f); mkdir -p build/fuzz-corpus/$$n; \
-	  echo "== $$n"; $$f -max_total_time=60 build/fuzz-corpus/$$n fuzz/corpus/$$n || exit 1; \
+	  n=$$(basename $$f); mkdir -p build/fuzz-corpus/$$n build/fuzz-artifacts/$$n; \
+	  echo "== $$n"; \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $$f -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=build/fuzz-artifacts/$$n/ build/fuzz-corpus/$$n fuzz/corpus/$$n || exit 1; \
 	done
 
 clean:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 
 template<typename CT>
@@ -26,6 +27,9 @@ public:
 	CStdStr &operator=( const CT *s ) { if( s ) Base::assign( s ); else Base::clear(); return *this; }
 	CStdStr &operator=( const Base &s ) { Base::assign( s ); return *this; }
 	CStdStr &operator=( CT c ) { Base::assign( 1, c ); return *this; }
+
+	// Pieces stay engine strings, so their helpers chain.
+	CStdStr substr( size_t iPos = 0, size_t iCount = npos ) const { return CStdStr( Base::substr( iPos, iCount ) ); }
 
 	int GetLength() const { return (int) Base::size(); }
 	bool IsEmpty() const { return Base::empty(); }
@@ -92,21 +96,28 @@ public:
 	}
 
 	static bool IsSpace( CT c ) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-	CStdStr &TrimLeft()
+	static const CT *WhiteSpace() { static const CT s[] = { ' ', '\t', '\r', '\n', '\v', '\f', 0 }; return s; }
+	CStdStr &TrimLeft() { return TrimLeft( WhiteSpace() ); }
+	CStdStr &TrimRight() { return TrimRight( WhiteSpace() ); }
+	CStdStr &Trim() { TrimRight(); return TrimLeft(); }
+
+	// Trimming removes the characters of a set; the forms without one, white space.
+	static bool InSet( CT c, const CT *szSet ) { for( ; *szSet; ++szSet ) if( *szSet == c ) return true; return false; }
+	CStdStr &TrimLeft( const CT *szSet )
 	{
 		size_t i = 0;
-		while( i < Base::size() && IsSpace( (*this)[i] ) ) ++i;
+		while( i < Base::size() && InSet( (*this)[i], szSet ) ) ++i;
 		Base::erase( 0, i );
 		return *this;
 	}
-	CStdStr &TrimRight()
+	CStdStr &TrimRight( const CT *szSet )
 	{
 		size_t n = Base::size();
-		while( n > 0 && IsSpace( (*this)[n-1] ) ) --n;
+		while( n > 0 && InSet( (*this)[n-1], szSet ) ) --n;
 		Base::erase( n );
 		return *this;
 	}
-	CStdStr &Trim() { TrimRight(); return TrimLeft(); }
+	CStdStr &Trim( const CT *szSet ) { TrimRight( szSet ); return TrimLeft( szSet ); }
 
 	// printf-style formatting into this string (byte strings only).
 	void Format( const char *fmt, ... );
@@ -136,10 +147,25 @@ inline void CStdStr<char>::Format( const char *fmt, ... )
 	va_end( va );
 }
 
+// Sums stay engine strings.  A plain std::basic_string operand is taken by
+// value: as a reference it would tie with the library's rvalue overloads.
+template<typename CT> CStdStr<CT> operator+( CStdStr<CT> a, const CStdStr<CT> &b ) { a += b; return a; }
+template<typename CT> CStdStr<CT> operator+( CStdStr<CT> a, std::basic_string<CT> b ) { a += b; return a; }
+template<typename CT> CStdStr<CT> operator+( std::basic_string<CT> a, const CStdStr<CT> &b ) { a += b; return CStdStr<CT>( std::move( a ) ); }
+template<typename CT> CStdStr<CT> operator+( CStdStr<CT> a, const CT *b ) { if( b ) a += b; return a; }
+template<typename CT> CStdStr<CT> operator+( const CT *a, const CStdStr<CT> &b ) { CStdStr<CT> s( a ); s += b; return s; }
+template<typename CT> CStdStr<CT> operator+( CStdStr<CT> a, CT b ) { a += b; return a; }
+template<typename CT> CStdStr<CT> operator+( CT a, const CStdStr<CT> &b ) { CStdStr<CT> s( 1, a ); s += b; return s; }
+
 typedef CStdStr<char> CStdString;
 // Wide text is 16-bit characters, as drawn by fonts.
 typedef char16_t wchar;
 typedef CStdStr<char16_t> CStdStringW;
+
+// Quoted, with escapes, so that test failures show the text rather than a
+// list of characters.
+void PrintTo( const CStdString &s, std::ostream *os );
+void PrintTo( const CStdStringW &s, std::ostream *os );
 
 namespace std
 {

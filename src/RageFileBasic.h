@@ -46,4 +46,12 @@ public:
 	virtual RageFileBasic *Copy() const = 0;
 };
 
+// Error-tracking binary reads: once sError is set, later reads do nothing and
+// yield 0, so a run of reads needs one check at its end.  A read error sets
+// the file's error text, a short read "Unexpected end of file".
+void ReadExact( RageFileBasic &f, void *pBuf, size_t iBytes, CStdString &sError );
+uint8_t ReadByte( RageFileBasic &f, CStdString &sError );
+uint16_t ReadLE16( RageFileBasic &f, CStdString &sError );
+uint32_t ReadLE32( RageFileBasic &f, CStdString &sError );
+
 #endif

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "RageFileManager.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,10 +14,19 @@ TestDir::TestDir()
 	char *p = mkdtemp( &tmpl[0] );
 	if( p == nullptr ) { perror( "mkdtemp" ); abort(); }
 	m_sRoot = p;
+
+	// Engine code reaches the folder through the file manager, at a mount
+	// point of its own so several folders can live side by side.
+	if( FILEMAN == nullptr )
+		FILEMAN = new RageFileManager( "test" );
+	m_sMountPoint = "/@" + fs::path( m_sRoot ).filename().string();
+	FILEMAN->Mount( "dir", m_sRoot, m_sMountPoint );
 }
 
 TestDir::~TestDir()
 {
+	if( FILEMAN != nullptr )
+		FILEMAN->Unmount( "dir", m_sRoot, m_sMountPoint );
 	std::error_code ec;
 	fs::remove_all( m_sRoot, ec );
 }
@@ -28,7 +38,7 @@ std::string TestDir::HostPath( const std::string &sRel ) const
 
 CStdString TestDir::VPath( const std::string &sRel ) const
 {
-	return HostPath( sRel );
+	return sRel.empty() ? m_sMountPoint : m_sMountPoint + "/" + sRel;
 }
 
 void TestDir::WriteFile( const std::string &sRel, const std::string &sBytes ) const
@@ -37,6 +47,10 @@ void TestDir::WriteFile( const std::string &sRel, const std::string &sBytes ) co
 	fs::create_directories( p.parent_path() );
 	std::ofstream f( p, std::ios::binary );
 	f.write( sBytes.data(), sBytes.size() );
+	f.close();
+	// The engine may have cached the folder before the file was there.
+	if( FILEMAN != nullptr )
+		FILEMAN->FlushDirCache( VPath( p.parent_path().lexically_relative( m_sRoot ).string() ) );
 }
 
 std::string TestDir::ReadFile( const std::string &sRel ) const

@@ -17,7 +17,8 @@ public:
 
 	// The real path on disk of a file in the folder (relative path).
 	std::string HostPath( const std::string &sRel = "" ) const;
-	// The path the engine's file functions take for the same file.
+	// The path the engine's file functions take for the same file (the
+	// folder is mounted in FILEMAN, which is created when there is none).
 	CStdString VPath( const std::string &sRel = "" ) const;
 
 	void WriteFile( const std::string &sRel, const std::string &sBytes ) const;
@@ -26,6 +27,7 @@ public:
 
 private:
 	std::string m_sRoot;
+	std::string m_sMountPoint; // where FILEMAN shows the folder
 };
 
 // Runs a developer tool ("coretool", "charttool", ...) with the arguments

@@ -1,0 +1,106 @@
+#include "global.h"
+#include "MsdFile.h"
+#include "RageFile.h"
+
+bool MsdFile::ReadFile( const CStdString &sPath, bool bUnescape )
+{
+	RageFile f;
+	CStdString sData;
+	if( !f.Open( sPath, RageFile::READ ) || f.Read( sData, -1 ) < 0 )
+	{
+		m_sError = f.GetError();
+		return false;
+	}
+	ReadFromString( sData, bUnescape );
+	return true;
+}
+
+// A "#" that is the first non-blank character of a line while a value is
+// still open starts a new value: a forgotten ";" must not swallow the rest
+// of the file into one parameter.
+static bool IsAtLineStart( const CStdString &s, size_t i )
+{
+	while( i > 0 )
+	{
+		const char c = s[--i];
+		if( c == '\n' || c == '\r' )
+			return true;
+		if( c != ' ' && c != '\t' )
+			return false;
+	}
+	return true;
+}
+
+void MsdFile::ReadFromString( const CStdString &sData, bool bUnescape )
+{
+	m_aValues.clear();
+	m_sError.clear();
+
+	bool bInValue = false;
+	CStdString sParam;
+	auto EndParam = [&]() { m_aValues.back().push_back( sParam ); sParam.clear(); };
+
+	const size_t iLen = sData.size();
+	for( size_t i = 0; i < iLen; ++i )
+	{
+		const char c = sData[i];
+		if( c == '/' && i + 1 < iLen && sData[i+1] == '/' )
+		{
+			const size_t iEol = sData.find( '\n', i );
+			if( iEol == CStdString::npos )
+				break;
+			i = iEol - 1; // keep the line break inside a value
+			continue;
+		}
+		if( !bInValue )
+		{
+			if( c == '#' )
+			{
+				m_aValues.push_back( Value() );
+				bInValue = true;
+			}
+			continue;
+		}
+		if( c == '#' && IsAtLineStart( sData, i ) )
+		{
+			// Drop the blank lines between the unterminated value and this one.
+			sParam.TrimRight();
+			EndParam();
+			m_aValues.push_back( Value() );
+			continue;
+		}
+		if( bUnescape && c == '\\' && i + 1 < iLen )
+		{
+			sParam += sData[++i];
+			continue;
+		}
+		if( c == ':' )
+			EndParam();
+		else if( c == ';' )
+		{
+			EndParam();
+			bInValue = false;
+		}
+		else
+			sParam += c;
+	}
+	if( bInValue )
+		EndParam();
+}
+
+unsigned MsdFile::GetNumParams( unsigned val ) const
+{
+	return (unsigned) GetValue( val ).size();
+}
+
+const MsdFile::Value &MsdFile::GetValue( unsigned val ) const
+{
+	ASSERT( val < GetNumValues() );
+	return m_aValues[val];
+}
+
+CStdString MsdFile::GetParam( unsigned val, unsigned par ) const
+{
+	const Value &v = GetValue( val );
+	return par < v.size() ? v[par] : CStdString();
+}

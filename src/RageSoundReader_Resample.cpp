@@ -1,0 +1,19 @@
+#include "global.h"
+#include "RageSoundReader_Resample.h"
+#include "RageSoundReader_Resample_Fast.h"
+#include "RageSoundReader_Resample_Good.h"
+#include "RageUtil.h"
+
+RageSoundReader_Resample *RageSoundReader_Resample::MakeResampler( ResampleQuality q )
+{
+	switch( q )
+	{
+	case QUALITY_FAST:
+		return new RageSoundReader_Resample_Fast;
+	case QUALITY_NORMAL:
+	case QUALITY_HIGH:
+		return new RageSoundReader_Resample_Good( q == QUALITY_HIGH );
+	default:
+		FAIL_M( ssprintf( "Unknown resample quality %i", (int) q ) );
+	}
+}

@@ -1,0 +1,54 @@
+#ifndef RAGE_SOUND_READER_RESAMPLE_GOOD_H
+#define RAGE_SOUND_READER_RESAMPLE_GOOD_H
+
+// The quality resampling reader, through libresample: one converter per
+// source channel, each fed from its own block of waiting input.
+
+#include "RageSoundReader_Resample.h"
+#include <vector>
+
+class RageSoundReader_Resample_Good: public RageSoundReader_Resample
+{
+public:
+	explicit RageSoundReader_Resample_Good( bool bHighQuality );
+	~RageSoundReader_Resample_Good();
+
+	void Open( SoundReader *pSource );
+	void SetSampleRate( int iHZ );
+
+	int GetLength() const { return m_pSource->GetLength(); }
+	int GetLength_Fast() const { return m_pSource->GetLength_Fast(); }
+	int SetPosition_Accurate( int iMS );
+	int SetPosition_Fast( int iMS );
+	int Read( char *pBuf, unsigned iLen );
+	SoundReader *Copy() const;
+	int GetSampleRate() const { return m_iSampleRate; }
+	unsigned GetNumChannels() const { return m_pSource->GetNumChannels(); }
+	bool IsStreamingFromDisk() const { return m_pSource->IsStreamingFromDisk(); }
+
+	static const int BUFSIZE = 4096;
+
+private:
+	struct ChannelResampler
+	{
+		void *resamp = nullptr;
+		float inbuf[BUFSIZE];
+	};
+
+	void Reset();
+	void ReopenResampler();
+	bool FillBuf();
+	float GetFactor() const;
+	void CloseHandles();
+
+	SoundReader *m_pSource;
+	bool m_bHighQuality;
+	int m_iSampleRate;
+	void *m_pMaster;
+	std::vector<ChannelResampler *> m_apResamplers;
+	// Samples waiting in each channel's input block.
+	int m_iBufSamples;
+	bool m_bEOF;
+};
+
+#endif

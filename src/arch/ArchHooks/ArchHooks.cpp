@@ -1,0 +1,35 @@
+#include "global.h"
+#include "ArchHooks.h"
+#include "ArchHooks_Linux.h"
+#include "RageThreads.h"
+
+ArchHooks *HOOKS = nullptr;
+
+static RageMutex &TimeCritMutex()
+{
+	static RageMutex m( "TimeCritMutex" );
+	return m;
+}
+
+ArchHooks *ArchHooks::Create()
+{
+	return new ArchHooks_Linux;
+}
+
+void ArchHooks::EnterTimeCriticalSection()
+{
+	TimeCritMutex().Lock();
+	SetTimeCritical( true );
+}
+
+void ArchHooks::ExitTimeCriticalSection()
+{
+	SetTimeCritical( false );
+	TimeCritMutex().Unlock();
+}
+
+bool ArchHooks::GetNetworkInfo( CStdString &sIP, CStdString &sNetmask, CStdString &sError )
+{
+	sError = "Not implemented";
+	return false;
+}

@@ -1,0 +1,61 @@
+#ifndef CONFIG_TEST_H
+#define CONFIG_TEST_H
+
+// Shared by the tests of the structured text files and the preferences: a
+// temporary folder reachable through the file system at its VPath, a log
+// written into it, and a dialog driver that counts the boxes it is asked to
+// show.
+
+#include "global.h"
+#include "RageFileManager.h"
+#include "RageLog.h"
+#include "TestSupport.h"
+#include "arch/Dialog/Dialog.h"
+#include "arch/Dialog/DialogDriver.h"
+#include <gtest/gtest.h>
+
+class CountingDialogDriver: public DialogDriver
+{
+public:
+	inline static std::vector<CStdString> s_asOKIDs;
+	void Error( const CStdString &sMessage, const CStdString & ) override { fprintf( stderr, "%s\n", sMessage.c_str() ); }
+	Dialog::Result OK( const CStdString &, const CStdString &sID ) override { s_asOKIDs.push_back( sID ); return Dialog::ok; }
+	Dialog::Result OKCancel( const CStdString &, const CStdString & ) override { return Dialog::ok; }
+	Dialog::Result AbortRetryIgnore( const CStdString &, const CStdString & ) override { return Dialog::ignore; }
+	Dialog::Result AbortRetry( const CStdString &, const CStdString & ) override { return Dialog::abort; }
+};
+
+inline RageDriver *CreateCountingDialogDriver() { return new CountingDialogDriver; }
+inline DriverRegistration g_RegisterCountingDialogDriver( DialogDriver::m_pDriverList, "ConfigTestCounting", CreateCountingDialogDriver );
+
+class ConfigTest: public ::testing::Test
+{
+protected:
+	TestDir m_Dir;
+	bool m_bOwnFileManager = false;
+	void SetUp() override
+	{
+		if( FILEMAN == nullptr )
+		{
+			FILEMAN = new RageFileManager( "" );
+			m_bOwnFileManager = true;
+		}
+		FILEMAN->Mount( "dir", m_Dir.HostPath(), m_Dir.VPath() );
+		LOG = new RageLog( m_Dir.HostPath( "log" ) );
+		LOG->SetFlush( true );
+		Dialog::Init( "ConfigTestCounting" );
+		CountingDialogDriver::s_asOKIDs.clear();
+	}
+	void TearDown() override
+	{
+		Dialog::Shutdown();
+		SAFE_DELETE( LOG );
+		FILEMAN->Unmount( "dir", m_Dir.HostPath(), m_Dir.VPath() );
+		if( m_bOwnFileManager )
+			SAFE_DELETE( FILEMAN );
+	}
+	std::string Log() const { return m_Dir.ReadFile( "log/log.txt" ); }
+	bool LogHas( const std::string &s ) const { return Log().find( s ) != std::string::npos; }
+};
+
+#endif

@@ -1,0 +1,14 @@
+// charttool reports the engine's warnings (bad grades, refused tempi) on
+// standard error.
+#include "global.h"
+#include "RageLog.h"
+
+namespace
+{
+struct ConsoleLog
+{
+	ConsoleLog() { if( !LOG ) LOG = &m_Log; }
+	~ConsoleLog() { if( LOG == &m_Log ) LOG = nullptr; }
+	RageLog m_Log;
+} g_ConsoleLog;
+}
