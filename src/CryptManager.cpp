@@ -9,6 +9,7 @@
 #include "crypto/CryptRand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 
@@ -52,16 +53,20 @@ CStdString EncodeKey( const CryptoPP::ASN1Object &key )
 
 bool WriteKeyFile( const CStdString &sPath, const CStdString &sKey, bool bPrivate )
 {
-	// The file driver creates files as the umask allows; the private key is
-	// for the owner's eyes only.
-	const mode_t iOldMask = bPrivate ? umask( 077 ) : 0;
 	RageFile f;
-	bool bOK = f.Open( sPath, RageFile::WRITE ) && f.Write( sKey ) == (int) sKey.size() && f.Flush() == 0;
+	bool bOK = f.Open( sPath, RageFile::WRITE );
+	// The private key is for the owner's eyes only: restricted before any of
+	// it is written. A file with no descriptor is not on disk.
+	if( bOK && bPrivate && f.GetFD() != -1 && fchmod( f.GetFD(), 0600 ) == -1 )
+	{
+		if( LOG )
+			LOG->Warn( "Couldn't restrict the permissions of \"%s\": %s", sPath.c_str(), strerror( errno ) );
+		bOK = false;
+	}
+	bOK = bOK && f.Write( sKey ) == (int) sKey.size() && f.Flush() == 0;
 	if( !bOK && LOG )
 		LOG->Warn( "Couldn't write key \"%s\": %s", sPath.c_str(), f.GetError().c_str() );
 	f.Close();
-	if( bPrivate )
-		umask( iOldMask );
 	return bOK;
 }
 
@@ -190,7 +195,7 @@ bool CryptManager::GenerateRSAKeyToFile( unsigned iKeyLength, const CStdString &
 	return WriteKeyFile( sPrivFilename, sPriv, true ) && WriteKeyFile( sPubFilename, sPub, false );
 }
 
-void CryptManager::SignFileToFile( const CStdString &sPath, CStdString sSignatureFile )
+bool CryptManager::SignFileToFile( const CStdString &sPath, CStdString sSignatureFile )
 {
 	ASSERT( PREFSMAN != nullptr );
 	ASSERT( PREFSMAN->m_bSignProfileData );
@@ -201,7 +206,7 @@ void CryptManager::SignFileToFile( const CStdString &sPath, CStdString sSignatur
 	{
 		if( LOG )
 			LOG->Warn( "SignFileToFile: \"%s\" doesn't exist", sPath.c_str() );
-		return;
+		return false;
 	}
 
 	CStdString sError, sPrivKey, sSignature;
@@ -215,8 +220,11 @@ void CryptManager::SignFileToFile( const CStdString &sPath, CStdString sSignatur
 	else if( !out.Open( sSignatureFile, RageFile::WRITE ) || out.Write( sSignature ) != (int) sSignature.size() || out.Flush() == -1 )
 		sError = ssprintf( "couldn't write \"%s\": %s", sSignatureFile.c_str(), out.GetError().c_str() );
 
-	if( !sError.empty() && LOG )
+	if( sError.empty() )
+		return true;
+	if( LOG )
 		LOG->Warn( "SignFileToFile failed: %s", sError.c_str() );
+	return false;
 }
 
 bool CryptManager::VerifyFileWithFile( const CStdString &sPath, CStdString sSignatureFile )

@@ -25,9 +25,9 @@ public:
 	static bool GenerateRSAKey( unsigned iKeyLength, CStdString &sPrivKey, CStdString &sPubKey, CStdString &sError );
 
 	// Signs sPath with the machine's private key into sSignatureFile (sPath
-	// + ".sig" when empty); failures are logged. Only while
-	// "SignProfileData" is on.
-	static void SignFileToFile( const CStdString &sPath, CStdString sSignatureFile = "" );
+	// + ".sig" when empty); false, with the reason logged, on failure. Only
+	// while "SignProfileData" is on.
+	static bool SignFileToFile( const CStdString &sPath, CStdString sSignatureFile = "" );
 	// Whether sSignatureFile (sPath + ".sig" when empty) signs sPath under the
 	// machine's public key or one of the alternate keys in "Data/keys/".
 	// Only while "SignProfileData" is on.

@@ -314,3 +314,115 @@ void NoteDataUtil::CalculateRadarValues( const NoteData &in, float fMusicSeconds
 
 	out[RADAR_CHAOS] = Clamp01( iOffGrid / fNotes * (fDensity / DENSITY_CEILING) );
 }
+
+std::vector<NoteDataUtil::Cell> NoteDataUtil::TakeCells( NoteData &nd, int iStartIndex, int iEndIndex )
+{
+	std::vector<Cell> aCells;
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		NoteData::const_iterator begin, end;
+		nd.GetTapNoteRange( t, iStartIndex, iEndIndex, begin, end );
+		for( NoteData::const_iterator it = begin; it != end; ++it )
+			aCells.push_back( Cell{ it->first, t, it->second } );
+	}
+	nd.ClearRange( iStartIndex, iEndIndex );
+	std::stable_sort( aCells.begin(), aCells.end(), []( const Cell &a, const Cell &b ) { return a.iRow < b.iRow; } );
+	return aCells;
+}
+
+// A hold that no longer lasts a row is a tap.
+static void MakeTapIfTooShort( TapNote &tn )
+{
+	if( tn.type != TapNote::hold_head || tn.iDuration >= 1 )
+		return;
+	tn.type = TapNote::tap;
+	tn.subType = TapNote::hold_head_hold;
+	tn.iDuration = 0;
+}
+
+void NoteDataUtil::PlaceNote( NoteData &nd, int iTrack, int iRow, TapNote tn )
+{
+	if( iRow < 0 )
+		return;
+	if( tn.type == TapNote::empty )
+	{
+		nd.SetTapNote( iTrack, iRow, tn );
+		return;
+	}
+	int iHead;
+	if( nd.IsHoldNoteAtRow( iTrack, iRow, &iHead ) && iHead != iRow )
+	{
+		TapNote hold = nd.GetTapNote( iTrack, iHead );
+		hold.iDuration = iRow - 1 - iHead;
+		MakeTapIfTooShort( hold );
+		nd.SetTapNote( iTrack, iHead, hold );
+	}
+	if( tn.type == TapNote::hold_head )
+	{
+		int iNext = iRow;
+		if( nd.GetNextRowInTrack( iTrack, iNext ) && iNext <= iRow + tn.iDuration )
+			tn.iDuration = iNext - 1 - iRow;
+		MakeTapIfTooShort( tn );
+	}
+	nd.SetTapNote( iTrack, iRow, tn );
+}
+
+unsigned NoteDataUtil::GetChartHash( const NoteData &nd )
+{
+	// FNV-1a over what each cell is and where.
+	unsigned uHash = 2166136261u;
+	auto Mix = [&uHash]( int i ) {
+		for( int b = 0; b < 4; ++b )
+		{
+			uHash ^= (i >> (8 * b)) & 0xFF;
+			uHash *= 16777619u;
+		}
+	};
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		Mix( t );
+		for( NoteData::const_iterator it = nd.begin( t ); it != nd.end( t ); ++it )
+		{
+			Mix( it->first );
+			Mix( it->second.type * 16 + it->second.subType );
+			Mix( it->second.iDuration );
+		}
+	}
+	return uHash;
+}
+
+// Removes the cells for which fn( cell ) holds.
+template<typename Fn>
+static void RemoveCellsWhere( NoteData &nd, Fn fn )
+{
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		std::vector<int> aiRows;
+		for( NoteData::const_iterator it = nd.begin( t ); it != nd.end( t ); ++it )
+			if( fn( it->second ) )
+				aiRows.push_back( it->first );
+		for( int iRow : aiRows )
+			nd.SetTapNote( t, iRow, TAP_EMPTY );
+	}
+}
+
+void NoteDataUtil::ClearNotesOfType( NoteData &nd, TapNote::Type type )
+{
+	RemoveCellsWhere( nd, [type]( const TapNote &tn ) { return tn.type == type; } );
+}
+
+void NoteDataUtil::KeepOnlyNotesOfType( NoteData &nd, TapNote::Type type )
+{
+	RemoveCellsWhere( nd, [type]( const TapNote &tn ) { return tn.type != type; } );
+}
+
+void NoteDataUtil::ConvertAdditionsToRegular( NoteData &nd )
+{
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		NoteData::iterator begin, end;
+		nd.GetTapNoteRange( t, 0, MAX_NOTE_ROW, begin, end );
+		for( NoteData::iterator it = begin; it != end; ++it )
+			it->second.source = TapNote::original;
+	}
+}

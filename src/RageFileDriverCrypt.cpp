@@ -253,13 +253,9 @@ const CryptEntry g_PatchEntry( "patch", g_sPatchPassphrase );
 
 bool RageFileDriverCrypt::GetPassphrase( const CStdString &sType, CStdString &sOut )
 {
-	for( const CryptEntry *p: { &g_CryptEntry, &g_PatchEntry } )
-	{
-		if( FileDriverEntry::Find( sType ) == p )
-		{
-			sOut = p->m_Passphrase.ToString();
-			return true;
-		}
-	}
-	return false;
+	const CryptEntry *pEntry = dynamic_cast<const CryptEntry *>( FileDriverEntry::Find( sType ) );
+	if( pEntry == nullptr )
+		return false;
+	sOut = pEntry->m_Passphrase.ToString();
+	return true;
 }

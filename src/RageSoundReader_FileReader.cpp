@@ -5,19 +5,8 @@
 #include "RageSoundReader_Vorbisfile.h"
 #include "RageFile.h"
 #include "RageLog.h"
+#include "RageUtil.h"
 #include <set>
-
-namespace
-{
-// The text after the last "." when no "/" follows it.
-CStdString ExtensionOf( const CStdString &sPath )
-{
-	const size_t iDot = sPath.rfind( '.' );
-	if( iDot == CStdString::npos || sPath.find( '/', iDot ) != CStdString::npos )
-		return CStdString();
-	return sPath.Mid( (int) iDot + 1 );
-}
-}
 
 SoundReader *SoundReader_FileReader::TryOpenFile( const CStdString &sFilename, CStdString &sError, const CStdString &sFormat, bool &bKeepTrying )
 {
@@ -67,7 +56,7 @@ SoundReader *SoundReader_FileReader::OpenFile( const CStdString &sFilename, CStd
 
 	std::set<CStdString> asFormats { "ogg", "mp3", "wav" };
 
-	CStdString sFormat = ExtensionOf( sFilename );
+	CStdString sFormat = GetExtension( sFilename );
 	sFormat.MakeLower();
 	sError = "";
 	bool bKeepTrying = true;

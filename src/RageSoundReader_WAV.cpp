@@ -6,42 +6,12 @@
 
 namespace
 {
-// Error-tracking reads: once the text is set every later read does nothing
-// and yields 0, so a run of reads needs one check at its end.
-// TODO: use the file layer's ReadExact/ReadLE16/ReadLE32 once they land.
-namespace FileReading
-{
-void ReadExact( RageFileBasic &f, void *pBuf, int iSize, CStdString &sError )
-{
-	if( !sError.empty() )
-		return;
-	const int iGot = f.Read( pBuf, iSize );
-	if( iGot == -1 )
-		sError = f.GetError();
-	else if( iGot < iSize )
-		sError = "Unexpected end of file";
-}
-
-uint32_t ReadLE( RageFileBasic &f, int iBytes, CStdString &sError )
-{
-	uint8_t buf[4] = { 0, 0, 0, 0 };
-	ReadExact( f, buf, iBytes, sError );
-	if( !sError.empty() )
-		return 0;
-	return buf[0] | (buf[1] << 8) | (buf[2] << 16) | ((uint32_t) buf[3] << 24);
-}
-
-uint8_t ReadByte( RageFileBasic &f, CStdString &sError ) { return (uint8_t) ReadLE( f, 1, sError ); }
-uint16_t ReadLE16( RageFileBasic &f, CStdString &sError ) { return (uint16_t) ReadLE( f, 2, sError ); }
-uint32_t ReadLE32( RageFileBasic &f, CStdString &sError ) { return ReadLE( f, 4, sError ); }
-}
-
 CStdString ReadFixedString( RageFileBasic &f, int iSize, CStdString &sError )
 {
 	if( !sError.empty() )
 		return CStdString();
 	CStdString s( iSize, '\0' );
-	FileReading::ReadExact( f, &s[0], iSize, sError );
+	ReadExact( f, &s[0], iSize, sError );
 	return s;
 }
 }
@@ -156,8 +126,8 @@ public:
 		}
 
 		m_File.Seek( m_WavData.m_iExtraFmtPos );
-		m_iFramesPerBlock = (int16_t) FileReading::ReadLE16( m_File, m_sError );
-		const int16_t iNumCoef = (int16_t) FileReading::ReadLE16( m_File, m_sError );
+		m_iFramesPerBlock = (int16_t) ReadLE16( m_File, m_sError );
+		const int16_t iNumCoef = (int16_t) ReadLE16( m_File, m_sError );
 		if( !m_sError.empty() )
 			return false;
 
@@ -181,8 +151,8 @@ public:
 
 		for( int i = 0; i < iNumCoef; ++i )
 		{
-			m_aCoef1.push_back( (int16_t) FileReading::ReadLE16( m_File, m_sError ) );
-			m_aCoef2.push_back( (int16_t) FileReading::ReadLE16( m_File, m_sError ) );
+			m_aCoef1.push_back( (int16_t) ReadLE16( m_File, m_sError ) );
+			m_aCoef2.push_back( (int16_t) ReadLE16( m_File, m_sError ) );
 		}
 		if( !m_sError.empty() )
 			return false;
@@ -269,13 +239,13 @@ private:
 		uint8_t iPredictor[2];
 		int16_t iDelta[2], iSamp1[2], iSamp2[2];
 		for( int c = 0; c < iChannels; ++c )
-			iPredictor[c] = FileReading::ReadByte( m_File, m_sError );
+			iPredictor[c] = ReadByte( m_File, m_sError );
 		for( int c = 0; c < iChannels; ++c )
-			iDelta[c] = (int16_t) FileReading::ReadLE16( m_File, m_sError );
+			iDelta[c] = (int16_t) ReadLE16( m_File, m_sError );
 		for( int c = 0; c < iChannels; ++c )
-			iSamp1[c] = (int16_t) FileReading::ReadLE16( m_File, m_sError );
+			iSamp1[c] = (int16_t) ReadLE16( m_File, m_sError );
 		for( int c = 0; c < iChannels; ++c )
-			iSamp2[c] = (int16_t) FileReading::ReadLE16( m_File, m_sError );
+			iSamp2[c] = (int16_t) ReadLE16( m_File, m_sError );
 		if( !m_sError.empty() )
 			return false;
 
@@ -369,7 +339,7 @@ SoundReader_FileReader::OpenResult RageSoundReader_WAV::Open( const CStdString &
 		SetError( "Not a WAV file" );
 		return OPEN_UNKNOWN_FORMAT;
 	}
-	FileReading::ReadLE32( m_File, sError );
+	ReadLE32( m_File, sError );
 	if( ReadFixedString( m_File, 4, sError ) != "WAVE" )
 	{
 		SetError( "Not a WAV file" );
@@ -382,7 +352,7 @@ SoundReader_FileReader::OpenResult RageSoundReader_WAV::Open( const CStdString &
 	while( !bGotFormatChunk || !bGotDataChunk )
 	{
 		const CStdString sChunkID = ReadFixedString( m_File, 4, sError );
-		const uint32_t iChunkSize = FileReading::ReadLE32( m_File, sError );
+		const uint32_t iChunkSize = ReadLE32( m_File, sError );
 		if( !sError.empty() )
 		{
 			SetError( sError );
@@ -400,13 +370,13 @@ SoundReader_FileReader::OpenResult RageSoundReader_WAV::Open( const CStdString &
 				LOG->Warn( "File %s has more than one fmt chunk", m_sFilename.c_str() );
 			bGotFormatChunk = true;
 
-			iFormatTag = FileReading::ReadLE16( m_File, sError );
-			m_WavData.m_iChannels = (int16_t) FileReading::ReadLE16( m_File, sError );
-			m_WavData.m_iSampleRate = (int32_t) FileReading::ReadLE32( m_File, sError );
-			FileReading::ReadLE32( m_File, sError ); // average bytes per second
-			m_WavData.m_iBlockAlign = (int16_t) FileReading::ReadLE16( m_File, sError );
-			m_WavData.m_iBitsPerSample = (int16_t) FileReading::ReadLE16( m_File, sError );
-			m_WavData.m_iExtraFmtBytes = (int16_t) FileReading::ReadLE16( m_File, sError );
+			iFormatTag = ReadLE16( m_File, sError );
+			m_WavData.m_iChannels = (int16_t) ReadLE16( m_File, sError );
+			m_WavData.m_iSampleRate = (int32_t) ReadLE32( m_File, sError );
+			ReadLE32( m_File, sError ); // average bytes per second
+			m_WavData.m_iBlockAlign = (int16_t) ReadLE16( m_File, sError );
+			m_WavData.m_iBitsPerSample = (int16_t) ReadLE16( m_File, sError );
+			m_WavData.m_iExtraFmtBytes = (int16_t) ReadLE16( m_File, sError );
 			if( !sError.empty() )
 			{
 				SetError( sError );

@@ -74,7 +74,9 @@ TEST_F( SoundReaderFactory, TriesTheExtensionFirstThenTheRestInOrder )
 		const bool bWarned = sLog.find( "\" is really " ) != std::string::npos;
 		EXPECT_EQ( bWarned, c.szReallyAs != nullptr ) << c.szName;
 		if( c.szReallyAs )
+		{
 			EXPECT_NE( sLog.find( "File \"" + std::string( m_Dir.VPath( c.szName ) ) + "\" is really " + c.szReallyAs ), std::string::npos ) << sLog;
+		}
 	}
 }
 

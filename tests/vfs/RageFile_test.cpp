@@ -56,7 +56,7 @@ TEST( RageFile, ReadsSeeksAndCopies )
 	ASSERT_TRUE( f.Open( dir.VPath( "d.bin" ) ) );
 	EXPECT_EQ( f.GetFileSize(), 10 );
 
-	char buf[4];
+	char buf[12];
 	EXPECT_EQ( f.Read( buf, 3 ), 3 );
 	EXPECT_EQ( CStdString( buf, 3 ), "012" );
 	EXPECT_EQ( f.Seek( 2, SEEK_CUR ), 5 );

@@ -1,0 +1,8 @@
+// The PNG reader on arbitrary files.
+#include "FuzzImage.h"
+#include "RageSurface_Load_PNG.h"
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+	return FuzzImageReader( LoadPNG, pData, iSize );
+}

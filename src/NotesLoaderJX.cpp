@@ -1,0 +1,432 @@
+#include "global.h"
+#include "NotesLoaderJX.h"
+#include "BackgroundChange.h"
+#include "NoteTypes.h"
+#include "RageFileManager.h"
+#include "RageLog.h"
+#include "RageUtil.h"
+#include "Song.h"
+#include "TimingData.h"
+#include <algorithm>
+#include <cmath>
+
+static NotesLoader *CreateJXLoader() { return new JXLoader; }
+// Tried first: a folder with a JX file is read through it.
+static NotesLoader::Registration g_RegisterJX( 0, CreateJXLoader );
+
+void JXLoader::GetApplicableFiles( const CStdString &sDir, std::vector<CStdString> &asOut )
+{
+	GetDirListing( sDir + "*.jx", asOut, false, true );
+}
+
+bool JXLoader::LoadFromDir( const CStdString &sDir, Song &out )
+{
+	std::vector<CStdString> asFiles;
+	GetApplicableFiles( sDir, asFiles );
+	CStdString sFile;
+	if( !GetOnlyFile( sDir, asFiles, sFile ) )
+		return false;
+	return LoadFromJXFile( sFile, out, false );
+}
+
+bool JXLoader::LoadFromJXFile( const CStdString &sPath, Song &out, bool bFromCache )
+{
+	MsdFile msd;
+	if( !msd.ReadFile( sPath, true ) )
+	{
+		if( LOG )
+			LOG->Warn( "Song file '%s' couldn't be opened: %s", sPath.c_str(), msd.GetError().c_str() );
+		return false;
+	}
+	LoadFromMsd( msd, sPath, out, bFromCache );
+	return true;
+}
+
+namespace
+{
+// The fields of each entry of a list value: entries split at ",", fields at "=".
+std::vector<std::vector<CStdString>> SplitList( const CStdString &sValue )
+{
+	std::vector<CStdString> asEntries;
+	NotesLoader::SplitEscaped( sValue, ',', asEntries, false );
+	std::vector<std::vector<CStdString>> aOut;
+	for( const CStdString &sEntry : asEntries )
+	{
+		std::vector<CStdString> asFields;
+		NotesLoader::SplitEscaped( sEntry, '=', asFields, true );
+		for( CStdString &s : asFields )
+			s.Trim();
+		// A trailing "," or an empty entry carries nothing.
+		if( asFields.size() == 1 && asFields[0].empty() )
+			continue;
+		aOut.push_back( asFields );
+	}
+	return aOut;
+}
+
+CStdString Field( const std::vector<CStdString> &asFields, size_t i )
+{
+	return i < asFields.size() ? asFields[i] : CStdString();
+}
+
+// A beat that maps to a row the chart can hold.
+bool ParseBeat( const CStdString &s, float &fBeat )
+{
+	return NotesLoader::ParseFloat( s, fBeat ) && fBeat >= 0 && fBeat * ROWS_PER_BEAT < MAX_NOTE_ROW;
+}
+
+bool ParseColor( const CStdString &s, RageColor &out )
+{
+	std::vector<CStdString> as;
+	SplitString( s, "^", as, false );
+	if( as.size() != 3 && as.size() != 4 )
+		return false;
+	float f[4] = { 0, 0, 0, 1 };
+	for( size_t i = 0; i < as.size(); ++i )
+		if( !NotesLoader::ParseFloat( as[i], f[i] ) )
+			return false;
+	out = RageColor( f[0], f[1], f[2], f[3] );
+	return true;
+}
+
+bool ParseBackgroundChange( const std::vector<CStdString> &asFields, BackgroundChange &out )
+{
+	if( !NotesLoader::ParseFloat( Field( asFields, 0 ), out.m_fStartBeat ) )
+		return false;
+	out.m_def.m_sFile1 = Field( asFields, 1 );
+	const CStdString sRate = Field( asFields, 2 );
+	out.m_fRate = 1.0f;
+	if( !sRate.empty() && !NotesLoader::ParseFloat( sRate, out.m_fRate ) )
+		return false;
+	out.m_sTransition = Field( asFields, 3 );
+	out.m_def.m_sEffect = Field( asFields, 4 );
+	out.m_def.m_sFile2 = Field( asFields, 5 );
+	out.m_def.m_sColor1 = Field( asFields, 6 );
+	out.m_def.m_sColor2 = Field( asFields, 7 );
+	return true;
+}
+
+bool ParseBool( const CStdString &s, bool &b )
+{
+	int i;
+	if( !NotesLoader::ParseInt( s, i ) )
+		return false;
+	b = i != 0;
+	return true;
+}
+
+// One header value; false when the tag is not a header tag.
+class HeaderReader
+{
+public:
+	HeaderReader( const CStdString &sPath, Song &out, bool bFromCache ): m_sPath( sPath ), m_Song( out ), m_bFromCache( bFromCache ) { }
+	bool Read( const CStdString &sTag, const MsdFile::Value &v );
+
+private:
+	void Bad( const CStdString &sTag, const CStdString &sValue )
+	{
+		NotesLoader::LoadWarning( m_sPath, sTag, "invalid value \"%s\"; ignored.", sValue.c_str() );
+	}
+	void ReadFloat( const CStdString &sTag, const CStdString &sValue, float &f )
+	{
+		if( !NotesLoader::ParseFloat( sValue, f ) )
+			Bad( sTag, sValue );
+	}
+	void ReadBool( const CStdString &sTag, const CStdString &sValue, bool &b )
+	{
+		if( !ParseBool( sValue, b ) )
+			Bad( sTag, sValue );
+	}
+	void ReadBackgroundChanges( const CStdString &sTag, const CStdString &sValue, int iList );
+
+	CStdString m_sPath;
+	Song &m_Song;
+	bool m_bFromCache;
+};
+
+void HeaderReader::ReadBackgroundChanges( const CStdString &sTag, const CStdString &sValue, int iList )
+{
+	for( const std::vector<CStdString> &asFields : SplitList( sValue ) )
+	{
+		BackgroundChange change;
+		if( !ParseBackgroundChange( asFields, change ) )
+		{
+			Bad( sTag, JoinStrings( "=", asFields ) );
+			continue;
+		}
+		switch( iList )
+		{
+		case 0: m_Song.AddBackgroundChange( BACKGROUND_LAYER_1, change ); break;
+		case 1: m_Song.AddBackgroundChange( BACKGROUND_LAYER_2, change ); break;
+		case 2: m_Song.AddForegroundChange( change ); break;
+		default: m_Song.AddBetterBackgroundChange( change ); break;
+		}
+	}
+}
+
+bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
+{
+	CStdString sValue = v.size() > 1 ? v[1] : CStdString();
+	sValue.Trim();
+	Song &s = m_Song;
+
+	static const std::pair<const char *, CStdString Song::*> aStrings[] = {
+		{ "TITLE", &Song::m_sMainTitle }, { "SUBTITLE", &Song::m_sSubTitle }, { "ARTIST", &Song::m_sArtist },
+		{ "TITLETRANSLIT", &Song::m_sMainTitleTranslit }, { "SUBTITLETRANSLIT", &Song::m_sSubTitleTranslit },
+		{ "ARTISTTRANSLIT", &Song::m_sArtistTranslit }, { "GENRE", &Song::m_sGenre }, { "CREDIT", &Song::m_sCredit },
+		{ "MUSIC", &Song::m_sMusicFile }, { "BANNER", &Song::m_sBannerFile }, { "LYRICSPATH", &Song::m_sLyricsFile },
+		{ "BACKGROUND", &Song::m_sBackgroundFile }, { "CDTITLE", &Song::m_sCDTitleFile },
+		{ "CHARACTER", &Song::m_sCharacter }, { "UNLOCK", &Song::m_sUnlockMethod },
+	};
+	for( const auto &p : aStrings )
+	{
+		if( sTag == p.first )
+		{
+			s.*p.second = sValue;
+			return true;
+		}
+	}
+	for( int d = 0; d < NUM_DIFFICULTIES; ++d )
+	{
+		if( sTag == ssprintf( "UNLOCKSTEPS%d", d ) )
+		{
+			s.m_sStepsUnlockMethod[d] = sValue;
+			return true;
+		}
+	}
+
+	if( sTag == "SAMPLESTART" )
+		ReadFloat( sTag, sValue, s.m_fMusicSampleStartSeconds );
+	else if( sTag == "SAMPLELENGTH" )
+		ReadFloat( sTag, sValue, s.m_fMusicSampleLengthSeconds );
+	else if( sTag == "DISPLAYBPM" )
+	{
+		CStdString sMax = v.size() > 2 ? v[2] : CStdString();
+		sMax.Trim();
+		float fMin, fMax;
+		if( sValue == "*" )
+			s.m_DisplayBpmKind = DISPLAY_BPM_RANDOM;
+		else if( NotesLoader::ParseFloat( sValue, fMin ) && (sMax.empty() || NotesLoader::ParseFloat( sMax, fMax )) )
+		{
+			s.m_DisplayBpmKind = DISPLAY_BPM_SPECIFIED;
+			s.m_fSpecifiedBpmMin = fMin;
+			s.m_fSpecifiedBpmMax = sMax.empty() ? fMin : fMax;
+		}
+		else
+			Bad( sTag, sMax.empty() ? sValue : sValue + ":" + sMax );
+	}
+	else if( sTag == "VRNXVERSION" )
+	{
+		if( !NotesLoader::ParseInt( sValue, s.m_iRequiredVersionDate ) )
+			Bad( sTag, sValue );
+	}
+	else if( sTag == "LABELS" )
+	{
+		for( const std::vector<CStdString> &asFields : SplitList( sValue ) )
+		{
+			SongLabel label;
+			label.m_sName = Field( asFields, 1 );
+			const CStdString sIsSong = Field( asFields, 2 );
+			if( !NotesLoader::ParseFloat( Field( asFields, 0 ), label.m_fBeat ) ||
+				(!sIsSong.empty() && !ParseBool( sIsSong, label.m_bIsSong )) )
+			{
+				Bad( sTag, JoinStrings( "=", asFields ) );
+				continue;
+			}
+			s.m_Labels.push_back( label );
+		}
+	}
+	else if( sTag == "SPELLCARDS" )
+	{
+		for( const std::vector<CStdString> &asFields : SplitList( sValue ) )
+		{
+			SpellCard card;
+			card.m_sName = Field( asFields, 2 );
+			if( !NotesLoader::ParseFloat( Field( asFields, 0 ), card.m_fStartBeat ) ||
+				!NotesLoader::ParseFloat( Field( asFields, 1 ), card.m_fEndBeat ) ||
+				!NotesLoader::ParseInt( Field( asFields, 3 ), card.m_iDifficulty ) ||
+				!ParseColor( Field( asFields, 4 ), card.m_Color ) )
+			{
+				Bad( sTag, JoinStrings( "=", asFields ) );
+				continue;
+			}
+			s.m_SpellCards.push_back( card );
+		}
+	}
+	else if( sTag == "HASGMD" )
+		ReadBool( sTag, sValue, s.m_bHasGmd );
+	else if( sTag == "SELECTABLE" )
+	{
+		const SongSelectionMode ssm = StringToSongSelectionMode( sValue );
+		if( ssm == SongSelectionMode_INVALID )
+			Bad( sTag, sValue );
+		else
+			s.m_SelectionMode = ssm;
+	}
+	else if( sTag == "BGCHANGES" )
+		ReadBackgroundChanges( sTag, sValue, 0 );
+	else if( sTag == "BGCHANGES2" )
+		ReadBackgroundChanges( sTag, sValue, 1 );
+	else if( sTag == "FGCHANGES" )
+		ReadBackgroundChanges( sTag, sValue, 2 );
+	else if( sTag == "BETTERBGCHANGES" )
+		ReadBackgroundChanges( sTag, sValue, 3 );
+	else if( sTag == "KEYSOUNDS" )
+	{
+		std::vector<CStdString> asFiles;
+		NotesLoader::SplitEscaped( sValue, ',', asFiles, true );
+		for( CStdString &sFile : asFiles )
+		{
+			sFile.Trim();
+			if( !sFile.empty() )
+				s.m_vsKeysoundFile.push_back( sFile );
+		}
+	}
+	// The cache's own tags: what loading worked out, so a cached song needs
+	// no look at its folder.
+	else if( sTag == "FIRSTBEAT" )
+	{
+		if( m_bFromCache )
+			ReadFloat( sTag, sValue, s.m_fFirstBeat );
+	}
+	else if( sTag == "LASTBEAT" )
+	{
+		if( !m_bFromCache && LOG )
+			LOG->Trace( "Ignored #LASTBEAT (cache only)" );
+		ReadFloat( sTag, sValue, s.m_fLastBeat );
+	}
+	else if( sTag == "SONGFILENAME" )
+	{
+		if( m_bFromCache )
+			s.m_sSongFileName = sValue;
+	}
+	else if( sTag == "HASMUSIC" )
+	{
+		if( m_bFromCache )
+			ReadBool( sTag, sValue, s.m_bHasMusic );
+	}
+	else if( sTag == "HASBANNER" )
+	{
+		if( m_bFromCache )
+			ReadBool( sTag, sValue, s.m_bHasBanner );
+	}
+	else if( sTag == "MUSICLENGTH" )
+	{
+		if( m_bFromCache )
+			ReadFloat( sTag, sValue, s.m_fMusicLengthSeconds );
+	}
+	else if( sTag == "MUSICBYTES" )
+		; // written by older caches; nothing uses it
+	else
+		return false;
+	return true;
+}
+}
+
+bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
+{
+	CStdString sTag = v.empty() ? CStdString() : v[0];
+	sTag.Trim();
+	sTag.MakeUpper();
+	CStdString sValue = v.size() > 1 ? v[1] : CStdString();
+	sValue.Trim();
+
+	if( sTag == "OFFSET" )
+	{
+		if( !NotesLoader::ParseFloat( sValue, out.m_fBeat0OffsetInSeconds ) )
+			NotesLoader::LoadWarning( sPath, sTag, "invalid value \"%s\"; ignored.", sValue.c_str() );
+		return true;
+	}
+	if( sTag != "BPMS" && sTag != "STOPS" )
+		return false;
+
+	const bool bBPMs = sTag == "BPMS";
+	std::vector<BPMSegment> aBPMs;
+	for( const std::vector<CStdString> &asFields : SplitList( sValue ) )
+	{
+		float fBeat, fValue;
+		if( asFields.size() != 2 || !ParseBeat( asFields[0], fBeat ) || !NotesLoader::ParseFloat( asFields[1], fValue ) )
+		{
+			NotesLoader::LoadWarning( sPath, sTag, "invalid entry \"%s\"; ignored.", JoinStrings( "=", asFields ).c_str() );
+			continue;
+		}
+		if( !bBPMs )
+		{
+			out.AddStopSegment( StopSegment( BeatToNoteRow( fBeat ), fValue ) );
+			continue;
+		}
+		if( fValue == 0 )
+		{
+			NotesLoader::LoadWarning( sPath, sTag, "tempo 0 at beat %.3f; ignored.", fBeat );
+			continue;
+		}
+		aBPMs.push_back( BPMSegment( BeatToNoteRow( fBeat ), fValue ) );
+	}
+	// The first tempo holds from beat 0 on.
+	if( !aBPMs.empty() && out.m_BPMSegments.empty() )
+	{
+		auto itFirst = std::min_element( aBPMs.begin(), aBPMs.end(),
+			[]( const BPMSegment &a, const BPMSegment &b ) { return a.m_iStartRow < b.m_iStartRow; } );
+		itFirst->m_iStartRow = 0;
+	}
+	for( const BPMSegment &seg : aBPMs )
+		out.AddBPMSegment( seg );
+	return true;
+}
+
+bool JXLoader::LoadTimingFromFile( const CStdString &sPath, TimingData &out )
+{
+	MsdFile msd;
+	if( !msd.ReadFile( sPath, true ) )
+	{
+		if( LOG )
+			LOG->Warn( "Couldn't load %s, \"%s\"", sPath.c_str(), msd.GetError().c_str() );
+		return false;
+	}
+	out = TimingData();
+	out.m_sFile = sPath;
+	for( unsigned i = 0; i < msd.GetNumValues(); ++i )
+		LoadTimingTag( msd.GetValue( i ), sPath, out );
+	return true;
+}
+
+void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &out, bool bFromCache )
+{
+	out.m_Timing.m_sFile = sPath;
+	// These lists are filled only from the file, never kept from before.
+	out.ClearForegroundChanges();
+	out.ClearBetterBackgroundChanges();
+
+	HeaderReader header( sPath, out, bFromCache );
+	for( unsigned i = 0; i < msd.GetNumValues(); ++i )
+	{
+		const MsdFile::Value &v = msd.GetValue( i );
+		CStdString sTag = v.empty() ? CStdString() : v[0];
+		sTag.Trim();
+		sTag.MakeUpper();
+		if( LoadTimingTag( v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
+			continue;
+		if( LOG )
+			LOG->Trace( "%s: unexpected value named '%s'", sPath.c_str(), sTag.c_str() );
+	}
+}
+
+void JXLoader::TidyUpData( Song &song, bool bFromCache )
+{
+	std::vector<BackgroundChange> &bg = song.GetBackgroundChanges( BACKGROUND_LAYER_1 );
+	if( bg.empty() )
+		return; // the song background shows throughout anyway
+	if( bg.back().m_def.m_sFile1.CompareNoCase( NO_SONG_BACKGROUND_NAME ) == 0 )
+	{
+		bg.pop_back();
+		return;
+	}
+	if( bFromCache || !song.HasBackground() )
+		return;
+	// Already ends with it, or the charts end before the last change.
+	if( bg.back().m_def.m_sFile1.CompareNoCase( song.m_sBackgroundFile ) == 0 )
+		return;
+	if( !std::isfinite( song.m_fLastBeat ) || song.m_fLastBeat <= bg.back().m_fStartBeat )
+		return;
+	song.AddBackgroundChange( BACKGROUND_LAYER_1, BackgroundChange( song.m_fLastBeat, song.m_sBackgroundFile ) );
+}

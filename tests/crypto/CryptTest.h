@@ -1,0 +1,71 @@
+#ifndef CRYPT_TEST_H
+#define CRYPT_TEST_H
+
+// Shared by the crypto tests: a temporary base folder mounted at "/", a log
+// written into it, and the preferences with "SignProfileData" on.
+
+#include "global.h"
+#include "PrefsManager.h"
+#include "RageFile.h"
+#include "RageFileManager.h"
+#include "RageLog.h"
+#include "RageUtil.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+class CryptTest: public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		// A file system of our own: the test folder's own mount point
+		// would show up in the mount tables.
+		delete FILEMAN;
+		FILEMAN = new RageFileManager( "test" );
+		MountBase();
+		LOG = new RageLog( m_Dir.HostPath( "log" ) );
+		LOG->SetFlush( true );
+		PREFSMAN = new PrefsManager;
+		PREFSMAN->m_bSignProfileData.Set( true );
+	}
+	void TearDown() override
+	{
+		SAFE_DELETE( PREFSMAN );
+		SAFE_DELETE( LOG );
+		SAFE_DELETE( FILEMAN );
+	}
+	// Tests of the start-up mounts mount the base themselves.
+	virtual void MountBase() { FILEMAN->Mount( "dir", m_Dir.HostPath(), "/" ); }
+
+	std::string Log() const { return m_Dir.ReadFile( "log/log.txt" ); }
+	bool LogHas( const std::string &s ) const { return Log().find( s ) != std::string::npos; }
+
+	// The whole file through the file system; "(unreadable)" when it can't be read.
+	static std::string Contents( const CStdString &sPath )
+	{
+		CStdString s;
+		return GetFileContents( sPath, s ) ? s : CStdString( "(unreadable)" );
+	}
+
+	TestDir m_Dir;
+};
+
+// A zip archive of stored entries (name, contents).
+inline std::string MakeStoredZip( const std::vector<std::pair<std::string, std::string>> &aFiles )
+{
+	auto le = []( uint32_t v, int iBytes ) { std::string s; for( int i = 0; i < iBytes; ++i ) s += (char) (v >> (8 * i)); return s; };
+	std::string sZip, sDir;
+	for( const auto &f: aFiles )
+	{
+		const uint32_t iCRC = crc32( 0, (const Bytef *) f.second.data(), f.second.size() );
+		const std::string sCommon = le( 10, 2 ) + le( 0, 2 ) + le( 0, 2 ) + le( 0, 4 ) + le( iCRC, 4 ) +
+			le( f.second.size(), 4 ) + le( f.second.size(), 4 ) + le( f.first.size(), 2 ) + le( 0, 2 );
+		sDir += le( 0x02014b50, 4 ) + le( 10, 2 ) + sCommon + le( 0, 2 ) + le( 0, 2 ) + le( 0, 2 ) + le( 0, 4 ) + le( sZip.size(), 4 ) + f.first;
+		sZip += le( 0x04034b50, 4 ) + sCommon + f.first + f.second;
+	}
+	return sZip + sDir + le( 0x06054b50, 4 ) + le( 0, 4 ) + le( aFiles.size(), 2 ) + le( aFiles.size(), 2 ) +
+		le( sDir.size(), 4 ) + le( sZip.size(), 4 ) + le( 0, 2 );
+}
+
+#endif
