@@ -154,16 +154,6 @@ CryptManager::~CryptManager()
 {
 }
 
-CStdString CryptManager::GetPublicKeyFileName()
-{
-	return PUBLIC_KEY_PATH;
-}
-
-CStdString CryptManager::GetPrivateKeyFileName()
-{
-	return PRIVATE_KEY_PATH;
-}
-
 bool CryptManager::GenerateRSAKey( unsigned iKeyLength, CStdString &sPrivKey, CStdString &sPubKey, CStdString &sError )
 {
 	try

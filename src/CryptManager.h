@@ -45,9 +45,6 @@ public:
 	// The file's MD5 digest in 32 lower-case hex digits; "" (logged) when it
 	// cannot be read.
 	static CStdString GetMD5( const CStdString &sPath );
-
-	static CStdString GetPublicKeyFileName();
-	static CStdString GetPrivateKeyFileName();
 };
 
 extern CryptManager *CRYPTMAN; // global and accessible from anywhere

@@ -1,5 +1,6 @@
 #include "global.h"
 #include "IniFile.h"
+#include "RageFileHelpers.h"
 #include "RageFile.h"
 #include "RageLog.h"
 #include "RageUtil.h"
@@ -76,15 +77,7 @@ void IniFile::ReadFromString( const CStdString &sData )
 
 bool IniFile::WriteFile( const CStdString &sPath ) const
 {
-	RageFile f;
-	if( !f.Open( sPath, RageFile::WRITE ) )
-	{
-		m_sError = f.GetError();
-		if( LOG )
-			LOG->Warn( "Writing '%s' failed: %s", sPath.c_str(), m_sError.c_str() );
-		return false;
-	}
-	if( WriteFile( f ) )
+	if( WriteFileSafely( sPath, GetText(), m_sError ) )
 		return true;
 	if( LOG )
 		LOG->Warn( "Writing '%s' failed: %s", sPath.c_str(), m_sError.c_str() );
@@ -92,6 +85,17 @@ bool IniFile::WriteFile( const CStdString &sPath ) const
 }
 
 bool IniFile::WriteFile( RageFileBasic &f ) const
+{
+	const CStdString sOut = GetText();
+	if( f.Write( sOut ) != (int) sOut.size() || f.Flush() == -1 )
+	{
+		m_sError = f.GetError();
+		return false;
+	}
+	return true;
+}
+
+CStdString IniFile::GetText() const
 {
 	CStdString sOut;
 	for( const auto &section : GetChildren() )
@@ -101,12 +105,7 @@ bool IniFile::WriteFile( RageFileBasic &f ) const
 			sOut += key.first + "=" + key.second + "\r\n";
 		sOut += "\r\n";
 	}
-	if( f.Write( sOut ) != (int) sOut.size() || f.Flush() == -1 )
-	{
-		m_sError = f.GetError();
-		return false;
-	}
-	return true;
+	return sOut;
 }
 
 bool IniFile::GetValue( const CStdString &sSection, const CStdString &sKey, CStdString &sOut ) const

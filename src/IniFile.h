@@ -24,6 +24,8 @@ public:
 	void ReadFromString( const CStdString &sData );
 	bool WriteFile( const CStdString &sPath ) const;
 	bool WriteFile( RageFileBasic &f ) const;
+	// The file's text: "[section]" lines, then "key=value" lines.
+	CStdString GetText() const;
 
 	const CStdString &GetPath() const { return m_sPath; }
 	const CStdString &GetError() const { return m_sError; }

@@ -22,6 +22,7 @@ PrefsManager::PrefsManager():
 	m_bLogSkips( "LogSkips", false ),
 	m_bLogDebugStuff( "LogDebugStuff", false ),
 	m_sAdditionalFolders( "AdditionalFolders", "" ),
+	m_sIgnoredDialogs( "IgnoredDialogs", "" ),
 	m_sAdditionalSongFolders( "AdditionalSongFolders", "" ),
 	m_iBoostAppPriority( "BoostAppPriority", BOOST_AUTO ),
 	m_fConstantUpdateDeltaSeconds( "ConstantUpdateDeltaSeconds", 0 ),

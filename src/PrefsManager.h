@@ -79,6 +79,8 @@ public:
 	Preference<bool> m_bLogSkips;
 	Preference<bool> m_bLogDebugStuff;
 	Preference<CStdString> m_sAdditionalFolders;
+	// Message IDs whose dialogs the user suppressed for good, comma-separated.
+	Preference<CStdString> m_sIgnoredDialogs;
 	Preference<CStdString> m_sAdditionalSongFolders;
 	Preference<int> m_iBoostAppPriority;
 	Preference<float> m_fConstantUpdateDeltaSeconds;

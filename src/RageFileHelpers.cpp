@@ -46,6 +46,37 @@ unsigned GetHashForDirectory( const CStdString &sDir )
 	return iHash;
 }
 
+bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+{
+	if( pbOpenFailed )
+		*pbOpenFailed = false;
+	const CStdString sTemp = sPath + ".new";
+	RageFile f;
+	if( !f.Open( sTemp, RageFile::WRITE | RageFile::SLOW_FLUSH ) )
+	{
+		sError = f.GetError();
+		if( pbOpenFailed )
+			*pbOpenFailed = true;
+		return false;
+	}
+	bool bOK = f.Write( sContents ) == (int) sContents.size() && f.Flush() != -1;
+	sError = f.GetError();
+	f.Close();
+	if( bOK && !f.GetError().empty() )
+	{
+		bOK = false;
+		sError = f.GetError();
+	}
+	if( bOK && !FILEMAN->Move( sTemp, sPath ) )
+	{
+		bOK = false;
+		sError = "the new file could not replace the old one";
+	}
+	if( !bOK )
+		FILEMAN->Remove( sTemp );
+	return bOK;
+}
+
 bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine )
 {
 	RageFile file;

@@ -26,6 +26,11 @@ unsigned GetHashForDirectory( const CStdString &sDir );
 
 // The whole file, or only its first line (line end removed).
 bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine = false );
+// Writes sContents to sPath + ".new", then moves it over sPath, so a crash
+// or a full disk never leaves a half-written file in place of a good one.
+// On failure the old file is untouched and sError says why (the open's
+// error when bOpenFailed is set).
+bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
 // Follows ".redir" files: each names its target relative to its own folder.
 CStdString DerefRedir( const CStdString &sPath );
 

@@ -1,5 +1,6 @@
 #include "global.h"
 #include "XmlFile.h"
+#include "RageFileHelpers.h"
 #include "DateTime.h"
 #include "RageFile.h"
 #include "RageLog.h"
@@ -670,16 +671,16 @@ bool XmlNode::SaveToFile( RageFileBasic &f, const XmlWriteOptions &opts ) const
 
 bool XmlNode::SaveToFile( const CStdString &sPath, const XmlWriteOptions &opts ) const
 {
-	RageFile f;
-	if( !f.Open( sPath, RageFile::WRITE ) )
-	{
-		if( LOG )
-			LOG->Warn( "Couldn't open %s for writing: %s", sPath.c_str(), f.GetError().c_str() );
-		return false;
-	}
-	if( SaveToFile( f, opts ) )
+	CStdString sError;
+	bool bOpenFailed;
+	if( WriteFileSafely( sPath, GetXML( opts ), sError, &bOpenFailed ) )
 		return true;
 	if( LOG )
-		LOG->Warn( "Writing %s failed: %s", sPath.c_str(), f.GetError().c_str() );
+	{
+		if( bOpenFailed )
+			LOG->Warn( "Couldn't open %s for writing: %s", sPath.c_str(), sError.c_str() );
+		else
+			LOG->Warn( "Writing %s failed: %s", sPath.c_str(), sError.c_str() );
+	}
 	return false;
 }

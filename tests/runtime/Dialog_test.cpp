@@ -1,6 +1,7 @@
 #include "global.h"
 #include "Dialog/Dialog.h"
 #include "Dialog/DialogDriver.h"
+#include "PrefsManager.h"
 #include "RageLog.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ protected:
 		Dialog::SetIgnoredMessages( "" );
 		Dialog::SetWindowed( true );
 		DialogDriver_Recording::s_iShown = 0;
+		DialogDriver_Recording::s_Answer = Dialog::ok;
 	}
 	void TearDown() override
 	{
@@ -86,6 +88,20 @@ TEST_F( DialogTest, OkAnsweredIgnoreSuppressesThatIdForGood )
 
 	Dialog::SetIgnoredMessages( "B,A" );
 	EXPECT_EQ( Dialog::GetIgnoredMessages(), "A,B" );
+}
+
+TEST_F( DialogTest, IgnoredIdsLiveInTheirPreference )
+{
+	PREFSMAN = new PrefsManager;
+	PREFSMAN->m_sIgnoredDialogs.Set( "XML_PARSE_ERROR" );
+	Dialog::Init( "Recording" );
+	Dialog::OK( "m", "XML_PARSE_ERROR" );
+	EXPECT_EQ( DialogDriver_Recording::s_iShown, 0 );
+
+	DialogDriver_Recording::s_Answer = Dialog::ignore;
+	Dialog::OK( "m", "LUA_ERROR" );
+	EXPECT_EQ( PREFSMAN->m_sIgnoredDialogs.Get(), "LUA_ERROR,XML_PARSE_ERROR" );
+	SAFE_DELETE( PREFSMAN );
 }
 
 TEST_F( DialogTest, WithoutADriverAnswersTheDefault )

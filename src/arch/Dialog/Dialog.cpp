@@ -1,6 +1,7 @@
 #include "global.h"
 #include "Dialog.h"
 #include "DialogDriver.h"
+#include "PrefsManager.h"
 #include "RageLog.h"
 #include "RageUtil.h"
 
@@ -43,6 +44,8 @@ bool ShouldShow( const CStdString &sMessage, const CStdString &sID )
 void Dialog::Init( const CStdString &sDrivers )
 {
 	Shutdown();
+	if( PREFSMAN )
+		SetIgnoredMessages( PREFSMAN->m_sIgnoredDialogs );
 	std::vector<CStdString> asDrivers;
 	SplitString( sDrivers, ",", asDrivers );
 	for( const CStdString &sName : asDrivers )
@@ -82,8 +85,13 @@ void Dialog::IgnoreMessage( const CStdString &sID )
 {
 	if( sID.empty() )
 		return;
-	std::lock_guard<std::mutex> lock( g_IgnoredLock );
-	g_asIgnored.insert( sID );
+	{
+		std::lock_guard<std::mutex> lock( g_IgnoredLock );
+		g_asIgnored.insert( sID );
+	}
+	// Kept for good: the preference is saved with the others.
+	if( PREFSMAN )
+		PREFSMAN->m_sIgnoredDialogs.Set( GetIgnoredMessages() );
 }
 
 CStdString Dialog::GetIgnoredMessages()
