@@ -9,6 +9,11 @@ void SetCommandlineArguments( int argc, const char *const *argv )
 	g_asArgv.assign( argv, argv + argc );
 }
 
+const std::vector<CStdString> &GetCommandlineArguments()
+{
+	return g_asArgv;
+}
+
 bool GetCommandArgument( const CStdString &sName, CStdString *psValue, int iIndex )
 {
 	const CStdString sOption = "--" + sName;

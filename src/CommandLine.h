@@ -7,6 +7,8 @@
 
 // Keeps a copy of the arguments; argv[0] is the program path.
 void SetCommandlineArguments( int argc, const char *const *argv );
+// Every argument kept, the program path first.
+const std::vector<CStdString> &GetCommandlineArguments();
 // Finds the iIndex-th (0 = first) argument after the program path whose part
 // before the first "=" is "--" + sName, ignoring ASCII case.  On success the
 // text after that "=" ("" when there is none) goes to psValue, which may be

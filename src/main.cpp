@@ -1,11 +1,8 @@
-// Program entry: keeps the arguments for the run and hands them to the engine main.
+// Program entry: the engine main does the rest.
 #include "global.h"
-#include "CommandLine.h"
-#include "ProductInfo.h"
+#include "EngineMain.h"
 
 int main( int argc, char *argv[] )
 {
-	SetCommandlineArguments( argc, argv );
-	printf( "%s\n", PRODUCT_NAME_VER );
-	return 0;
+	return EngineMain( argc, argv );
 }
