@@ -26,6 +26,10 @@ void RandomGenerator::Seed( int iSeed )
 float RandomGenerator::operator()()
 {
 	m_iSeed ^= MASK;
+	// Zero is the generator's fixed point: a seed equal to the mask would
+	// give 0 for ever.
+	if( m_iSeed == 0 )
+		m_iSeed = 1;
 	const int k = m_iSeed / IQ;
 	m_iSeed = IA * (m_iSeed - k * IQ) - IR * k;
 	if( m_iSeed < 0 )

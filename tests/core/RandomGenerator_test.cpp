@@ -2,6 +2,7 @@
 #include "RandomGenerator.h"
 #include <gtest/gtest.h>
 #include <set>
+#include <set>
 
 TEST( RandomGenerator, SameSeedSameSequenceInUnitRange )
 {
@@ -58,4 +59,13 @@ TEST( RandomGenerator, GlobalHelpers )
 	}
 	EXPECT_EQ( seen.size(), 3u );
 	EXPECT_EQ( PickInt( 4, 4 ), 4 );
+}
+
+TEST( RandomGenerator, SeedEqualToTheMaskDoesNotStick )
+{
+	RandomGenerator gen( 123459876 );
+	std::set<float> draws;
+	for( int i = 0; i < 100; ++i )
+		draws.insert( gen() );
+	EXPECT_GT( draws.size(), 90u );
 }
