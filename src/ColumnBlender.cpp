@@ -24,6 +24,9 @@ void ColumnBlender::Blend( NoteData &nd, Mode mode, int iStartIndex, int iEndInd
 	const int iNumTracks = nd.GetNumTracks();
 	const std::vector<NoteDataUtil::Cell> aCells = NoteDataUtil::TakeCells( nd, iStartIndex, iEndIndex );
 	std::vector<int> aiOrder = RandomOrder( iNumTracks );
+	// A shuffle that kept every column would look like no shuffle at all.
+	while( mode == SHUFFLE && iNumTracks > 1 && std::is_sorted( aiOrder.begin(), aiOrder.end() ) )
+		aiOrder = RandomOrder( iNumTracks );
 	std::vector<bool> abUsed( iNumTracks ), abUsedLastRow( iNumTracks );
 	int iMeasure = -1;
 
@@ -54,7 +57,7 @@ void ColumnBlender::Blend( NoteData &nd, Mode mode, int iStartIndex, int iEndInd
 				const auto it = std::find_if( aiOrder.begin(), aiOrder.end(), IsFree );
 				// Only holds kept from outside the range can fill a row; the
 				// note then ends one of them.
-				iTo = it != aiOrder.end() ? *it : *std::find( abUsed.begin(), abUsed.end(), false ) ? 0 : (int) (std::find( abUsed.begin(), abUsed.end(), false ) - abUsed.begin());
+				iTo = it != aiOrder.end() ? *it : (int) (std::find( abUsed.begin(), abUsed.end(), false ) - abUsed.begin());
 			}
 			abUsed[iTo] = true;
 			NoteDataUtil::PlaceNote( nd, iTo, iRow, aCells[i].tn );

@@ -16,7 +16,7 @@ class ColumnBlender
 public:
 	enum Mode
 	{
-		SHUFFLE,  // one random column permutation for the whole range
+		SHUFFLE,  // one random column permutation, never the identity, for the whole range
 		SPOOKY,   // a new permutation each measure
 		SUPER,    // each row's notes to random free columns
 		SMART     // as SUPER, preferring columns the previous row left free, so streams gain no jacks

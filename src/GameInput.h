@@ -68,8 +68,8 @@ struct GameInput
 
 	// "Controller1_Left".
 	CStdString ToString( const Game *pGame ) const;
-	// Reads that form: false, with the controller invalid, when the text has
-	// no "_"; otherwise true, leaving the controller or button invalid when
+	// Reads that form: false, with both parts invalid, when the text has no
+	// "_"; otherwise true, leaving the controller or button invalid when
 	// its name is unknown. Controller names ignore case, button names do not.
 	bool FromString( const Game *pGame, const CStdString &sText );
 };

@@ -2,7 +2,8 @@
 #define GAME_MANAGER_H
 
 // The fixed tables of games, styles and steps types, and the look-ups over
-// them (global GAMEMAN).
+// them (global GAMEMAN). The tables are fixed, so the look-ups are static;
+// only the enabled-game test depends on what is installed.
 
 #include "global.h"
 #include "GameConstantsAndTypes.h"
@@ -22,32 +23,32 @@ public:
 	GameManager &operator=( const GameManager & ) = delete;
 
 	// Case-insensitive; null when unknown.
-	const Game *StringToGame( const CStdString &sName ) const;
+	static const Game *StringToGame( const CStdString &sName );
 	// The first game of the table.
-	const Game *GetDefaultGame() const;
+	static const Game *GetDefaultGame();
 	// A game is enabled when a note skin exists for it; the note-skin manager
 	// installs that test. Until then every game is.
 	typedef std::function<bool( const Game * )> GameEnabledFn;
 	void SetGameEnabledFn( const GameEnabledFn &fn ) { m_IsGameEnabled = fn; }
 	bool IsGameEnabled( const Game *pGame ) const;
 	void GetEnabledGames( std::vector<const Game *> &aGamesOut ) const;
-	void GetAllGames( std::vector<const Game *> &aGamesOut ) const;
+	static void GetAllGames( std::vector<const Game *> &aGamesOut );
 
 	// The game's styles in table order: those for play, or with bEditor those
 	// for the editor.
-	void GetStylesForGame( const Game *pGame, std::vector<const Style *> &aStylesOut, bool bEditor = false ) const;
+	static void GetStylesForGame( const Game *pGame, std::vector<const Style *> &aStylesOut, bool bEditor = false );
 	// Fatal when the game has none.
-	void GetDemonstrationStylesForGame( const Game *pGame, std::vector<const Style *> &aStylesOut ) const;
+	static void GetDemonstrationStylesForGame( const Game *pGame, std::vector<const Style *> &aStylesOut );
 	// The first editor style of the steps type; fatal when there is none.
-	const Style *GetEditorStyleForStepsType( StepsType st ) const;
+	static const Style *GetEditorStyleForStepsType( StepsType st );
 	// Case-insensitive; null when the game has no such style.
-	const Style *GameAndStringToStyle( const Game *pGame, const CStdString &sStyle ) const;
+	static const Style *GameAndStringToStyle( const Game *pGame, const CStdString &sStyle );
 	// The steps types the game's styles play, in table order, each once.
-	void GetStepsTypesForGame( const Game *pGame, std::vector<StepsType> &aStepsTypesOut ) const;
+	static void GetStepsTypesForGame( const Game *pGame, std::vector<StepsType> &aStepsTypesOut );
 	// The name of the menu function a game button also serves ("MenuStart",
 	// "Coin", ...), or "".
-	CStdString GetMenuButtonSecondaryFunction( const Game *pGame, GameButton gb ) const;
-	CStdString StyleToThemedString( const Style *pStyle ) const;
+	static CStdString GetMenuButtonSecondaryFunction( const Game *pGame, GameButton gb );
+	static CStdString StyleToThemedString( const Style *pStyle );
 
 	static int StepsTypeToNumTracks( StepsType st );
 	// "dance-single" ...; "" for the invalid value.

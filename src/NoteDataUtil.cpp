@@ -367,6 +367,12 @@ void NoteDataUtil::PlaceNote( NoteData &nd, int iTrack, int iRow, TapNote tn )
 	nd.SetTapNote( iTrack, iRow, tn );
 }
 
+void NoteDataUtil::RemapColumns( NoteData &nd, const std::vector<int> &aiMap, int iStartIndex, int iEndIndex )
+{
+	for( const Cell &c : TakeCells( nd, iStartIndex, iEndIndex ) )
+		PlaceNote( nd, aiMap[c.iTrack], c.iRow, c.tn );
+}
+
 unsigned NoteDataUtil::GetChartHash( const NoteData &nd )
 {
 	// FNV-1a over what each cell is and where.

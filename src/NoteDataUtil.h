@@ -46,6 +46,9 @@ namespace NoteDataUtil
 	// ends before the next cell of its track (a hold left without length
 	// becomes a tap).
 	void PlaceNote( NoteData &nd, int iTrack, int iRow, TapNote tn );
+	// Moves the cells of the range from track t to aiMap[t], in row order
+	// through PlaceNote.
+	void RemapColumns( NoteData &nd, const std::vector<int> &aiMap, int iStartIndex = 0, int iEndIndex = MAX_NOTE_ROW );
 	// A number from the notes of the chart, for seeding its random turns.
 	unsigned GetChartHash( const NoteData &nd );
 

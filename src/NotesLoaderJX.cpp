@@ -1,11 +1,13 @@
 #include "global.h"
 #include "NotesLoaderJX.h"
 #include "BackgroundChange.h"
+#include "GameManager.h"
 #include "NoteTypes.h"
 #include "RageFileManager.h"
 #include "RageLog.h"
 #include "RageUtil.h"
 #include "Song.h"
+#include "Steps.h"
 #include "TimingData.h"
 #include <algorithm>
 #include <cmath>
@@ -138,6 +140,7 @@ private:
 			Bad( sTag, sValue );
 	}
 	void ReadBackgroundChanges( const CStdString &sTag, const CStdString &sValue, int iList );
+	void ReadAttacks( const MsdFile::Value &v );
 
 	CStdString m_sPath;
 	Song &m_Song;
@@ -162,6 +165,51 @@ void HeaderReader::ReadBackgroundChanges( const CStdString &sTag, const CStdStri
 		default: m_Song.AddBetterBackgroundChange( change ); break;
 		}
 	}
+}
+
+// "TIME=s", then "LEN=s" or "END=s", then "MODS=text", for each attack.
+void HeaderReader::ReadAttacks( const MsdFile::Value &v )
+{
+	bool bOpen = false;
+	Attack attack;
+	auto Finish = [&]()
+	{
+		if( !bOpen )
+			return;
+		if( attack.sModifiers.empty() )
+			NotesLoader::LoadWarning( m_sPath, "ATTACKS", "an attack at %.3f s without MODS; ignored.", attack.fStartSecond );
+		else
+			m_Song.m_Attacks.push_back( attack );
+		bOpen = false;
+	};
+	for( size_t i = 1; i < v.size(); ++i )
+	{
+		const size_t iEquals = v[i].find( '=' );
+		CStdString sKey = v[i].substr( 0, iEquals ), sValue = iEquals == CStdString::npos ? CStdString() : v[i].substr( iEquals + 1 );
+		sKey.Trim();
+		sKey.MakeUpper();
+		sValue.Trim();
+		if( sKey.empty() && sValue.empty() )
+			continue;
+		float f = 0;
+		const bool bNumber = NotesLoader::ParseFloat( sValue, f );
+		if( sKey == "TIME" && bNumber )
+		{
+			Finish();
+			attack = Attack();
+			attack.fStartSecond = f;
+			bOpen = true;
+		}
+		else if( sKey == "LEN" && bNumber && bOpen )
+			attack.fSecsRemaining = f;
+		else if( sKey == "END" && bNumber && bOpen )
+			attack.fSecsRemaining = f - attack.fStartSecond;
+		else if( sKey == "MODS" && bOpen )
+			attack.sModifiers = sValue;
+		else
+			Bad( "ATTACKS", v[i] );
+	}
+	Finish();
 }
 
 bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
@@ -253,6 +301,8 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 			s.m_SpellCards.push_back( card );
 		}
 	}
+	else if( sTag == "ATTACKS" )
+		ReadAttacks( v );
 	else if( sTag == "HASGMD" )
 		ReadBool( sTag, sValue, s.m_bHasGmd );
 	else if( sTag == "SELECTABLE" )
@@ -406,6 +456,12 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &o
 		sTag.MakeUpper();
 		if( LoadTimingTag( v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
 			continue;
+		if( sTag == "NOTES" )
+		{
+			if( Steps *pSteps = LoadNotesTag( v, sPath ) )
+				out.AddSteps( pSteps );
+			continue;
+		}
 		if( LOG )
 			LOG->Trace( "%s: unexpected value named '%s'", sPath.c_str(), sTag.c_str() );
 	}
@@ -429,4 +485,129 @@ void JXLoader::TidyUpData( Song &song, bool bFromCache )
 	if( !std::isfinite( song.m_fLastBeat ) || song.m_fLastBeat <= bg.back().m_fStartBeat )
 		return;
 	song.AddBackgroundChange( BACKGROUND_LAYER_1, BackgroundChange( song.m_fLastBeat, song.m_sBackgroundFile ) );
+}
+
+Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath )
+{
+	auto Param = [&]( size_t i ) { CStdString s = i < v.size() ? v[i] : CStdString(); s.Trim(); return s; };
+	const CStdString sType = Param( 1 );
+	const StepsType st = GameManager::StringToStepsTypeOrInvalid( sType );
+	if( st == STEPS_TYPE_INVALID )
+	{
+		LoadWarning( sPath, "NOTES", "unknown steps type \"%s\"; chart skipped.", sType.c_str() );
+		return nullptr;
+	}
+	if( v.size() != 7 )
+		LoadWarning( sPath, "NOTES", "%d parameters instead of 6; reading what is there.", (int) v.size() - 1 );
+
+	Steps *pSteps = new Steps;
+	pSteps->m_StepsType = st;
+	pSteps->SetDescription( Param( 2 ) );
+
+	const CStdString sDifficulty = Param( 3 );
+	Difficulty dc = StringToDifficulty( sDifficulty );
+	if( dc == DIFFICULTY_INVALID )
+	{
+		// Still playable, and the editor can give it its proper place.
+		LoadWarning( sPath, "NOTES", "unknown difficulty \"%s\"; read as an Edit.", sDifficulty.c_str() );
+		dc = DIFFICULTY_EDIT;
+	}
+	pSteps->SetDifficulty( dc );
+
+	int iMeter;
+	if( ParseInt( Param( 4 ), iMeter ) )
+		pSteps->SetMeter( iMeter );
+	else
+		LoadWarning( sPath, "NOTES", "invalid meter \"%s\"; ignored.", Param( 4 ).c_str() );
+
+	RadarValues rv;
+	if( !Param( 5 ).empty() && !rv.FromString( Param( 5 ) ) )
+	{
+		LoadWarning( sPath, "NOTES", "invalid radar values \"%s\"; ignored.", Param( 5 ).c_str() );
+		rv.MakeUnknown();
+	}
+	pSteps->SetRadarValues( rv );
+	CStdString sNotes = v.size() > 6 ? v[6] : CStdString();
+	TrimLeft( sNotes );
+	pSteps->SetNoteText( sNotes );
+	return pSteps;
+}
+
+bool JXLoader::LoadEdit( const CStdString &sPath, ProfileSlot slot, const std::vector<Song *> &apSongs )
+{
+	MsdFile msd;
+	if( !msd.ReadFile( sPath, true ) )
+	{
+		if( LOG )
+			LOG->Warn( "Edit file '%s' couldn't be opened: %s", sPath.c_str(), msd.GetError().c_str() );
+		return false;
+	}
+	return LoadEditFromMsd( msd, sPath, slot, apSongs );
+}
+
+bool JXLoader::LoadEditFromMsd( const MsdFile &msd, const CStdString &sPath, ProfileSlot slot, const std::vector<Song *> &apSongs )
+{
+	Song *pSong = nullptr;
+	const MsdFile::Value *pNotes = nullptr;
+	for( unsigned i = 0; i < msd.GetNumValues(); ++i )
+	{
+		const MsdFile::Value &v = msd.GetValue( i );
+		CStdString sTag = v.empty() ? CStdString() : v[0];
+		sTag.Trim();
+		sTag.MakeUpper();
+		if( sTag == "SONG" )
+		{
+			CStdString sName = v.size() > 1 ? v[1] : CStdString();
+			sName.Trim();
+			ReplaceChar( sName, '\\', '/' );
+			std::vector<CStdString> asParts;
+			SplitString( sName, "/", asParts );
+			if( asParts.size() != 2 )
+			{
+				LoadWarning( sPath, sTag, "\"%s\" is not \"group/song\"; edit skipped.", sName.c_str() );
+				return false;
+			}
+			for( Song *p : apSongs )
+			{
+				if( p->Matches( asParts[0], asParts[1] ) )
+				{
+					pSong = p;
+					break;
+				}
+			}
+			if( pSong == nullptr )
+			{
+				LoadWarning( sPath, sTag, "no song \"%s\" is loaded; edit skipped.", sName.c_str() );
+				return false;
+			}
+		}
+		else if( sTag == "NOTES" )
+		{
+			if( pNotes != nullptr )
+			{
+				LoadWarning( sPath, sTag, "more than one chart; only the first is read." );
+				continue;
+			}
+			pNotes = &v;
+		}
+		else if( LOG )
+			LOG->Trace( "%s: unexpected value named '%s'", sPath.c_str(), sTag.c_str() );
+	}
+	if( pSong == nullptr || pNotes == nullptr )
+	{
+		LoadWarning( sPath, pSong == nullptr ? "SONG" : "NOTES", "missing; edit skipped." );
+		return false;
+	}
+	Steps *pSteps = LoadNotesTag( *pNotes, sPath );
+	if( pSteps == nullptr )
+		return false;
+	if( pSteps->GetDifficulty() != DIFFICULTY_EDIT )
+	{
+		LoadWarning( sPath, "NOTES", "an edit must have the difficulty Edit; edit skipped." );
+		delete pSteps;
+		return false;
+	}
+	pSteps->SetLoadedFromProfile( slot );
+	pSong->AddSteps( pSteps );
+	return true;
 }

@@ -7,8 +7,10 @@
 #include "global.h"
 #include "MsdFile.h"
 #include "NotesLoader.h"
+#include "PlayerNumber.h"
 
 class Song;
+class Steps;
 class TimingData;
 
 class JXLoader: public NotesLoader
@@ -33,6 +35,16 @@ public:
 	static bool LoadTimingFromFile( const CStdString &sPath, TimingData &out );
 	// OFFSET, BPMS or STOPS into the timing; false for any other tag.
 	static bool LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out );
+	// One "#NOTES" value as a new chart; null after a warning when the
+	// value names no known steps type.
+	static Steps *LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath );
+
+	// A player's ".edit" file: "#SONG:<group>/<song folder>;" and one chart,
+	// which must be an Edit. The chart goes to the song of apSongs it names,
+	// marked with the profile slot; false after a warning when there is no
+	// such song or no usable chart.
+	static bool LoadEdit( const CStdString &sPath, ProfileSlot slot, const std::vector<Song *> &apSongs );
+	static bool LoadEditFromMsd( const MsdFile &msd, const CStdString &sPath, ProfileSlot slot, const std::vector<Song *> &apSongs );
 };
 
 #endif

@@ -1,6 +1,10 @@
 #include "global.h"
 #include "NotesWriterJX.h"
+#include "RageFileHelpers.h"
 #include "BackgroundChange.h"
+#include "GameManager.h"
+#include "NoteData.h"
+#include "NoteDataUtil.h"
 #include "NoteTypes.h"
 #include "NotesLoader.h"
 #include "RageFile.h"
@@ -8,6 +12,7 @@
 #include "RageLog.h"
 #include "RageUtil.h"
 #include "Song.h"
+#include "Steps.h"
 
 CStdString NotesWriterJX::EscapeValue( const CStdString &sText )
 {
@@ -62,7 +67,8 @@ class JXText
 public:
 	void Tag( const CStdString &sTag, const CStdString &sValue )
 	{
-		m_sText += ssprintf( "#%s:%s;\n", sTag.c_str(), NotesWriterJX::EscapeValue( sValue ).c_str() );
+		// Joined, not formatted: a value may hold a NUL.
+		m_sText += "#" + sTag + ":" + NotesWriterJX::EscapeValue( sValue ) + ";\n";
 	}
 	void List( const CStdString &szTag, const std::vector<std::vector<CStdString>> &aEntries )
 	{
@@ -122,6 +128,11 @@ void WriteHeader( JXText &out, const Song &song )
 	out.Tag( "LYRICSPATH", song.m_sLyricsFile );
 	out.Tag( "BACKGROUND", song.m_sBackgroundFile );
 	out.Tag( "CDTITLE", song.m_sCDTitleFile );
+	std::vector<CStdString> asAttacks;
+	for( const Attack &a : song.m_Attacks )
+		asAttacks.push_back( ssprintf( "TIME=%.3f:LEN=%.3f:MODS=", a.fStartSecond, a.fSecsRemaining ) +
+			NotesWriterJX::EscapeValue( a.sModifiers ) );
+	out.Line( "#ATTACKS:" + JoinStrings( ":", asAttacks ) + ";" );
 	out.Tag( "CHARACTER", song.m_sCharacter );
 	out.Tag( "UNLOCK", song.m_sUnlockMethod );
 	for( int d = 0; d < NUM_DIFFICULTIES; ++d )
@@ -162,46 +173,72 @@ void WriteCacheTags( JXText &out, const Song &song )
 }
 }
 
+CStdString NotesWriterJX::GetNotesTag( const Steps &steps )
+{
+	const CStdString sType = GameManager::StepsTypeToString( steps.m_StepsType );
+	// The comment names no free text: a line break in it would end the comment.
+	CStdString s = ssprintf( "//---------------%s - %s----------------\n", sType.c_str(), DifficultyToString( steps.GetDifficulty() ).c_str() );
+	s += "#NOTES:\n";
+	s += ssprintf( "     %s:\n", sType.c_str() );
+	s += "     " + EscapeValue( steps.GetDescription() ) + ":\n";
+	s += ssprintf( "     %s:\n", DifficultyToString( steps.GetDifficulty() ).c_str() );
+	s += ssprintf( "     %d:\n", steps.GetMeter() );
+	s += ssprintf( "     %s:\n", steps.GetRadarValues().ToString().c_str() );
+	// Composed from the notes, so the text does not depend on the form the
+	// chart happens to hold them in.
+	NoteData nd;
+	steps.GetNoteData( nd );
+	s += EscapeValue( NoteDataUtil::GetNoteText( nd ) );
+	s += ";\n";
+	return s;
+}
+
 CStdString NotesWriterJX::GetJXText( const Song &song, bool bSavingCache )
 {
 	JXText out;
 	WriteHeader( out, song );
 	if( bSavingCache )
 		WriteCacheTags( out, song );
+	// Generated charts are made again at every load; profile charts belong
+	// to their profiles.
+	for( const Steps *pSteps : song.GetAllSteps() )
+	{
+		if( pSteps->IsAutogen() || pSteps->GetLoadedFromProfileSlot() != PROFILE_SLOT_INVALID )
+			continue;
+		out.Line( "" );
+		out.m_sText += GetNotesTag( *pSteps );
+	}
 	return out.m_sText;
+}
+
+CStdString NotesWriterJX::GetEditText( const Song &song, const Steps &steps )
+{
+	std::vector<CStdString> asParts;
+	SplitString( song.m_sSongDir, "/", asParts );
+	const CStdString sFolder = asParts.empty() ? CStdString() : asParts.back();
+	CStdString s = "#SONG:" + EscapeValue( song.m_sGroupName + "/" + sFolder ) + ";\n";
+	return s + GetNotesTag( steps );
+}
+
+bool NotesWriterJX::WriteEditFile( const CStdString &sPath, const Song &song, const Steps &steps )
+{
+	return WriteFileSafely( sPath, GetEditText( song, steps ) );
 }
 
 bool NotesWriterJX::WriteFileSafely( const CStdString &sPath, const CStdString &sText )
 {
-	const CStdString sTemp = sPath + ".new";
-	RageFile f;
-	if( !f.Open( sTemp, RageFile::WRITE ) )
+	CStdString sError;
+	bool bOpenFailed;
+	if( ::WriteFileSafely( sPath, sText, sError, &bOpenFailed ) )
+		return true;
+	if( LOG )
 	{
-		if( LOG )
-			LOG->Warn( "Error opening song file '%s' for writing: %s", sPath.c_str(), f.GetError().c_str() );
-		return false;
-	}
-	bool bOK = f.Write( sText ) == (int) sText.size() && f.Flush() != -1;
-	CStdString sError = f.GetError();
-	f.Close();
-	if( bOK && !f.GetError().empty() )
-	{
-		bOK = false;
-		sError = f.GetError();
-	}
-	if( bOK && (FILEMAN == nullptr || !FILEMAN->Move( sTemp, sPath )) )
-	{
-		bOK = false;
-		sError = "the finished file could not replace it";
-	}
-	if( !bOK )
-	{
-		if( LOG )
+		if( bOpenFailed )
+			LOG->Warn( "Error opening song file '%s' for writing: %s", sPath.c_str(), sError.c_str() );
+		else
 			LOG->Warn( "Error writing song file '%s': %s", sPath.c_str(), sError.c_str() );
-		if( FILEMAN )
-			FILEMAN->Remove( sTemp );
 	}
-	return bOK;
+	return false;
 }
 
 bool NotesWriterJX::Write( const CStdString &sPath, const Song &song, bool bSavingCache )

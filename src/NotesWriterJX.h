@@ -19,6 +19,9 @@ public:
 	static CStdString GetJXText( const Song &song, bool bSavingCache );
 	// One chart's "#NOTES" value (also the body of an edit file).
 	static CStdString GetNotesTag( const Steps &steps );
+	// A player's ".edit" file of one chart of the song.
+	static CStdString GetEditText( const Song &song, const Steps &steps );
+	static bool WriteEditFile( const CStdString &sPath, const Song &song, const Steps &steps );
 
 	// A value's text as the reader takes it back: a backslash before "\",
 	// ":", ";", "#" and a "/" that follows another.

@@ -159,7 +159,7 @@ void TurnQuarter( const Layout &l, int iSign, std::vector<int> &aiOut )
 }
 }
 
-const std::vector<ColumnPosition> &PadGeometry::GetColumns( StepsType st )
+const PadLayout &PadGeometry::GetColumns( StepsType st )
 {
 	ASSERT_M( st >= 0 && st < NUM_STEPS_TYPES, ssprintf( "steps type %d", (int) st ) );
 	return Layouts()[st];
@@ -170,54 +170,60 @@ int PadGeometry::GetNumTracks( StepsType st )
 	return (int) GetColumns( st ).size();
 }
 
-int PadGeometry::GetNumPads( StepsType st )
+PadLayout PadGeometry::GetLayout( StepsType st, int iNumTracks )
 {
-	return GetColumns( st ).back().iPad + 1;
+	if( st >= 0 && st < NUM_STEPS_TYPES && GetNumTracks( st ) == iNumTracks )
+		return GetColumns( st );
+	for( const Layout &l : Layouts() )
+		if( (int) l.size() == iNumTracks )
+			return l;
+	return Pads( { Keys( iNumTracks ) } );
 }
 
-void PadGeometry::GetLeft( StepsType st, std::vector<int> &aiOut )
+int PadGeometry::GetNumPads( const PadLayout &l )
 {
-	TurnQuarter( GetColumns( st ), 1, aiOut );
+	return l.empty() ? 0 : l.back().iPad + 1;
 }
 
-void PadGeometry::GetRight( StepsType st, std::vector<int> &aiOut )
+void PadGeometry::GetLeft( const PadLayout &l, std::vector<int> &aiOut )
 {
-	TurnQuarter( GetColumns( st ), -1, aiOut );
+	TurnQuarter( l, 1, aiOut );
 }
 
-void PadGeometry::GetMirror( StepsType st, std::vector<int> &aiOut )
+void PadGeometry::GetRight( const PadLayout &l, std::vector<int> &aiOut )
 {
-	const Layout &l = GetColumns( st );
+	TurnQuarter( l, -1, aiOut );
+}
+
+void PadGeometry::GetMirror( const PadLayout &l, std::vector<int> &aiOut )
+{
 	if( !RotateHalf( l, aiOut ) )
 		FlipLeftRight( l, aiOut );
 }
 
-void PadGeometry::GetSwapLeftRight( StepsType st, std::vector<int> &aiOut )
+void PadGeometry::GetSwapLeftRight( const PadLayout &l, std::vector<int> &aiOut )
 {
-	FlipLeftRight( GetColumns( st ), aiOut );
+	FlipLeftRight( l, aiOut );
 }
 
-void PadGeometry::GetSwapUpDown( StepsType st, std::vector<int> &aiOut )
+void PadGeometry::GetSwapUpDown( const PadLayout &l, std::vector<int> &aiOut )
 {
-	const Layout &l = GetColumns( st );
 	MapColumns( l, [&]( const ColumnPosition &c ) {
 		const FieldPoint p = ToField( l, c );
 		return FindInField( l, { p.iX, -p.iY } ); }, aiOut );
 }
 
-void PadGeometry::GetCouplesMirror( StepsType st, std::vector<int> &aiOut )
+void PadGeometry::GetCouplesMirror( const PadLayout &l, std::vector<int> &aiOut )
 {
-	const Layout &l = GetColumns( st );
 	const bool bFull = MapColumns( l, [&]( const ColumnPosition &c ) {
 		return FindOnPad( l, c.iPad, -c.iX, -c.iY ); }, aiOut );
 	if( !bFull )
 		MapColumns( l, [&]( const ColumnPosition &c ) { return FindOnPad( l, c.iPad, -c.iX, c.iY ); }, aiOut );
 }
 
-void PadGeometry::GetSwapSides( StepsType st, std::vector<int> &aiOut )
+void PadGeometry::GetSwapSides( const PadLayout &l, std::vector<int> &aiOut )
 {
-	const Layout &l = GetColumns( st );
-	const int iPads = GetNumPads( st );
+	const int iPads = GetNumPads( l );
 	if( iPads == 1 )
 	{
 		FlipLeftRight( l, aiOut );
@@ -226,21 +232,38 @@ void PadGeometry::GetSwapSides( StepsType st, std::vector<int> &aiOut )
 	MapColumns( l, [&]( const ColumnPosition &c ) { return FindOnPad( l, iPads - 1 - c.iPad, c.iX, c.iY ); }, aiOut );
 }
 
-int PadGeometry::GetNearestColumn( StepsType stFrom, int iTrack, StepsType stTo, int iToPad )
+// The largest distance of a column from the pad's middle, per axis, so that
+// pads of different sizes compare as shapes.
+static void GetExtent( const PadLayout &l, int &iX, int &iY )
 {
-	const ColumnPosition &from = GetColumns( stFrom )[iTrack];
-	const Layout &to = GetColumns( stTo );
-	const int iPad = iToPad % GetNumPads( stTo );
-	int iBest = -1, iBestDist = INT_MAX;
-	for( size_t c = 0; c < to.size(); ++c )
+	iX = iY = 0;
+	for( const ColumnPosition &c : l )
 	{
-		if( to[c].iPad != iPad )
+		iX = std::max( iX, abs( c.iX ) );
+		iY = std::max( iY, abs( c.iY ) );
+	}
+}
+
+int PadGeometry::GetNearestColumn( const PadLayout &from, int iTrack, const PadLayout &to, int iToPad )
+{
+	int iFromX, iFromY, iToX, iToY;
+	GetExtent( from, iFromX, iFromY );
+	GetExtent( to, iToX, iToY );
+	auto Scaled = []( int i, int iExtent ) { return iExtent == 0 ? 0.0f : i / (float) iExtent; };
+	const float fX = Scaled( from[iTrack].iX, iFromX ), fY = Scaled( from[iTrack].iY, iFromY );
+	const int iPad = iToPad % GetNumPads( to );
+	int iBest = -1;
+	float fBestDist = 0;
+	for( size_t o = 0; o < to.size(); ++o )
+	{
+		if( to[o].iPad != iPad )
 			continue;
-		const int iDist = (to[c].iX - from.iX) * (to[c].iX - from.iX) + (to[c].iY - from.iY) * (to[c].iY - from.iY);
-		if( iDist < iBestDist )
+		const float fDX = Scaled( to[o].iX, iToX ) - fX, fDY = Scaled( to[o].iY, iToY ) - fY;
+		const float fDist = fDX * fDX + fDY * fDY;
+		if( iBest == -1 || fDist < fBestDist - 1e-6f )
 		{
-			iBest = (int) c;
-			iBestDist = iDist;
+			iBest = (int) o;
+			fBestDist = fDist;
 		}
 	}
 	return iBest;

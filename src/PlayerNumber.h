@@ -14,4 +14,15 @@ enum PlayerNumber
 // "P1", "P2".
 DECLARE_ENUM_FUNCTIONS( PlayerNumber )
 
+// Where a chart or score came from: a player's profile, the machine's, or
+// none (4).
+enum ProfileSlot
+{
+	PROFILE_SLOT_PLAYER_1,
+	PROFILE_SLOT_PLAYER_2,
+	PROFILE_SLOT_MACHINE,
+	NUM_PROFILE_SLOTS,
+	PROFILE_SLOT_INVALID = NUM_PROFILE_SLOTS + 1
+};
+
 #endif

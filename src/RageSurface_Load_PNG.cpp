@@ -87,6 +87,12 @@ ImageLoadResult Decode( RageFile &f, DecodeState &s, bool bHeaderOnly, CStdStrin
 	}
 
 	png_set_read_fn( s.png, &f, PngReadFn );
+	// A chunk's length comes from the file, and libpng allocates text and
+	// profile chunks whole: a few bytes could ask for gigabytes.  We use none
+	// of them, so they are skipped unread; other chunks are capped.
+	static const png_byte aIgnored[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+	png_set_keep_unknown_chunks( s.png, PNG_HANDLE_CHUNK_NEVER, aIgnored, 6 );
+	png_set_chunk_malloc_max( s.png, 8 * 1024 * 1024 );
 	png_read_info( s.png, s.info );
 	png_uint_32 iWidth, iHeight;
 	int iBitDepth, iColorType;
@@ -99,6 +105,11 @@ ImageLoadResult Decode( RageFile &f, DecodeState &s, bool bHeaderOnly, CStdStrin
 	};
 	if( !RageSurfaceUtils::DimensionsAcceptable( iWidth, iHeight, sError ) )
 		return Refuse( sError );
+	// Deflate cannot pack more than about 1032 bytes into one, so a file too
+	// small for its rows is refused before a surface of that size is made.
+	const uint64_t iRawBytes = uint64_t( iHeight ) * ((uint64_t( iWidth ) * png_get_channels( s.png, s.info ) * iBitDepth + 7) / 8 + 1);
+	if( !bHeaderOnly && iRawBytes > (uint64_t( std::max( f.GetFileSize(), 0 ) ) + 1024) * 1100 )
+		return Refuse( "pixel data larger than the file can hold" );
 
 	if( bHeaderOnly )
 	{

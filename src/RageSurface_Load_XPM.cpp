@@ -9,14 +9,14 @@ RageSurface *LoadXPM( const char *const *pLines, CStdString &sError )
 	int iLine = 0;
 	const auto NextLine = [&]() -> const char * { return pLines[iLine] ? pLines[iLine++] : nullptr; };
 
-	const char *szSpec = NextLine();
-	if( szSpec == nullptr )
+	const char *szHeader = NextLine();
+	if( szHeader == nullptr )
 	{
 		sError = "short file";
 		return nullptr;
 	}
 	int iWidth, iHeight, iNumColors, iCharsPerPixel;
-	if( sscanf( szSpec, "%i %i %i %i", &iWidth, &iHeight, &iNumColors, &iCharsPerPixel ) != 4 )
+	if( sscanf( szHeader, "%i %i %i %i", &iWidth, &iHeight, &iNumColors, &iCharsPerPixel ) != 4 )
 	{
 		sError = "parse error reading specs";
 		return nullptr;

@@ -2,9 +2,12 @@
 #include "Song.h"
 #include "DisplayBpms.h"
 #include "EnumHelper.h"
+#include "NotesLoaderJX.h"
 #include "PrefsManager.h"
 #include "RageFileManager.h"
 #include "RageUtil.h"
+#include "Steps.h"
+#include "Style.h"
 #include <algorithm>
 
 static const char *const SongSelectionModeNames[] = { "YES", "ROULETTE", "NO" };
@@ -18,6 +21,11 @@ SongSelectionMode StringToSongSelectionMode( const CStdString &s )
 }
 
 Song::StepsLockedFn Song::s_pStepsLocked = nullptr;
+
+bool Song::LoadFromJXFile( const CStdString &sPath, bool bFromCache )
+{
+	return JXLoader::LoadFromJXFile( sPath, *this, bFromCache );
+}
 
 CStdString Song::GetSongFilePath() const
 {
@@ -191,9 +199,151 @@ void Song::SortLabels()
 
 Song::~Song()
 {
+	if( m_StepsOwnership.m_bOwns )
+		for( Steps *pSteps : m_vpSteps )
+			delete pSteps;
+}
+
+static bool IsRealStepsType( StepsType st ) { return st >= 0 && st < NUM_STEPS_TYPES; }
+
+const std::vector<Steps *> &Song::GetStepsByStepsType( StepsType st ) const
+{
+	if( st == STEPS_TYPE_INVALID )
+		return m_vpSteps;
+	ASSERT_M( IsRealStepsType( st ), ssprintf( "%i", st ) );
+	return m_vpStepsByType[st];
+}
+
+void Song::AddSteps( Steps *pSteps )
+{
+	ASSERT_M( IsRealStepsType( pSteps->m_StepsType ), ssprintf( "%i", pSteps->m_StepsType ) );
+	m_vpSteps.push_back( pSteps );
+	m_vpStepsByType[pSteps->m_StepsType].push_back( pSteps );
+}
+
+void Song::GetSteps( std::vector<Steps *> &out, StepsType st, Difficulty dc, int iMeterLow, int iMeterHigh,
+	const CStdString &sDescription, bool bIncludeAutogen, unsigned uHash, int iMaxToGet ) const
+{
+	if( iMaxToGet == 0 )
+		return;
+	for( Steps *pSteps : GetStepsByStepsType( st ) )
+	{
+		if( dc != DIFFICULTY_INVALID && pSteps->GetDifficulty() != dc )
+			continue;
+		if( iMeterLow != -1 && pSteps->GetMeter() < iMeterLow )
+			continue;
+		if( iMeterHigh != -1 && pSteps->GetMeter() > iMeterHigh )
+			continue;
+		if( !sDescription.empty() && pSteps->GetDescription() != sDescription )
+			continue;
+		if( uHash != 0 && pSteps->GetOriginal()->GetHash() != uHash )
+			continue;
+		if( !bIncludeAutogen && pSteps->IsAutogen() )
+			continue;
+		out.push_back( pSteps );
+		if( iMaxToGet != -1 && --iMaxToGet == 0 )
+			return;
+	}
+}
+
+Steps *Song::GetOneSteps( StepsType st, Difficulty dc, int iMeterLow, int iMeterHigh, const CStdString &sDescription,
+	unsigned uHash, bool bIncludeAutogen ) const
+{
+	std::vector<Steps *> v;
+	GetSteps( v, st, dc, iMeterLow, iMeterHigh, sDescription, bIncludeAutogen, uHash, 1 );
+	return v.empty() ? nullptr : v[0];
+}
+
+Steps *Song::GetStepsByDifficulty( StepsType st, Difficulty dc, bool bIncludeAutogen ) const
+{
+	for( Steps *pSteps : GetStepsByStepsType( st ) )
+		if( (dc == DIFFICULTY_INVALID || pSteps->GetDifficulty() == dc) && (bIncludeAutogen || !pSteps->IsAutogen()) )
+			return pSteps;
+	return nullptr;
+}
+
+Steps *Song::GetStepsByMeter( StepsType st, int iMeterLow, int iMeterHigh ) const
+{
+	for( Steps *pSteps : GetStepsByStepsType( st ) )
+		if( pSteps->GetMeter() >= iMeterLow && pSteps->GetMeter() <= iMeterHigh )
+			return pSteps;
+	return nullptr;
+}
+
+Steps *Song::GetStepsByDescription( StepsType st, const CStdString &sDescription ) const
+{
+	for( Steps *pSteps : GetStepsByStepsType( st ) )
+		if( pSteps->GetDescription() == sDescription )
+			return pSteps;
+	return nullptr;
+}
+
+Steps *Song::GetClosestSteps( StepsType st, Difficulty dc, bool bIgnoreLocked ) const
+{
+	ASSERT_M( dc != DIFFICULTY_INVALID, "dc != DIFFICULTY_INVALID" );
+	Steps *pClosest = nullptr;
+	int iClosestDistance = 999;
+	for( Steps *pSteps : GetStepsByStepsType( st ) )
+	{
+		if( pSteps->GetDifficulty() == DIFFICULTY_EDIT && dc != DIFFICULTY_EDIT )
+			continue;
+		if( bIgnoreLocked && IsStepsLocked( this, pSteps ) )
+			continue;
+		const int iDistance = abs( (int) dc - (int) pSteps->GetDifficulty() );
+		if( iDistance < iClosestDistance )
+		{
+			pClosest = pSteps;
+			iClosestDistance = iDistance;
+		}
+	}
+	return pClosest;
+}
+
+void Song::GetUnlockedStepsByStepsType( std::vector<Steps *> &out, StepsType st ) const
+{
+	ASSERT_M( IsRealStepsType( st ), ssprintf( "%i", st ) );
+	for( Steps *pSteps : m_vpStepsByType[st] )
+		if( !IsStepsLocked( this, pSteps ) )
+			out.push_back( pSteps );
+}
+
+bool Song::HasStepsType( StepsType st ) const
+{
+	return GetOneSteps( st, DIFFICULTY_INVALID, -1, -1, CStdString(), 0, true ) != nullptr;
+}
+
+bool Song::HasStepsTypeAndDifficulty( StepsType st, Difficulty dc ) const
+{
+	return GetOneSteps( st, dc, -1, -1, CStdString(), 0, true ) != nullptr;
+}
+
+bool Song::HasStepsTypeForStyle( const Style *pStyle ) const
+{
+	return HasStepsType( pStyle->m_StepsType );
+}
+
+bool Song::HasEdits( StepsType st ) const
+{
+	return GetStepsByDifficulty( st, DIFFICULTY_EDIT ) != nullptr;
+}
+
+bool Song::IsEasy( StepsType st ) const
+{
+	DisplayBpms bpms;
+	GetDisplayBpms( bpms );
+	if( bpms.GetMax() >= 250 || bpms.GetMax() - bpms.GetMin() >= 75 )
+		return false;
+	if( GetStepsByDifficulty( st, DIFFICULTY_BEGINNER ) != nullptr )
+		return true;
+	const Steps *pEasy = GetStepsByDifficulty( st, DIFFICULTY_EASY );
+	return pEasy != nullptr && pEasy->GetMeter() == 1;
 }
 
 bool Song::HasOnlyBeginnerSteps() const
 {
-	return m_vpSteps.empty();
+	// Lights charts are not played, so they do not make a song selectable.
+	for( const Steps *pSteps : m_vpSteps )
+		if( pSteps->m_StepsType != STEPS_TYPE_LIGHTS_CABINET && pSteps->GetDifficulty() != DIFFICULTY_BEGINNER )
+			return false;
+	return true;
 }

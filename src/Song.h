@@ -6,6 +6,7 @@
 // foreground changes, labels, spell cards, attacks, lyrics and every chart.
 
 #include "global.h"
+#include "Attack.h"
 #include "AutoPtrCopyOnWrite.h"
 #include "BackgroundChange.h"
 #include "GameConstantsAndTypes.h"
@@ -92,6 +93,9 @@ public:
 	Song &operator=( const Song &other ) = default;
 	// Deletes the charts when this song owns them.
 	~Song();
+
+	// Reads a ".jx" file or, with bFromCache, the song's cache file.
+	bool LoadFromJXFile( const CStdString &sPath, bool bFromCache = false );
 
 	// Paths. A file name from a song file becomes a path: empty stays empty;
 	// a bare name lies in the song folder; "../x" is taken from the song
@@ -222,6 +226,7 @@ public:
 	CStdString m_sLyricsFile;
 	CStdString m_sBackgroundFile;
 	CStdString m_sCDTitleFile;
+	AttackArray m_Attacks;
 	CStdString m_sCharacter;
 	CStdString m_sUnlockMethod;
 	CStdString m_sStepsUnlockMethod[NUM_DIFFICULTIES];

@@ -1,7 +1,9 @@
 #include "global.h"
 #include "SongUtil.h"
+#include "NoteData.h"
 #include "RageUtil.h"
 #include "Song.h"
+#include "Steps.h"
 
 namespace
 {
@@ -16,6 +18,16 @@ public:
 	}
 	CStdString m_sFirst;
 };
+
+// The charts a chart file holds: neither generated nor from a profile.
+std::vector<const Steps *> StoredSteps( const Song &song )
+{
+	std::vector<const Steps *> v;
+	for( const Steps *p : song.GetAllSteps() )
+		if( !p->IsAutogen() && p->GetLoadedFromProfileSlot() == PROFILE_SLOT_INVALID )
+			v.push_back( p );
+	return v;
+}
 }
 
 CStdString SongUtil::GetFirstDifference( const Song &a, const Song &b )
@@ -44,6 +56,7 @@ CStdString SongUtil::GetFirstDifference( const Song &a, const Song &b )
 	FIELD( m_sLyricsFile );
 	FIELD( m_sBackgroundFile );
 	FIELD( m_sCDTitleFile );
+	FIELD( m_Attacks );
 	FIELD( m_sCharacter );
 	FIELD( m_sUnlockMethod );
 	for( int d = 0; d < NUM_DIFFICULTIES; ++d )
@@ -56,5 +69,23 @@ CStdString SongUtil::GetFirstDifference( const Song &a, const Song &b )
 	FIELD( GetForegroundChanges() );
 	FIELD( GetBetterBackgroundChanges() );
 #undef FIELD
+
+	const std::vector<const Steps *> va = StoredSteps( a ), vb = StoredSteps( b );
+	c.Field( "charts", va.size(), vb.size() );
+	for( size_t i = 0; c.m_sFirst.empty() && i < va.size(); ++i )
+	{
+		const Steps &sa = *va[i], &sb = *vb[i];
+		c.Field( "chart steps type", sa.m_StepsType, sb.m_StepsType );
+		c.Field( "chart difficulty", sa.GetDifficulty(), sb.GetDifficulty() );
+		c.Field( "chart meter", sa.GetMeter(), sb.GetMeter() );
+		c.Field( "chart description", sa.GetDescription(), sb.GetDescription() );
+		c.Field( "chart radar values", sa.GetRadarValues(), sb.GetRadarValues() );
+		NoteData na, nb;
+		sa.GetNoteData( na );
+		sb.GetNoteData( nb );
+		c.Field( "chart notes", na, nb );
+		if( !c.m_sFirst.empty() )
+			c.m_sFirst += ssprintf( " (chart %d)", (int) i + 1 );
+	}
 	return c.m_sFirst;
 }

@@ -13,7 +13,7 @@ namespace ImageFixtures
 inline void LE16( std::string &s, uint32_t v ) { s += char( v ); s += char( v >> 8 ); }
 inline void LE32( std::string &s, uint32_t v ) { LE16( s, v ); LE16( s, v >> 16 ); }
 
-struct BMPSpec
+struct BMPFields
 {
 	int32_t iWidth = 1, iHeight = 1;
 	int iBPP = 24;
@@ -25,7 +25,7 @@ struct BMPSpec
 	std::string sPixels;  // rows bottom-up, padded as the file stores them
 };
 
-inline std::string MakeBMP( const BMPSpec &b )
+inline std::string MakeBMP( const BMPFields &b )
 {
 	std::string s = "BM";
 	const uint32_t iOffset = 14 + b.iHeaderSize + b.sMasks.size() + b.sPalette.size();

@@ -154,10 +154,12 @@ TEST( LoadPNG, HostileFilesAreRefused )
 	const std::string sIDAT = Chunk( "IDAT", std::string( "\x78\x9c\x63\x60\x60\x00\x00\x00\x04\x00\x01", 11 ) );
 	const std::string sIEND = Chunk( "IEND", "" );
 	const std::string sIHDRHuge = Chunk( "IHDR", std::string( "\0\1\0\0\0\0\0\1\x08\0\0\0\0", 13 ) );
+	const std::string sIHDRBig = Chunk( "IHDR", std::string( "\0\0\x40\0\0\0\x40\0\x08\6\0\0\0", 13 ) );
 
 	const struct { std::string sFile; ImageLoadResult result; const char *szError; } cases[] = {
 		{ sSig + sIHDR16 + sTRNS + sIDAT + sIEND, LOAD_FAILED, "transparent grey value 4660 is out of range" },
 		{ sSig + sIHDRHuge + sIDAT + sIEND, LOAD_FAILED, "unsupported image size 65536x1" },
+		{ sSig + sIHDRBig + sIDAT + sIEND, LOAD_FAILED, "pixel data larger than the file can hold" },
 		{ sSig + sIHDR16, LOAD_UNKNOWN_FORMAT, "Unexpected EOF" },
 		{ "not a png", LOAD_UNKNOWN_FORMAT, "Not a PNG file" },
 	};

@@ -50,7 +50,7 @@ TEST( LoadBMP, PalettedRowsAndBitFields )
 	CStdString sError;
 	const std::string sPal16 = std::string( 16 * 4, '\x10' );
 
-	BMPSpec b4;
+	BMPFields b4;
 	b4.iWidth = 4; b4.iBPP = 4; b4.sPalette = sPal16; b4.sPixels = Row( { 0x12, 0x34, 0, 0 } );
 	SurfacePtr p( Load( dir, "a.bmp", MakeBMP( b4 ), sError ) );
 	ASSERT_TRUE( p ) << sError;
@@ -58,14 +58,14 @@ TEST( LoadBMP, PalettedRowsAndBitFields )
 	EXPECT_EQ( p->fmt.palette->colors[15], RageSurfaceColor( 16, 16, 16, 255 ) );
 	EXPECT_EQ( p->fmt.palette->colors[16].a, 0 );
 
-	BMPSpec b1;
+	BMPFields b1;
 	b1.iWidth = 8; b1.iBPP = 1; b1.sPalette = std::string( 8, '\x20' ); b1.sPixels = Row( { 0x80, 0, 0, 0 } );
 	p.reset( Load( dir, "b.bmp", MakeBMP( b1 ), sError ) );
 	ASSERT_TRUE( p ) << sError;
 	EXPECT_EQ( Row( { 1, 0, 0, 0, 0, 0, 0, 0 } ), std::string( (const char *) p->pixels, 8 ) );
 
 	// OS/2 header: three-byte palette entries; rows bottom-up.
-	BMPSpec os2;
+	BMPFields os2;
 	os2.iWidth = 1; os2.iHeight = 2; os2.iBPP = 8; os2.iHeaderSize = 12;
 	os2.sPalette = std::string( 256 * 3, '\0' );
 	os2.sPalette[3 * 1 + 2] = char( 200 ); // entry 1: red 200
@@ -75,7 +75,7 @@ TEST( LoadBMP, PalettedRowsAndBitFields )
 	EXPECT_EQ( p->pixels[p->pitch], 1 );
 	EXPECT_EQ( p->fmt.palette->colors[1], RageSurfaceColor( 200, 0, 0, 255 ) );
 
-	BMPSpec b16;
+	BMPFields b16;
 	b16.iWidth = 2; b16.iBPP = 16; b16.sPixels = Row( { 0xFF, 0x7F, 0, 0 } );
 	p.reset( Load( dir, "d.bmp", MakeBMP( b16 ), sError ) );
 	ASSERT_TRUE( p ) << sError;
@@ -91,7 +91,7 @@ TEST( LoadBMP, PalettedRowsAndBitFields )
 	EXPECT_EQ( p->fmt.Gmask, 0x7E0u );
 	EXPECT_EQ( p->fmt.Amask, 0u );
 
-	BMPSpec b24;
+	BMPFields b24;
 	b24.iWidth = 1; b24.iBPP = 24; b24.sPixels = Row( { 1, 2, 3, 0 } );
 	p.reset( Load( dir, "f.bmp", MakeBMP( b24 ), sError ) );
 	ASSERT_TRUE( p ) << sError;
@@ -104,30 +104,30 @@ TEST( LoadBMP, PalettedRowsAndBitFields )
 TEST( LoadBMP, HostileHeadersAreRefused )
 {
 	TestDir dir;
-	const auto Spec = []( int32_t w, int32_t h, int bpp ) {
-		BMPSpec b;
+	const auto Fields = []( int32_t w, int32_t h, int bpp ) {
+		BMPFields b;
 		b.iWidth = w; b.iHeight = h; b.iBPP = bpp;
 		b.sPixels = std::string( 4, '\0' );
 		return b;
 	};
-	BMPSpec wideMask = Spec( 1, 1, 32 );
+	BMPFields wideMask = Fields( 1, 1, 32 );
 	wideMask.iCompression = 3;
 	for( uint32_t m: { 0x3FF00000u, 0xFFC00u, 0x3FFu } )
 		LE32( wideMask.sMasks, m );
-	BMPSpec palettedFields = Spec( 1, 1, 8 );
+	BMPFields palettedFields = Fields( 1, 1, 8 );
 	palettedFields.iCompression = 3;
-	BMPSpec tooManyColors = Spec( 1, 1, 8 );
+	BMPFields tooManyColors = Fields( 1, 1, 8 );
 	tooManyColors.iColors = 300;
-	BMPSpec rle = Spec( 1, 1, 8 );
+	BMPFields rle = Fields( 1, 1, 8 );
 	rle.iCompression = 1;
 
-	const struct { BMPSpec spec; const char *szError; } cases[] = {
-		{ Spec( 4, -4, 24 ), "unsupported image size" },
-		{ Spec( 4, 100000, 24 ), "unsupported image size" },
-		{ Spec( 20000, 1, 24 ), "unsupported image size" },
-		{ Spec( 0, 1, 24 ), "unsupported image size" },
-		{ Spec( 1000, 1000, 24 ), "pixel data extends past the end of the file" },
-		{ Spec( 1, 1, 7 ), "unsupported bpp 7" },
+	const struct { BMPFields spec; const char *szError; } cases[] = {
+		{ Fields( 4, -4, 24 ), "unsupported image size" },
+		{ Fields( 4, 100000, 24 ), "unsupported image size" },
+		{ Fields( 20000, 1, 24 ), "unsupported image size" },
+		{ Fields( 0, 1, 24 ), "unsupported image size" },
+		{ Fields( 1000, 1000, 24 ), "pixel data extends past the end of the file" },
+		{ Fields( 1, 1, 7 ), "unsupported bpp 7" },
 		{ wideMask, "unsupported bit field mask" },
 		{ palettedFields, "BI_BITFIELDS unexpected with bpp 8" },
 		{ tooManyColors, "unexpected colors 300" },
@@ -144,14 +144,14 @@ TEST( LoadBMP, HostileHeadersAreRefused )
 	}
 
 	// A header size the reader does not know, and data cut short.
-	std::string sBad = MakeBMP( Spec( 1, 1, 24 ) );
+	std::string sBad = MakeBMP( Fields( 1, 1, 24 ) );
 	sBad[14] = 64;
 	WriteFile( dir, "y.bmp", sBad );
 	CStdString sError;
 	RageSurface *p = nullptr;
 	EXPECT_EQ( LoadBMP( dir.VPath( "y.bmp" ), p, false, sError ), LOAD_FAILED );
 	EXPECT_EQ( sError, "expected header size of 40, got 64" );
-	WriteFile( dir, "z.bmp", MakeBMP( Spec( 1, 1, 24 ) ).substr( 0, 30 ) );
+	WriteFile( dir, "z.bmp", MakeBMP( Fields( 1, 1, 24 ) ).substr( 0, 30 ) );
 	EXPECT_EQ( LoadBMP( dir.VPath( "z.bmp" ), p, false, sError ), LOAD_FAILED );
 	EXPECT_EQ( sError, "Unexpected end of file" );
 	WriteFile( dir, "n.bmp", "PK\x03\x04 not a bitmap" );
@@ -273,7 +273,7 @@ TEST( LoadSurface, ExtensionFirstThenTheOthers )
 
 	// A damaged bitmap stops the search with its own reason; junk runs out
 	// of readers; a missing file gives the file's error.
-	EXPECT_EQ( Load( dir, "bad.png", MakeBMP( BMPSpec() ).substr( 0, 40 ), sError ), nullptr );
+	EXPECT_EQ( Load( dir, "bad.png", MakeBMP( BMPFields() ).substr( 0, 40 ), sError ), nullptr );
 	EXPECT_EQ( sError, "Unexpected end of file" );
 	EXPECT_EQ( Load( dir, "junk.png", "just some text", sError ), nullptr );
 	EXPECT_EQ( sError, "Unknown file format" );

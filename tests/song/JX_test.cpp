@@ -32,6 +32,9 @@ TEST_F( JXTest, FixtureRoundTripsFieldForFieldAndByteForByte )
 	ASSERT_EQ( first.m_SpellCards.size(), 2u );
 	EXPECT_EQ( first.m_SpellCards[1].m_Color, RageColor( 0, 0, 1, 1 ) );
 	EXPECT_EQ( first.m_sStepsUnlockMethod[5], "edit" );
+	ASSERT_EQ( first.m_Attacks.size(), 2u );
+	EXPECT_EQ( first.m_Attacks[0].sModifiers, "2x,drunk" );
+	EXPECT_FLOAT_EQ( first.m_Attacks[1].fSecsRemaining, 2.5f );
 	EXPECT_EQ( first.m_Timing.m_BPMSegments.size(), 4u );
 	EXPECT_FLOAT_EQ( first.m_Timing.m_BPMSegments[2].GetBPM(), -90 );
 	EXPECT_EQ( first.m_Timing.m_StopSegments.size(), 2u );
@@ -254,4 +257,15 @@ TEST( NotesLoader, MainAndSubTitles )
 		EXPECT_EQ( sMain, c.szMain ) << c.szFull;
 		EXPECT_EQ( sSub, c.szSub ) << c.szFull;
 	}
+}
+
+TEST( ChartToolJx, RoundTripOfTheFixture )
+{
+	int iExit;
+	const std::string sFixture = ShellQuote( std::string( TREVALION_TEST_DATA ) + "/song/full.jx" );
+	EXPECT_EQ( RunTool( "charttool", "jx roundtrip " + sFixture, &iExit ), "equal\n" );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_EQ( RunTool( "charttool", "jx roundtrip " + sFixture + " --cache", &iExit ), "equal\n" );
+	RunTool( "charttool", "jx roundtrip", &iExit );
+	EXPECT_EQ( iExit, 2 );
 }

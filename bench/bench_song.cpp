@@ -1,0 +1,94 @@
+// The song reader on a generated 100 KB JX file with five charts: tokenising
+// and reading every tag (charts keep their note text until first played),
+// and the same with every chart decoded.
+#include "global.h"
+#include "MsdFile.h"
+#include "NoteData.h"
+#include "NotesLoaderJX.h"
+#include "NotesWriterJX.h"
+#include "Song.h"
+#include "Steps.h"
+
+#include <benchmark/benchmark.h>
+
+static CStdString MakeSongText()
+{
+	Song song;
+	song.m_sMainTitle = "Benchmark";
+	song.m_Timing.AddBPMSegment( BPMSegment( 0, 150 ) );
+	song.m_Timing.AddStopSegment( StopSegment( 192, 0.5f ) );
+	const Difficulty aDifficulties[] = { DIFFICULTY_BEGINNER, DIFFICULTY_EASY, DIFFICULTY_MEDIUM, DIFFICULTY_HARD, DIFFICULTY_CHALLENGE };
+	for( Difficulty dc : aDifficulties )
+	{
+		// 16ths with a hold now and then: about 20 KB of note text per chart.
+		NoteData nd;
+		nd.SetNumTracks( 4 );
+		for( int iRow = 0; iRow < 250 * ROWS_PER_MEASURE; iRow += ROWS_PER_BEAT / 4 )
+		{
+			if( iRow % (ROWS_PER_BEAT * 8) == 0 )
+				nd.AddHoldNote( (iRow / 12) % 4, iRow, iRow + ROWS_PER_BEAT, TAP_ORIGINAL_HOLD_HEAD );
+			else if( !nd.IsHoldNoteAtRow( (iRow / 12) % 4, iRow ) )
+				nd.SetTapNote( (iRow / 12) % 4, iRow, TAP_ORIGINAL_TAP );
+		}
+		Steps *pSteps = new Steps;
+		pSteps->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		pSteps->SetDifficulty( dc );
+		pSteps->SetMeter( (int) dc + 1 );
+		pSteps->SetNoteData( nd );
+		song.AddSteps( pSteps );
+	}
+	return NotesWriterJX::GetJXText( song, false );
+}
+
+static void ReadSong( const CStdString &sText, Song &out )
+{
+	MsdFile msd;
+	msd.ReadFromString( sText, true );
+	JXLoader::LoadFromMsd( msd, "bench.jx", out, false );
+}
+
+static void BM_ReadJX( benchmark::State &state )
+{
+	const CStdString sText = MakeSongText();
+	for( auto _ : state )
+	{
+		Song song;
+		ReadSong( sText, song );
+		benchmark::DoNotOptimize( song.GetAllSteps().size() );
+	}
+	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );
+	state.counters["bytes"] = (double) sText.size();
+}
+BENCHMARK( BM_ReadJX )->Unit( benchmark::kMicrosecond );
+
+// The tokenising share of reading.
+static void BM_TokeniseJX( benchmark::State &state )
+{
+	const CStdString sText = MakeSongText();
+	for( auto _ : state )
+	{
+		MsdFile msd;
+		msd.ReadFromString( sText, true );
+		benchmark::DoNotOptimize( msd.GetNumValues() );
+	}
+	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );
+}
+BENCHMARK( BM_TokeniseJX )->Unit( benchmark::kMicrosecond );
+
+static void BM_ReadJXAndDecode( benchmark::State &state )
+{
+	const CStdString sText = MakeSongText();
+	for( auto _ : state )
+	{
+		Song song;
+		ReadSong( sText, song );
+		for( const Steps *pSteps : song.GetAllSteps() )
+		{
+			NoteData nd;
+			pSteps->GetNoteData( nd );
+			benchmark::DoNotOptimize( nd.GetNumTracks() );
+		}
+	}
+	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );
+}
+BENCHMARK( BM_ReadJXAndDecode )->Unit( benchmark::kMicrosecond );

@@ -1,0 +1,30 @@
+// The GMD reader's rewriting of charts on arbitrary bytes: a text brought to
+// the segmented form and back reads as the same charts.
+#include "global.h"
+#include "MsdFile.h"
+#include "NotesLoaderJX.h"
+#include "NotesWriterGMD.h"
+#include "Song.h"
+
+#include <cstdint>
+
+#define CHECK( cond ) do { if( !(cond) ) __builtin_trap(); } while(0)
+
+static void Read( const CStdString &sText, Song &out )
+{
+	MsdFile msd;
+	msd.ReadFromString( sText, true );
+	MsdFile normal;
+	normal.ReadFromString( NotesWriterGMD::RewriteCharts( msd, NotesWriterGMD::FORM_NORMAL ), true );
+	JXLoader::LoadFromMsd( normal, "fuzz.gmd", out, false );
+}
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size )
+{
+	Song song;
+	Read( CStdString( (const char *) data, size ), song );
+	Song back;
+	Read( NotesWriterGMD::GetGMDText( song, NotesWriterGMD::FORM_SEGMENTED ), back );
+	CHECK( back.GetAllSteps().size() == song.GetAllSteps().size() );
+	return 0;
+}
