@@ -121,7 +121,7 @@ TEST( LoadBMP, HostileHeadersAreRefused )
 	BMPFields rle = Fields( 1, 1, 8 );
 	rle.iCompression = 1;
 
-	const struct { BMPFields spec; const char *szError; } cases[] = {
+	const struct { BMPFields fields; const char *szError; } cases[] = {
 		{ Fields( 4, -4, 24 ), "unsupported image size" },
 		{ Fields( 4, 100000, 24 ), "unsupported image size" },
 		{ Fields( 20000, 1, 24 ), "unsupported image size" },
@@ -135,7 +135,7 @@ TEST( LoadBMP, HostileHeadersAreRefused )
 	};
 	for( const auto &c: cases )
 	{
-		WriteFile( dir, "x.bmp", MakeBMP( c.spec ) );
+		WriteFile( dir, "x.bmp", MakeBMP( c.fields ) );
 		RageSurface *p = nullptr;
 		CStdString sError;
 		EXPECT_EQ( LoadBMP( dir.VPath( "x.bmp" ), p, false, sError ), LOAD_FAILED ) << c.szError;
