@@ -1,5 +1,6 @@
 #include "global.h"
 #include "StepsUtil.h"
+#include "NoteDataUtil.h"
 #include "NoteData.h"
 #include "PadGeometry.h"
 #include "Song.h"
@@ -36,29 +37,10 @@ void StepsUtil::RemoveLockedSteps( const Song *pSong, std::vector<Steps *> &vpSt
 
 void StepsUtil::ConvertTracks( const NoteData &in, StepsType stFrom, StepsType stTo, NoteData &out )
 {
-	const PadLayout from = PadGeometry::GetLayout( stFrom, in.GetNumTracks() );
-	const PadLayout to = PadGeometry::GetLayout( stTo, PadGeometry::GetNumTracks( stTo ) );
+	// One conversion for the whole engine: narrowing folds onto the nearest
+	// panel; widening spreads the chart over the new pads instead of doubling
+	// every note into a jump.
 	NoteData converted;
-	converted.SetNumTracks( (int) to.size() );
-
-	auto Copy = [&]( int iFrom, int iTo ) {
-		for( NoteData::const_iterator it = in.begin( iFrom ); it != in.end( iFrom ); ++it )
-		{
-			if( it->second.type == TapNote::hold_head )
-				converted.AddHoldNote( iTo, it->first, it->first + it->second.iDuration, it->second );
-			else if( !converted.IsHoldNoteAtRow( iTo, it->first ) )
-				converted.SetTapNote( iTo, it->first, it->second );
-		}
-	};
-	if( !from.empty() && to.size() >= from.size() )
-	{
-		for( int t = 0; t < (int) to.size(); ++t )
-			Copy( PadGeometry::GetNearestColumn( to, t, from, to[t].iPad ), t );
-	}
-	else
-	{
-		for( int t = 0; t < (int) from.size(); ++t )
-			Copy( t, PadGeometry::GetNearestColumn( from, t, to, from[t].iPad ) );
-	}
+	NoteDataUtil::LoadConverted( in, stFrom, converted, stTo );
 	out = converted;
 }

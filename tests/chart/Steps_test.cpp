@@ -80,13 +80,13 @@ TEST( Steps, AutogenShowsTheParentWidened )
 	EXPECT_EQ( gen.GetOriginal()->GetRadarValues()[RADAR_TAPS], 1 );
 	EXPECT_EQ( gen.GetHash(), 0u );
 
-	// Both pads play the parent's Right.
+	// Widened, not doubled: the parent's Right is played once, on the first
+	// pad in the first measure (each measure moves on to the next pad).
 	NoteData nd;
 	gen.GetNoteData( nd );
 	ASSERT_EQ( nd.GetNumTracks(), 8 );
 	EXPECT_EQ( nd.GetTapNote( 3, 48 ).type, TapNote::tap );
-	EXPECT_EQ( nd.GetTapNote( 7, 48 ).type, TapNote::tap );
-	EXPECT_EQ( nd.GetNumNonEmptyCells(), 2 );
+	EXPECT_EQ( nd.GetNumNonEmptyCells(), 1 );
 
 	// Setting a field makes the copy its own chart; the parent keeps its values.
 	gen.SetMeter( 3 );
