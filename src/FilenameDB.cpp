@@ -281,7 +281,17 @@ void FilenameDB::FlushDirCache( const CStdString &sPathIn )
 		return;
 	}
 
-	// Resolving may fill the folders above it; they are still current.
-	ResolveLocked( sPath );
-	EraseTree( sPath.substr( 1 ) );
+	// The folders above it stay cached, except the first whose listing lacks
+	// the next component: that name was made since the folder was read.
+	CStdString sCur;
+	for( const CStdString &sPart: asParts )
+	{
+		const FileDBEntry *pEntry = GetFileSet( sCur ).Find( sPart );
+		if( pEntry == nullptr )
+			break;
+		sCur += (sCur.empty() ? "" : "/") + pEntry->m_sName;
+		if( !pEntry->m_bDir )
+			break;
+	}
+	EraseTree( sCur );
 }

@@ -47,6 +47,27 @@ RageSurface *TryOneFormat( const CStdString &sPath, const CStdString &sFormat, b
 }
 }
 
+ImageLoadResult ReadImageFile( const CStdString &sPath, RageSurface *&pRet, CStdString &sError, const ImageReader &Read )
+{
+	pRet = nullptr;
+	RageFile f;
+	if( !f.Open( sPath ) )
+	{
+		sError = f.GetError();
+		return LOAD_FAILED;
+	}
+	sError = "";
+	RageSurface *pImg = nullptr;
+	const ImageLoadResult ret = Read( f, pImg, sError );
+	if( ret != LOAD_OK )
+	{
+		delete pImg;
+		return ret;
+	}
+	pRet = pImg;
+	return LOAD_OK;
+}
+
 RageSurface *LoadSurface( const CStdString &sPath, CStdString &sError, bool bHeaderOnly )
 {
 	{

@@ -5,8 +5,10 @@
 // the data is not of that format the other readers are tried in turn.
 
 #include "global.h"
+#include <functional>
 
 struct RageSurface;
+class RageFile;
 
 enum ImageLoadResult
 {
@@ -18,5 +20,11 @@ enum ImageLoadResult
 // Null on failure, with the reason in sError.  bHeaderOnly asks for the size
 // only (honoured by the PNG reader, which then gives a surface without pixels).
 RageSurface *LoadSurface( const CStdString &sPath, CStdString &sError, bool bHeaderOnly = false );
+
+// One format's reader of an opened file.  A surface it leaves in pImg with
+// any result but LOAD_OK is freed by ReadImageFile.
+typedef std::function<ImageLoadResult( RageFile &f, RageSurface *&pImg, CStdString &sError )> ImageReader;
+// Opens sPath for the reader; pRet is set only on LOAD_OK, sError says why not.
+ImageLoadResult ReadImageFile( const CStdString &sPath, RageSurface *&pRet, CStdString &sError, const ImageReader &Read );
 
 #endif

@@ -179,21 +179,5 @@ ImageLoadResult ReadBMP( RageFile &f, RageSurface *&pImg, CStdString &sError )
 
 ImageLoadResult LoadBMP( const CStdString &sPath, RageSurface *&pRet, bool bHeaderOnly, CStdString &sError )
 {
-	pRet = nullptr;
-	RageFile f;
-	if( !f.Open( sPath ) )
-	{
-		sError = f.GetError();
-		return LOAD_FAILED;
-	}
-	sError = "";
-	RageSurface *pImg = nullptr;
-	const ImageLoadResult ret = ReadBMP( f, pImg, sError );
-	if( ret != LOAD_OK )
-	{
-		delete pImg;
-		return ret;
-	}
-	pRet = pImg;
-	return LOAD_OK;
+	return ReadImageFile( sPath, pRet, sError, ReadBMP );
 }

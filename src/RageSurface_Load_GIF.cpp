@@ -332,21 +332,5 @@ ImageLoadResult ReadGIF( RageFile &f, RageSurface *&pImg, CStdString &sError )
 
 ImageLoadResult LoadGIF( const CStdString &sPath, RageSurface *&pRet, bool bHeaderOnly, CStdString &sError )
 {
-	pRet = nullptr;
-	RageFile f;
-	if( !f.Open( sPath ) )
-	{
-		sError = f.GetError();
-		return LOAD_FAILED;
-	}
-	sError = "";
-	RageSurface *pImg = nullptr;
-	const ImageLoadResult ret = ReadGIF( f, pImg, sError );
-	if( ret != LOAD_OK )
-	{
-		delete pImg;
-		return ret;
-	}
-	pRet = pImg;
-	return LOAD_OK;
+	return ReadImageFile( sPath, pRet, sError, ReadGIF );
 }

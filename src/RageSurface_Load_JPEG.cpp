@@ -166,18 +166,11 @@ ImageLoadResult Decode( RageFile &f, DecodeState &s, CStdString &sError )
 
 ImageLoadResult LoadJPEG( const CStdString &sPath, RageSurface *&pRet, bool bHeaderOnly, CStdString &sError )
 {
-	pRet = nullptr;
-	RageFile f;
-	if( !f.Open( sPath ) )
-	{
-		sError = f.GetError();
-		return LOAD_FAILED;
-	}
-	sError = "";
-	// Large and jumped out of: kept off the stack frame that setjmp saves.
-	std::unique_ptr<DecodeState> pState( new DecodeState );
-	const ImageLoadResult ret = Decode( f, *pState, sError );
-	if( ret == LOAD_OK )
-		pRet = pState->pImg;
-	return ret;
+	return ReadImageFile( sPath, pRet, sError, []( RageFile &f, RageSurface *&pImg, CStdString &sErr ) {
+		// Large and jumped out of: kept off the stack frame that setjmp saves.
+		std::unique_ptr<DecodeState> pState( new DecodeState );
+		const ImageLoadResult ret = Decode( f, *pState, sErr );
+		pImg = pState->pImg;
+		return ret;
+	} );
 }

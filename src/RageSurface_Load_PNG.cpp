@@ -212,17 +212,10 @@ ImageLoadResult Decode( RageFile &f, DecodeState &s, bool bHeaderOnly, CStdStrin
 
 ImageLoadResult LoadPNG( const CStdString &sPath, RageSurface *&pRet, bool bHeaderOnly, CStdString &sError )
 {
-	pRet = nullptr;
-	RageFile f;
-	if( !f.Open( sPath ) )
-	{
-		sError = f.GetError();
-		return LOAD_FAILED;
-	}
-	sError = "";
-	std::unique_ptr<DecodeState> pState( new DecodeState );
-	const ImageLoadResult ret = Decode( f, *pState, bHeaderOnly, sError );
-	if( ret == LOAD_OK )
-		pRet = pState->pImg;
-	return ret;
+	return ReadImageFile( sPath, pRet, sError, [bHeaderOnly]( RageFile &f, RageSurface *&pImg, CStdString &sErr ) {
+		std::unique_ptr<DecodeState> pState( new DecodeState );
+		const ImageLoadResult ret = Decode( f, *pState, bHeaderOnly, sErr );
+		pImg = pState->pImg;
+		return ret;
+	} );
 }

@@ -1,16 +1,15 @@
 // charttool jx: checks of the song reader and writer on a file.
 #include "CoreTool.h"
 #include "global.h"
+#include "ToolHost.h"
 #include "MsdFile.h"
 #include "NotesLoaderJX.h"
 #include "NotesWriterJX.h"
 #include "RageFileManager.h"
 #include "Song.h"
 #include "SongUtil.h"
-#include <climits>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace
 {
@@ -25,10 +24,7 @@ CStdString HostPath( const std::string &sPath )
 		FILEMAN = new RageFileManager( "charttool" );
 		FILEMAN->Mount( "dir", "/", "/" );
 	}
-	if( !sPath.empty() && sPath[0] == '/' )
-		return sPath;
-	char szCwd[PATH_MAX];
-	return CStdString( getcwd( szCwd, sizeof(szCwd) ) ? szCwd : "" ) + "/" + sPath;
+	return HostAbsolutePath( sPath );
 }
 
 // Reads the file, writes it, reads that back: the two songs must be equal

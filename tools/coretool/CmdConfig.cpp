@@ -1,15 +1,12 @@
 // Subcommands for the structured text files and the preferences.
 #include "CoreTool.h"
 #include "global.h"
-#include "CommandLine.h"
+#include "ToolHost.h"
 #include "IniFile.h"
 #include "MsdFile.h"
 #include "PrefsManager.h"
 #include "RageFileManager.h"
 #include "RageUtil.h"
-
-#include <climits>
-#include <unistd.h>
 
 // The file system for one subcommand: sHostRoot at "/".
 static void MountFileSystem( const CStdString &sHostRoot )
@@ -25,10 +22,7 @@ static CStdString HostFile( const std::string &sPath )
 {
 	if( FILEMAN == nullptr )
 		MountFileSystem( "/" );
-	if( !sPath.empty() && sPath[0] == '/' )
-		return sPath;
-	char szCwd[PATH_MAX];
-	return CStdString( getcwd( szCwd, sizeof(szCwd) ) ? szCwd : "" ) + "/" + sPath;
+	return HostAbsolutePath( sPath );
 }
 
 static int Ini( const std::vector<std::string> &args )
@@ -97,25 +91,14 @@ static int Prefs( const std::vector<std::string> &argsIn )
 {
 	static const char *szUsage = "prefs [--root DIR] [--args \"--Name=value ...\"] get NAME | set NAME VALUE | save | reset | list";
 	std::vector<std::string> args = argsIn;
-	std::vector<CStdString> asEngineArgs( 1, "trevalion" );
-	CStdString sRoot = HostFile( "." );
-	while( args.size() >= 2 && (args[0] == "--root" || args[0] == "--args") )
-	{
-		if( args[0] == "--root" )
-			sRoot = HostFile( args[1] );
-		else
-			SplitString( args[1], " ", asEngineArgs );
-		args.erase( args.begin(), args.begin() + 2 );
-	}
+	EngineOptions opt;
+	opt.Parse( args );
 	if( args.empty() )
 		return CoreToolUsage( szUsage );
-	FILEMAN->Unmount( "", "", "" );
-	MountFileSystem( sRoot );
-
-	std::vector<const char *> argv;
-	for( const CStdString &s : asEngineArgs )
-		argv.push_back( s.c_str() );
-	SetCommandlineArguments( (int) argv.size(), argv.data() );
+	if( FILEMAN != nullptr )
+		FILEMAN->Unmount( "", "", "" );
+	MountFileSystem( opt.m_sRoot );
+	opt.SetCommandLine();
 
 	PrefsManager prefs;
 	PREFSMAN = &prefs;

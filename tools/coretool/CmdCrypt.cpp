@@ -1,7 +1,7 @@
 // Digests, signatures and encrypted files from the command line.
 #include "CoreTool.h"
 #include "global.h"
-#include "CommandLine.h"
+#include "ToolHost.h"
 #include "CryptManager.h"
 #include "PrefsManager.h"
 #include "RageFile.h"
@@ -11,9 +11,7 @@
 #include "RageUtil.h"
 #include "crypto/CryptHash.h"
 
-#include <climits>
 #include <memory>
-#include <unistd.h>
 
 namespace
 {
@@ -27,14 +25,6 @@ int Fail( const CStdString &sError )
 {
 	fprintf( stderr, "%s\n", sError.c_str() );
 	return 1;
-}
-
-CStdString AbsolutePath( const std::string &sPath )
-{
-	if( !sPath.empty() && sPath[0] == '/' )
-		return sPath;
-	char szCwd[PATH_MAX];
-	return CStdString( getcwd( szCwd, sizeof(szCwd) ) ? szCwd : "" ) + "/" + sPath;
 }
 
 // The log on the console, and a file system with one host folder at "/",
@@ -72,7 +62,7 @@ int Digest( CryptHash::Algorithm algo, const char *szUsage, const std::vector<st
 	ToolEnvironment env( "/" );
 	RageFile f;
 	CStdString sDigest, sError;
-	if( !f.Open( AbsolutePath( args[1] ) ) )
+	if( !f.Open( HostAbsolutePath( args[1] ) ) )
 		return Fail( f.GetError() );
 	if( !CryptHash::DigestFile( algo, f, sDigest, sError ) )
 		return Fail( sError );
@@ -83,38 +73,15 @@ int Digest( CryptHash::Algorithm algo, const char *szUsage, const std::vector<st
 int Md5( const std::vector<std::string> &args ) { return Digest( CryptHash::MD5, MD5_USAGE, args ); }
 int Sha1( const std::vector<std::string> &args ) { return Digest( CryptHash::SHA1, SHA1_USAGE, args ); }
 
-// Reads "--root DIR" and "--args ..." off the front of args. The folder is
-// the engine's base folder ("Data/" with its keys and preferences; the
-// current folder by default); file arguments are paths inside it.
-struct SignatureOptions
-{
-	CStdString m_sRoot = AbsolutePath( "." );
-	std::vector<CStdString> m_asEngineArgs = std::vector<CStdString>( 1, "trevalion" );
-
-	void Parse( std::vector<std::string> &args )
-	{
-		while( args.size() >= 2 && (args[0] == "--root" || args[0] == "--args") )
-		{
-			if( args[0] == "--root" )
-				m_sRoot = AbsolutePath( args[1] );
-			else
-				SplitString( args[1], " ", m_asEngineArgs );
-			args.erase( args.begin(), args.begin() + 2 );
-		}
-	}
-};
-
 // The preferences from the base folder's files and the engine arguments,
-// and the signature manager, around one signing subcommand.
+// and the signature manager, around one signing subcommand.  File
+// arguments are paths inside the base folder.
 class SigningEnvironment: public ToolEnvironment
 {
 public:
-	explicit SigningEnvironment( const SignatureOptions &opt ): ToolEnvironment( opt.m_sRoot )
+	explicit SigningEnvironment( const EngineOptions &opt ): ToolEnvironment( opt.m_sRoot )
 	{
-		std::vector<const char *> argv;
-		for( const CStdString &s: opt.m_asEngineArgs )
-			argv.push_back( s.c_str() );
-		SetCommandlineArguments( (int) argv.size(), argv.data() );
+		opt.SetCommandLine();
 		PREFSMAN = &m_Prefs;
 		m_Prefs.ReadPrefsFromDisk();
 		m_pCrypt.reset( new CryptManager );
@@ -135,7 +102,7 @@ private:
 int Sign( const std::vector<std::string> &argsIn )
 {
 	std::vector<std::string> args = argsIn;
-	SignatureOptions opt;
+	EngineOptions opt;
 	opt.Parse( args );
 	if( args.empty() || args.size() > 2 )
 		return CoreToolUsage( SIGN_USAGE );
@@ -147,7 +114,7 @@ int Sign( const std::vector<std::string> &argsIn )
 int Verify( const std::vector<std::string> &argsIn )
 {
 	std::vector<std::string> args = argsIn;
-	SignatureOptions opt;
+	EngineOptions opt;
 	opt.Parse( args );
 	CStdString sKey;
 	if( args.size() >= 3 && args[args.size() - 2] == "--key" )
@@ -179,10 +146,10 @@ int CryptPack( const std::vector<std::string> &args )
 	ToolEnvironment env( "/" );
 	CStdString sPlain;
 	RageFile in, out;
-	if( !in.Open( AbsolutePath( args[args.size() - 2] ) ) || in.Read( sPlain, -1 ) == -1 )
+	if( !in.Open( HostAbsolutePath( args[args.size() - 2] ) ) || in.Read( sPlain, -1 ) == -1 )
 		return Fail( in.GetError() );
 	const CStdString sCrypt = RageFileDriverCrypt::Encrypt( sPlain, sPassphrase );
-	if( !out.Open( AbsolutePath( args.back() ), RageFile::WRITE ) || out.Write( sCrypt ) == -1 || out.Flush() == -1 )
+	if( !out.Open( HostAbsolutePath( args.back() ), RageFile::WRITE ) || out.Write( sCrypt ) == -1 || out.Flush() == -1 )
 		return Fail( out.GetError() );
 	return 0;
 }

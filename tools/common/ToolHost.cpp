@@ -1,0 +1,34 @@
+#include "global.h"
+#include "ToolHost.h"
+#include "CommandLine.h"
+#include "RageUtil.h"
+#include <climits>
+#include <unistd.h>
+
+CStdString HostAbsolutePath( const std::string &sPath )
+{
+	if( !sPath.empty() && sPath[0] == '/' )
+		return sPath;
+	char szCwd[PATH_MAX];
+	return CStdString( getcwd( szCwd, sizeof(szCwd) ) ? szCwd : "" ) + "/" + sPath;
+}
+
+void EngineOptions::Parse( std::vector<std::string> &args )
+{
+	while( args.size() >= 2 && (args[0] == "--root" || args[0] == "--args") )
+	{
+		if( args[0] == "--root" )
+			m_sRoot = HostAbsolutePath( args[1] );
+		else
+			SplitString( args[1], " ", m_asEngineArgs );
+		args.erase( args.begin(), args.begin() + 2 );
+	}
+}
+
+void EngineOptions::SetCommandLine() const
+{
+	std::vector<const char *> argv;
+	for( const CStdString &s: m_asEngineArgs )
+		argv.push_back( s.c_str() );
+	SetCommandlineArguments( (int) argv.size(), argv.data() );
+}

@@ -1,0 +1,30 @@
+#ifndef TOOL_HOST_H
+#define TOOL_HOST_H
+
+// How the developer tools reach the engine's files and settings: paths from
+// the command line, and the base folder and engine command line that some
+// subcommands take before their own arguments.
+
+#include "global.h"
+#include <string>
+#include <vector>
+
+// sPath made absolute against the current folder, so that it names the same
+// file through a file system that shows the host's "/" at "/".
+CStdString HostAbsolutePath( const std::string &sPath );
+
+// "--root DIR" (the engine's base folder, with "Data/" and its keys and
+// preferences; the current folder by default) and "--args \"--Name=value ...\""
+// (the engine's command line).
+struct EngineOptions
+{
+	CStdString m_sRoot = HostAbsolutePath( "." );
+	std::vector<CStdString> m_asEngineArgs = std::vector<CStdString>( 1, "trevalion" );
+
+	// Takes the options off the front of args.
+	void Parse( std::vector<std::string> &args );
+	// Makes m_asEngineArgs the engine's command line.
+	void SetCommandLine() const;
+};
+
+#endif
