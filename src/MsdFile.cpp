@@ -38,7 +38,9 @@ void MsdFile::ReadFromString( const CStdString &sData, bool bUnescape )
 
 	bool bInValue = false;
 	CStdString sParam;
-	auto EndParam = [&]() { m_aValues.back().push_back( sParam ); sParam.clear(); };
+	auto EndParam = [&]() { m_aValues.back().push_back( std::move( sParam ) ); sParam.clear(); };
+	// Only these can end or change a run of plain text inside a value.
+	static const char szSpecial[] = "/#\\:;";
 
 	const size_t iLen = sData.size();
 	for( size_t i = 0; i < iLen; ++i )
@@ -59,6 +61,16 @@ void MsdFile::ReadFromString( const CStdString &sData, bool bUnescape )
 				m_aValues.push_back( Value() );
 				bInValue = true;
 			}
+			continue;
+		}
+		if( strchr( szSpecial, c ) == nullptr )
+		{
+			// Copy the whole run of plain text at once.
+			size_t iEnd = sData.find_first_of( szSpecial, i );
+			if( iEnd == CStdString::npos )
+				iEnd = iLen;
+			sParam.append( sData, i, iEnd - i );
+			i = iEnd - 1;
 			continue;
 		}
 		if( c == '#' && IsAtLineStart( sData, i ) )

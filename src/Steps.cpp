@@ -128,8 +128,9 @@ void Steps::SetNoteText( const CStdString &sText )
 	m_pNoteData.reset();
 	m_bNoteDataIsFilled = false;
 	m_sNoteDataCompressed = sText;
-	m_uHash = HashNoteText( sText );
-	m_bHashIsValid = true;
+	// Hashed when first asked for (Compress asks before it drops the text):
+	// most charts of a library are never looked up by hash.
+	m_bHashIsValid = false;
 	m_bNotesMatchFile = true;
 }
 
