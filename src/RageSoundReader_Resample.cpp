@@ -4,6 +4,23 @@
 #include "RageSoundReader_Resample_Good.h"
 #include "RageUtil.h"
 
+int RageSoundReader_Resample::Seek( int (SoundReader::*pSeek)( int ), int iMS )
+{
+	Reset();
+	const int iRet = (m_pSource->*pSeek)( iMS );
+	if( iRet == -1 )
+		SetError( m_pSource->GetError() );
+	return iRet;
+}
+
+SoundReader *RageSoundReader_Resample::CopySource() const
+{
+	SoundReader *pSource = m_pSource->Copy();
+	if( pSource == nullptr )
+		SetError( m_pSource->GetError() );
+	return pSource;
+}
+
 RageSoundReader_Resample *RageSoundReader_Resample::MakeResampler( ResampleQuality q )
 {
 	switch( q )

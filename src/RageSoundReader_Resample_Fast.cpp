@@ -1,13 +1,6 @@
 #include "global.h"
 #include "RageSoundReader_Resample_Fast.h"
 
-RageSoundReader_Resample_Fast::RageSoundReader_Resample_Fast(): m_pSource( nullptr ), m_iSampleRate( -1 ) {}
-
-RageSoundReader_Resample_Fast::~RageSoundReader_Resample_Fast()
-{
-	delete m_pSource;
-}
-
 void RageSoundReader_Resample_Fast::Open( SoundReader *pSource )
 {
 	ASSERT( pSource );
@@ -22,24 +15,6 @@ void RageSoundReader_Resample_Fast::SetSampleRate( int iHZ )
 {
 	m_iSampleRate = iHZ;
 	m_Resamp.SetOutputSampleRate( iHZ );
-}
-
-int RageSoundReader_Resample_Fast::SetPosition_Accurate( int iMS )
-{
-	m_Resamp.reset();
-	const int iRet = m_pSource->SetPosition_Accurate( iMS );
-	if( iRet == -1 )
-		SetError( m_pSource->GetError() );
-	return iRet;
-}
-
-int RageSoundReader_Resample_Fast::SetPosition_Fast( int iMS )
-{
-	m_Resamp.reset();
-	const int iRet = m_pSource->SetPosition_Fast( iMS );
-	if( iRet == -1 )
-		SetError( m_pSource->GetError() );
-	return iRet;
 }
 
 int RageSoundReader_Resample_Fast::Read( char *pBuf, unsigned iLen )
@@ -77,12 +52,9 @@ int RageSoundReader_Resample_Fast::Read( char *pBuf, unsigned iLen )
 
 SoundReader *RageSoundReader_Resample_Fast::Copy() const
 {
-	SoundReader *pSource = m_pSource->Copy();
+	SoundReader *pSource = CopySource();
 	if( pSource == nullptr )
-	{
-		SetError( m_pSource->GetError() );
 		return nullptr;
-	}
 	RageSoundReader_Resample_Fast *pRet = new RageSoundReader_Resample_Fast;
 	pRet->Open( pSource );
 	pRet->SetSampleRate( m_iSampleRate );

@@ -6,15 +6,13 @@
 #include <libresample.h>
 
 RageSoundReader_Resample_Good::RageSoundReader_Resample_Good( bool bHighQuality ):
-	m_pSource( nullptr ), m_bHighQuality( bHighQuality ), m_iSampleRate( -1 ),
-	m_pMaster( nullptr ), m_iBufSamples( 0 ), m_bEOF( false ) {}
+	m_bHighQuality( bHighQuality ), m_pMaster( nullptr ), m_iBufSamples( 0 ), m_bEOF( false ) {}
 
 RageSoundReader_Resample_Good::~RageSoundReader_Resample_Good()
 {
 	CloseHandles();
 	for( ChannelResampler *r : m_apResamplers )
 		delete r;
-	delete m_pSource;
 }
 
 void RageSoundReader_Resample_Good::CloseHandles()
@@ -71,24 +69,6 @@ void RageSoundReader_Resample_Good::Reset()
 			resample_close( r->resamp );
 		r->resamp = resample_dup( m_pMaster );
 	}
-}
-
-int RageSoundReader_Resample_Good::SetPosition_Accurate( int iMS )
-{
-	Reset();
-	const int iRet = m_pSource->SetPosition_Accurate( iMS );
-	if( iRet == -1 )
-		SetError( m_pSource->GetError() );
-	return iRet;
-}
-
-int RageSoundReader_Resample_Good::SetPosition_Fast( int iMS )
-{
-	Reset();
-	const int iRet = m_pSource->SetPosition_Fast( iMS );
-	if( iRet == -1 )
-		SetError( m_pSource->GetError() );
-	return iRet;
 }
 
 bool RageSoundReader_Resample_Good::FillBuf()
@@ -184,12 +164,9 @@ int RageSoundReader_Resample_Good::Read( char *pBuf, unsigned iLen )
 
 SoundReader *RageSoundReader_Resample_Good::Copy() const
 {
-	SoundReader *pSource = m_pSource->Copy();
+	SoundReader *pSource = CopySource();
 	if( pSource == nullptr )
-	{
-		SetError( m_pSource->GetError() );
 		return nullptr;
-	}
 
 	// The source copy starts at the beginning, so the copy starts with fresh
 	// converters rather than this reader's mid-stream state.

@@ -15,16 +15,8 @@ public:
 
 	void Open( SoundReader *pSource );
 	void SetSampleRate( int iHZ );
-
-	int GetLength() const { return m_pSource->GetLength(); }
-	int GetLength_Fast() const { return m_pSource->GetLength_Fast(); }
-	int SetPosition_Accurate( int iMS );
-	int SetPosition_Fast( int iMS );
 	int Read( char *pBuf, unsigned iLen );
 	SoundReader *Copy() const;
-	int GetSampleRate() const { return m_iSampleRate; }
-	unsigned GetNumChannels() const { return m_pSource->GetNumChannels(); }
-	bool IsStreamingFromDisk() const { return m_pSource->IsStreamingFromDisk(); }
 
 	static const int BUFSIZE = 4096;
 
@@ -41,9 +33,7 @@ private:
 	float GetFactor() const;
 	void CloseHandles();
 
-	SoundReader *m_pSource;
 	bool m_bHighQuality;
-	int m_iSampleRate;
 	void *m_pMaster;
 	std::vector<ChannelResampler *> m_apResamplers;
 	// Samples waiting in each channel's input block.

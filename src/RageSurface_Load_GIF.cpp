@@ -95,10 +95,13 @@ public:
 			}
 			while( iWalk >= m_iClearCode )
 			{
-				// Chains always point at lower codes, but a corrupt stream
-				// must still not run past the stack.
+				// A corrupt stream can make a chain that never ends: stop
+				// before it runs past the stack, and say so.
 				if( m_iStackTop >= STACK_SIZE - 1 )
+				{
+					m_bChainOverflow = true;
 					return -1;
+				}
 				m_aStack[m_iStackTop++] = m_iSuffix[iWalk];
 				iWalk = m_iPrefix[iWalk];
 			}
@@ -117,6 +120,9 @@ public:
 			return m_aStack[--m_iStackTop];
 		}
 	}
+
+	// The code table held a chain longer than the stack: the data is corrupt.
+	bool ChainOverflowed() const { return m_bChainOverflow; }
 
 private:
 	void Reset()
@@ -164,6 +170,7 @@ private:
 	uint8_t m_Block[256];
 	int m_iBlockLen = 0, m_iBlockPos = 0;
 	bool m_bEndOfData = false;
+	bool m_bChainOverflow = false;
 	uint32_t m_iBits = 0;
 	int m_iBitCount = 0;
 };
@@ -218,6 +225,12 @@ RageSurface *ReadImage( RageFile &f, int iWidth, int iHeight, const RageSurfaceC
 			y = PassStart[iPass];
 		if( iPass == 4 )
 			break;
+	}
+	if( lzw.ChainOverflowed() )
+	{
+		delete pImg;
+		sError = "corrupt LZW data: a code chain overflows the decoder's stack";
+		return nullptr;
 	}
 	return pImg;
 }

@@ -13,6 +13,7 @@
 #include "arch/Dialog/Dialog.h"
 #include "arch/Dialog/DialogDriver.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 class CountingDialogDriver: public DialogDriver
 {
@@ -32,30 +33,20 @@ class ConfigTest: public ::testing::Test
 {
 protected:
 	TestDir m_Dir;
-	bool m_bOwnFileManager = false;
+	std::optional<LogCapture> m_Log;
 	void SetUp() override
 	{
-		if( FILEMAN == nullptr )
-		{
-			FILEMAN = new RageFileManager( "" );
-			m_bOwnFileManager = true;
-		}
-		FILEMAN->Mount( "dir", m_Dir.HostPath(), m_Dir.VPath() );
-		LOG = new RageLog( m_Dir.HostPath( "log" ) );
-		LOG->SetFlush( true );
+		m_Log.emplace( m_Dir.HostPath( "log" ) );
 		Dialog::Init( "ConfigTestCounting" );
 		CountingDialogDriver::s_asOKIDs.clear();
 	}
 	void TearDown() override
 	{
 		Dialog::Shutdown();
-		SAFE_DELETE( LOG );
-		FILEMAN->Unmount( "dir", m_Dir.HostPath(), m_Dir.VPath() );
-		if( m_bOwnFileManager )
-			SAFE_DELETE( FILEMAN );
+		m_Log.reset();
 	}
-	std::string Log() const { return m_Dir.ReadFile( "log/log.txt" ); }
-	bool LogHas( const std::string &s ) const { return Log().find( s ) != std::string::npos; }
+	std::string Log() const { return m_Log->Text(); }
+	bool LogHas( const std::string &s ) const { return m_Log->Has( s ); }
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "RageUtil.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <optional>
 #include <zlib.h>
 
 class CryptTest: public ::testing::Test
@@ -21,25 +22,23 @@ protected:
 	{
 		// A file system of our own: the test folder's own mount point
 		// would show up in the mount tables.
-		delete FILEMAN;
-		FILEMAN = new RageFileManager( "test" );
+		m_FileMan.emplace();
 		MountBase();
-		LOG = new RageLog( m_Dir.HostPath( "log" ) );
-		LOG->SetFlush( true );
+		m_Log.emplace( m_Dir.HostPath( "log" ) );
 		PREFSMAN = new PrefsManager;
 		PREFSMAN->m_bSignProfileData.Set( true );
 	}
 	void TearDown() override
 	{
 		SAFE_DELETE( PREFSMAN );
-		SAFE_DELETE( LOG );
-		SAFE_DELETE( FILEMAN );
+		m_Log.reset();
+		m_FileMan.reset();
 	}
 	// Tests of the start-up mounts mount the base themselves.
 	virtual void MountBase() { FILEMAN->Mount( "dir", m_Dir.HostPath(), "/" ); }
 
-	std::string Log() const { return m_Dir.ReadFile( "log/log.txt" ); }
-	bool LogHas( const std::string &s ) const { return Log().find( s ) != std::string::npos; }
+	std::string Log() const { return m_Log->Text(); }
+	bool LogHas( const std::string &s ) const { return m_Log->Has( s ); }
 
 	// The whole file through the file system; "(unreadable)" when it can't be read.
 	static std::string Contents( const CStdString &sPath )
@@ -49,6 +48,8 @@ protected:
 	}
 
 	TestDir m_Dir;
+	std::optional<ScopedFileManager> m_FileMan;
+	std::optional<LogCapture> m_Log;
 };
 
 // A zip archive of stored entries (name, contents).

@@ -104,7 +104,6 @@ TEST_F( CryptDriverTest, DamagedOrForeignFilesDoNotOpen )
 	for( const Case &c: aCases )
 	{
 		m_Dir.WriteFile( std::string( "enc/" ) + c.m_szName, c.m_sBytes );
-		FILEMAN->FlushDirCache();
 		RageFile f;
 		EXPECT_FALSE( f.Open( std::string( "/Patch/" ) + c.m_szName ) ) << c.m_szName;
 		EXPECT_FALSE( f.GetError().empty() ) << c.m_szName;

@@ -11,7 +11,6 @@
 #include "RageSurfaceUtils.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -28,13 +27,6 @@ public:
 	void TearDown() override { SAFE_DELETE( FILEMAN ); }
 };
 inline ::testing::Environment *const g_pFileSystem = ::testing::AddGlobalTestEnvironment( new FileSystemEnvironment );
-
-// Writes a file the engine then reads, dropping stale listings.
-inline void WriteFile( const TestDir &dir, const std::string &sName, const std::string &sBytes )
-{
-	dir.WriteFile( sName, sBytes );
-	FILEMAN->FlushDirCache();
-}
 
 // 32-bit, bytes red, green, blue, alpha in memory.
 inline RageSurface *MakeRGBA( int w, int h, const std::function<RageSurfaceColor( int x, int y )> &fn )
@@ -62,20 +54,6 @@ inline std::string RGBABytes( const RageSurface *pImg )
 			s.append( (const char *) v, 4 );
 		}
 	return s;
-}
-
-inline std::string RunCommand( const std::string &sCmd, int *piExit = nullptr )
-{
-	FILE *p = popen( sCmd.c_str(), "r" );
-	std::string sOut;
-	char buf[65536];
-	size_t n;
-	while( (n = fread( buf, 1, sizeof(buf), p )) > 0 )
-		sOut.append( buf, n );
-	const int iStatus = pclose( p );
-	if( piExit )
-		*piExit = iStatus;
-	return sOut;
 }
 
 inline bool HaveConvert()

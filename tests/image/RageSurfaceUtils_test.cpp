@@ -228,7 +228,7 @@ TEST( RageSurfaceUtils, RawSurfaceRoundTripAndDamage )
 	};
 	for( const std::string &sBad: aBad )
 	{
-		ImageTest::WriteFile( dir, "bad", sBad );
+		dir.WriteFile( "bad", sBad );
 		EXPECT_EQ( LoadRawSurface( dir.VPath( "bad" ) ), nullptr );
 	}
 	EXPECT_EQ( LoadRawSurface( dir.VPath( "missing" ) ), nullptr );

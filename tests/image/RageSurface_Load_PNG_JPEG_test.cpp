@@ -12,7 +12,6 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-using ImageTest::RunCommand;
 typedef std::unique_ptr<RageSurface> SurfacePtr;
 
 namespace
@@ -165,7 +164,7 @@ TEST( LoadPNG, HostileFilesAreRefused )
 	};
 	for( const auto &c: cases )
 	{
-		ImageTest::WriteFile( dir, "x.png", c.sFile );
+		dir.WriteFile( "x.png", c.sFile );
 		RageSurface *p = nullptr;
 		CStdString sError;
 		EXPECT_EQ( LoadPNG( dir.VPath( "x.png" ), p, false, sError ), c.result ) << c.szError;
@@ -181,7 +180,7 @@ TEST( LoadJPEG, GreyColourAndUnsupported )
 	Convert( dir, "-size 4x256 gradient:black-white -rotate -90 -colorspace gray -quality 100", "grey.jpg" );
 	Convert( dir, "-size 8x8 'xc:rgb(200,30,10)' -quality 100", "colour.jpg" );
 	Convert( dir, "-size 64x64 gradient:red-blue -quality 90", "long.jpg" );
-	ImageTest::WriteFile( dir, "cmyk.jpg", CmykJPEG() );
+	dir.WriteFile( "cmyk.jpg", CmykJPEG() );
 
 	CStdString sError;
 	SurfacePtr p( LoadSurface( dir.VPath( "grey.jpg" ), sError ) );
@@ -205,13 +204,13 @@ TEST( LoadJPEG, GreyColourAndUnsupported )
 	EXPECT_EQ( LoadSurface( dir.VPath( "cmyk.jpg" ), sError ), nullptr );
 	EXPECT_EQ( sError, "Unknown file format" );
 
-	ImageTest::WriteFile( dir, "empty.jpg", "" );
+	dir.WriteFile( "empty.jpg", "" );
 	EXPECT_EQ( LoadJPEG( dir.VPath( "empty.jpg" ), pImg, false, sError ), LOAD_UNKNOWN_FORMAT );
 	EXPECT_EQ( sError, "Empty input file" );
 
 	// Cut short: decoded to the end with what libjpeg makes of it.
 	const std::string sLong = dir.ReadFile( "long.jpg" );
-	ImageTest::WriteFile( dir, "cut.jpg", sLong.substr( 0, sLong.size() * 3 / 4 ) );
+	dir.WriteFile( "cut.jpg", sLong.substr( 0, sLong.size() * 3 / 4 ) );
 	p.reset( LoadSurface( dir.VPath( "cut.jpg" ), sError ) );
 	EXPECT_TRUE( p ) << sError;
 }

@@ -7,20 +7,18 @@
 #include "RageSurface_Load_XPM.h"
 #include "RageSurface_Save_PNG.h"
 #include "RageFile.h"
-#include "RageLog.h"
 #include "ImageFixtures.h"
 #include "ImageTestUtil.h"
 #include <memory>
 
 using namespace ImageFixtures;
-using ImageTest::WriteFile;
 typedef std::unique_ptr<RageSurface> SurfacePtr;
 
 namespace
 {
 RageSurface *Load( const TestDir &dir, const std::string &sName, const std::string &sBytes, CStdString &sError, bool bHeaderOnly = false )
 {
-	WriteFile( dir, sName, sBytes );
+	dir.WriteFile( sName, sBytes );
 	return LoadSurface( dir.VPath( sName ), sError, bHeaderOnly );
 }
 
@@ -135,7 +133,7 @@ TEST( LoadBMP, HostileHeadersAreRefused )
 	};
 	for( const auto &c: cases )
 	{
-		WriteFile( dir, "x.bmp", MakeBMP( c.fields ) );
+		dir.WriteFile( "x.bmp", MakeBMP( c.fields ) );
 		RageSurface *p = nullptr;
 		CStdString sError;
 		EXPECT_EQ( LoadBMP( dir.VPath( "x.bmp" ), p, false, sError ), LOAD_FAILED ) << c.szError;
@@ -146,15 +144,15 @@ TEST( LoadBMP, HostileHeadersAreRefused )
 	// A header size the reader does not know, and data cut short.
 	std::string sBad = MakeBMP( Fields( 1, 1, 24 ) );
 	sBad[14] = 64;
-	WriteFile( dir, "y.bmp", sBad );
+	dir.WriteFile( "y.bmp", sBad );
 	CStdString sError;
 	RageSurface *p = nullptr;
 	EXPECT_EQ( LoadBMP( dir.VPath( "y.bmp" ), p, false, sError ), LOAD_FAILED );
 	EXPECT_EQ( sError, "expected header size of 40, got 64" );
-	WriteFile( dir, "z.bmp", MakeBMP( Fields( 1, 1, 24 ) ).substr( 0, 30 ) );
+	dir.WriteFile( "z.bmp", MakeBMP( Fields( 1, 1, 24 ) ).substr( 0, 30 ) );
 	EXPECT_EQ( LoadBMP( dir.VPath( "z.bmp" ), p, false, sError ), LOAD_FAILED );
 	EXPECT_EQ( sError, "Unexpected end of file" );
-	WriteFile( dir, "n.bmp", "PK\x03\x04 not a bitmap" );
+	dir.WriteFile( "n.bmp", "PK\x03\x04 not a bitmap" );
 	EXPECT_EQ( LoadBMP( dir.VPath( "n.bmp" ), p, false, sError ), LOAD_UNKNOWN_FORMAT );
 	EXPECT_EQ( sError, "not a BMP" );
 }
@@ -231,7 +229,7 @@ TEST( LoadGIF, CompressedStreamAndErrors )
 	};
 	for( const auto &c: cases )
 	{
-		WriteFile( dir, "x.gif", c.sFile );
+		dir.WriteFile( "x.gif", c.sFile );
 		RageSurface *pImg = nullptr;
 		EXPECT_EQ( LoadGIF( dir.VPath( "x.gif" ), pImg, false, sError ), LOAD_FAILED ) << c.szError;
 		EXPECT_EQ( sError, c.szError );
@@ -239,7 +237,7 @@ TEST( LoadGIF, CompressedStreamAndErrors )
 	}
 	GIFImage huge;
 	huge.iWidth = 60000; huge.iHeight = 60000; huge.values = { 1 };
-	WriteFile( dir, "h.gif", MakeGIF( { huge } ) );
+	dir.WriteFile( "h.gif", MakeGIF( { huge } ) );
 	RageSurface *pImg = nullptr;
 	EXPECT_EQ( LoadGIF( dir.VPath( "h.gif" ), pImg, false, sError ), LOAD_FAILED );
 	EXPECT_NE( sError.find( "unsupported image size" ), std::string::npos );
@@ -251,17 +249,18 @@ TEST( LoadSurface, ExtensionFirstThenTheOthers )
 	const std::string sPNG = SmallPNG( dir );
 	CStdString sError;
 
-	TestDir logDir;
-	LOG = new RageLog( logDir.HostPath() );
-	SurfacePtr p( Load( dir, "x.jpg", sPNG, sError ) );
-	SurfacePtr tga( Load( dir, "x.tga", sPNG, sError ) );
-	LOG->Flush();
-	SAFE_DELETE( LOG );
+	SurfacePtr p, tga;
+	std::string sLog;
+	{
+		LogCapture log;
+		p.reset( Load( dir, "x.jpg", sPNG, sError ) );
+		tga.reset( Load( dir, "x.tga", sPNG, sError ) );
+		sLog = log.Text();
+	}
 	ASSERT_TRUE( p ) << sError;
 	ASSERT_TRUE( tga ) << sError;
 	EXPECT_EQ( p->w, 3 );
 
-	const std::string sLog = logDir.ReadFile( "log.txt" );
 	EXPECT_NE( sLog.find( "File \"" + dir.VPath( "x.jpg" ) + "\" is really png" ), std::string::npos ) << sLog;
 	// The tga is tried as bmp, gif, jpg, then png.
 	const size_t iTga = sLog.find( "Format bmp failed: not a BMP", sLog.find( "is really png" ) );

@@ -1,7 +1,6 @@
 #include "global.h"
 #include "ArchHooks/ArchHooks.h"
 #include "PlatformHelpers.h"
-#include "RageLog.h"
 #include "RageThreads.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -16,9 +15,8 @@ class ArchHooksTest: public ::testing::Test
 protected:
 	TestDir m_Dir;
 	std::unique_ptr<ArchHooks> m_pHooks { ArchHooks::Create() };
-	void SetUp() override { LOG = new RageLog( m_Dir.HostPath( "log" ) ); LOG->SetFlush( true ); }
-	void TearDown() override { SAFE_DELETE( LOG ); }
-	std::string Log() const { return m_Dir.ReadFile( "log/log.txt" ); }
+	LogCapture m_Log { m_Dir.HostPath( "log" ) };
+	std::string Log() const { return m_Log.Text(); }
 };
 }
 

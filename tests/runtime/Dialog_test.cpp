@@ -2,7 +2,6 @@
 #include "Dialog/Dialog.h"
 #include "Dialog/DialogDriver.h"
 #include "PrefsManager.h"
-#include "RageLog.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -29,10 +28,9 @@ class DialogTest: public ::testing::Test
 {
 protected:
 	TestDir m_Dir;
+	LogCapture m_Log { m_Dir.HostPath() };
 	void SetUp() override
 	{
-		LOG = new RageLog( m_Dir.HostPath() );
-		LOG->SetFlush( true );
 		Dialog::SetIgnoredMessages( "" );
 		Dialog::SetWindowed( true );
 		DialogDriver_Recording::s_iShown = 0;
@@ -41,7 +39,6 @@ protected:
 	void TearDown() override
 	{
 		Dialog::Shutdown();
-		SAFE_DELETE( LOG );
 	}
 };
 }

@@ -9,39 +9,29 @@
 #include "RageLog.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 class SongTest: public ::testing::Test
 {
 protected:
 	TestDir m_Dir;
-	bool m_bOwnFileManager = false;
+	std::optional<LogCapture> m_Log;
 	void SetUp() override
 	{
-		if( FILEMAN == nullptr )
-		{
-			FILEMAN = new RageFileManager( "" );
-			m_bOwnFileManager = true;
-		}
-		FILEMAN->Mount( "dir", m_Dir.HostPath(), m_Dir.VPath() );
 		FILEMAN->Mount( "dir", FIXTURES_HOST, FIXTURES );
-		LOG = new RageLog( m_Dir.HostPath( "log" ) );
-		LOG->SetFlush( true );
+		m_Log.emplace( m_Dir.HostPath( "log" ) );
 	}
 	void TearDown() override
 	{
-		SAFE_DELETE( LOG );
-		FILEMAN->Unmount( "dir", m_Dir.HostPath(), m_Dir.VPath() );
+		m_Log.reset();
 		FILEMAN->Unmount( "dir", FIXTURES_HOST, FIXTURES );
-		if( m_bOwnFileManager )
-			SAFE_DELETE( FILEMAN );
 	}
-	std::string Log() const { return m_Dir.ReadFile( "log/log.txt" ); }
-	bool LogHas( const std::string &s ) const { return Log().find( s ) != std::string::npos; }
+	std::string Log() const { return m_Log->Text(); }
+	bool LogHas( const std::string &s ) const { return m_Log->Has( s ); }
 	// A file in the folder, by its engine path.
 	CStdString Write( const std::string &sRel, const std::string &sText ) const
 	{
 		m_Dir.WriteFile( sRel, sText );
-		FlushDirCache();
 		return m_Dir.VPath( sRel );
 	}
 	// The fixtures under tests/data/song, by their engine path.

@@ -2,11 +2,10 @@
 #define SOUND_TEST_UTIL_H
 
 // Fixtures and helpers shared by the sound tests: WAV files built in memory,
-// whole-stream reads, the outside encoders and decoders, and a log capture.
+// whole-stream reads, and the outside encoders and decoders.
 
 #include "TestSupport.h"
 #include "RageSoundReader.h"
-#include "RageLog.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -104,19 +103,6 @@ inline std::vector<int16_t> SoxDecode( const TestDir &dir, const std::string &sF
 		return std::vector<int16_t>();
 	return RawSamples( dir.ReadFile( sFile + ".raw" ) );
 }
-
-// Logs to a temporary folder for the life of the object; Text() is log.txt so far.
-class LogCapture
-{
-public:
-	LogCapture(): m_pOld( LOG ), m_Log( m_Dir.HostPath() ) { LOG = &m_Log; }
-	~LogCapture() { LOG = m_pOld; }
-	std::string Text() { m_Log.Flush(); return m_Dir.ReadFile( "log.txt" ); }
-private:
-	RageLog *m_pOld;
-	TestDir m_Dir;
-	RageLog m_Log;
-};
 }
 
 #endif

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "RageFileManager.h"
+#include "RageLog.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,18 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace
+{
+// Empty when missing.
+std::string ReadHostFile( const std::string &sPath )
+{
+	std::ifstream f( sPath, std::ios::binary );
+	std::stringstream ss;
+	ss << f.rdbuf();
+	return ss.str();
+}
+}
 
 TestDir::TestDir()
 {
@@ -48,22 +61,62 @@ void TestDir::WriteFile( const std::string &sRel, const std::string &sBytes ) co
 	std::ofstream f( p, std::ios::binary );
 	f.write( sBytes.data(), sBytes.size() );
 	f.close();
-	// The engine may have cached the folder before the file was there.
+	// The engine may have cached the folder before the file was there, under
+	// any mount point a test gave it.
 	if( FILEMAN != nullptr )
-		FILEMAN->FlushDirCache( VPath( p.parent_path().lexically_relative( m_sRoot ).string() ) );
+		FILEMAN->FlushDirCache();
 }
 
 std::string TestDir::ReadFile( const std::string &sRel ) const
 {
-	std::ifstream f( HostPath( sRel ), std::ios::binary );
-	std::stringstream ss;
-	ss << f.rdbuf();
-	return ss.str();
+	return ReadHostFile( HostPath( sRel ) );
 }
 
 bool TestDir::Exists( const std::string &sRel ) const
 {
 	return fs::exists( HostPath( sRel ) );
+}
+
+ScopedFileManager::ScopedFileManager(): m_pOld( FILEMAN ), m_pFileMan( new RageFileManager( "test" ) )
+{
+	FILEMAN = m_pFileMan.get();
+}
+
+ScopedFileManager::~ScopedFileManager()
+{
+	FILEMAN = m_pOld;
+}
+
+LogCapture::LogCapture(): m_pOwnDir( new TestDir ), m_sFolder( m_pOwnDir->HostPath() ), m_pOld( LOG ), m_pLog( new RageLog( m_sFolder ) )
+{
+	m_pLog->SetFlush( true );
+	LOG = m_pLog.get();
+}
+
+LogCapture::LogCapture( const std::string &sHostFolder ): m_sFolder( sHostFolder ), m_pOld( LOG ), m_pLog( new RageLog( m_sFolder ) )
+{
+	m_pLog->SetFlush( true );
+	LOG = m_pLog.get();
+}
+
+LogCapture::~LogCapture()
+{
+	LOG = m_pOld;
+}
+
+std::string LogCapture::Text() const
+{
+	m_pLog->Flush();
+	return ReadHostFile( m_sFolder + "/log.txt" );
+}
+
+int LogCapture::Count( const std::string &sNeedle ) const
+{
+	const std::string s = Text();
+	int iCount = 0;
+	for( size_t i = s.find( sNeedle ); i != std::string::npos; i = s.find( sNeedle, i + 1 ) )
+		++iCount;
+	return iCount;
 }
 
 std::string ShellQuote( const std::string &s )
@@ -77,9 +130,8 @@ std::string ShellQuote( const std::string &s )
 	return r + "'";
 }
 
-std::string RunTool( const std::string &sTool, const std::string &sArgs, int *piExitCode, bool bWithStderr )
+std::string RunCommand( const std::string &sCmd, int *piExitCode )
 {
-	std::string sCmd = std::string( TOOLS_DIR ) + "/" + sTool + " " + sArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null");
 	FILE *p = popen( sCmd.c_str(), "r" );
 	std::string sOut;
 	char buf[4096];
@@ -90,4 +142,9 @@ std::string RunTool( const std::string &sTool, const std::string &sArgs, int *pi
 	if( piExitCode )
 		*piExitCode = WIFEXITED( status ) ? WEXITSTATUS( status ) : 128 + WTERMSIG( status );
 	return sOut;
+}
+
+std::string RunTool( const std::string &sTool, const std::string &sArgs, int *piExitCode, bool bWithStderr )
+{
+	return RunCommand( std::string( TOOLS_DIR ) + "/" + sTool + " " + sArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null"), piExitCode );
 }

@@ -2,10 +2,15 @@
 #define TEST_SUPPORT_H
 
 // Helpers shared by the tests: a private temporary folder that is removed
-// afterwards, and running the developer tool.
+// afterwards, a file manager and a log of the test's own, and running the
+// developer tool.
 
 #include "global.h"
+#include <memory>
 #include <string>
+
+class RageFileManager;
+class RageLog;
 
 class TestDir
 {
@@ -30,6 +35,48 @@ private:
 	std::string m_sMountPoint; // where FILEMAN shows the folder
 };
 
+// A file manager of the test's own as FILEMAN for as long as it lives, so the
+// mounts of one test never reach another; the one before is put back after.
+class ScopedFileManager
+{
+public:
+	ScopedFileManager();
+	~ScopedFileManager();
+	ScopedFileManager( const ScopedFileManager & ) = delete;
+	ScopedFileManager &operator=( const ScopedFileManager & ) = delete;
+
+private:
+	RageFileManager *m_pOld;
+	std::unique_ptr<RageFileManager> m_pFileMan;
+};
+
+// LOG for as long as it lives: a log written line by line into a host folder
+// (one of its own when none is given), to be read back; the log before is put
+// back after.
+class LogCapture
+{
+public:
+	LogCapture();
+	explicit LogCapture( const std::string &sHostFolder );
+	~LogCapture();
+	LogCapture( const LogCapture & ) = delete;
+	LogCapture &operator=( const LogCapture & ) = delete;
+
+	// "log.txt" so far.
+	std::string Text() const;
+	bool Has( const std::string &sNeedle ) const { return Text().find( sNeedle ) != std::string::npos; }
+	int Count( const std::string &sNeedle ) const;
+
+private:
+	std::unique_ptr<TestDir> m_pOwnDir;
+	std::string m_sFolder;
+	RageLog *m_pOld;
+	std::unique_ptr<RageLog> m_pLog;
+};
+
+// Runs a shell command; returns its standard output, and its exit code (or
+// 128 + the signal that ended it).
+std::string RunCommand( const std::string &sCmd, int *piExitCode = nullptr );
 // Runs a developer tool ("coretool", "charttool", ...) with the arguments
 // (already shell-quoted); returns its standard output (and error, when
 // asked), and its exit code.

@@ -4,9 +4,9 @@
 #include "RageFile.h"
 #include "RageFileDriverZip.h"
 #include "RageFileManager.h"
-#include "RageLog.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -46,24 +46,16 @@ protected:
 	void SetUp()
 	{
 		RunPython( m_Dir, MAKE_ZIP );
-		m_pOld = FILEMAN;
-		FILEMAN = new RageFileManager( "test" );
+		m_FileMan.emplace();
 		FILEMAN->Mount( "dir", m_Dir.HostPath(), "/" );
-		m_pLog = new RageLog( m_Dir.HostPath( "log" ) );
-		LOG = m_pLog;
+		m_Log.emplace( m_Dir.HostPath( "log" ) );
 	}
 	void TearDown()
 	{
-		LOG = nullptr;
-		delete m_pLog;
-		delete FILEMAN;
-		FILEMAN = m_pOld;
+		m_Log.reset();
+		m_FileMan.reset();
 	}
-	std::string Log()
-	{
-		m_pLog->Flush();
-		return m_Dir.ReadFile( "log/log.txt" );
-	}
+	std::string Log() { return m_Log->Text(); }
 	CStdString Contents( const CStdString &sPath )
 	{
 		RageFile f;
@@ -74,8 +66,8 @@ protected:
 	}
 
 	TestDir m_Dir;
-	RageFileManager *m_pOld;
-	RageLog *m_pLog;
+	std::optional<ScopedFileManager> m_FileMan;
+	std::optional<LogCapture> m_Log;
 };
 
 TEST_F( ZipTest, ArchiveWithTrailingSignatureMounts )

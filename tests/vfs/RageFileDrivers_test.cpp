@@ -19,17 +19,7 @@ namespace
 class DriverTest: public ::testing::Test
 {
 protected:
-	void SetUp()
-	{
-		m_pOld = FILEMAN;
-		FILEMAN = new RageFileManager( "test" );
-	}
-	void TearDown()
-	{
-		delete FILEMAN;
-		FILEMAN = m_pOld;
-	}
-	RageFileManager *m_pOld;
+	ScopedFileManager m_FileMan;
 };
 
 TEST_F( DriverTest, MemoryFilesAtAtMem )

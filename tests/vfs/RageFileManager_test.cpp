@@ -13,21 +13,10 @@
 
 namespace
 {
-// A manager of its own for each test, with FILEMAN pointing at it, so the
-// mounts of one test never leak into another.
 class VfsTest: public ::testing::Test
 {
 protected:
-	void SetUp()
-	{
-		m_pOld = FILEMAN;
-		FILEMAN = m_pFileMan = new RageFileManager( "test" );
-	}
-	void TearDown()
-	{
-		FILEMAN = m_pOld;
-		delete m_pFileMan;
-	}
+	ScopedFileManager m_FileMan;
 	CStdString Contents( const CStdString &sPath )
 	{
 		CStdString s;
@@ -41,8 +30,6 @@ protected:
 		GetDirListing( sMask, as, bOnlyDirs, bWithPath );
 		return as;
 	}
-
-	RageFileManager *m_pFileMan, *m_pOld;
 };
 
 TEST_F( VfsTest, LaterMountsWinUnlessAddedToEndAndUnmountRestores )
