@@ -96,8 +96,9 @@ TEST( CrashReport, UncaughtExceptionIsReported )
 	Find( ReadCrashReport( dir, "Data" ), "Reason: escaped text" );
 }
 
-// Exported (not static) so the call stack can name it.
-__attribute__((noinline)) void CrashByNullWrite()
+// Exported (not static) so the call stack can name it. UBSan must let the
+// write through (the test run halts on its reports) so the signal comes.
+__attribute__((noinline, no_sanitize("undefined"))) void CrashByNullWrite()
 {
 	volatile int *p = nullptr;
 	*p = 1;
