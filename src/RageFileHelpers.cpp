@@ -178,6 +178,18 @@ bool FileCopy( RageFileBasic &in, RageFileBasic &out, CStdString &sError, FileCo
 	return true;
 }
 
+// Paths are case-insensitive and may be written relative to "/".
+static bool SamePath( CStdString a, CStdString b )
+{
+	for( CStdString *p: { &a, &b } )
+	{
+		FixSlashes( *p );
+		SimplifyPath( *p );
+		TrimLeft( *p, "/" );
+	}
+	return a.EqualsNoCase( b );
+}
+
 bool FileCopy( const CStdString &sSrcFile, const CStdString &sDstFile, CStdString &sError, FileCopyProgress pProgress )
 {
 	RageFile in;
@@ -186,6 +198,10 @@ bool FileCopy( const CStdString &sSrcFile, const CStdString &sDstFile, CStdStrin
 		sError = in.GetError();
 		return false;
 	}
+	// Opening the destination would empty the source before it is read; the
+	// file already holds what a copy would give.
+	if( SamePath( sSrcFile, sDstFile ) )
+		return true;
 	RageFile out;
 	if( !out.Open( sDstFile, RageFile::WRITE ) )
 	{

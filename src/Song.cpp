@@ -7,6 +7,7 @@
 #include "RageFileManager.h"
 #include "RageUtil.h"
 #include "Steps.h"
+#include "StepsKey.h"
 #include "Style.h"
 #include <algorithm>
 
@@ -199,9 +200,13 @@ void Song::SortLabels()
 
 Song::~Song()
 {
-	if( m_StepsOwnership.m_bOwns )
-		for( Steps *pSteps : m_vpSteps )
-			delete pSteps;
+	if( !m_StepsOwnership.m_bOwns || m_vpSteps.empty() )
+		return;
+	for( Steps *pSteps : m_vpSteps )
+		delete pSteps;
+	// The chart-key cache must not hand these out to a later song made at
+	// the same address.
+	StepsKey::ClearCache();
 }
 
 static bool IsRealStepsType( StepsType st ) { return st >= 0 && st < NUM_STEPS_TYPES; }

@@ -1,6 +1,7 @@
 #include "global.h"
 #include "SongUtil.h"
 #include "NoteData.h"
+#include "PrefsManager.h"
 #include "RageUtil.h"
 #include "Song.h"
 #include "Steps.h"
@@ -88,4 +89,24 @@ CStdString SongUtil::GetFirstDifference( const Song &a, const Song &b )
 			c.m_sFirst += ssprintf( " (chart %d)", (int) i + 1 );
 	}
 	return c.m_sFirst;
+}
+
+// What the Lua views add to song time.
+static float LuaViewExtraSeconds()
+{
+	float fExtra = TimingData::GetGlobalOffsetSeconds();
+	if( PREFSMAN && PREFSMAN->m_bSyncToPelkoHardware.Get() )
+		fExtra += 0.009f;
+	return fExtra;
+}
+
+void SongUtil::ListNotesInRange( const NoteData &nd, int iStartRow, int iEndRow, bool bSeconds, const Song &song,
+	std::vector<NoteData::NoteRecord> &aOut )
+{
+	nd.ListNotesInRange( iStartRow, iEndRow, bSeconds ? &song.m_Timing : nullptr, bSeconds ? LuaViewExtraSeconds() : 0, aOut );
+}
+
+CStdString SongUtil::NotesToLuaText( const NoteData &nd, const CStdString &sName, int iStartRow, int iEndRow, const Song *pSong )
+{
+	return nd.NotesToLuaText( sName, iStartRow, iEndRow, pSong ? &pSong->m_Timing : nullptr, pSong ? LuaViewExtraSeconds() : 0 );
 }

@@ -2,6 +2,8 @@
 #include "CoreTool.h"
 #include "global.h"
 #include "ChartToolArgs.h"
+#include "Song.h"
+#include "SongUtil.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,9 +54,9 @@ int Lua( const std::vector<std::string> &argsIn )
 	}
 	if( sName.empty() )
 		return CoreToolUsage( LUA_USAGE );
-	// The engine's seconds form adds the global offset back.
-	const float fExtra = TimingData::GetGlobalOffsetSeconds();
-	printf( "%s\n", in.notes.NotesToLuaText( sName, iFrom, iTo, bSeconds ? &in.timing : nullptr, fExtra ).c_str() );
+	Song song;
+	song.m_Timing = in.timing;
+	printf( "%s\n", SongUtil::NotesToLuaText( in.notes, sName, iFrom, iTo, bSeconds ? &song : nullptr ).c_str() );
 	return 0;
 }
 
