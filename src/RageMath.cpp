@@ -273,11 +273,12 @@ float ReadTable( const float *pTable, float x, SecondHalf half )
 		return 0;
 	if( !std::isfinite( x ) )
 		return x - x; // NaN, as the library functions give
-	const float fPos = x * (TRIG_TABLE_SIZE / PI);
-	const float fFloor = floorf( fPos );
-	const float fFrac = fPos - fFloor;
-	// fmod keeps huge angles from overflowing the int conversion.
-	int iIndex = (int) fmodf( fFloor, 2 * TRIG_TABLE_SIZE );
+	// In double, so the largest float angles neither overflow to infinity
+	// nor reach the int conversion unreduced.
+	const double fPos = x * (double) (TRIG_TABLE_SIZE / PI);
+	const double fFloor = floor( fPos );
+	const float fFrac = (float) (fPos - fFloor);
+	int iIndex = (int) fmod( fFloor, 2 * TRIG_TABLE_SIZE );
 	if( iIndex < 0 )
 		iIndex += 2 * TRIG_TABLE_SIZE;
 
@@ -317,9 +318,13 @@ int NextPowerOfTwo( int i )
 
 void wrap( int &x, int n )
 {
-	if( x < 0 )
-		x += (-x / n + 1) * n;
-	x %= n;
+	// No range to wrap into: leave the value rather than divide by zero.
+	if( n <= 0 )
+		return;
+	long long v = (long long) x % n;
+	if( v < 0 )
+		v += n;
+	x = (int) v;
 }
 
 void wrap( float &x, float n )

@@ -1,6 +1,7 @@
 #include "global.h"
 #include "RageMath.h"
 #include <gtest/gtest.h>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -61,6 +62,9 @@ TEST( RageFastTrig, TangentIsClampedAndHasPeriodPi )
 	EXPECT_NEAR( RageFastGlitchyTan( 0.5f + PI ), -tanf( 0.5f ), 1e-3 );
 	EXPECT_NEAR( RageFastGlitchyTan( 0.5f ), tanf( 0.5f ), 1e-4 );
 	EXPECT_TRUE( std::isnan( RageFastSin( NAN ) ) );
+	// The largest finite angles still land in the table.
+	for( float x: { 3e38f, -3e38f, 1e36f } )
+		EXPECT_LE( fabsf( RageFastSin( x ) ), 1.0f ) << x;
 }
 
 TEST( RageMatrix, MultiplyAppliesBFirstAndMayAlias )
@@ -181,7 +185,8 @@ TEST( RageMathHelpers, ApproachValueWrapAndPowersOfTwo )
 		EXPECT_EQ( v, c.out ) << c.v << " -> " << c.target << " by " << c.step;
 	}
 
-	const struct { int in, n, out; } wraps[] = { { -1, 5, 4 }, { 7, 5, 2 }, { -5, 5, 0 }, { -11, 5, 4 }, { 0, 3, 0 } };
+	const struct { int in, n, out; } wraps[] = { { -1, 5, 4 }, { 7, 5, 2 }, { -5, 5, 0 }, { -11, 5, 4 }, { 0, 3, 0 },
+		{ INT_MIN, 7, 5 }, { 9, 0, 9 } }; // no overflow; an empty range leaves the value
 	for( const auto &c: wraps )
 	{
 		int v = c.in;
