@@ -196,7 +196,7 @@ TEST( Paths, ComponentsAndExtensions )
 	for( const auto &d : dirnames )
 		EXPECT_EQ( Dirname( d.first ), d.second ) << d.first;
 
-	EXPECT_EQ( GetFileNameWithoutExtension( "Songs/x.y/Song.sm.old" ), "Song.sm" );
+	EXPECT_EQ( GetFileNameWithoutExtension( "Songs/x.y/Song.jx.old" ), "Song.jx" );
 	EXPECT_EQ( GetFileNameWithoutExtension( "a.b/c" ), "c" );
 
 	CStdString s = "C:\\Songs\\a";
