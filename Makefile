@@ -3,9 +3,12 @@ JOBS ?= $(shell nproc)
 BUILD_RUN  := build/release
 BUILD_TEST := build/test
 BUILD_FUZZ := build/fuzz
+BUILD_TSAN := build/tsan
+# Tests that also run under ThreadSanitizer.
+TSAN_TESTS := RageThreads_test RageWorkerThread_test
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps run build test bench fuzz clean
+.PHONY: deps run build test test-tsan bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +24,12 @@ test: deps
 	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_SANITIZE=ON
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	scripts/run-tests $(BUILD_TEST) $(JOBS)
+	$(MAKE) test-tsan
+
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_TSAN=ON -DTREVALION_BENCH=OFF
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TESTS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(RageThread|RageMutex|RageEvent|RageSemaphore|ScopedLock|Checkpoints|ThreadsTest|RageWorkerThread)'
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVALION_TESTS=OFF
