@@ -10,6 +10,7 @@
 #include "RageLog.h"
 #include "RageThreads.h"
 #include "RageUtil.h"
+#include "SongCacheIndex.h"
 #include "arch/ArchHooks/ArchHooks.h"
 #include "arch/Dialog/Dialog.h"
 #include "archutils/CrashHandler.h"
@@ -77,6 +78,7 @@ static void WriteLogHeader()
 void ShutdownGame()
 {
 	SAFE_DELETE( CRYPTMAN );
+	SAFE_DELETE( SONGINDEX );
 	SAFE_DELETE( PREFSMAN );
 	Dialog::Shutdown();
 	SAFE_DELETE( LOG );
@@ -125,6 +127,9 @@ static int Run( int argc, char *argv[] )
 	// 12: the C library's generator; system information into the log.
 	srand( (unsigned) time( nullptr ) );
 	HOOKS->DumpDebugInfo();
+
+	// 19: the song cache index.
+	SONGINDEX = new SongCacheIndex;
 
 	// 21: the signature manager.
 	CRYPTMAN = new CryptManager;

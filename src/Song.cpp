@@ -2,14 +2,21 @@
 #include "Song.h"
 #include "DisplayBpms.h"
 #include "EnumHelper.h"
+#include "NoteData.h"
 #include "NotesLoaderJX.h"
+#include "NotesWriterDWI.h"
+#include "NotesWriterGMD.h"
+#include "NotesWriterJX.h"
 #include "PrefsManager.h"
 #include "RageFileManager.h"
+#include "RageLog.h"
 #include "RageUtil.h"
+#include "SongCacheIndex.h"
 #include "Steps.h"
 #include "StepsKey.h"
 #include "Style.h"
 #include <algorithm>
+#include <cfloat>
 
 static const char *const SongSelectionModeNames[] = { "YES", "ROULETTE", "NO" };
 CStdString SongSelectionModeToString( SongSelectionMode ssm )
@@ -32,6 +39,11 @@ CStdString Song::GetSongFilePath() const
 {
 	ASSERT_M( m_sSongFileName.length() != 0, "m_sSongFileName.length() != 0" );
 	return m_sSongFileName;
+}
+
+CStdString Song::GetCacheFilePath() const
+{
+	return SongCacheIndex::GetCacheFilePath( "Songs", m_sSongDir );
 }
 
 CStdString Song::GetAssetPath( const CStdString &sFile ) const
@@ -350,5 +362,140 @@ bool Song::HasOnlyBeginnerSteps() const
 	for( const Steps *pSteps : m_vpSteps )
 		if( pSteps->m_StepsType != STEPS_TYPE_LIGHTS_CABINET && pSteps->GetDifficulty() != DIFFICULTY_BEGINNER )
 			return false;
+	return true;
+}
+
+void Song::ReCalculateRadarValuesAndLastBeat( float fLengthSeconds )
+{
+	if( fLengthSeconds <= 1 )
+		fLengthSeconds = m_fStepsLengthSeconds;
+	if( fLengthSeconds <= 1 )
+		fLengthSeconds = m_fMusicLengthSeconds;
+
+	float fFirst = FLT_MAX, fLast = 0;
+	for( Steps *pSteps : m_vpSteps )
+	{
+		pSteps->CalculateRadarValues( fLengthSeconds );
+		// Lights charts and edits do not decide how long the song plays.
+		if( pSteps->IsAutogen() || pSteps->IsPlayerEdit() || pSteps->m_StepsType == STEPS_TYPE_LIGHTS_CABINET )
+			continue;
+		NoteData nd;
+		pSteps->GetNoteData( nd );
+		if( nd.GetLastRow() == 0 )
+			continue;
+		fFirst = std::min( fFirst, nd.GetFirstBeat() );
+		fLast = std::max( fLast, nd.GetLastBeat() );
+	}
+	m_fFirstBeat = fFirst;
+	m_fLastBeat = fLast;
+}
+
+static bool EditorSaveOlds() { return PREFSMAN == nullptr || PREFSMAN->m_bEditorSaveOlds; }
+static bool EditorSaveDWIs() { return PREFSMAN != nullptr && PREFSMAN->m_bEditorSaveDWIs; }
+
+static void Trace( const CStdString &sLine )
+{
+	if( LOG )
+		LOG->Trace( "%s", sLine.c_str() );
+}
+
+static CStdString SaveTarget( const CStdString &sPath, bool bAutosave )
+{
+	return bAutosave ? sPath + ".auto" : sPath;
+}
+
+// A failed backup does not stop the save.
+static void BackUp( const CStdString &sPath )
+{
+	if( IsAFile( sPath ) )
+		FileCopy( sPath, sPath + ".old" );
+}
+
+bool Song::SaveToSongFile()
+{
+	Trace( "Song::SaveToSongFile()" );
+	SortLabels();
+	ReCalculateRadarValuesAndLastBeat( -1 );
+
+	const bool bWritten = SaveToJXFile( GetSongFilePath(), false, false );
+	if( EditorSaveDWIs() )
+		SaveToDWIFile( false );
+	SaveToCacheFile();
+	// Without the JX file the other chart files are all the folder has.
+	if( bWritten )
+		MoveOtherChartFilesAside();
+	return bWritten;
+}
+
+void Song::MoveOtherChartFilesAside() const
+{
+	std::vector<CStdString> asFiles;
+	GetDirListing( m_sSongDir + "*.bms", asFiles, false, true );
+	GetDirListing( m_sSongDir + "*.ksf", asFiles, false, true );
+	for( const CStdString &sFile : asFiles )
+	{
+		if( !IsAFile( sFile ) )
+			continue;
+		if( !FileCopy( sFile, sFile + ".old" ) )
+		{
+			if( LOG )
+				LOG->Warn( "Backup of \"%s\" failed", sFile.c_str() );
+			continue;
+		}
+		FILEMAN->Remove( sFile );
+	}
+}
+
+bool Song::AutoSaveToSongFile()
+{
+	Trace( "Song::AutoSaveToSongFile()" );
+	SortLabels();
+	const bool bWritten = SaveToJXFile( GetSongFilePath(), false, true );
+	if( EditorSaveDWIs() )
+		SaveToDWIFile( true );
+	return bWritten;
+}
+
+bool Song::SaveToJXFile( const CStdString &sPath, bool bSavingCache, bool bAutosave ) const
+{
+	Trace( ssprintf( "Song::SaveToJXFile('%s')", sPath.c_str() ) );
+	if( !bSavingCache && !bAutosave && EditorSaveOlds() )
+		BackUp( sPath );
+	// An autosave is never the cache.
+	return NotesWriterJX::Write( SaveTarget( sPath, bAutosave ), *this, bSavingCache && !bAutosave );
+}
+
+bool Song::SaveToDWIFile( bool bAutosave ) const
+{
+	const CStdString sPath = SetExtension( GetSongFilePath(), "dwi" );
+	Trace( ssprintf( "Song::SaveToDWIFile(%s)", sPath.c_str() ) );
+	if( !bAutosave )
+		BackUp( sPath );
+	return NotesWriterDWI::Write( SaveTarget( sPath, bAutosave ), *this );
+}
+
+bool Song::SaveToGMDFile( bool bAutosave ) { return SaveToGMDForm( "SaveToGMDFile", NotesWriterGMD::Write, bAutosave ); }
+bool Song::SaveToSegmentedGMDFile( bool bAutosave ) { return SaveToGMDForm( "SaveToSegmentedGMDFile", NotesWriterGMD::WriteSegmented, bAutosave ); }
+bool Song::SaveToSkeletonGMDFile( bool bAutosave ) { return SaveToGMDForm( "SaveToSkeletonGMDFile", NotesWriterGMD::WriteSkeleton, bAutosave ); }
+
+bool Song::SaveToGMDForm( const char *szFunction, GMDWriter write, bool bAutosave )
+{
+	const CStdString sPath = SetExtension( GetSongFilePath(), "gmd" );
+	Trace( ssprintf( "Song::%s('%s')", szFunction, sPath.c_str() ) );
+	SortLabels();
+	if( EditorSaveOlds() )
+		BackUp( sPath );
+	return write( SaveTarget( sPath, bAutosave ), *this );
+}
+
+bool Song::SaveToCacheFile() const
+{
+	// The index vouches for the cache file, so it changes only once the new
+	// file is in place: a failed write leaves an older cache that the folder
+	// hash no longer matches.
+	if( !SaveToJXFile( GetCacheFilePath(), true, false ) )
+		return false;
+	if( SONGINDEX )
+		SONGINDEX->AddCacheIndex( m_sSongDir, GetHashForDirectory( m_sSongDir ) );
 	return true;
 }

@@ -97,6 +97,34 @@ public:
 	// Reads a ".jx" file or, with bFromCache, the song's cache file.
 	bool LoadFromJXFile( const CStdString &sPath, bool bFromCache = false );
 
+	// Saving, to the song file (GetSongFilePath) and its "dwi" and "gmd"
+	// forms. An autosave writes the file's ".auto" companion and leaves the
+	// file itself alone. Backups go to ".old": a JX file's only with
+	// "EditorSaveOlds" and never on autosave, a DWI file's always but never on
+	// autosave, a GMD file's only with "EditorSaveOlds", autosave or not.
+	// Each is false when its file could not be written.
+	//
+	// The editor's Save: recalculates, writes the JX file (and the DWI file
+	// with "EditorSaveDWIs"), the cache, then moves the folder's ".bms" and
+	// ".ksf" files aside to ".old" so the folder loads through its JX file.
+	bool SaveToSongFile();
+	// The JX (and DWI) ".auto" files, with no recalculation and no cache.
+	bool AutoSaveToSongFile();
+	bool SaveToJXFile( const CStdString &sPath, bool bSavingCache, bool bAutosave ) const;
+	bool SaveToDWIFile( bool bAutosave ) const;
+	bool SaveToGMDFile( bool bAutosave );
+	bool SaveToSegmentedGMDFile( bool bAutosave );
+	bool SaveToSkeletonGMDFile( bool bAutosave );
+	// The song with its cache-only tags to GetCacheFilePath, and the folder's
+	// hash to the cache index once the file is written.
+	bool SaveToCacheFile() const;
+	CStdString GetCacheFilePath() const;
+
+	// Every chart's radar values for the length (at most 1 s: the steps
+	// length, else the music length), and the first and last note beats of
+	// the charts that count: neither generated, player edits nor lights.
+	void ReCalculateRadarValuesAndLastBeat( float fLengthSeconds );
+
 	// Paths. A file name from a song file becomes a path: empty stays empty;
 	// a bare name lies in the song folder; "../x" is taken from the song
 	// folder; other names with a slash are from the root. The result is
@@ -242,6 +270,10 @@ public:
 	std::vector<CStdString> m_vsKeysoundFile;
 
 private:
+	typedef bool (*GMDWriter)( const CStdString &sPath, const Song &song );
+	bool SaveToGMDForm( const char *szFunction, GMDWriter write, bool bAutosave );
+	void MoveOtherChartFilesAside() const;
+
 	typedef std::vector<BackgroundChange> BackgroundChanges;
 	AutoPtrCopyOnWrite<BackgroundChanges> m_BackgroundChanges[NUM_BackgroundLayer];
 	AutoPtrCopyOnWrite<BackgroundChanges> m_ForegroundChanges;
