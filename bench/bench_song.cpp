@@ -43,7 +43,7 @@ static CStdString MakeSongText()
 static void ReadSong( const CStdString &sText, Song &out )
 {
 	MsdFile msd;
-	msd.ReadFromString( sText, true );
+	msd.ReadFromString( sText, MsdFile::ESCAPES_KEPT );
 	JXLoader::LoadFromMsd( msd, "bench.jx", out, false );
 }
 
@@ -68,7 +68,7 @@ static void BM_TokeniseJX( benchmark::State &state )
 	for( auto _ : state )
 	{
 		MsdFile msd;
-		msd.ReadFromString( sText, true );
+		msd.ReadFromString( sText, MsdFile::ESCAPES_KEPT );
 		benchmark::DoNotOptimize( msd.GetNumValues() );
 	}
 	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );

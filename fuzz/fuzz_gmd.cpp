@@ -13,9 +13,9 @@
 static void Read( const CStdString &sText, Song &out )
 {
 	MsdFile msd;
-	msd.ReadFromString( sText, true );
+	msd.ReadFromString( sText, MsdFile::ESCAPES_KEPT );
 	MsdFile normal;
-	normal.ReadFromString( NotesWriterGMD::RewriteCharts( msd, NotesWriterGMD::FORM_NORMAL ), true );
+	normal.ReadFromString( NotesWriterGMD::RewriteCharts( msd, NotesWriterGMD::FORM_NORMAL ), MsdFile::ESCAPES_KEPT );
 	JXLoader::LoadFromMsd( normal, "fuzz.gmd", out, false );
 }
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size )
 	for( bool bFromCache : { false, true } )
 	{
 		MsdFile msd;
-		msd.ReadFromString( sData, true );
+		msd.ReadFromString( sData, MsdFile::ESCAPES_KEPT );
 		Song song;
 		JXLoader::LoadFromMsd( msd, "fuzz.jx", song, bFromCache );
 		JXLoader loader;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *data, size_t size )
 
 		const CStdString sWritten = NotesWriterJX::GetJXText( song, bFromCache );
 		MsdFile again;
-		again.ReadFromString( sWritten, true );
+		again.ReadFromString( sWritten, MsdFile::ESCAPES_KEPT );
 		Song back;
 		JXLoader::LoadFromMsd( again, "fuzz.jx", back, bFromCache );
 		CHECK( back.m_sMainTitle == song.m_sMainTitle );

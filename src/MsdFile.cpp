@@ -2,7 +2,7 @@
 #include "MsdFile.h"
 #include "RageFile.h"
 
-bool MsdFile::ReadFile( const CStdString &sPath, bool bUnescape )
+bool MsdFile::ReadFile( const CStdString &sPath, Escapes escapes )
 {
 	RageFile f;
 	CStdString sData;
@@ -11,7 +11,7 @@ bool MsdFile::ReadFile( const CStdString &sPath, bool bUnescape )
 		m_sError = f.GetError();
 		return false;
 	}
-	ReadFromString( sData, bUnescape );
+	ReadFromString( sData, escapes );
 	return true;
 }
 
@@ -31,10 +31,18 @@ static bool IsAtLineStart( const CStdString &s, size_t i )
 	return true;
 }
 
-void MsdFile::ReadFromString( const CStdString &sData, bool bUnescape )
+// The number of backslashes that end s.
+static size_t TrailingBackslashes( const CStdString &s )
+{
+	const size_t iLast = s.find_last_not_of( '\\' );
+	return iLast == CStdString::npos ? s.size() : s.size() - iLast - 1;
+}
+
+void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 {
 	m_aValues.clear();
 	m_sError.clear();
+	m_Escapes = escapes;
 
 	bool bInValue = false;
 	CStdString sParam;
@@ -77,14 +85,27 @@ void MsdFile::ReadFromString( const CStdString &sData, bool bUnescape )
 		{
 			// Drop the blank lines between the unterminated value and this one.
 			sParam.TrimRight();
+			// An escaped blank went with them; its backslash goes too.
+			if( escapes == ESCAPES_KEPT && TrailingBackslashes( sParam ) % 2 == 1 )
+				sParam.erase( sParam.size() - 1 );
 			EndParam();
 			m_aValues.push_back( Value() );
 			continue;
 		}
-		if( bUnescape && c == '\\' && i + 1 < iLen )
+		if( c == '\\' && escapes != ESCAPES_NONE )
 		{
-			sParam += sData[++i];
-			continue;
+			if( escapes == ESCAPES_KEPT )
+			{
+				// A last backslash with nothing to escape is itself literal.
+				sParam += '\\';
+				sParam += i + 1 < iLen ? sData[++i] : '\\';
+				continue;
+			}
+			if( i + 1 < iLen )
+			{
+				sParam += sData[++i];
+				continue;
+			}
 		}
 		if( c == ':' )
 			EndParam();
@@ -111,8 +132,51 @@ const MsdFile::Value &MsdFile::GetValue( unsigned val ) const
 	return m_aValues[val];
 }
 
+const MsdFile::Value &MsdFile::GetEscapedValue( unsigned val, Value &vTemp ) const
+{
+	const Value &v = GetValue( val );
+	if( m_Escapes == ESCAPES_KEPT )
+		return v;
+	vTemp.clear();
+	for( const CStdString &s : v )
+		vTemp.push_back( Escape( s ) );
+	return vTemp;
+}
+
 CStdString MsdFile::GetParam( unsigned val, unsigned par ) const
 {
 	const Value &v = GetValue( val );
 	return par < v.size() ? v[par] : CStdString();
+}
+
+CStdString MsdFile::Escape( const CStdString &sText, const char *szAlsoSpecial )
+{
+	CStdString sOut;
+	sOut.reserve( sText.size() );
+	for( size_t i = 0; i < sText.size(); ++i )
+	{
+		const char c = sText[i];
+		const bool bSpecial = c == '\\' || c == ':' || c == ';' || c == '#' ||
+			(c != '\0' && strchr( szAlsoSpecial, c ) != nullptr) ||
+			(c == '/' && i > 0 && sText[i-1] == '/'); // "//" would start a comment
+		if( bSpecial )
+			sOut += '\\';
+		sOut += c;
+	}
+	return sOut;
+}
+
+CStdString MsdFile::Unescape( const CStdString &sText )
+{
+	size_t iPos = sText.find( '\\' );
+	if( iPos == CStdString::npos )
+		return sText;
+	CStdString sOut( sText, 0, iPos );
+	for( ; iPos < sText.size(); ++iPos )
+	{
+		if( sText[iPos] == '\\' && iPos + 1 < sText.size() )
+			++iPos;
+		sOut += sText[iPos];
+	}
+	return sOut;
 }

@@ -1,5 +1,6 @@
 #include "global.h"
 #include "NotesLoader.h"
+#include "MsdFile.h"
 #include "RageLog.h"
 #include "RageUtil.h"
 #include <algorithm>
@@ -101,42 +102,31 @@ bool NotesLoader::ParseInt( const CStdString &sText, int &iOut )
 	return true;
 }
 
+size_t NotesLoader::FindUnescaped( const CStdString &sText, char cDelim, size_t iStart )
+{
+	for( size_t i = iStart; i < sText.size(); ++i )
+	{
+		if( sText[i] == '\\' )
+			++i;
+		else if( sText[i] == cDelim )
+			return i;
+	}
+	return CStdString::npos;
+}
+
 void NotesLoader::SplitEscaped( const CStdString &sText, char cDelim, std::vector<CStdString> &asOut, bool bUnescape )
 {
 	if( sText.empty() )
 		return;
-	CStdString sPiece;
-	for( size_t i = 0; i < sText.size(); ++i )
+	for( size_t iStart = 0; ; )
 	{
-		const char c = sText[i];
-		if( c == '\\' && i + 1 < sText.size() )
-		{
-			if( !bUnescape )
-				sPiece += c;
-			sPiece += sText[++i];
-		}
-		else if( c == cDelim )
-		{
-			asOut.push_back( sPiece );
-			sPiece.clear();
-		}
-		else
-			sPiece += c;
+		const size_t iEnd = FindUnescaped( sText, cDelim, iStart );
+		const CStdString sPiece = sText.substr( iStart, iEnd == CStdString::npos ? CStdString::npos : iEnd - iStart );
+		asOut.push_back( bUnescape ? MsdFile::Unescape( sPiece ) : sPiece );
+		if( iEnd == CStdString::npos )
+			return;
+		iStart = iEnd + 1;
 	}
-	asOut.push_back( sPiece );
-}
-
-CStdString NotesLoader::Escape( const CStdString &sText, const char *szSpecial )
-{
-	CStdString sOut;
-	sOut.reserve( sText.size() );
-	for( char c : sText )
-	{
-		if( c == '\\' || (c != '\0' && strchr( szSpecial, c ) != nullptr) )
-			sOut += '\\';
-		sOut += c;
-	}
-	return sOut;
 }
 
 bool NotesLoader::GetOnlyFile( const CStdString &sDir, const std::vector<CStdString> &asFiles, CStdString &sOut )

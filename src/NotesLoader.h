@@ -49,12 +49,13 @@ public:
 	// The whole text (blanks around it aside) must be one finite number.
 	static bool ParseFloat( const CStdString &sText, float &fOut );
 	static bool ParseInt( const CStdString &sText, int &iOut );
-	// Splits at every cDelim not preceded by a backslash. With bUnescape the
-	// backslashes are taken out of the pieces; without, they stay for a later
+	// The first cDelim from iStart on that no backslash makes literal; iStart
+	// must not fall between a backslash and the character it escapes.
+	static size_t FindUnescaped( const CStdString &sText, char cDelim, size_t iStart = 0 );
+	// Splits at every cDelim that no backslash makes literal. With bUnescape
+	// the escapes are taken out of the pieces; without, they stay for a later
 	// split of the pieces. An empty text gives no pieces.
 	static void SplitEscaped( const CStdString &sText, char cDelim, std::vector<CStdString> &asOut, bool bUnescape );
-	// A backslash before each backslash and each character of szSpecial.
-	static CStdString Escape( const CStdString &sText, const char *szSpecial );
 
 protected:
 	// For formats with one chart file per song: the single file of

@@ -27,7 +27,7 @@ bool GMDLoader::LoadFromDir( const CStdString &sDir, Song &out )
 bool GMDLoader::LoadFromGMDFile( const CStdString &sPath, Song &out )
 {
 	MsdFile msd;
-	if( !msd.ReadFile( sPath, true ) )
+	if( !msd.ReadFile( sPath, MsdFile::ESCAPES_KEPT ) )
 	{
 		if( LOG )
 			LOG->Warn( "Song file '%s' couldn't be opened: %s", sPath.c_str(), msd.GetError().c_str() );
@@ -35,7 +35,7 @@ bool GMDLoader::LoadFromGMDFile( const CStdString &sPath, Song &out )
 	}
 	// Segmented charts back to the row-per-line text the JX reader takes.
 	MsdFile normal;
-	normal.ReadFromString( NotesWriterGMD::RewriteCharts( msd, NotesWriterGMD::FORM_NORMAL ), true );
+	normal.ReadFromString( NotesWriterGMD::RewriteCharts( msd, NotesWriterGMD::FORM_NORMAL ), MsdFile::ESCAPES_KEPT );
 	LoadFromMsd( normal, sPath, out, false );
 	return true;
 }

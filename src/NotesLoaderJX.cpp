@@ -34,7 +34,7 @@ bool JXLoader::LoadFromDir( const CStdString &sDir, Song &out )
 bool JXLoader::LoadFromJXFile( const CStdString &sPath, Song &out, bool bFromCache )
 {
 	MsdFile msd;
-	if( !msd.ReadFile( sPath, true ) )
+	if( !msd.ReadFile( sPath, MsdFile::ESCAPES_KEPT ) )
 	{
 		if( LOG )
 			LOG->Warn( "Song file '%s' couldn't be opened: %s", sPath.c_str(), msd.GetError().c_str() );
@@ -44,8 +44,28 @@ bool JXLoader::LoadFromJXFile( const CStdString &sPath, Song &out, bool bFromCac
 	return true;
 }
 
+// Values come tokenised with their escapes kept: a list is split at its
+// unescaped "," and "=" first, then each field is unescaped; any other
+// parameter is unescaped whole.
 namespace
 {
+// Parameter i, unescaped, without the blanks around it.
+CStdString TextParam( const MsdFile::Value &v, size_t i )
+{
+	CStdString s = i < v.size() ? MsdFile::Unescape( v[i] ) : CStdString();
+	s.Trim();
+	return s;
+}
+
+// All parameters after the tag as one text: an unescaped ":" in a title or
+// a path is part of it.
+CStdString TextValue( const MsdFile::Value &v )
+{
+	CStdString s = v.size() > 1 ? MsdFile::Unescape( JoinStrings( ":", std::vector<CStdString>( v.begin() + 1, v.end() ) ) ) : CStdString();
+	s.Trim();
+	return s;
+}
+
 // The fields of each entry of a list value: entries split at ",", fields at "=".
 std::vector<std::vector<CStdString>> SplitList( const CStdString &sValue )
 {
@@ -184,8 +204,9 @@ void HeaderReader::ReadAttacks( const MsdFile::Value &v )
 	};
 	for( size_t i = 1; i < v.size(); ++i )
 	{
-		const size_t iEquals = v[i].find( '=' );
-		CStdString sKey = v[i].substr( 0, iEquals ), sValue = iEquals == CStdString::npos ? CStdString() : v[i].substr( iEquals + 1 );
+		const size_t iEquals = NotesLoader::FindUnescaped( v[i], '=' );
+		CStdString sKey = MsdFile::Unescape( v[i].substr( 0, iEquals ) );
+		CStdString sValue = iEquals == CStdString::npos ? CStdString() : MsdFile::Unescape( v[i].substr( iEquals + 1 ) );
 		sKey.Trim();
 		sKey.MakeUpper();
 		sValue.Trim();
@@ -207,15 +228,15 @@ void HeaderReader::ReadAttacks( const MsdFile::Value &v )
 		else if( sKey == "MODS" && bOpen )
 			attack.sModifiers = sValue;
 		else
-			Bad( "ATTACKS", v[i] );
+			Bad( "ATTACKS", MsdFile::Unescape( v[i] ) );
 	}
 	Finish();
 }
 
 bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 {
-	CStdString sValue = v.size() > 1 ? v[1] : CStdString();
-	sValue.Trim();
+	const CStdString sValue = TextParam( v, 1 );
+	const CStdString sList = v.size() > 1 ? v[1] : CStdString();
 	Song &s = m_Song;
 
 	static const std::pair<const char *, CStdString Song::*> aStrings[] = {
@@ -230,7 +251,7 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 	{
 		if( sTag == p.first )
 		{
-			s.*p.second = sValue;
+			s.*p.second = TextValue( v );
 			return true;
 		}
 	}
@@ -238,7 +259,7 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 	{
 		if( sTag == ssprintf( "UNLOCKSTEPS%d", d ) )
 		{
-			s.m_sStepsUnlockMethod[d] = sValue;
+			s.m_sStepsUnlockMethod[d] = TextValue( v );
 			return true;
 		}
 	}
@@ -249,8 +270,7 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 		ReadFloat( sTag, sValue, s.m_fMusicSampleLengthSeconds );
 	else if( sTag == "DISPLAYBPM" )
 	{
-		CStdString sMax = v.size() > 2 ? v[2] : CStdString();
-		sMax.Trim();
+		const CStdString sMax = TextParam( v, 2 );
 		float fMin, fMax;
 		if( sValue == "*" )
 			s.m_DisplayBpmKind = DISPLAY_BPM_RANDOM;
@@ -270,7 +290,7 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 	}
 	else if( sTag == "LABELS" )
 	{
-		for( const std::vector<CStdString> &asFields : SplitList( sValue ) )
+		for( const std::vector<CStdString> &asFields : SplitList( sList ) )
 		{
 			SongLabel label;
 			label.m_sName = Field( asFields, 1 );
@@ -286,7 +306,7 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 	}
 	else if( sTag == "SPELLCARDS" )
 	{
-		for( const std::vector<CStdString> &asFields : SplitList( sValue ) )
+		for( const std::vector<CStdString> &asFields : SplitList( sList ) )
 		{
 			SpellCard card;
 			card.m_sName = Field( asFields, 2 );
@@ -314,17 +334,17 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 			s.m_SelectionMode = ssm;
 	}
 	else if( sTag == "BGCHANGES" )
-		ReadBackgroundChanges( sTag, sValue, 0 );
+		ReadBackgroundChanges( sTag, sList, 0 );
 	else if( sTag == "BGCHANGES2" )
-		ReadBackgroundChanges( sTag, sValue, 1 );
+		ReadBackgroundChanges( sTag, sList, 1 );
 	else if( sTag == "FGCHANGES" )
-		ReadBackgroundChanges( sTag, sValue, 2 );
+		ReadBackgroundChanges( sTag, sList, 2 );
 	else if( sTag == "BETTERBGCHANGES" )
-		ReadBackgroundChanges( sTag, sValue, 3 );
+		ReadBackgroundChanges( sTag, sList, 3 );
 	else if( sTag == "KEYSOUNDS" )
 	{
 		std::vector<CStdString> asFiles;
-		NotesLoader::SplitEscaped( sValue, ',', asFiles, true );
+		NotesLoader::SplitEscaped( sList, ',', asFiles, true );
 		for( CStdString &sFile : asFiles )
 		{
 			sFile.Trim();
@@ -348,7 +368,7 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 	else if( sTag == "SONGFILENAME" )
 	{
 		if( m_bFromCache )
-			s.m_sSongFileName = sValue;
+			s.m_sSongFileName = TextValue( v );
 	}
 	else if( sTag == "HASMUSIC" )
 	{
@@ -378,11 +398,9 @@ bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, 
 	CStdString sTag = v.empty() ? CStdString() : v[0];
 	sTag.Trim();
 	sTag.MakeUpper();
-	CStdString sValue = v.size() > 1 ? v[1] : CStdString();
-	sValue.Trim();
-
 	if( sTag == "OFFSET" )
 	{
+		const CStdString sValue = TextParam( v, 1 );
 		if( !NotesLoader::ParseFloat( sValue, out.m_fBeat0OffsetInSeconds ) )
 			NotesLoader::LoadWarning( sPath, sTag, "invalid value \"%s\"; ignored.", sValue.c_str() );
 		return true;
@@ -392,7 +410,7 @@ bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, 
 
 	const bool bBPMs = sTag == "BPMS";
 	std::vector<BPMSegment> aBPMs;
-	for( const std::vector<CStdString> &asFields : SplitList( sValue ) )
+	for( const std::vector<CStdString> &asFields : SplitList( v.size() > 1 ? v[1] : CStdString() ) )
 	{
 		float fBeat, fValue;
 		if( asFields.size() != 2 || !ParseBeat( asFields[0], fBeat ) || !NotesLoader::ParseFloat( asFields[1], fValue ) )
@@ -427,7 +445,7 @@ bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, 
 bool JXLoader::LoadTimingFromFile( const CStdString &sPath, TimingData &out )
 {
 	MsdFile msd;
-	if( !msd.ReadFile( sPath, true ) )
+	if( !msd.ReadFile( sPath, MsdFile::ESCAPES_KEPT ) )
 	{
 		if( LOG )
 			LOG->Warn( "Couldn't load %s, \"%s\"", sPath.c_str(), msd.GetError().c_str() );
@@ -448,9 +466,10 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &o
 	out.ClearBetterBackgroundChanges();
 
 	HeaderReader header( sPath, out, bFromCache );
+	MsdFile::Value vTemp;
 	for( unsigned i = 0; i < msd.GetNumValues(); ++i )
 	{
-		const MsdFile::Value &v = msd.GetValue( i );
+		const MsdFile::Value &v = msd.GetEscapedValue( i, vTemp );
 		CStdString sTag = v.empty() ? CStdString() : v[0];
 		sTag.Trim();
 		sTag.MakeUpper();
@@ -489,7 +508,7 @@ void JXLoader::TidyUpData( Song &song, bool bFromCache )
 
 Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath )
 {
-	auto Param = [&]( size_t i ) { CStdString s = i < v.size() ? v[i] : CStdString(); s.Trim(); return s; };
+	auto Param = [&]( size_t i ) { return TextParam( v, i ); };
 	const CStdString sType = Param( 1 );
 	const StepsType st = GameManager::StringToStepsTypeOrInvalid( sType );
 	if( st == STEPS_TYPE_INVALID )
@@ -527,7 +546,7 @@ Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath 
 		rv.MakeUnknown();
 	}
 	pSteps->SetRadarValues( rv );
-	CStdString sNotes = v.size() > 6 ? v[6] : CStdString();
+	CStdString sNotes = v.size() > 6 ? MsdFile::Unescape( v[6] ) : CStdString();
 	TrimLeft( sNotes );
 	pSteps->SetNoteText( sNotes );
 	return pSteps;
@@ -536,7 +555,7 @@ Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath 
 bool JXLoader::LoadEdit( const CStdString &sPath, ProfileSlot slot, const std::vector<Song *> &apSongs )
 {
 	MsdFile msd;
-	if( !msd.ReadFile( sPath, true ) )
+	if( !msd.ReadFile( sPath, MsdFile::ESCAPES_KEPT ) )
 	{
 		if( LOG )
 			LOG->Warn( "Edit file '%s' couldn't be opened: %s", sPath.c_str(), msd.GetError().c_str() );
@@ -548,17 +567,17 @@ bool JXLoader::LoadEdit( const CStdString &sPath, ProfileSlot slot, const std::v
 bool JXLoader::LoadEditFromMsd( const MsdFile &msd, const CStdString &sPath, ProfileSlot slot, const std::vector<Song *> &apSongs )
 {
 	Song *pSong = nullptr;
-	const MsdFile::Value *pNotes = nullptr;
+	MsdFile::Value vNotes, vTemp;
+	bool bHaveNotes = false;
 	for( unsigned i = 0; i < msd.GetNumValues(); ++i )
 	{
-		const MsdFile::Value &v = msd.GetValue( i );
+		const MsdFile::Value &v = msd.GetEscapedValue( i, vTemp );
 		CStdString sTag = v.empty() ? CStdString() : v[0];
 		sTag.Trim();
 		sTag.MakeUpper();
 		if( sTag == "SONG" )
 		{
-			CStdString sName = v.size() > 1 ? v[1] : CStdString();
-			sName.Trim();
+			CStdString sName = TextValue( v );
 			ReplaceChar( sName, '\\', '/' );
 			std::vector<CStdString> asParts;
 			SplitString( sName, "/", asParts );
@@ -583,22 +602,23 @@ bool JXLoader::LoadEditFromMsd( const MsdFile &msd, const CStdString &sPath, Pro
 		}
 		else if( sTag == "NOTES" )
 		{
-			if( pNotes != nullptr )
+			if( bHaveNotes )
 			{
 				LoadWarning( sPath, sTag, "more than one chart; only the first is read." );
 				continue;
 			}
-			pNotes = &v;
+			vNotes = v;
+			bHaveNotes = true;
 		}
 		else if( LOG )
 			LOG->Trace( "%s: unexpected value named '%s'", sPath.c_str(), sTag.c_str() );
 	}
-	if( pSong == nullptr || pNotes == nullptr )
+	if( pSong == nullptr || !bHaveNotes )
 	{
 		LoadWarning( sPath, pSong == nullptr ? "SONG" : "NOTES", "missing; edit skipped." );
 		return false;
 	}
-	Steps *pSteps = LoadNotesTag( *pNotes, sPath );
+	Steps *pSteps = LoadNotesTag( vNotes, sPath );
 	if( pSteps == nullptr )
 		return false;
 	if( pSteps->GetDifficulty() != DIFFICULTY_EDIT )

@@ -28,11 +28,14 @@ public:
 	// song file name, music and banner presence, music length).
 	static bool LoadFromJXFile( const CStdString &sPath, Song &out, bool bFromCache = false );
 	// The same from a file already tokenised; sPath names it in warnings.
+	// Only MsdFile::ESCAPES_KEPT tells an escaped "," or "=" in a list field
+	// from a separator; a file read otherwise has its text taken literally.
 	static void LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &out, bool bFromCache );
 
 	// The tempo map of a chart file (music timing files, lights charts);
 	// the timing's file name becomes sPath.
 	static bool LoadTimingFromFile( const CStdString &sPath, TimingData &out );
+	// The values these two take are tokenised with their escapes kept.
 	// OFFSET, BPMS or STOPS into the timing; false for any other tag.
 	static bool LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out );
 	// One "#NOTES" value as a new chart; null after a warning when the

@@ -7,19 +7,32 @@
 
 namespace
 {
+// The note texts are rewritten with their escapes in place: an escaped
+// character is copied with its backslash and is never a separator, but it
+// opens and closes braces as it will for the note reader, which sees it
+// unescaped.
+void CountBrace( char c, int &iDepth )
+{
+	if( c == '{' )
+		++iDepth;
+	else if( c == '}' && iDepth > 0 )
+		--iDepth;
+}
+
 // A note text with one row per line, from either form: blanks between rows
 // become line breaks. Attack text in braces keeps its blanks.
 CStdString RowPerLine( const CStdString &sText )
 {
 	CStdString sOut;
 	int iDepth = 0;
-	for( char c : sText )
+	for( size_t i = 0; i < sText.size(); ++i )
 	{
-		if( c == '{' )
-			++iDepth;
-		else if( c == '}' && iDepth > 0 )
-			--iDepth;
-		sOut += (iDepth == 0 && (c == ' ' || c == '\t')) ? '\n' : c;
+		const bool bEscape = sText[i] == '\\' && i + 1 < sText.size();
+		if( bEscape )
+			sOut += sText[i++];
+		const char c = sText[i];
+		CountBrace( c, iDepth );
+		sOut += (!bEscape && iDepth == 0 && (c == ' ' || c == '\t')) ? '\n' : c;
 	}
 	return sOut;
 }
@@ -30,14 +43,16 @@ CStdString MeasurePerLine( const CStdString &sText )
 	CStdString sOut;
 	int iDepth = 0;
 	bool bSeparate = false;
-	for( char c : sText )
+	for( size_t i = 0; i < sText.size(); ++i )
 	{
-		if( iDepth == 0 && (c == ' ' || c == '\t' || c == '\r' || c == '\n') )
+		const char c = sText[i];
+		const bool bEscape = c == '\\' && i + 1 < sText.size();
+		if( !bEscape && iDepth == 0 && (c == ' ' || c == '\t' || c == '\r' || c == '\n') )
 		{
 			bSeparate = true;
 			continue;
 		}
-		if( iDepth == 0 && c == ',' )
+		if( !bEscape && iDepth == 0 && c == ',' )
 		{
 			sOut += ",\n";
 			bSeparate = false;
@@ -46,11 +61,10 @@ CStdString MeasurePerLine( const CStdString &sText )
 		if( bSeparate && !sOut.empty() && sOut.back() != '\n' )
 			sOut += ' ';
 		bSeparate = false;
-		if( c == '{' )
-			++iDepth;
-		else if( c == '}' && iDepth > 0 )
-			--iDepth;
-		sOut += c;
+		if( bEscape )
+			sOut += sText[i++];
+		CountBrace( sText[i], iDepth );
+		sOut += sText[i];
 	}
 	return sOut;
 }
@@ -59,9 +73,10 @@ CStdString MeasurePerLine( const CStdString &sText )
 CStdString NotesWriterGMD::RewriteCharts( const MsdFile &msd, Form form )
 {
 	CStdString sOut;
+	MsdFile::Value vTemp;
 	for( unsigned i = 0; i < msd.GetNumValues(); ++i )
 	{
-		MsdFile::Value v = msd.GetValue( i );
+		MsdFile::Value v = msd.GetEscapedValue( i, vTemp );
 		CStdString sTag = v.empty() ? CStdString() : v[0];
 		sTag.Trim();
 		sTag.MakeUpper();
@@ -70,8 +85,6 @@ CStdString NotesWriterGMD::RewriteCharts( const MsdFile &msd, Form form )
 			continue;
 		if( bChart )
 			v.back() = form == FORM_SEGMENTED ? "\n" + MeasurePerLine( v.back() ) : RowPerLine( v.back() );
-		for( CStdString &sParam : v )
-			sParam = NotesWriterJX::EscapeValue( sParam );
 		sOut += "#" + JoinStrings( ":", v ) + ";\n";
 	}
 	return sOut;
@@ -83,7 +96,7 @@ CStdString NotesWriterGMD::GetGMDText( const Song &song, Form form )
 	if( form == FORM_NORMAL )
 		return sJX;
 	MsdFile msd;
-	msd.ReadFromString( sJX, true );
+	msd.ReadFromString( sJX, MsdFile::ESCAPES_KEPT );
 	return RewriteCharts( msd, form );
 }
 

@@ -24,7 +24,8 @@ public:
 
 	// A tokenised JX or GMD text written again with each chart's note text
 	// in the given form (the skeleton leaves the charts out), so the reader
-	// can bring any form back to the one the JX reader takes.
+	// can bring any form back to the one the JX reader takes. The values keep
+	// their escapes, however msd was read, and are not escaped again.
 	static CStdString RewriteCharts( const MsdFile &msd, Form form );
 };
 

@@ -6,7 +6,7 @@
 #include "NoteData.h"
 #include "NoteDataUtil.h"
 #include "NoteTypes.h"
-#include "NotesLoader.h"
+#include "MsdFile.h"
 #include "RageFile.h"
 #include "RageFileManager.h"
 #include "RageLog.h"
@@ -16,23 +16,12 @@
 
 CStdString NotesWriterJX::EscapeValue( const CStdString &sText )
 {
-	CStdString sOut;
-	sOut.reserve( sText.size() );
-	for( size_t i = 0; i < sText.size(); ++i )
-	{
-		const char c = sText[i];
-		// "//" would start a comment.
-		if( c == '\\' || c == ':' || c == ';' || c == '#' || (c == '/' && i > 0 && sText[i-1] == '/') )
-			sOut += '\\';
-		sOut += c;
-	}
-	return sOut;
+	return MsdFile::Escape( sText, ",=" );
 }
 
 namespace
 {
-// A list value: fields escaped against the list's own separators, then
-// joined; the value as a whole is escaped when the tag is written.
+// A list value: each field escaped once, joined by the bare separators.
 CStdString JoinList( const std::vector<std::vector<CStdString>> &aEntries )
 {
 	std::vector<CStdString> asEntries;
@@ -40,7 +29,7 @@ CStdString JoinList( const std::vector<std::vector<CStdString>> &aEntries )
 	{
 		std::vector<CStdString> asEscaped;
 		for( const CStdString &s : asFields )
-			asEscaped.push_back( NotesLoader::Escape( s, ",=" ) );
+			asEscaped.push_back( NotesWriterJX::EscapeValue( s ) );
 		asEntries.push_back( JoinStrings( "=", asEscaped ) );
 	}
 	return JoinStrings( ",", asEntries );
@@ -67,12 +56,16 @@ class JXText
 public:
 	void Tag( const CStdString &sTag, const CStdString &sValue )
 	{
-		// Joined, not formatted: a value may hold a NUL.
-		m_sText += "#" + sTag + ":" + NotesWriterJX::EscapeValue( sValue ) + ";\n";
+		EscapedTag( sTag, NotesWriterJX::EscapeValue( sValue ) );
 	}
 	void List( const CStdString &szTag, const std::vector<std::vector<CStdString>> &aEntries )
 	{
-		Tag( szTag, JoinList( aEntries ) );
+		EscapedTag( szTag, JoinList( aEntries ) );
+	}
+	void EscapedTag( const CStdString &sTag, const CStdString &sEscaped )
+	{
+		// Joined, not formatted: a value may hold a NUL.
+		m_sText += "#" + sTag + ":" + sEscaped + ";\n";
 	}
 	void Line( const CStdString &s ) { m_sText += s + "\n"; }
 	void Changes( const char *szTag, const std::vector<BackgroundChange> &v )
@@ -185,10 +178,12 @@ CStdString NotesWriterJX::GetNotesTag( const Steps &steps )
 	s += ssprintf( "     %d:\n", steps.GetMeter() );
 	s += ssprintf( "     %s:\n", steps.GetRadarValues().ToString().c_str() );
 	// Composed from the notes, so the text does not depend on the form the
-	// chart happens to hold them in.
+	// chart happens to hold them in. Its "," between measures is syntax, and
+	// its attack text sits in braces, so only the tokenizer's own characters
+	// are escaped.
 	NoteData nd;
 	steps.GetNoteData( nd );
-	s += EscapeValue( NoteDataUtil::GetNoteText( nd ) );
+	s += MsdFile::Escape( NoteDataUtil::GetNoteText( nd ) );
 	s += ";\n";
 	return s;
 }

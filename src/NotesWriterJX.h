@@ -23,8 +23,9 @@ public:
 	static CStdString GetEditText( const Song &song, const Steps &steps );
 	static bool WriteEditFile( const CStdString &sPath, const Song &song, const Steps &steps );
 
-	// A value's text as the reader takes it back: a backslash before "\",
-	// ":", ";", "#" and a "/" that follows another.
+	// A value's or a list field's text as the reader takes it back: a
+	// backslash before "\", ":", ";", "#", ",", "=" and a "/" that follows
+	// another.
 	static CStdString EscapeValue( const CStdString &sText );
 	// The whole text to sPath through a temporary file in the same folder,
 	// renamed over the target only once it is complete.

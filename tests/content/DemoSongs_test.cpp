@@ -110,7 +110,7 @@ TEST_P( DemoSongs, ChartsFollowTheFormat )
 	const CStdString sFile = ChartFile();
 	ASSERT_FALSE( sFile.empty() ) << "no single .jx file in " << Dir();
 	MsdFile msd;
-	ASSERT_TRUE( msd.ReadFile( sFile, true ) ) << msd.GetError();
+	ASSERT_TRUE( msd.ReadFile( sFile, MsdFile::ESCAPES_KEPT ) ) << msd.GetError();
 
 	std::set<CStdString> asTags;
 	std::multiset<Difficulty> aDifficulties;

@@ -14,11 +14,13 @@
 class GMDTest: public FormatsTest
 {
 protected:
-	// A song with tempo changes, a stop and a chart of taps, a hold, a mine
-	// and an attack whose modifiers hold a blank and a comma.
+	// A song with tempo changes, a stop, a keysound whose name holds a comma
+	// and a chart of taps, a hold, a mine and an attack whose modifiers hold
+	// a blank and a comma.
 	static void MakeSong( Song &song )
 	{
 		song.m_sMainTitle = "Segments";
+		song.m_vsKeysoundFile = { "kick,1.wav" };
 		song.m_Timing.SetBPMAtBeat( 0, 140 );
 		song.m_Timing.SetBPMAtBeat( 8, 70 );
 		song.m_Timing.SetStopAtBeat( 2, 0.75f );
@@ -55,6 +57,7 @@ TEST_F( GMDTest, EachFormWritesAndReadsBack )
 		Song back;
 		ASSERT_TRUE( GMDLoader::LoadFromGMDFile( sPath, back ) );
 		EXPECT_EQ( back.m_sMainTitle, "Segments" );
+		EXPECT_EQ( back.m_vsKeysoundFile, song.m_vsKeysoundFile );
 		EXPECT_EQ( back.m_Timing, song.m_Timing );
 		if( !form.bCharts )
 		{
@@ -79,6 +82,8 @@ TEST_F( GMDTest, SegmentedFormPutsEachMeasureOnOneLine )
 	// Measure 0: rows at 16ths (a mine on the second), measure 2: the attack.
 	EXPECT_NE( sText.find( "\n1000 000M 0000 0000 0200 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000,\n" ), CStdString::npos ) << sText;
 	EXPECT_NE( sText.find( "0000 00A{1.5x, drunk\\:10.000}0" ), CStdString::npos ) << sText;
+	// Values are rewritten with their escapes as they were, not escaped again.
+	EXPECT_NE( sText.find( "#KEYSOUNDS:kick\\,1.wav;" ), CStdString::npos ) << sText;
 	// The header is written as the normal form writes it.
 	const CStdString sNormal = NotesWriterGMD::GetGMDText( song, NotesWriterGMD::FORM_NORMAL );
 	EXPECT_EQ( sText.substr( 0, sText.find( "#NOTES" ) ), sNormal.substr( 0, sNormal.find( "\n\n//" ) + 1 ) );

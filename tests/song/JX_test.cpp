@@ -6,6 +6,7 @@
 #include "Song.h"
 #include "SongTest.h"
 #include "SongUtil.h"
+#include "Steps.h"
 
 class JXTest: public SongTest
 {
@@ -69,6 +70,47 @@ TEST_F( JXTest, AnyTextSurvivesEscaping )
 	ASSERT_TRUE( NotesWriterJX::Write( m_Dir.VPath( "nasty.jx" ), song, false ) );
 	ASSERT_TRUE( JXLoader::LoadFromJXFile( m_Dir.VPath( "nasty.jx" ), back ) );
 	EXPECT_EQ( SongUtil::GetFirstDifference( song, back ), "" );
+	// Each field escaped once, the list's own separators bare.
+	const std::string sText = m_Dir.ReadFile( "nasty.jx" );
+	EXPECT_NE( sText.find( "#KEYSOUNDS:a\\:b\\;c\\#d/\\/e\\\\f\\,g\\=h,plain.wav;" ), std::string::npos ) << sText;
+}
+
+TEST_F( JXTest, HandWrittenEscapesReadToTheExactFields )
+{
+	// One level of escaping, as any tool that follows the format writes it:
+	// a bare ":" in a text value is part of it too.
+	const CStdString sFile = Write( "hand.jx",
+		"#TITLE:Part 1\\: the start, see http:/\\/x;\n"
+		"#LABELS:4=a\\,b\\=c=1,8=back\\\\slash=0;\n"
+		"#BGCHANGES:2=pic\\,1.png=1.000=Cross\\=Fade;\n"
+		"#KEYSOUNDS:kick.wav, snare\\,2.wav ,hat\\=3.wav;\n"
+		"#ATTACKS:TIME=1:LEN=2:MODS=1.5x\\,dark;\n"
+		"#NOTES:dance-single:Hard\\; really:Hard:9::\n1000\n0000\n0000\n0000\n;\n" );
+	Song song;
+	ASSERT_TRUE( JXLoader::LoadFromJXFile( sFile, song ) );
+	EXPECT_EQ( song.m_sMainTitle, "Part 1: the start, see http://x" );
+	ASSERT_EQ( song.m_Labels.size(), 2u );
+	EXPECT_EQ( song.m_Labels[0].m_sName, "a,b=c" );
+	EXPECT_TRUE( song.m_Labels[0].m_bIsSong );
+	EXPECT_EQ( song.m_Labels[1].m_sName, "back\\slash" );
+	const std::vector<BackgroundChange> &bg = song.GetBackgroundChanges( BACKGROUND_LAYER_1 );
+	ASSERT_EQ( bg.size(), 1u );
+	EXPECT_EQ( bg[0].m_def.m_sFile1, "pic,1.png" );
+	EXPECT_EQ( bg[0].m_sTransition, "Cross=Fade" );
+	EXPECT_EQ( song.m_vsKeysoundFile, (std::vector<CStdString>{ "kick.wav", "snare,2.wav", "hat=3.wav" }) );
+	ASSERT_EQ( song.m_Attacks.size(), 1u );
+	EXPECT_EQ( song.m_Attacks[0].sModifiers, "1.5x,dark" );
+	ASSERT_EQ( song.GetAllSteps().size(), 1u );
+	EXPECT_EQ( song.GetAllSteps()[0]->GetDescription(), "Hard; really" );
+	EXPECT_FALSE( LogHas( "WARNING" ) ) << Log();
+
+	// Written back in the same form.
+	const CStdString sText = NotesWriterJX::GetJXText( song, false );
+	for( const char *szWritten : {
+		"#TITLE:Part 1\\: the start\\, see http\\:/\\/x;", "#LABELS:4.000=a\\,b\\=c=1,8.000=back\\\\slash=0;",
+		"#BGCHANGES:2.000=pic\\,1.png=1.000=Cross\\=Fade;", "#KEYSOUNDS:kick.wav,snare\\,2.wav,hat\\=3.wav;",
+		"MODS=1.5x\\,dark;", "     Hard\\; really:\n" } )
+		EXPECT_NE( sText.find( szWritten ), CStdString::npos ) << szWritten << "\n" << sText;
 }
 
 TEST_F( JXTest, DisplayBpmForms )

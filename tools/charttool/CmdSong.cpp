@@ -37,7 +37,7 @@ int RoundTrip( const CStdString &sPath, bool bCache )
 	const CStdString sText = NotesWriterJX::GetJXText( first, bCache );
 
 	MsdFile msd;
-	msd.ReadFromString( sText, true );
+	msd.ReadFromString( sText, MsdFile::ESCAPES_KEPT );
 	Song second;
 	JXLoader::LoadFromMsd( msd, sPath, second, bCache );
 	const CStdString sDifference = SongUtil::GetFirstDifference( first, second );
