@@ -1,14 +1,18 @@
 // Every transform and turn over charts of growing length: the time per row
-// should stay flat (linear in the chart, up to the maps' logarithm).
+// should stay flat (linear in the chart, up to the maps' logarithm). Each
+// operation is its own family so that its complexity is fitted on its own.
 #include "global.h"
 #include "NoteData.h"
 #include "NoteDataUtil.h"
 #include "RandomGenerator.h"
 #include <benchmark/benchmark.h>
+#include <string>
 
 using namespace NoteDataUtil;
 
-static NoteData MakeChart( int iRows )
+namespace
+{
+NoteData MakeChart( int iRows )
 {
 	RandomGenerator rnd( 17 );
 	NoteData nd;
@@ -26,28 +30,62 @@ static NoteData MakeChart( int iRows )
 	return nd;
 }
 
-static void BM_Transform( benchmark::State &state )
-{
-	const NoteData nd = MakeChart( (int) state.range( 1 ) );
-	for( auto _ : state )
-	{
-		NoteData copy = nd;
-		Transform( copy, (TransformType) state.range( 0 ), STEPS_TYPE_DANCE_SINGLE );
-		benchmark::DoNotOptimize( copy );
-	}
-	state.SetItemsProcessed( state.iterations() * state.range( 1 ) );
-}
-BENCHMARK( BM_Transform )->ArgsProduct( { benchmark::CreateDenseRange( 0, NUM_TRANSFORM_TYPES - 1, 1 ), { 2500, 10000 } } );
+const char *const TRANSFORM_NAMES[NUM_TRANSFORM_TYPES] = {
+	"NoHolds", "HoldsToRolls", "NoRolls", "NoMines", "Little", "Wide", "Big", "Quick", "BMRize",
+	"Skippy", "Mines", "Echo", "Stomp", "Planted", "Floored", "Twister", "NoJumps", "NoHands",
+	"NoQuads", "NoStretch" };
+const char *const TURN_NAMES[NUM_TURN_TYPES] = {
+	"Left", "Right", "Mirror", "Shuffle", "SuperShuffle", "SwapLeftRight", "SwapUpDown",
+	"CouplesMirror", "SwapSides", "SoftShuffle", "SpookyShuffle", "SmartBlender" };
 
-static void BM_Turn( benchmark::State &state )
+// Times fn( copy ) on a fresh copy of a chart of state.range( 0 ) rows. The
+// copy is not timed: rebuilding a chart's nodes each round costs more than
+// the quick transforms, and how the heap returns them is no part of those.
+template<typename Fn>
+void Measure( benchmark::State &state, Fn fn )
 {
-	const NoteData nd = MakeChart( (int) state.range( 1 ) );
+	const NoteData nd = MakeChart( (int) state.range( 0 ) );
+	NoteData copy;
+	for( auto _ : state )
+	{
+		state.PauseTiming();
+		copy = nd;
+		state.ResumeTiming();
+		fn( copy );
+		benchmark::DoNotOptimize( copy );
+	}
+	state.SetItemsProcessed( state.iterations() * state.range( 0 ) );
+	state.SetComplexityN( state.range( 0 ) );
+}
+
+// The copy itself, for comparison.
+void BM_CopyChart( benchmark::State &state )
+{
+	const NoteData nd = MakeChart( (int) state.range( 0 ) );
 	for( auto _ : state )
 	{
 		NoteData copy = nd;
-		Turn( copy, STEPS_TYPE_DANCE_SINGLE, (TurnType) state.range( 0 ), 0, MAX_NOTE_ROW, 1 );
 		benchmark::DoNotOptimize( copy );
 	}
-	state.SetItemsProcessed( state.iterations() * state.range( 1 ) );
+	state.SetItemsProcessed( state.iterations() * state.range( 0 ) );
+	state.SetComplexityN( state.range( 0 ) );
 }
-BENCHMARK( BM_Turn )->ArgsProduct( { benchmark::CreateDenseRange( 0, NUM_TURN_TYPES - 1, 1 ), { 2500, 10000 } } );
+
+void Sizes( benchmark::internal::Benchmark *b )
+{
+	b->Arg( 2500 )->Arg( 10000 )->Arg( 40000 )->Complexity( benchmark::oN );
+}
+
+const bool g_bRegistered = [] {
+	Sizes( benchmark::RegisterBenchmark( "BM_CopyChart", BM_CopyChart ) );
+	for( int i = 0; i < NUM_TRANSFORM_TYPES; ++i )
+		Sizes( benchmark::RegisterBenchmark( (std::string( "BM_Transform/" ) + TRANSFORM_NAMES[i]).c_str(), [i]( benchmark::State &state ) {
+			Measure( state, [i]( NoteData &nd ) { Transform( nd, (TransformType) i, STEPS_TYPE_DANCE_SINGLE ); } );
+		} ) );
+	for( int i = 0; i < NUM_TURN_TYPES; ++i )
+		Sizes( benchmark::RegisterBenchmark( (std::string( "BM_Turn/" ) + TURN_NAMES[i]).c_str(), [i]( benchmark::State &state ) {
+			Measure( state, [i]( NoteData &nd ) { Turn( nd, STEPS_TYPE_DANCE_SINGLE, (TurnType) i, 0, MAX_NOTE_ROW, 1 ); } );
+		} ) );
+	return true;
+}();
+}

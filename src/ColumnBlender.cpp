@@ -29,6 +29,7 @@ void ColumnBlender::Blend( NoteData &nd, Mode mode, int iStartIndex, int iEndInd
 		aiOrder = RandomOrder( iNumTracks );
 	std::vector<bool> abUsed( iNumTracks ), abUsedLastRow( iNumTracks );
 	int iMeasure = -1;
+	NoteDataUtil::TrackCursors cursors( nd );
 
 	for( size_t i = 0; i < aCells.size(); )
 	{
@@ -46,7 +47,7 @@ void ColumnBlender::Blend( NoteData &nd, Mode mode, int iStartIndex, int iEndInd
 		}
 
 		std::fill( abUsed.begin(), abUsed.end(), false );
-		auto IsFree = [&]( int c ) { return !abUsed[c] && !nd.IsHoldNoteAtRow( c, iRow ); };
+		auto IsFree = [&]( int c ) { return !abUsed[c] && !cursors.IsHoldNoteAtRow( c, iRow ); };
 		for( ; i < aCells.size() && aCells[i].iRow == iRow; ++i )
 		{
 			// The permutations send each column to its own place; the others
@@ -60,7 +61,7 @@ void ColumnBlender::Blend( NoteData &nd, Mode mode, int iStartIndex, int iEndInd
 				iTo = it != aiOrder.end() ? *it : (int) (std::find( abUsed.begin(), abUsed.end(), false ) - abUsed.begin());
 			}
 			abUsed[iTo] = true;
-			NoteDataUtil::PlaceNote( nd, iTo, iRow, aCells[i].tn );
+			cursors.PlaceNote( iTo, iRow, aCells[i].tn );
 		}
 		abUsedLastRow = abUsed;
 	}

@@ -49,6 +49,12 @@ void NoteData::SetTapNote( int iTrack, int iRow, const TapNote &tn )
 		m_TapNotes[iTrack][iRow] = tn;
 }
 
+NoteData::iterator NoteData::SetTapNote( int iTrack, iterator hint, int iRow, const TapNote &tn )
+{
+	ASSERT( tn.type != TapNote::empty && iRow >= 0 );
+	return m_TapNotes[iTrack].insert_or_assign( hint, iRow, tn );
+}
+
 void NoteData::AddHoldNote( int iTrack, int iStartRow, int iEndRow, TapNote tn )
 {
 	ASSERT( iStartRow >= 0 && iEndRow >= iStartRow );

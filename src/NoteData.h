@@ -45,6 +45,16 @@ public:
 	const_iterator begin( int iTrack ) const { return m_TapNotes[iTrack].begin(); }
 	const_iterator end( int iTrack ) const { return m_TapNotes[iTrack].end(); }
 
+	// For walking a track while changing it; iterators stay valid but for
+	// erased cells. The first cell at or after iRow:
+	iterator GetTapNoteAtOrAfter( int iTrack, int iRow ) { return m_TapNotes[iTrack].lower_bound( iRow ); }
+	iterator GetTrackBegin( int iTrack ) { return m_TapNotes[iTrack].begin(); }
+	iterator GetTrackEnd( int iTrack ) { return m_TapNotes[iTrack].end(); }
+	// Stores a non-empty cell; O(1) when hint is the first cell after iRow.
+	iterator SetTapNote( int iTrack, iterator hint, int iRow, const TapNote &tn );
+	// Erases the cell; returns the next.
+	iterator EraseTapNote( int iTrack, iterator it ) { return m_TapNotes[iTrack].erase( it ); }
+
 	// Erases the cells of [iStartRow, iEndRow); a hold starting inside goes.
 	void ClearRange( int iStartRow, int iEndRow );
 	// Clears [iToRowBegin, iToRowBegin + length) and copies from's cells of

@@ -317,16 +317,29 @@ void NoteDataUtil::CalculateRadarValues( const NoteData &in, float fMusicSeconds
 
 std::vector<NoteDataUtil::Cell> NoteDataUtil::TakeCells( NoteData &nd, int iStartIndex, int iEndIndex )
 {
-	std::vector<Cell> aCells;
-	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	// Each track is in row order already: merge them, the lower track
+	// first on a row, rather than sort the cells.
+	const int iNumTracks = nd.GetNumTracks();
+	std::vector<NoteData::iterator> aNext( iNumTracks ), aEnd( iNumTracks );
+	size_t iNumCells = 0;
+	for( int t = 0; t < iNumTracks; ++t )
 	{
-		NoteData::const_iterator begin, end;
-		nd.GetTapNoteRange( t, iStartIndex, iEndIndex, begin, end );
-		for( NoteData::const_iterator it = begin; it != end; ++it )
-			aCells.push_back( Cell{ it->first, t, it->second } );
+		nd.GetTapNoteRange( t, iStartIndex, iEndIndex, aNext[t], aEnd[t] );
+		iNumCells += std::distance( aNext[t], aEnd[t] );
+	}
+	std::vector<Cell> aCells;
+	aCells.reserve( iNumCells );
+	while( aCells.size() < iNumCells )
+	{
+		int iFirst = -1;
+		for( int t = 0; t < iNumTracks; ++t )
+			if( aNext[t] != aEnd[t] && (iFirst == -1 || aNext[t]->first < aNext[iFirst]->first) )
+				iFirst = t;
+		NoteData::iterator &it = aNext[iFirst];
+		aCells.push_back( Cell{ it->first, iFirst, std::move( it->second ) } ); // the cell is erased below
+		++it;
 	}
 	nd.ClearRange( iStartIndex, iEndIndex );
-	std::stable_sort( aCells.begin(), aCells.end(), []( const Cell &a, const Cell &b ) { return a.iRow < b.iRow; } );
 	return aCells;
 }
 
@@ -340,37 +353,124 @@ static void MakeTapIfTooShort( TapNote &tn )
 	tn.iDuration = 0;
 }
 
-void NoteDataUtil::PlaceNote( NoteData &nd, int iTrack, int iRow, TapNote tn )
+NoteDataUtil::TrackCursors::TrackCursors( NoteData &nd ):
+	m_nd( nd )
+{
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+		m_aPlace.push_back( nd.GetTrackEnd( t ) );
+}
+
+NoteData::iterator &NoteDataUtil::TrackCursors::Seek( int iTrack, int iRow )
+{
+	// A few steps forward are cheaper than a search; past the row, or
+	// further ahead, the track is searched.
+	static const int MAX_STEPS = 4;
+	ASSERT_M( iTrack >= 0 && iTrack < m_nd.GetNumTracks(), ssprintf( "track %d of %d", iTrack, m_nd.GetNumTracks() ) );
+	NoteData::iterator &it = m_aPlace[iTrack];
+	const NoteData::iterator end = m_nd.GetTrackEnd( iTrack );
+	if( it != m_nd.begin( iTrack ) && std::prev( it )->first >= iRow )
+		return it = m_nd.GetTapNoteAtOrAfter( iTrack, iRow );
+	for( int i = 0; it != end && it->first < iRow; ++i, ++it )
+		if( i == MAX_STEPS )
+			return it = m_nd.GetTapNoteAtOrAfter( iTrack, iRow );
+	return it;
+}
+
+const std::pair<const int, TapNote> *NoteDataUtil::TrackCursors::AtOrBefore( int iTrack, int iRow )
+{
+	const NoteData::iterator it = Seek( iTrack, iRow );
+	if( it != m_nd.GetTrackEnd( iTrack ) && it->first == iRow )
+		return &*it;
+	return it == m_nd.begin( iTrack ) ? nullptr : &*std::prev( it );
+}
+
+const TapNote &NoteDataUtil::TrackCursors::GetTapNote( int iTrack, int iRow )
+{
+	const auto *pCell = AtOrBefore( iTrack, iRow );
+	return pCell && pCell->first == iRow ? pCell->second : TAP_EMPTY;
+}
+
+bool NoteDataUtil::TrackCursors::IsHoldNoteAtRow( int iTrack, int iRow, int *pHeadRowOut )
+{
+	// Holds erase what lies under them, so only the nearest cell at or
+	// before the row can be a hold covering it.
+	const auto *pCell = AtOrBefore( iTrack, iRow );
+	if( !pCell || pCell->second.type != TapNote::hold_head || pCell->first + pCell->second.iDuration < iRow )
+		return false;
+	if( pHeadRowOut )
+		*pHeadRowOut = pCell->first;
+	return true;
+}
+
+bool NoteDataUtil::TrackCursors::IsHeldAcross( int iTrack, int iRow )
+{
+	int iHead;
+	return IsHoldNoteAtRow( iTrack, iRow, &iHead ) && iHead != iRow;
+}
+
+bool NoteDataUtil::TrackCursors::IsFree( int iTrack, int iRow )
+{
+	const auto *pCell = AtOrBefore( iTrack, iRow );
+	return !pCell || (pCell->first != iRow && !IsHeldAcross( iTrack, iRow ));
+}
+
+void NoteDataUtil::TrackCursors::SetTapNote( int iTrack, int iRow, const TapNote &tn )
+{
+	if( iRow < 0 )
+		return;
+	NoteData::iterator &it = Seek( iTrack, iRow );
+	const bool bThere = it != m_nd.GetTrackEnd( iTrack ) && it->first == iRow;
+	if( tn.type != TapNote::empty )
+		it = m_nd.SetTapNote( iTrack, it, iRow, tn );
+	else if( bThere )
+		it = m_nd.EraseTapNote( iTrack, it );
+}
+
+void NoteDataUtil::TrackCursors::PlaceNote( int iTrack, int iRow, TapNote tn )
 {
 	if( iRow < 0 )
 		return;
 	if( tn.type == TapNote::empty )
 	{
-		nd.SetTapNote( iTrack, iRow, tn );
+		SetTapNote( iTrack, iRow, tn );
 		return;
 	}
-	int iHead;
-	if( nd.IsHoldNoteAtRow( iTrack, iRow, &iHead ) && iHead != iRow )
+	NoteData::iterator &it = Seek( iTrack, iRow );
+	const NoteData::iterator end = m_nd.GetTrackEnd( iTrack );
+	const bool bThere = it != end && it->first == iRow;
+	if( !bThere && it != m_nd.begin( iTrack ) )
 	{
-		TapNote hold = nd.GetTapNote( iTrack, iHead );
-		hold.iDuration = iRow - 1 - iHead;
-		MakeTapIfTooShort( hold );
-		nd.SetTapNote( iTrack, iHead, hold );
+		// A hold over the row ends on the row before it.
+		TapNote &prev = std::prev( it )->second;
+		const int iHead = std::prev( it )->first;
+		if( prev.type == TapNote::hold_head && iHead + prev.iDuration >= iRow )
+		{
+			prev.iDuration = iRow - 1 - iHead;
+			MakeTapIfTooShort( prev );
+		}
 	}
 	if( tn.type == TapNote::hold_head )
 	{
-		int iNext = iRow;
-		if( nd.GetNextRowInTrack( iTrack, iNext ) && iNext <= iRow + tn.iDuration )
-			tn.iDuration = iNext - 1 - iRow;
+		// The new hold ends before the next cell of the track.
+		const NoteData::iterator next = bThere ? std::next( it ) : it;
+		if( next != end && next->first <= iRow + tn.iDuration )
+			tn.iDuration = next->first - 1 - iRow;
 		MakeTapIfTooShort( tn );
 	}
-	nd.SetTapNote( iTrack, iRow, tn );
+	it = m_nd.SetTapNote( iTrack, it, iRow, tn );
+}
+
+void NoteDataUtil::PlaceNote( NoteData &nd, int iTrack, int iRow, TapNote tn )
+{
+	TrackCursors( nd ).PlaceNote( iTrack, iRow, tn );
 }
 
 void NoteDataUtil::RemapColumns( NoteData &nd, const std::vector<int> &aiMap, int iStartIndex, int iEndIndex )
 {
-	for( const Cell &c : TakeCells( nd, iStartIndex, iEndIndex ) )
-		PlaceNote( nd, aiMap[c.iTrack], c.iRow, c.tn );
+	const std::vector<Cell> aCells = TakeCells( nd, iStartIndex, iEndIndex );
+	TrackCursors cursors( nd );
+	for( const Cell &c : aCells )
+		cursors.PlaceNote( aiMap[c.iTrack], c.iRow, c.tn );
 }
 
 unsigned NoteDataUtil::GetChartHash( const NoteData &nd )
@@ -402,14 +502,8 @@ template<typename Fn>
 static void RemoveCellsWhere( NoteData &nd, Fn fn )
 {
 	for( int t = 0; t < nd.GetNumTracks(); ++t )
-	{
-		std::vector<int> aiRows;
-		for( NoteData::const_iterator it = nd.begin( t ); it != nd.end( t ); ++it )
-			if( fn( it->second ) )
-				aiRows.push_back( it->first );
-		for( int iRow : aiRows )
-			nd.SetTapNote( t, iRow, TAP_EMPTY );
-	}
+		for( NoteData::iterator it = nd.GetTrackBegin( t ); it != nd.GetTrackEnd( t ); )
+			it = fn( it->second ) ? nd.EraseTapNote( t, it ) : std::next( it );
 }
 
 void NoteDataUtil::ClearNotesOfType( NoteData &nd, TapNote::Type type )

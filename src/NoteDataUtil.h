@@ -8,9 +8,9 @@
 #include "GameConstantsAndTypes.h"
 #include "NoteTypes.h"
 #include "TapNote.h"
+#include "NoteData.h"
 #include <vector>
 
-class NoteData;
 struct RadarValues;
 
 namespace NoteDataUtil
@@ -46,6 +46,36 @@ namespace NoteDataUtil
 	// ends before the next cell of its track (a hold left without length
 	// becomes a tap).
 	void PlaceNote( NoteData &nd, int iTrack, int iRow, TapNote tn );
+	// PlaceNote and the cell queries for an operation that visits a chart
+	// row by row: each track keeps its place, so a row near the last one
+	// visited in that track costs no search of the track. Any row may be
+	// visited; far jumps search. The chart may gain cells meanwhile, but
+	// may lose them only through these cursors.
+	class TrackCursors
+	{
+	public:
+		explicit TrackCursors( NoteData &nd );
+		const TapNote &GetTapNote( int iTrack, int iRow );
+		// As NoteData's: a hold of the track covers the row.
+		bool IsHoldNoteAtRow( int iTrack, int iRow, int *pHeadRowOut = nullptr );
+		// A hold of the track that started on an earlier row covers this one.
+		bool IsHeldAcross( int iTrack, int iRow );
+		// Empty, and no hold over it.
+		bool IsFree( int iTrack, int iRow );
+		// As NoteData's; an empty cell erases.
+		void SetTapNote( int iTrack, int iRow, const TapNote &tn );
+		// As NoteDataUtil::PlaceNote.
+		void PlaceNote( int iTrack, int iRow, TapNote tn );
+
+	private:
+		// Moves the track's place to its first cell at or after iRow.
+		NoteData::iterator &Seek( int iTrack, int iRow );
+		// The cell at or before iRow nearest to it, or null.
+		const std::pair<const int, TapNote> *AtOrBefore( int iTrack, int iRow );
+		NoteData &m_nd;
+		std::vector<NoteData::iterator> m_aPlace;
+	};
+
 	// Moves the cells of the range from track t to aiMap[t], in row order
 	// through PlaceNote.
 	void RemapColumns( NoteData &nd, const std::vector<int> &aiMap, int iStartIndex = 0, int iEndIndex = MAX_NOTE_ROW );

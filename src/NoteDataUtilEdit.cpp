@@ -37,13 +37,14 @@ void RemapRows( NoteData &nd, int iStartIndex, Map mapRow )
 	// that is about to move.
 	const std::vector<Cell> aCells = TakeCells( nd, iStartIndex, MAX_NOTE_ROW );
 	RemapHoldsOver( nd, iStartIndex, mapRow );
+	TrackCursors cursors( nd );
 	for( Cell c : aCells )
 	{
 		const int iRow = (int) mapRow( c.iRow );
 		if( c.tn.type == TapNote::hold_head )
 			c.tn.iDuration = (int) mapRow( c.iRow + c.tn.iDuration ) - iRow;
-		if( nd.GetTapNote( c.iTrack, iRow ).type == TapNote::empty )
-			PlaceNote( nd, c.iTrack, iRow, c.tn );
+		if( cursors.GetTapNote( c.iTrack, iRow ).type == TapNote::empty )
+			cursors.PlaceNote( c.iTrack, iRow, c.tn );
 	}
 }
 }
@@ -85,13 +86,15 @@ void NoteDataUtil::SnapToNearestNoteType( NoteData &nd, NoteType nt1, NoteType n
 		}
 		return iBest;
 	};
-	for( Cell c : TakeCells( nd, iStartIndex, iEndIndex ) )
+	std::vector<Cell> aCells = TakeCells( nd, iStartIndex, iEndIndex );
+	TrackCursors cursors( nd );
+	for( Cell &c : aCells )
 	{
 		const int iRow = Snap( c.iRow );
 		if( c.tn.type == TapNote::hold_head )
 			c.tn.iDuration = Snap( c.iRow + c.tn.iDuration ) - iRow;
-		if( nd.GetTapNote( c.iTrack, iRow ).type == TapNote::empty )
-			PlaceNote( nd, c.iTrack, iRow, c.tn );
+		if( cursors.GetTapNote( c.iTrack, iRow ).type == TapNote::empty )
+			cursors.PlaceNote( c.iTrack, iRow, c.tn );
 	}
 }
 
@@ -118,8 +121,9 @@ void NoteDataUtil::Alter( NoteData &nd, AlterType at )
 		for( Cell &c : aCells )
 			c.iRow = iMirror - c.iRow - (c.tn.type == TapNote::hold_head ? c.tn.iDuration : 0);
 		std::stable_sort( aCells.begin(), aCells.end(), []( const Cell &a, const Cell &b ) { return a.iRow < b.iRow; } );
+		TrackCursors cursors( nd );
 		for( const Cell &c : aCells )
-			PlaceNote( nd, c.iTrack, c.iRow, c.tn );
+			cursors.PlaceNote( c.iTrack, c.iRow, c.tn );
 		return;
 	}
 	case ALTER_SWAP_SIDES:
@@ -133,43 +137,53 @@ void NoteDataUtil::Alter( NoteData &nd, AlterType at )
 	{
 		// One half's notes replace the other's, in the same order.
 		const bool bToRight = at == ALTER_COPY_LEFT_TO_RIGHT;
-		std::vector<Cell> aCells = TakeCells( nd, 0, MAX_NOTE_ROW );
+		const std::vector<Cell> aCells = TakeCells( nd, 0, MAX_NOTE_ROW );
+		TrackCursors cursors( nd );
 		for( const Cell &c : aCells )
 		{
 			if( bToRight ? IsRight( c.iTrack ) : IsLeft( c.iTrack ) )
 				continue;
-			PlaceNote( nd, c.iTrack, c.iRow, c.tn );
+			cursors.PlaceNote( c.iTrack, c.iRow, c.tn );
 			if( bToRight ? IsLeft( c.iTrack ) : IsRight( c.iTrack ) )
-				PlaceNote( nd, bToRight ? c.iTrack + iRightStart : c.iTrack - iRightStart, c.iRow, c.tn );
+				cursors.PlaceNote( bToRight ? c.iTrack + iRightStart : c.iTrack - iRightStart, c.iRow, c.tn );
 		}
 		return;
 	}
 	case ALTER_CLEAR_LEFT:
 	case ALTER_CLEAR_RIGHT:
+	{
 		// One half is emptied.
-		for( const Cell &c : TakeCells( nd, 0, MAX_NOTE_ROW ) )
+		const std::vector<Cell> aCells = TakeCells( nd, 0, MAX_NOTE_ROW );
+		TrackCursors cursors( nd );
+		for( const Cell &c : aCells )
 			if( !(at == ALTER_CLEAR_LEFT ? IsLeft( c.iTrack ) : IsRight( c.iTrack )) )
-				PlaceNote( nd, c.iTrack, c.iRow, c.tn );
+				cursors.PlaceNote( c.iTrack, c.iRow, c.tn );
 		return;
+	}
 	case ALTER_COLLAPSE_TO_ONE:
+	{
 		// Every note to track 0, one a row (the leftmost).
-		for( const Cell &c : TakeCells( nd, 0, MAX_NOTE_ROW ) )
-			if( nd.GetTapNote( 0, c.iRow ).type == TapNote::empty )
-				PlaceNote( nd, 0, c.iRow, c.tn );
+		const std::vector<Cell> aCells = TakeCells( nd, 0, MAX_NOTE_ROW );
+		TrackCursors cursors( nd );
+		for( const Cell &c : aCells )
+			if( cursors.GetTapNote( 0, c.iRow ).type == TapNote::empty )
+				cursors.PlaceNote( 0, c.iRow, c.tn );
 		return;
+	}
 	case ALTER_COLLAPSE_LEFT:
 	{
 		// A row's notes, in order, fill the leftmost tracks no hold covers.
 		const std::vector<Cell> aCells = TakeCells( nd, 0, MAX_NOTE_ROW );
+		TrackCursors cursors( nd );
 		for( size_t i = 0; i < aCells.size(); )
 		{
 			const int iRow = aCells[i].iRow;
 			int iTo = 0;
 			for( ; i < aCells.size() && aCells[i].iRow == iRow; ++i )
 			{
-				while( iTo < iNumTracks - 1 && nd.IsHoldNoteAtRow( iTo, iRow ) )
+				while( iTo < iNumTracks - 1 && cursors.IsHoldNoteAtRow( iTo, iRow ) )
 					++iTo;
-				PlaceNote( nd, iTo, iRow, aCells[i].tn );
+				cursors.PlaceNote( iTo, iRow, aCells[i].tn );
 				iTo = std::min( iTo + 1, iNumTracks - 1 );
 			}
 		}

@@ -32,11 +32,12 @@ void NoteDataUtil::LoadTransformedLightsFromTwo( const NoteData &marquee, const 
 	out.Init();
 	out.SetNumTracks( NUM_LIGHT_TRACKS );
 
+	TrackCursors cursors( out );
 	TapNote lamp;
 	for( int t = 0; t < NUM_MARQUEE_TRACKS; ++t )
 		for( NoteData::const_iterator it = marquee.begin( t ); it != marquee.end( t ); ++it )
 			if( LightsFrom( it->second, lamp ) )
-				out.SetTapNote( FIRST_MARQUEE_TRACK + t, it->first, lamp );
+				cursors.SetTapNote( FIRST_MARQUEE_TRACK + t, it->first, lamp );
 
 	// Both bass lamps on every note row of the bass chart, held as long as
 	// its longest hold there.
@@ -57,8 +58,8 @@ void NoteDataUtil::LoadTransformedLightsFromTwo( const NoteData &marquee, const 
 		}
 		if( !bLit )
 			continue;
-		PlaceNote( out, BASS_LEFT_TRACK, iRow, best );
-		PlaceNote( out, BASS_RIGHT_TRACK, iRow, best );
+		cursors.PlaceNote( BASS_LEFT_TRACK, iRow, best );
+		cursors.PlaceNote( BASS_RIGHT_TRACK, iRow, best );
 	}
 }
 

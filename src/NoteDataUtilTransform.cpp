@@ -5,6 +5,7 @@
 #include "PadGeometry.h"
 #include "RageUtil.h"
 #include <algorithm>
+#include <limits>
 
 using namespace NoteDataUtil;
 
@@ -15,16 +16,11 @@ bool IsTapOrHead( const TapNote &tn )
 	return tn.type == TapNote::tap || tn.type == TapNote::hold_head;
 }
 
-bool IsFree( const NoteData &nd, int iTrack, int iRow )
-{
-	return nd.GetTapNote( iTrack, iRow ).type == TapNote::empty && !nd.IsHoldNoteAtRow( iTrack, iRow );
-}
-
-void AddTap( NoteData &nd, int iTrack, int iRow )
+void AddTap( TrackCursors &cursors, int iTrack, int iRow )
 {
 	TapNote tn = TAP_ORIGINAL_TAP;
 	tn.source = TapNote::addition;
-	nd.SetTapNote( iTrack, iRow, tn );
+	cursors.SetTapNote( iTrack, iRow, tn );
 }
 
 // Added notes stay inside the range and before the chart's end.
@@ -39,16 +35,8 @@ template<typename Fn>
 void EditCells( NoteData &nd, int iStartIndex, int iEndIndex, Fn fn )
 {
 	for( int t = 0; t < nd.GetNumTracks(); ++t )
-	{
-		std::vector<int> aiErase;
-		NoteData::iterator begin, end;
-		nd.GetTapNoteRange( t, iStartIndex, iEndIndex, begin, end );
-		for( NoteData::iterator it = begin; it != end; ++it )
-			if( !fn( t, it->first, it->second ) )
-				aiErase.push_back( it->first );
-		for( int iRow : aiErase )
-			nd.SetTapNote( t, iRow, TAP_EMPTY );
-	}
+		for( NoteData::iterator it = nd.GetTapNoteAtOrAfter( t, iStartIndex ); it != nd.GetTrackEnd( t ) && it->first < iEndIndex; )
+			it = fn( t, it->first, it->second ) ? std::next( it ) : nd.EraseTapNote( t, it );
 }
 
 // The rows of the range holding a cell the filter accepts, in order.
@@ -74,13 +62,16 @@ std::vector<int> NoteRows( const NoteData &nd, int iStartIndex, int iEndIndex )
 	return RowsWith( nd, iStartIndex, iEndIndex, IsTapOrHead );
 }
 
+// The rows are visited in order below, so each track's cursor only steps
+// forward: a row costs a step per track instead of a search per track.
+
 // The one track of the row with a tap or head, or -1.
-int SingleNoteTrack( const NoteData &nd, int iRow )
+int SingleNoteTrack( TrackCursors &cursors, int iNumTracks, int iRow )
 {
 	int iFound = -1;
-	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	for( int t = 0; t < iNumTracks; ++t )
 	{
-		if( !IsTapOrHead( nd.GetTapNote( t, iRow ) ) )
+		if( !IsTapOrHead( cursors.GetTapNote( t, iRow ) ) )
 			continue;
 		if( iFound != -1 )
 			return -1;
@@ -89,36 +80,42 @@ int SingleNoteTrack( const NoteData &nd, int iRow )
 	return iFound;
 }
 
-bool IsHeldAcross( const NoteData &nd, int iRow )
+bool IsHeldAcross( TrackCursors &cursors, int iNumTracks, int iRow )
 {
-	int iHead;
-	for( int t = 0; t < nd.GetNumTracks(); ++t )
-		if( nd.IsHoldNoteAtRow( t, iRow, &iHead ) && iHead != iRow )
+	for( int t = 0; t < iNumTracks; ++t )
+		if( cursors.IsHeldAcross( t, iRow ) )
 			return true;
 	return false;
+}
+
+int NumTracksWithNoteAt( TrackCursors &cursors, int iNumTracks, int iRow )
+{
+	int iNum = 0;
+	for( int t = 0; t < iNumTracks; ++t )
+		iNum += cursors.GetTapNote( t, iRow ).type != TapNote::empty;
+	return iNum;
 }
 
 // At most iMax presses a row, counting holds held across it when bHeld; the
 // rightmost taps and heads go first.
 void LimitPresses( NoteData &nd, int iMax, bool bHeld, int iStartIndex, int iEndIndex )
 {
+	const int iNumTracks = nd.GetNumTracks();
+	TrackCursors cursors( nd );
 	for( int iRow : NoteRows( nd, iStartIndex, iEndIndex ) )
 	{
 		int iLeft = iMax;
 		if( bHeld )
+			for( int t = 0; t < iNumTracks; ++t )
+				iLeft -= cursors.IsHeldAcross( t, iRow );
+		for( int t = 0; t < iNumTracks; ++t )
 		{
-			int iHead;
-			for( int t = 0; t < nd.GetNumTracks(); ++t )
-				iLeft -= nd.IsHoldNoteAtRow( t, iRow, &iHead ) && iHead != iRow;
-		}
-		for( int t = 0; t < nd.GetNumTracks(); ++t )
-		{
-			if( !IsTapOrHead( nd.GetTapNote( t, iRow ) ) )
+			if( !IsTapOrHead( cursors.GetTapNote( t, iRow ) ) )
 				continue;
 			if( iLeft > 0 )
 				--iLeft;
 			else
-				nd.SetTapNote( t, iRow, TAP_EMPTY );
+				cursors.SetTapNote( t, iRow, TAP_EMPTY );
 		}
 	}
 }
@@ -127,19 +124,35 @@ void LimitPresses( NoteData &nd, int iMax, bool bHeld, int iStartIndex, int iEnd
 // goes halfway, in the first track empty on both rows and free there.
 void InsertIntermediateNotes( NoteData &nd, int iGap, int iStartIndex, int iEndIndex )
 {
+	const int iNumTracks = nd.GetNumTracks();
 	const int iEnd = AdditionEnd( nd, iEndIndex );
 	const std::vector<int> aiRows = RowsWith( nd, iStartIndex, iEnd, []( const TapNote &tn ) { return tn.type != TapNote::empty; } );
+	TrackCursors cursors( nd );
+	std::vector<const TapNote *> apRow( iNumTracks ), apNext( iNumTracks );
+	std::vector<bool> abMidFree( iNumTracks );
 	for( size_t i = 0; i + 1 < aiRows.size(); ++i )
 	{
 		const int iRow = aiRows[i], iNext = aiRows[i + 1];
-		if( iRow % iGap != 0 || iNext - iRow != iGap || !nd.IsThereATapOrHoldHeadAtRow( iRow ) || !nd.IsThereATapOrHoldHeadAtRow( iNext ) )
+		if( iRow % iGap != 0 || iNext - iRow != iGap )
 			continue;
+		// Each track read in row order, before anything is added.
 		const int iMid = iRow + iGap / 2;
-		for( int t = 0; t < nd.GetNumTracks(); ++t )
+		bool bRowHasNote = false, bNextHasNote = false;
+		for( int t = 0; t < iNumTracks; ++t )
 		{
-			if( nd.GetTapNote( t, iRow ).type == TapNote::empty && nd.GetTapNote( t, iNext ).type == TapNote::empty && IsFree( nd, t, iMid ) )
+			apRow[t] = &cursors.GetTapNote( t, iRow );
+			abMidFree[t] = cursors.IsFree( t, iMid );
+			apNext[t] = &cursors.GetTapNote( t, iNext );
+			bRowHasNote |= IsTapOrHead( *apRow[t] );
+			bNextHasNote |= IsTapOrHead( *apNext[t] );
+		}
+		if( !bRowHasNote || !bNextHasNote )
+			continue;
+		for( int t = 0; t < iNumTracks; ++t )
+		{
+			if( apRow[t]->type == TapNote::empty && apNext[t]->type == TapNote::empty && abMidFree[t] )
 			{
-				AddTap( nd, t, iMid );
+				AddTap( cursors, t, iMid );
 				break;
 			}
 		}
@@ -151,14 +164,18 @@ void InsertIntermediateNotes( NoteData &nd, int iGap, int iStartIndex, int iEndI
 template<typename Pick>
 void AddJumpsOnBeats( NoteData &nd, int iStartIndex, int iEndIndex, Pick pickTrack )
 {
+	const int iNumTracks = nd.GetNumTracks();
+	TrackCursors cursors( nd );
 	for( int iRow : NoteRows( nd, iStartIndex, AdditionEnd( nd, iEndIndex ) ) )
 	{
-		const int t = SingleNoteTrack( nd, iRow );
-		if( iRow % ROWS_PER_BEAT != 0 || t == -1 || IsHeldAcross( nd, iRow ) )
+		if( iRow % ROWS_PER_BEAT != 0 )
+			continue;
+		const int t = SingleNoteTrack( cursors, iNumTracks, iRow );
+		if( t == -1 || IsHeldAcross( cursors, iNumTracks, iRow ) )
 			continue;
 		const int iTo = pickTrack( t );
-		if( iTo != t && IsFree( nd, iTo, iRow ) )
-			AddTap( nd, iTo, iRow );
+		if( iTo != t && cursors.IsFree( iTo, iRow ) )
+			AddTap( cursors, iTo, iRow );
 	}
 }
 
@@ -172,31 +189,27 @@ void SetHoldSubType( NoteData &nd, int iStartIndex, int iEndIndex, TapNote::SubT
 }
 
 // Taps on the beat become holds ending on the row lengthFor( track, row )
-// gives (0: left alone), when the track stays empty until then.
+// gives (0: left alone), when the track stays empty until then. No cell
+// moves, so the next cell of the track is the next in the walk.
 template<typename Length>
 void TapsToHolds( NoteData &nd, int iStartIndex, int iEndIndex, Length lengthFor )
 {
 	const int iEnd = AdditionEnd( nd, iEndIndex );
 	for( int t = 0; t < nd.GetNumTracks(); ++t )
 	{
-		std::vector<int> aiTaps;
-		NoteData::const_iterator begin, end;
-		nd.GetTapNoteRange( t, iStartIndex, iEnd, begin, end );
-		for( NoteData::const_iterator it = begin; it != end; ++it )
-			if( it->second.type == TapNote::tap && it->first % ROWS_PER_BEAT == 0 )
-				aiTaps.push_back( it->first );
-		for( int iRow : aiTaps )
+		const NoteData::iterator end = nd.GetTrackEnd( t );
+		for( NoteData::iterator it = nd.GetTapNoteAtOrAfter( t, iStartIndex ); it != end && it->first < iEnd; ++it )
 		{
-			const int iLength = lengthFor( iRow );
-			int iNext = iRow;
-			const bool bNext = nd.GetNextRowInTrack( t, iNext );
-			if( iLength <= 0 || iRow + iLength >= iEnd || (bNext && iNext <= iRow + iLength) )
+			const int iRow = it->first;
+			if( it->second.type != TapNote::tap || iRow % ROWS_PER_BEAT != 0 )
 				continue;
-			TapNote tn = nd.GetTapNote( t, iRow );
-			tn.type = TapNote::hold_head;
-			tn.subType = TapNote::hold_head_hold;
-			tn.iDuration = iLength;
-			nd.SetTapNote( t, iRow, tn );
+			const int iLength = lengthFor( iRow );
+			const NoteData::iterator next = std::next( it );
+			if( iLength <= 0 || iRow + iLength >= iEnd || (next != end && next->first <= iRow + iLength) )
+				continue;
+			it->second.type = TapNote::hold_head;
+			it->second.subType = TapNote::hold_head_hold;
+			it->second.iDuration = iLength;
 		}
 	}
 }
@@ -262,15 +275,17 @@ void NoteDataUtil::Transform( NoteData &nd, TransformType tt, StepsType st, int 
 		// A tap on the beat gets a copy a 16th before in its track, when
 		// that row is empty in every track and the track free.
 		const int iSixteenth = ROWS_PER_BEAT / 4;
+		// One cursor set per row of the pair, so neither walks back.
+		TrackCursors before( nd ), at( nd );
 		for( int iRow : NoteRows( nd, iStartIndex + iSixteenth, AdditionEnd( nd, iEndIndex ) ) )
 		{
-			if( iRow % ROWS_PER_BEAT != 0 || nd.GetNumTracksWithNoteAtRow( iRow - iSixteenth ) != 0 )
+			if( iRow % ROWS_PER_BEAT != 0 || NumTracksWithNoteAt( before, iNumTracks, iRow - iSixteenth ) != 0 )
 				continue;
 			for( int t = 0; t < iNumTracks; ++t )
 			{
-				if( nd.GetTapNote( t, iRow ).type == TapNote::tap && IsFree( nd, t, iRow - iSixteenth ) )
+				if( at.GetTapNote( t, iRow ).type == TapNote::tap && before.IsFree( t, iRow - iSixteenth ) )
 				{
-					AddTap( nd, t, iRow - iSixteenth );
+					AddTap( before, t, iRow - iSixteenth );
 					break;
 				}
 			}
@@ -297,22 +312,26 @@ void NoteDataUtil::Transform( NoteData &nd, TransformType tt, StepsType st, int 
 				NoteData::const_iterator next = it;
 				++next;
 				if( bUse && iTo < iEnd && (next == nd.end( t ) || next->first > iTo) )
-					aAdd.push_back( Cell{ iTo, t, tn } );
+					aAdd.push_back( Cell{ iTo, t, TapNote() } );
 			}
 		}
-		for( Cell &c : aAdd )
+		// In row order: an addition only ever affects those on its own row
+		// (it lands where no hold is), where the track order is kept.
+		std::stable_sort( aAdd.begin(), aAdd.end(), []( const Cell &a, const Cell &b ) { return a.iRow < b.iRow; } );
+		TrackCursors cursors( nd );
+		for( const Cell &c : aAdd )
 		{
-			if( tt == TRANSFORM_ECHO && nd.GetNumTracksWithNoteAtRow( c.iRow ) != 0 )
+			if( tt == TRANSFORM_ECHO && NumTracksWithNoteAt( cursors, iNumTracks, c.iRow ) != 0 )
 				continue;
-			if( !IsFree( nd, c.iTrack, c.iRow ) )
+			if( !cursors.IsFree( c.iTrack, c.iRow ) )
 				continue;
 			if( tt == TRANSFORM_ECHO )
-				AddTap( nd, c.iTrack, c.iRow );
+				AddTap( cursors, c.iTrack, c.iRow );
 			else
 			{
 				TapNote mine = TAP_ORIGINAL_MINE;
 				mine.source = TapNote::addition;
-				nd.SetTapNote( c.iTrack, c.iRow, mine );
+				cursors.SetTapNote( c.iTrack, c.iRow, mine );
 			}
 		}
 		break;
@@ -333,14 +352,13 @@ void NoteDataUtil::Transform( NoteData &nd, TransformType tt, StepsType st, int 
 	{
 		// A tap on the beat becomes a hold to a 16th before the chart's
 		// next note row, when that lasts at least an 8th.
-		TapsToHolds( nd, iStartIndex, iEndIndex, [&nd]( int iRow ) {
-			int iNext = iRow;
-			bool bFound;
-			while( (bFound = nd.GetNextRowInAllTracks( iNext )) && !nd.IsThereATapOrHoldHeadAtRow( iNext ) )
-				;
-			if( !bFound )
+		// Turning taps into holds moves no note row, so they are found once.
+		const std::vector<int> aiNoteRows = NoteRows( nd, 0, std::numeric_limits<int>::max() );
+		TapsToHolds( nd, iStartIndex, iEndIndex, [&aiNoteRows]( int iRow ) {
+			const auto next = std::upper_bound( aiNoteRows.begin(), aiNoteRows.end(), iRow );
+			if( next == aiNoteRows.end() )
 				return 0;
-			const int iLength = iNext - ROWS_PER_BEAT / 4 - iRow;
+			const int iLength = *next - ROWS_PER_BEAT / 4 - iRow;
 			return iLength >= ROWS_PER_BEAT / 2 ? iLength : 0;
 		} );
 		break;
@@ -350,17 +368,19 @@ void NoteDataUtil::Transform( NoteData &nd, TransformType tt, StepsType st, int 
 		// In a run of lone taps an 8th or less apart, every second one
 		// moves to the opposite track, when that is free.
 		int iLastRow = -1, iRun = 0;
+		TrackCursors cursors( nd );
 		for( int iRow : NoteRows( nd, iStartIndex, iEndIndex ) )
 		{
-			const int t = SingleNoteTrack( nd, iRow );
-			const bool bInRun = t != -1 && nd.GetTapNote( t, iRow ).type == TapNote::tap;
+			const int t = SingleNoteTrack( cursors, iNumTracks, iRow );
+			const bool bInRun = t != -1 && cursors.GetTapNote( t, iRow ).type == TapNote::tap;
 			iRun = !bInRun ? 0 : (iLastRow != -1 && iRow - iLastRow <= ROWS_PER_BEAT / 2 ? iRun + 1 : 1);
 			iLastRow = bInRun ? iRow : -1;
 			const int iTo = iNumTracks - 1 - t;
-			if( iRun % 2 == 0 && iRun > 0 && iTo != t && IsFree( nd, iTo, iRow ) )
+			if( iRun % 2 == 0 && iRun > 0 && iTo != t && cursors.IsFree( iTo, iRow ) )
 			{
-				nd.SetTapNote( iTo, iRow, nd.GetTapNote( t, iRow ) );
-				nd.SetTapNote( t, iRow, TAP_EMPTY );
+				const TapNote tn = cursors.GetTapNote( t, iRow );
+				cursors.SetTapNote( iTo, iRow, tn );
+				cursors.SetTapNote( t, iRow, TAP_EMPTY );
 			}
 		}
 		break;
@@ -378,21 +398,24 @@ void NoteDataUtil::Transform( NoteData &nd, TransformType tt, StepsType st, int 
 		LimitPresses( nd, 3, false, iStartIndex, iEndIndex );
 		break;
 	case TRANSFORM_NOSTRETCH:
+	{
 		// A row keeps only the notes within four tracks of its leftmost.
+		TrackCursors cursors( nd );
 		for( int iRow : NoteRows( nd, iStartIndex, iEndIndex ) )
 		{
 			int iFirst = -1;
 			for( int t = 0; t < iNumTracks; ++t )
 			{
-				if( !IsTapOrHead( nd.GetTapNote( t, iRow ) ) )
+				if( !IsTapOrHead( cursors.GetTapNote( t, iRow ) ) )
 					continue;
 				if( iFirst == -1 )
 					iFirst = t;
 				else if( t - iFirst > 3 )
-					nd.SetTapNote( t, iRow, TAP_EMPTY );
+					cursors.SetTapNote( t, iRow, TAP_EMPTY );
 			}
 		}
 		break;
+	}
 	default:
 		FAIL_M( ssprintf( "transform %d", (int) tt ) );
 	}

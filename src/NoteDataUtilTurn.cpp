@@ -92,6 +92,7 @@ void NoteDataUtil::LoadConverted( const NoteData &in, StepsType stIn, NoteData &
 	out.SetNumTracks( (int) to.size() );
 
 	NoteData copy( in );
+	TrackCursors cursors( out );
 	for( const Cell &c : TakeCells( copy, 0, MAX_NOTE_ROW ) )
 	{
 		// Onto the same pad (folded when there are fewer); onto the next pad
@@ -102,9 +103,9 @@ void NoteDataUtil::LoadConverted( const NoteData &in, StepsType stIn, NoteData &
 		const int iTo = PadGeometry::GetNearestColumn( from, c.iTrack, to, iPad );
 		// Two columns folded onto one panel make one note; a step wins over a
 		// mine or other cell there.
-		const TapNote::Type there = out.GetTapNote( iTo, c.iRow ).type;
+		const TapNote::Type there = cursors.GetTapNote( iTo, c.iRow ).type;
 		if( there != TapNote::tap && there != TapNote::hold_head )
-			PlaceNote( out, iTo, c.iRow, c.tn );
+			cursors.PlaceNote( iTo, c.iRow, c.tn );
 	}
 }
 
@@ -117,11 +118,12 @@ void NoteDataUtil::WidenBySlidingWindow( const NoteData &in, NoteData &out, int 
 	const int iSpan = iNewNumTracks - iNumTracks;
 
 	NoteData copy( in );
+	TrackCursors cursors( out );
 	for( const Cell &c : TakeCells( copy, 0, MAX_NOTE_ROW ) )
 	{
 		// The window's offset goes 0, 1, .. iSpan, iSpan - 1, .. 0, one step a measure.
 		const int iStep = iSpan == 0 ? 0 : (c.iRow / ROWS_PER_MEASURE) % (2 * iSpan);
 		const int iOffset = iStep <= iSpan ? iStep : 2 * iSpan - iStep;
-		PlaceNote( out, c.iTrack + iOffset, c.iRow, c.tn );
+		cursors.PlaceNote( c.iTrack + iOffset, c.iRow, c.tn );
 	}
 }
