@@ -100,7 +100,9 @@ TEST( CrashReport, UncaughtExceptionIsReported )
 // write through (the test run halts on its reports) so the signal comes.
 __attribute__((noinline, no_sanitize("undefined"))) void CrashByNullWrite()
 {
-	volatile int *p = nullptr;
+	// The pointer itself is volatile, so an optimising build cannot see the
+	// null and replace the store with a trap instruction.
+	volatile int *volatile p = nullptr;
 	*p = 1;
 }
 

@@ -152,7 +152,9 @@ TEST( Checkpoints, ConcurrentReadsSeeWholeEntries )
 		return 0;
 	}, &bStop );
 	int iChecked = 0;
-	for( int iRead = 0; iRead < 200; ++iRead )
+	// At least 200 reads, and on until the writer (which may start late on a
+	// fast build) has been seen.
+	for( int iRead = 0; iRead < 200 || (iChecked == 0 && iRead < 2000000); ++iRead )
 	{
 		const std::string sLogs = GetAllLogs();
 		for( size_t i = sLogs.find( "spin.cpp:" ); i != std::string::npos; i = sLogs.find( "spin.cpp:", i + 1 ) )
