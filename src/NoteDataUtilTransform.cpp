@@ -29,6 +29,77 @@ int AdditionEnd( const NoteData &nd, int iEndIndex )
 	return std::min( iEndIndex, nd.GetLastRow() + 1 );
 }
 
+// The tracks of a range merged into row order: each step stops on the next
+// row holding a cell in some track, with every track's place on its first
+// cell at or after that row. One pass, no search per row, so a large chart
+// is read once in order. Cells stored at or before the current row are not
+// visited; cells may be erased only through the walk.
+class RowWalk
+{
+public:
+	RowWalk( NoteData &nd, int iStartIndex, int iEndIndex ): m_nd( nd ), m_iEnd( iEndIndex )
+	{
+		for( int t = 0; t < nd.GetNumTracks(); ++t )
+		{
+			m_aPlace.push_back( nd.GetTapNoteAtOrAfter( t, iStartIndex ) );
+			m_aEnd.push_back( nd.GetTrackEnd( t ) );
+		}
+	}
+	// Moves to the next row holding a cell, or to iStopAt when that comes
+	// first; false past the range.
+	bool Next( int iStopAt = std::numeric_limits<int>::max() )
+	{
+		int iNext = std::min( m_iEnd, iStopAt );
+		for( size_t t = 0; t < m_aPlace.size(); ++t )
+		{
+			NoteData::iterator &it = m_aPlace[t];
+			if( it != m_aEnd[t] && it->first == m_iRow )
+				++it;
+			if( it != m_aEnd[t] && it->first < iNext )
+				iNext = it->first;
+		}
+		m_iRow = iNext;
+		return m_iRow < m_iEnd;
+	}
+	int Row() const { return m_iRow; }
+	// The track's cell on the current row, or null.
+	TapNote *At( int t ) { return IsAt( t ) ? &m_aPlace[t]->second : nullptr; }
+	bool HasTapOrHead( int t ) { return IsAt( t ) && IsTapOrHead( m_aPlace[t]->second ); }
+	// The track's cell at or before iRow, iRow not past the current row.
+	const std::pair<const int, TapNote> *AtOrBefore( int t, int iRow )
+	{
+		if( m_aPlace[t] != m_aEnd[t] && m_aPlace[t]->first <= iRow )
+			return &*m_aPlace[t];
+		return m_aPlace[t] == m_nd.GetTrackBegin( t ) ? nullptr : &*std::prev( m_aPlace[t] );
+	}
+	// A hold of the track from an earlier row covers the current one.
+	bool IsHeldAcross( int t )
+	{
+		const auto *pCell = IsAt( t ) ? nullptr : AtOrBefore( t, m_iRow );
+		return pCell && pCell->second.type == TapNote::hold_head && pCell->first + pCell->second.iDuration >= m_iRow;
+	}
+	bool IsFree( int t ) { return !IsAt( t ) && !IsHeldAcross( t ); }
+	// The row of the track's first cell after the current row, or INT_MAX.
+	int NextRowInTrack( int t )
+	{
+		NoteData::iterator it = m_aPlace[t];
+		if( it != m_aEnd[t] && it->first == m_iRow )
+			++it;
+		return it == m_aEnd[t] ? std::numeric_limits<int>::max() : it->first;
+	}
+	void Erase( int t ) { m_aPlace[t] = m_nd.EraseTapNote( t, m_aPlace[t] ); }
+	// Stores a cell at iRow, not after the current row, in a track with no
+	// cell from iRow to its place.
+	void Store( int t, int iRow, const TapNote &tn ) { m_nd.SetTapNote( t, m_aPlace[t], iRow, tn ); }
+
+private:
+	bool IsAt( int t ) const { return m_aPlace[t] != m_aEnd[t] && m_aPlace[t]->first == m_iRow; }
+	NoteData &m_nd;
+	const int m_iEnd;
+	int m_iRow = std::numeric_limits<int>::min();
+	std::vector<NoteData::iterator> m_aPlace, m_aEnd;
+};
+
 // Calls fn( track, row, cell ) for the cells of the range; fn returns false
 // to erase the cell.
 template<typename Fn>
@@ -101,21 +172,21 @@ int NumTracksWithNoteAt( TrackCursors &cursors, int iNumTracks, int iRow )
 void LimitPresses( NoteData &nd, int iMax, bool bHeld, int iStartIndex, int iEndIndex )
 {
 	const int iNumTracks = nd.GetNumTracks();
-	TrackCursors cursors( nd );
-	for( int iRow : NoteRows( nd, iStartIndex, iEndIndex ) )
+	RowWalk walk( nd, iStartIndex, iEndIndex );
+	while( walk.Next() )
 	{
 		int iLeft = iMax;
 		if( bHeld )
 			for( int t = 0; t < iNumTracks; ++t )
-				iLeft -= cursors.IsHeldAcross( t, iRow );
+				iLeft -= walk.IsHeldAcross( t );
 		for( int t = 0; t < iNumTracks; ++t )
 		{
-			if( !IsTapOrHead( cursors.GetTapNote( t, iRow ) ) )
+			if( !walk.HasTapOrHead( t ) )
 				continue;
 			if( iLeft > 0 )
 				--iLeft;
 			else
-				cursors.SetTapNote( t, iRow, TAP_EMPTY );
+				walk.Erase( t );
 		}
 	}
 }
@@ -125,36 +196,39 @@ void LimitPresses( NoteData &nd, int iMax, bool bHeld, int iStartIndex, int iEnd
 void InsertIntermediateNotes( NoteData &nd, int iGap, int iStartIndex, int iEndIndex )
 {
 	const int iNumTracks = nd.GetNumTracks();
-	const int iEnd = AdditionEnd( nd, iEndIndex );
-	const std::vector<int> aiRows = RowsWith( nd, iStartIndex, iEnd, []( const TapNote &tn ) { return tn.type != TapNote::empty; } );
-	TrackCursors cursors( nd );
-	std::vector<const TapNote *> apRow( iNumTracks ), apNext( iNumTracks );
-	std::vector<bool> abMidFree( iNumTracks );
-	for( size_t i = 0; i + 1 < aiRows.size(); ++i )
+	RowWalk walk( nd, iStartIndex, AdditionEnd( nd, iEndIndex ) );
+	// The previous row of the walk, when it is on the grid with a note: its
+	// empty tracks that no hold covers halfway to the next grid row.
+	int iPrev = -1;
+	std::vector<bool> abOpen( iNumTracks );
+	while( walk.Next() )
 	{
-		const int iRow = aiRows[i], iNext = aiRows[i + 1];
-		if( iRow % iGap != 0 || iNext - iRow != iGap )
-			continue;
-		// Each track read in row order, before anything is added.
-		const int iMid = iRow + iGap / 2;
-		bool bRowHasNote = false, bNextHasNote = false;
+		const int iRow = walk.Row();
+		bool bHasNote = false;
 		for( int t = 0; t < iNumTracks; ++t )
+			bHasNote |= walk.HasTapOrHead( t );
+		// No cell lies between consecutive rows of the walk, so the tap lands
+		// before every place and the walk never meets it.
+		if( bHasNote && iPrev != -1 && iRow - iPrev == iGap )
 		{
-			apRow[t] = &cursors.GetTapNote( t, iRow );
-			abMidFree[t] = cursors.IsFree( t, iMid );
-			apNext[t] = &cursors.GetTapNote( t, iNext );
-			bRowHasNote |= IsTapOrHead( *apRow[t] );
-			bNextHasNote |= IsTapOrHead( *apNext[t] );
-		}
-		if( !bRowHasNote || !bNextHasNote )
-			continue;
-		for( int t = 0; t < iNumTracks; ++t )
-		{
-			if( apRow[t]->type == TapNote::empty && apNext[t]->type == TapNote::empty && abMidFree[t] )
+			for( int t = 0; t < iNumTracks; ++t )
 			{
-				AddTap( cursors, t, iMid );
-				break;
+				if( abOpen[t] && walk.At( t ) == nullptr )
+				{
+					TapNote tn = TAP_ORIGINAL_TAP;
+					tn.source = TapNote::addition;
+					walk.Store( t, iPrev + iGap / 2, tn );
+					break;
+				}
 			}
+		}
+		iPrev = bHasNote && iRow % iGap == 0 ? iRow : -1;
+		if( iPrev == -1 )
+			continue;
+		for( int t = 0; t < iNumTracks; ++t )
+		{
+			const auto *pCell = walk.AtOrBefore( t, iRow );
+			abOpen[t] = walk.At( t ) == nullptr && !(pCell && pCell->second.type == TapNote::hold_head && pCell->first + pCell->second.iDuration >= iRow + iGap / 2);
 		}
 	}
 }
@@ -298,41 +372,45 @@ void NoteDataUtil::Transform( NoteData &nd, TransformType tt, StepsType st, int 
 		// Mines: a mine an 8th after every tap and hold end, in its track.
 		// Echo: a tap an 8th after every tap, in its track, on an empty row.
 		// Either only where the track stays empty until then.
-		const int iEighth = ROWS_PER_BEAT / 2, iEnd = AdditionEnd( nd, iEndIndex );
-		std::vector<Cell> aAdd;
-		for( int t = 0; t < iNumTracks; ++t )
+		const int iEighth = ROWS_PER_BEAT / 2;
+		// A track's next cell lies past its pending addition, so each track
+		// has at most one; additions apply in row order, then track order.
+		const int NONE = std::numeric_limits<int>::max();
+		std::vector<int> aiPending( iNumTracks, NONE );
+		std::vector<bool> abPendingFree( iNumTracks );
+		int iFirstPending = NONE;
+		RowWalk walk( nd, iStartIndex, AdditionEnd( nd, iEndIndex ) );
+		while( walk.Next( iFirstPending ) )
 		{
-			NoteData::const_iterator begin, end;
-			nd.GetTapNoteRange( t, iStartIndex, iEndIndex, begin, end );
-			for( NoteData::const_iterator it = begin; it != end; ++it )
+			const int iRow = walk.Row();
+			bool bRowHasCell = false;
+			for( int t = 0; t < iNumTracks; ++t )
+				bRowHasCell |= walk.At( t ) != nullptr;
+			for( int t = 0; t < iNumTracks; ++t )
 			{
-				const TapNote &tn = it->second;
-				const bool bUse = tt == TRANSFORM_MINES ? IsTapOrHead( tn ) : tn.type == TapNote::tap;
-				const int iTo = it->first + (tn.type == TapNote::hold_head ? tn.iDuration : 0) + iEighth;
-				NoteData::const_iterator next = it;
-				++next;
-				if( bUse && iTo < iEnd && (next == nd.end( t ) || next->first > iTo) )
-					aAdd.push_back( Cell{ iTo, t, TapNote() } );
+				if( aiPending[t] != iRow )
+					continue;
+				aiPending[t] = NONE;
+				if( !abPendingFree[t] || (tt == TRANSFORM_ECHO && bRowHasCell) )
+					continue;
+				TapNote tn = tt == TRANSFORM_ECHO ? TAP_ORIGINAL_TAP : TAP_ORIGINAL_MINE;
+				tn.source = TapNote::addition;
+				walk.Store( t, iRow, tn );
+				bRowHasCell = true;
 			}
-		}
-		// In row order: an addition only ever affects those on its own row
-		// (it lands where no hold is), where the track order is kept.
-		std::stable_sort( aAdd.begin(), aAdd.end(), []( const Cell &a, const Cell &b ) { return a.iRow < b.iRow; } );
-		TrackCursors cursors( nd );
-		for( const Cell &c : aAdd )
-		{
-			if( tt == TRANSFORM_ECHO && NumTracksWithNoteAt( cursors, iNumTracks, c.iRow ) != 0 )
-				continue;
-			if( !cursors.IsFree( c.iTrack, c.iRow ) )
-				continue;
-			if( tt == TRANSFORM_ECHO )
-				AddTap( cursors, c.iTrack, c.iRow );
-			else
+			for( int t = 0; t < iNumTracks; ++t )
 			{
-				TapNote mine = TAP_ORIGINAL_MINE;
-				mine.source = TapNote::addition;
-				cursors.SetTapNote( c.iTrack, c.iRow, mine );
+				const TapNote *pTN = walk.At( t );
+				if( !pTN || !(tt == TRANSFORM_MINES ? IsTapOrHead( *pTN ) : pTN->type == TapNote::tap) )
+					continue;
+				const int iTo = iRow + (pTN->type == TapNote::hold_head ? pTN->iDuration : 0) + iEighth;
+				if( iTo <= iRow || walk.NextRowInTrack( t ) <= iTo )
+					continue;
+				aiPending[t] = iTo;
+				// The source is the last cell at or before the addition.
+				abPendingFree[t] = !(pTN->type == TapNote::hold_head && iRow + pTN->iDuration >= iTo);
 			}
+			iFirstPending = *std::min_element( aiPending.begin(), aiPending.end() );
 		}
 		break;
 	}
@@ -368,19 +446,26 @@ void NoteDataUtil::Transform( NoteData &nd, TransformType tt, StepsType st, int 
 		// In a run of lone taps an 8th or less apart, every second one
 		// moves to the opposite track, when that is free.
 		int iLastRow = -1, iRun = 0;
-		TrackCursors cursors( nd );
-		for( int iRow : NoteRows( nd, iStartIndex, iEndIndex ) )
+		RowWalk walk( nd, iStartIndex, iEndIndex );
+		while( walk.Next() )
 		{
-			const int t = SingleNoteTrack( cursors, iNumTracks, iRow );
-			const bool bInRun = t != -1 && cursors.GetTapNote( t, iRow ).type == TapNote::tap;
+			// The lone track of the row with a tap or head, or -1; rows
+			// without one leave the run as it is.
+			int t = -1, iNotes = 0;
+			for( int i = 0; i < iNumTracks; ++i )
+				if( walk.HasTapOrHead( i ) && ++iNotes == 1 )
+					t = i;
+			if( iNotes == 0 )
+				continue;
+			const int iRow = walk.Row();
+			const bool bInRun = iNotes == 1 && walk.At( t )->type == TapNote::tap;
 			iRun = !bInRun ? 0 : (iLastRow != -1 && iRow - iLastRow <= ROWS_PER_BEAT / 2 ? iRun + 1 : 1);
 			iLastRow = bInRun ? iRow : -1;
 			const int iTo = iNumTracks - 1 - t;
-			if( iRun % 2 == 0 && iRun > 0 && iTo != t && cursors.IsFree( iTo, iRow ) )
+			if( iRun % 2 == 0 && iRun > 0 && iTo != t && walk.IsFree( iTo ) )
 			{
-				const TapNote tn = cursors.GetTapNote( t, iRow );
-				cursors.SetTapNote( iTo, iRow, tn );
-				cursors.SetTapNote( t, iRow, TAP_EMPTY );
+				walk.Store( iTo, iRow, *walk.At( t ) );
+				walk.Erase( t );
 			}
 		}
 		break;
@@ -400,18 +485,18 @@ void NoteDataUtil::Transform( NoteData &nd, TransformType tt, StepsType st, int 
 	case TRANSFORM_NOSTRETCH:
 	{
 		// A row keeps only the notes within four tracks of its leftmost.
-		TrackCursors cursors( nd );
-		for( int iRow : NoteRows( nd, iStartIndex, iEndIndex ) )
+		RowWalk walk( nd, iStartIndex, iEndIndex );
+		while( walk.Next() )
 		{
 			int iFirst = -1;
 			for( int t = 0; t < iNumTracks; ++t )
 			{
-				if( !IsTapOrHead( cursors.GetTapNote( t, iRow ) ) )
+				if( !walk.HasTapOrHead( t ) )
 					continue;
 				if( iFirst == -1 )
 					iFirst = t;
 				else if( t - iFirst > 3 )
-					cursors.SetTapNote( t, iRow, TAP_EMPTY );
+					walk.Erase( t );
 			}
 		}
 		break;
