@@ -301,7 +301,7 @@ TEST( LoadXPM, ColoursRowsAndErrors )
 	const char *const unknown[] = { "1 1 1 1", "a c #000000", "z", nullptr };
 	const char *const missing[] = { "1 2 1 1", "a c #000000", "a", nullptr };
 	const struct { const char *const *lines; const char *szError; } cases[] = {
-		{ fiveChars, "spec error" },
+		{ fiveChars, "header values out of range" },
 		{ shortRow, "row 0 is not expected length (1 != 2)" },
 		{ unknown, "0x0 is unknown color \"z\"" },
 		{ missing, "short file" },
