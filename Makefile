@@ -21,6 +21,7 @@ run: build
 	$(BUILD_RUN)/trevalion $(ARGS)
 
 test: deps
+	scripts/check-layers
 	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_SANITIZE=ON
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	scripts/run-tests $(BUILD_TEST) $(JOBS)

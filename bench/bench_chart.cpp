@@ -1,7 +1,7 @@
 // Beat <-> seconds conversions over tempo maps of growing size: the cost
 // should grow with the logarithm of the number of segments.
-#include "global.h"
-#include "TimingData.h"
+#include "core/global.h"
+#include "charts/TimingData.h"
 #include <benchmark/benchmark.h>
 
 static TimingData MakeTiming( int iSegments )

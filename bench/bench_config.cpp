@@ -2,12 +2,12 @@
 // 1 MiB line, random bytes through each reader, and an INI file of 100 000
 // sections. Each should load in well under a second.
 
-#include "global.h"
-#include "IniFile.h"
-#include "MsdFile.h"
-#include "RageFileManager.h"
-#include "RageUtil.h"
-#include "XmlFile.h"
+#include "core/global.h"
+#include "config/IniFile.h"
+#include "config/MsdFile.h"
+#include "files/RageFileManager.h"
+#include "core/RageUtil.h"
+#include "config/XmlFile.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fstream>

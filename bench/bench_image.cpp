@@ -1,13 +1,13 @@
 // Loading a full-HD PNG and JPEG, next to ImageMagick's convert reading the
 // same file into a null sink; the "ratio" counter is convert's time over
 // ours (above 1: we are faster).
-#include "global.h"
-#include "RageFile.h"
-#include "RageFileManager.h"
-#include "RageSurface.h"
-#include "RageSurface_Load.h"
-#include "RageSurface_Save_JPEG.h"
-#include "RageSurface_Save_PNG.h"
+#include "core/global.h"
+#include "files/RageFile.h"
+#include "files/RageFileManager.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Load.h"
+#include "display/RageSurface_Save_JPEG.h"
+#include "display/RageSurface_Save_PNG.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Every transform and turn over charts of growing length: the time per row
 // should stay flat (linear in the chart, up to the maps' logarithm). Each
 // operation is its own family so that its complexity is fitted on its own.
-#include "global.h"
-#include "NoteData.h"
-#include "NoteDataUtil.h"
-#include "RandomGenerator.h"
+#include "core/global.h"
+#include "charts/NoteData.h"
+#include "charts/NoteDataUtil.h"
+#include "core/RandomGenerator.h"
 #include <benchmark/benchmark.h>
 #include <string>
 

@@ -1,13 +1,13 @@
 // The song reader on a generated 100 KB JX file with five charts: tokenising
 // and reading every tag (charts keep their note text until first played),
 // and the same with every chart decoded.
-#include "global.h"
-#include "MsdFile.h"
-#include "NoteData.h"
-#include "NotesLoaderJX.h"
-#include "NotesWriterJX.h"
-#include "Song.h"
-#include "Steps.h"
+#include "core/global.h"
+#include "config/MsdFile.h"
+#include "charts/NoteData.h"
+#include "songs/formats/NotesLoaderJX.h"
+#include "songs/formats/NotesWriterJX.h"
+#include "songs/Song.h"
+#include "charts/Steps.h"
 
 #include <benchmark/benchmark.h>
 

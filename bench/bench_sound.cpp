@@ -2,9 +2,9 @@
 // side with sox decoding the same file to a null sink. Each benchmark
 // reports "vs_sox": its time per decode over sox's (best of three runs).
 
-#include "global.h"
-#include "RageFileManager.h"
-#include "RageSoundReader_FileReader.h"
+#include "core/global.h"
+#include "files/RageFileManager.h"
+#include "sound/RageSoundReader_FileReader.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The costs paid on every locked section and every checkpoint.
 
-#include "global.h"
-#include "RageThreads.h"
+#include "core/global.h"
+#include "core/RageThreads.h"
 #include <benchmark/benchmark.h>
 
 static void BM_LockMutUncontended( benchmark::State &state )

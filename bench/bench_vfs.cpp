@@ -2,9 +2,9 @@
 // walked, and a folder tree of 50 000 files listed cold and from the cache.
 // Compare with `unzip -l` and `find` on the data the benchmark leaves in
 // $TMPDIR while it runs (its path is printed).
-#include "global.h"
-#include "RageFileDriverZip.h"
-#include "RageFileManager.h"
+#include "core/global.h"
+#include "files/RageFileDriverZip.h"
+#include "files/RageFileManager.h"
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>

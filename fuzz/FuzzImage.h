@@ -6,10 +6,10 @@
 // A reader must never fail in a way other than its result; a surface it
 // returns must be whole.
 
-#include "global.h"
-#include "RageFileManager.h"
-#include "RageSurface.h"
-#include "RageSurface_Load.h"
+#include "core/global.h"
+#include "files/RageFileManager.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Load.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // Feeds one input to the sound-reader factory as a file with the given
 // extension, then reads, seeks and copies whatever reader comes back.
 
-#include "global.h"
-#include "RageFileManager.h"
-#include "RageSoundReader_FileReader.h"
+#include "core/global.h"
+#include "files/RageFileManager.h"
+#include "sound/RageSoundReader_FileReader.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

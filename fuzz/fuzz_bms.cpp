@@ -1,7 +1,7 @@
 // The BMS reader on arbitrary bytes.
-#include "global.h"
-#include "NotesLoaderBMS.h"
-#include "Song.h"
+#include "core/global.h"
+#include "songs/formats/NotesLoaderBMS.h"
+#include "songs/Song.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // The DWI reader on arbitrary bytes, then the writer on what it read and the
 // reader again: every chart read must be written and read back.
-#include "global.h"
-#include "MsdFile.h"
-#include "NotesLoaderDWI.h"
-#include "NotesWriterDWI.h"
-#include "Song.h"
+#include "core/global.h"
+#include "config/MsdFile.h"
+#include "songs/formats/NotesLoaderDWI.h"
+#include "songs/formats/NotesWriterDWI.h"
+#include "songs/Song.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // The GMD reader's rewriting of charts on arbitrary bytes: a text brought to
 // the segmented form and back reads as the same charts.
-#include "global.h"
-#include "MsdFile.h"
-#include "NotesLoaderJX.h"
-#include "NotesWriterGMD.h"
-#include "Song.h"
+#include "core/global.h"
+#include "config/MsdFile.h"
+#include "songs/formats/NotesLoaderJX.h"
+#include "songs/formats/NotesWriterGMD.h"
+#include "songs/Song.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The JPEG reader on arbitrary files.
 #include "FuzzImage.h"
-#include "RageSurface_Load_JPEG.h"
+#include "display/RageSurface_Load_JPEG.h"
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {

@@ -1,6 +1,6 @@
 // The PNG reader on arbitrary files.
 #include "FuzzImage.h"
-#include "RageSurface_Load_PNG.h"
+#include "display/RageSurface_Load_PNG.h"
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {

@@ -1,11 +1,11 @@
 // The song reader on arbitrary bytes, in both modes, then the writer on
 // whatever it read and the reader again on that. Beyond not crashing: what
 // the writer makes must read back without a single malformed value.
-#include "global.h"
-#include "MsdFile.h"
-#include "NotesLoaderJX.h"
-#include "NotesWriterJX.h"
-#include "Song.h"
+#include "core/global.h"
+#include "config/MsdFile.h"
+#include "songs/formats/NotesLoaderJX.h"
+#include "songs/formats/NotesWriterJX.h"
+#include "songs/Song.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The KSF reader on arbitrary bytes, under each file name that chooses a
 // different chart kind.
-#include "global.h"
-#include "MsdFile.h"
-#include "NotesLoaderKSF.h"
-#include "Song.h"
+#include "core/global.h"
+#include "config/MsdFile.h"
+#include "songs/formats/NotesLoaderKSF.h"
+#include "songs/Song.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The regular-expression, path, split and Unicode helpers on arbitrary input:
 // the bytes before the first newline are a pattern (and a delimiter), the rest
 // the text.  Beyond not crashing, the helpers must keep their invariants.
-#include "global.h"
-#include "RageUtil.h"
-#include "Regex.h"
+#include "core/global.h"
+#include "core/RageUtil.h"
+#include "core/Regex.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 // whatever XML the reader accepts, the writer must turn into a document the
 // reader accepts again with the same elements and attributes; every INI key
 // read must be found by its section and name.
-#include "global.h"
-#include "IniFile.h"
-#include "MsdFile.h"
-#include "XmlFile.h"
+#include "core/global.h"
+#include "config/IniFile.h"
+#include "config/MsdFile.h"
+#include "config/XmlFile.h"
 
 #include <cstdint>
 

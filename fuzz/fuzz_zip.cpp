@@ -1,9 +1,9 @@
 // The zip driver on arbitrary bytes: loading either fails with a text or
 // gives entries that can all be listed and read to their end.
-#include "global.h"
-#include "RageFile.h"
-#include "RageFileDriverMem.h"
-#include "RageFileDriverZip.h"
+#include "core/global.h"
+#include "files/RageFile.h"
+#include "files/RageFileDriverMem.h"
+#include "files/RageFileDriverZip.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "ProductInfo.h"
+#include "core/ProductInfo.h"
 #include <gtest/gtest.h>
 
 TEST( Smoke, CoreToolReportsVersion )

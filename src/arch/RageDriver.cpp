@@ -1,6 +1,6 @@
-#include "global.h"
-#include "RageDriver.h"
-#include "RageUtil.h"
+#include "core/global.h"
+#include "arch/RageDriver.h"
+#include "core/RageUtil.h"
 
 void DriverList::Add( const CStdString &sName, CreateRageDriverFn pfn )
 {

@@ -6,7 +6,7 @@
 // static DriverList; each driver registers into it with a static
 // DriverRegistration when the program starts.
 
-#include "global.h"
+#include "core/global.h"
 #include <map>
 
 class RageDriver

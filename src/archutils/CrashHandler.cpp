@@ -1,10 +1,10 @@
-#include "global.h"
-#include "CrashHandler.h"
-#include "PlatformHelpers.h"
-#include "ProductInfo.h"
-#include "RageLog.h"
-#include "RageThreads.h"
-#include "RageUtil.h"
+#include "core/global.h"
+#include "archutils/CrashHandler.h"
+#include "archutils/PlatformHelpers.h"
+#include "core/ProductInfo.h"
+#include "core/RageLog.h"
+#include "core/RageThreads.h"
+#include "core/RageUtil.h"
 #include "arch/Dialog/Dialog.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 // "crashinfo-<seconds since the epoch>.txt" into the report folder and ends
 // the program.
 
-#include "global.h"
+#include "core/global.h"
 
 namespace CrashHandler
 {

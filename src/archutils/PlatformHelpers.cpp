@@ -1,6 +1,6 @@
-#include "global.h"
-#include "PlatformHelpers.h"
-#include "RageUtil.h"
+#include "core/global.h"
+#include "archutils/PlatformHelpers.h"
+#include "core/RageUtil.h"
 
 #include <cerrno>
 #include <climits>

@@ -5,7 +5,7 @@
 // system files, the registry) have no Linux counterpart: they answer "not
 // available" in the way their callers already allow for.
 
-#include "global.h"
+#include "core/global.h"
 #include <sys/types.h>
 
 // The formatted text, a blank and the system's text for errno code iErr in

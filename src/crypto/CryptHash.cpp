@@ -1,6 +1,6 @@
-#include "global.h"
-#include "CryptHash.h"
-#include "RageFileBasic.h"
+#include "core/global.h"
+#include "crypto/CryptHash.h"
+#include "files/RageFileBasic.h"
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>

@@ -3,7 +3,7 @@
 
 // Message digests (MD5, SHA-1) with the usual init, update and final steps.
 
-#include "global.h"
+#include "core/global.h"
 #include <memory>
 
 namespace CryptoPP { class HashTransformation; }

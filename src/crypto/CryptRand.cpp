@@ -1,8 +1,8 @@
-#include "global.h"
-#include "CryptRand.h"
-#include "CryptHash.h"
-#include "RageException.h"
-#include "RageThreads.h"
+#include "core/global.h"
+#include "crypto/CryptRand.h"
+#include "crypto/CryptHash.h"
+#include "core/RageException.h"
+#include "core/RageThreads.h"
 
 #include <cerrno>
 #include <sys/random.h>

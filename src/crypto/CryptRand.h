@@ -6,7 +6,7 @@
 // pool itself, and the pool is restirred with fresh entropy once 1200 bytes
 // have been handed out. Safe to use from any thread.
 
-#include "global.h"
+#include "core/global.h"
 
 namespace CryptRand
 {

@@ -6,9 +6,9 @@
 // written into it, and a dialog driver that counts the boxes it is asked to
 // show.
 
-#include "global.h"
-#include "RageFileManager.h"
-#include "RageLog.h"
+#include "core/global.h"
+#include "files/RageFileManager.h"
+#include "core/RageLog.h"
 #include "TestSupport.h"
 #include "arch/Dialog/Dialog.h"
 #include "arch/Dialog/DialogDriver.h"

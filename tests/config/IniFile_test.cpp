@@ -1,5 +1,5 @@
-#include "global.h"
-#include "IniFile.h"
+#include "core/global.h"
+#include "config/IniFile.h"
 #include "ConfigTest.h"
 
 namespace

@@ -1,5 +1,5 @@
-#include "global.h"
-#include "MsdFile.h"
+#include "core/global.h"
+#include "config/MsdFile.h"
 #include "ConfigTest.h"
 
 namespace

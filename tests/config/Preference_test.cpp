@@ -1,8 +1,8 @@
-#include "global.h"
-#include "CommandLine.h"
-#include "IniFile.h"
-#include "Preference.h"
-#include "PrefsManager.h"
+#include "core/global.h"
+#include "core/CommandLine.h"
+#include "config/IniFile.h"
+#include "config/Preference.h"
+#include "config/PrefsManager.h"
 #include "ConfigTest.h"
 
 namespace

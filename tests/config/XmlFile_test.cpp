@@ -1,6 +1,6 @@
-#include "global.h"
-#include "XmlFile.h"
-#include "DateTime.h"
+#include "core/global.h"
+#include "config/XmlFile.h"
+#include "core/DateTime.h"
 #include "ConfigTest.h"
 
 namespace

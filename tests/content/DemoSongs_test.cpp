@@ -1,20 +1,20 @@
 // The demo songs shipped in Songs/: every folder must load, play and show as
 // the engine reads it. The files are made by scripts/make-demo-songs; these
 // checks catch a regenerated file that the engine would not accept.
-#include "global.h"
-#include "GameManager.h"
-#include "MsdFile.h"
-#include "NoteData.h"
-#include "NoteTypes.h"
-#include "NotesLoaderJX.h"
-#include "RadarValues.h"
-#include "RageFileManager.h"
-#include "RageSoundReader_FileReader.h"
-#include "RageSurface.h"
-#include "RageSurface_Load.h"
-#include "RageUtil.h"
-#include "Song.h"
-#include "Steps.h"
+#include "core/global.h"
+#include "charts/GameManager.h"
+#include "config/MsdFile.h"
+#include "charts/NoteData.h"
+#include "charts/NoteTypes.h"
+#include "songs/formats/NotesLoaderJX.h"
+#include "charts/RadarValues.h"
+#include "files/RageFileManager.h"
+#include "sound/RageSoundReader_FileReader.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Load.h"
+#include "core/RageUtil.h"
+#include "songs/Song.h"
+#include "charts/Steps.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>

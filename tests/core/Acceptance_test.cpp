@@ -1,6 +1,6 @@
 // Faults found in review of the core library, each shown where it bit.
-#include "global.h"
-#include "RageFileHelpers.h"
+#include "core/global.h"
+#include "files/RageFileHelpers.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "global.h"
-#include "CommandLine.h"
+#include "core/global.h"
+#include "core/CommandLine.h"
 #include <gtest/gtest.h>
 
 TEST( CommandLine, FindsTheIndexedArgument )

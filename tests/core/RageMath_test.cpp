@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RageMath.h"
+#include "core/global.h"
+#include "core/RageMath.h"
 #include <gtest/gtest.h>
 #include <climits>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RageUnicode.h"
+#include "core/global.h"
+#include "core/RageUnicode.h"
 #include <gtest/gtest.h>
 #include <clocale>
 

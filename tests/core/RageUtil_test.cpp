@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RageUtil.h"
+#include "core/global.h"
+#include "core/RageUtil.h"
 #include <gtest/gtest.h>
 
 typedef std::vector<CStdString> Strings;

@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RandomGenerator.h"
+#include "core/global.h"
+#include "core/RandomGenerator.h"
 #include <gtest/gtest.h>
 #include <set>
 #include <set>

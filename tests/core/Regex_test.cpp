@@ -1,5 +1,5 @@
-#include "global.h"
-#include "Regex.h"
+#include "core/global.h"
+#include "core/Regex.h"
 #include <gtest/gtest.h>
 
 typedef std::vector<CStdString> Strings;

@@ -1,6 +1,6 @@
 // Digests against published test vectors, the random pool and GUIDs.
-#include "global.h"
-#include "CryptManager.h"
+#include "core/global.h"
+#include "crypto/CryptManager.h"
 #include "crypto/CryptHash.h"
 #include "crypto/CryptRand.h"
 #include "CryptTest.h"

@@ -1,8 +1,8 @@
 // Signing and verification of files: the machine's key pair, alternate keys,
 // damaged and oversized signatures, the preference guard, and signatures
 // exchanged with openssl as an independent peer.
-#include "global.h"
-#include "CryptManager.h"
+#include "core/global.h"
+#include "crypto/CryptManager.h"
 #include "CryptTest.h"
 
 #include <sys/stat.h>

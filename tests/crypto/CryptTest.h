@@ -4,12 +4,12 @@
 // Shared by the crypto tests: a temporary base folder mounted at "/", a log
 // written into it, and the preferences with "SignProfileData" on.
 
-#include "global.h"
-#include "PrefsManager.h"
-#include "RageFile.h"
-#include "RageFileManager.h"
-#include "RageLog.h"
-#include "RageUtil.h"
+#include "core/global.h"
+#include "config/PrefsManager.h"
+#include "files/RageFile.h"
+#include "files/RageFileManager.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,9 +1,9 @@
 // Encrypted files written by the developer tool and read back through the
 // "patch" and "crypt" drivers: contents, sizes, seeking and damaged files.
-#include "global.h"
-#include "RageFileDriver.h"
-#include "RageFileDriverCrypt.h"
-#include "RandomGenerator.h"
+#include "core/global.h"
+#include "files/RageFileDriver.h"
+#include "crypto/RageFileDriverCrypt.h"
+#include "core/RandomGenerator.h"
 #include "CryptTest.h"
 
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RageUtil_CircularBuffer.h"
+#include "core/global.h"
+#include "core/RageUtil_CircularBuffer.h"
 #include <gtest/gtest.h>
 #include <numeric>
 #include <thread>

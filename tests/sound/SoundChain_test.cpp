@@ -1,6 +1,6 @@
-#include "global.h"
-#include "RageSoundReader_Chain.h"
-#include "RageSoundReader_FileReader.h"
+#include "core/global.h"
+#include "sound/RageSoundReader_Chain.h"
+#include "sound/RageSoundReader_FileReader.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
 #include <memory>

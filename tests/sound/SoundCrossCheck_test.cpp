@@ -1,8 +1,8 @@
 // Every file reader against sox's own decode of the same 30-second tune, and
 // exact seeks against a straight decode.
 
-#include "global.h"
-#include "RageSoundReader_FileReader.h"
+#include "core/global.h"
+#include "sound/RageSoundReader_FileReader.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
 #include <memory>

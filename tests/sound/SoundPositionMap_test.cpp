@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RageSoundPosMap.h"
+#include "core/global.h"
+#include "sound/RageSoundPosMap.h"
 #include <gtest/gtest.h>
 
 TEST( SoundPositionMap, ExtendsContinuousBlocksAndAppendsLoops )

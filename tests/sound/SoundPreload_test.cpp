@@ -1,6 +1,6 @@
-#include "global.h"
-#include "RageSoundReader_Preload.h"
-#include "RageSoundReader_WAV.h"
+#include "core/global.h"
+#include "sound/RageSoundReader_Preload.h"
+#include "sound/RageSoundReader_WAV.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "global.h"
-#include "RageSoundReader_FileReader.h"
-#include "RageSoundReader_Vorbisfile.h"
+#include "core/global.h"
+#include "sound/RageSoundReader_FileReader.h"
+#include "sound/RageSoundReader_Vorbisfile.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
 #include <memory>

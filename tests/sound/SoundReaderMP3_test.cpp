@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RageSoundReader_MP3.h"
+#include "core/global.h"
+#include "sound/RageSoundReader_MP3.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
 #include <memory>

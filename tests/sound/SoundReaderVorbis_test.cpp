@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RageSoundReader_Vorbisfile.h"
+#include "core/global.h"
+#include "sound/RageSoundReader_Vorbisfile.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
 #include <memory>

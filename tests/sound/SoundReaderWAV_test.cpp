@@ -1,5 +1,5 @@
-#include "global.h"
-#include "RageSoundReader_WAV.h"
+#include "core/global.h"
+#include "sound/RageSoundReader_WAV.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
 #include <memory>

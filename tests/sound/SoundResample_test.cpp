@@ -1,7 +1,7 @@
-#include "global.h"
-#include "RageSoundReader_Resample.h"
-#include "RageSoundReader_WAV.h"
-#include "RageSoundResampler.h"
+#include "core/global.h"
+#include "sound/RageSoundReader_Resample.h"
+#include "sound/RageSoundReader_WAV.h"
+#include "sound/RageSoundResampler.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
 #include <memory>

@@ -5,7 +5,7 @@
 // whole-stream reads, and the outside encoders and decoders.
 
 #include "TestSupport.h"
-#include "RageSoundReader.h"
+#include "sound/RageSoundReader.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <cstdlib>

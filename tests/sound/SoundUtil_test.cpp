@@ -1,6 +1,6 @@
-#include "global.h"
-#include "RageSoundUtil.h"
-#include "RageSoundMixBuffer.h"
+#include "core/global.h"
+#include "sound/RageSoundUtil.h"
+#include "sound/RageSoundMixBuffer.h"
 #include <gtest/gtest.h>
 
 TEST( SoundUtil, ConvertMonoToStereoInPlace )

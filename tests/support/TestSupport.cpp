@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "RageFileManager.h"
-#include "RageLog.h"
+#include "files/RageFileManager.h"
+#include "core/RageLog.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -5,7 +5,7 @@
 // afterwards, a file manager and a log of the test's own, and running the
 // developer tool.
 
-#include "global.h"
+#include "core/global.h"
 #include <memory>
 #include <string>
 

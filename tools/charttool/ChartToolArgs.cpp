@@ -1,6 +1,6 @@
-#include "global.h"
+#include "core/global.h"
 #include "ChartToolArgs.h"
-#include "PrefsManager.h"
+#include "config/PrefsManager.h"
 #include <cstdio>
 
 bool ParseValueAtBeat( const std::string &s, float &fValue, float &fBeat )

@@ -6,8 +6,8 @@
 //   timing: --bpm BPM[@BEAT]  --stop SECONDS@BEAT  --offset SECONDS  --global SECONDS
 // Without --bpm the timing is 120 BPM from beat 0.
 
-#include "NoteData.h"
-#include "TimingData.h"
+#include "charts/NoteData.h"
+#include "charts/TimingData.h"
 #include <string>
 #include <vector>
 

@@ -1,7 +1,7 @@
 // charttool date/hour/lastday/lastweek/nextsunday: dates and report names.
 #include "CoreTool.h"
-#include "global.h"
-#include "DateTime.h"
+#include "core/global.h"
+#include "core/DateTime.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -1,10 +1,10 @@
 // charttool enum/grade/notetype/finer48: the enumeration name tables.
 #include "CoreTool.h"
-#include "global.h"
-#include "GameConstantsAndTypes.h"
-#include "Grade.h"
-#include "NoteTypes.h"
-#include "PlayerNumber.h"
+#include "core/global.h"
+#include "charts/GameConstantsAndTypes.h"
+#include "charts/Grade.h"
+#include "charts/NoteTypes.h"
+#include "core/PlayerNumber.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>

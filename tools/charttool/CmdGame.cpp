@@ -1,10 +1,10 @@
 // charttool gameinput/stepstype/style: the game, style and steps-type tables.
 #include "CoreTool.h"
-#include "global.h"
-#include "Game.h"
-#include "GameInput.h"
-#include "GameManager.h"
-#include "Style.h"
+#include "core/global.h"
+#include "charts/Game.h"
+#include "charts/GameInput.h"
+#include "charts/GameManager.h"
+#include "charts/Style.h"
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>

@@ -1,9 +1,9 @@
 // charttool lua/counts: the Lua view and the counters of a chart.
 #include "CoreTool.h"
-#include "global.h"
+#include "core/global.h"
 #include "ChartToolArgs.h"
-#include "Song.h"
-#include "SongUtil.h"
+#include "songs/Song.h"
+#include "songs/SongUtil.h"
 #include <cstdio>
 #include <cstdlib>
 

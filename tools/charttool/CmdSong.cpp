@@ -1,13 +1,13 @@
 // charttool jx: checks of the song reader and writer on a file.
 #include "CoreTool.h"
-#include "global.h"
+#include "core/global.h"
 #include "ToolHost.h"
-#include "MsdFile.h"
-#include "NotesLoaderJX.h"
-#include "NotesWriterJX.h"
-#include "RageFileManager.h"
-#include "Song.h"
-#include "SongUtil.h"
+#include "config/MsdFile.h"
+#include "songs/formats/NotesLoaderJX.h"
+#include "songs/formats/NotesWriterJX.h"
+#include "files/RageFileManager.h"
+#include "songs/Song.h"
+#include "songs/SongUtil.h"
 #include <cstdio>
 #include <memory>
 

@@ -1,6 +1,6 @@
 // charttool timing: conversions and edits of a tempo map.
 #include "CoreTool.h"
-#include "global.h"
+#include "core/global.h"
 #include "ChartToolArgs.h"
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // charttool reports the engine's warnings (bad grades, refused tempi) on
 // standard error.
-#include "global.h"
-#include "RageLog.h"
+#include "core/global.h"
+#include "core/RageLog.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "global.h"
+#include "core/global.h"
 #include "ToolHost.h"
-#include "CommandLine.h"
-#include "RageUtil.h"
+#include "core/CommandLine.h"
+#include "core/RageUtil.h"
 #include <climits>
 #include <unistd.h>
 

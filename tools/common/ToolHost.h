@@ -5,7 +5,7 @@
 // the command line, and the base folder and engine command line that some
 // subcommands take before their own arguments.
 
-#include "global.h"
+#include "core/global.h"
 #include <string>
 #include <vector>
 

@@ -1,12 +1,12 @@
 // Subcommands for the structured text files and the preferences.
 #include "CoreTool.h"
-#include "global.h"
+#include "core/global.h"
 #include "ToolHost.h"
-#include "IniFile.h"
-#include "MsdFile.h"
-#include "PrefsManager.h"
-#include "RageFileManager.h"
-#include "RageUtil.h"
+#include "config/IniFile.h"
+#include "config/MsdFile.h"
+#include "config/PrefsManager.h"
+#include "files/RageFileManager.h"
+#include "core/RageUtil.h"
 
 // The file system for one subcommand: sHostRoot at "/".
 static void MountFileSystem( const CStdString &sHostRoot )

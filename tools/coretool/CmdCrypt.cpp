@@ -1,14 +1,14 @@
 // Digests, signatures and encrypted files from the command line.
 #include "CoreTool.h"
-#include "global.h"
+#include "core/global.h"
 #include "ToolHost.h"
-#include "CryptManager.h"
-#include "PrefsManager.h"
-#include "RageFile.h"
-#include "RageFileDriverCrypt.h"
-#include "RageFileManager.h"
-#include "RageLog.h"
-#include "RageUtil.h"
+#include "crypto/CryptManager.h"
+#include "config/PrefsManager.h"
+#include "files/RageFile.h"
+#include "crypto/RageFileDriverCrypt.h"
+#include "files/RageFileManager.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
 #include "crypto/CryptHash.h"
 
 #include <memory>

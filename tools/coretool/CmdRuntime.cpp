@@ -1,13 +1,13 @@
 // Runtime demonstrations: the log files, the fatal-error end, assertions and
 // crash reports.
 #include "CoreTool.h"
-#include "global.h"
-#include "ArchHooks/ArchHooks.h"
-#include "Dialog/Dialog.h"
-#include "PlatformHelpers.h"
-#include "RageException.h"
-#include "RageLog.h"
-#include "RageUtil.h"
+#include "core/global.h"
+#include "arch/ArchHooks/ArchHooks.h"
+#include "arch/Dialog/Dialog.h"
+#include "archutils/PlatformHelpers.h"
+#include "core/RageException.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 // String, path, Unicode, regular-expression and CRC-32 helpers from the shell.
 #include "CoreTool.h"
-#include "global.h"
-#include "RageUtil.h"
-#include "Regex.h"
+#include "core/global.h"
+#include "core/RageUtil.h"
+#include "core/Regex.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "CoreTool.h"
-#include "global.h"
-#include "ProductInfo.h"
+#include "core/global.h"
+#include "core/ProductInfo.h"
 
 static int Version( const std::vector<std::string> & )
 {

@@ -1,10 +1,10 @@
 // The virtual file system from the command line: mount drivers, then run one
 // file operation through them.
 #include "CoreTool.h"
-#include "global.h"
-#include "RageFile.h"
-#include "RageFileManager.h"
-#include "RageLog.h"
+#include "core/global.h"
+#include "files/RageFile.h"
+#include "files/RageFileManager.h"
+#include "core/RageLog.h"
 
 #include <memory>
 

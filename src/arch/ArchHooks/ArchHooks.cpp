@@ -1,7 +1,7 @@
-#include "global.h"
-#include "ArchHooks.h"
-#include "ArchHooks_Linux.h"
-#include "RageThreads.h"
+#include "core/global.h"
+#include "arch/ArchHooks/ArchHooks.h"
+#include "arch/ArchHooks/ArchHooks_Linux.h"
+#include "core/RageThreads.h"
 
 ArchHooks *HOOKS = nullptr;
 

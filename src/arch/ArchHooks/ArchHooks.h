@@ -4,7 +4,7 @@
 // Platform services for the rest of the engine. Created first by the engine
 // main and deleted last.
 
-#include "global.h"
+#include "core/global.h"
 #include <ctime>
 
 class ArchHooks

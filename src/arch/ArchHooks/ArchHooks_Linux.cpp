@@ -1,9 +1,9 @@
-#include "global.h"
-#include "ArchHooks_Linux.h"
-#include "CrashHandler.h"
-#include "PlatformHelpers.h"
-#include "RageLog.h"
-#include "RageUtil.h"
+#include "core/global.h"
+#include "arch/ArchHooks/ArchHooks_Linux.h"
+#include "archutils/CrashHandler.h"
+#include "archutils/PlatformHelpers.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
 
 #include <arpa/inet.h>
 #include <atomic>

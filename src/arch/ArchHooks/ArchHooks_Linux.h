@@ -1,7 +1,7 @@
 #ifndef ARCH_HOOKS_LINUX_H
 #define ARCH_HOOKS_LINUX_H
 
-#include "ArchHooks.h"
+#include "arch/ArchHooks/ArchHooks.h"
 
 class ArchHooks_Linux: public ArchHooks
 {

@@ -1,9 +1,9 @@
-#include "global.h"
-#include "Dialog.h"
-#include "DialogDriver.h"
-#include "PrefsManager.h"
-#include "RageLog.h"
-#include "RageUtil.h"
+#include "core/global.h"
+#include "arch/Dialog/Dialog.h"
+#include "arch/Dialog/DialogDriver.h"
+#include "config/PrefsManager.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
 
 #include <atomic>
 #include <mutex>

@@ -5,7 +5,7 @@
 // chose to ignore, or dialogs being switched off (full screen), answers at
 // once with the default instead of showing a box.
 
-#include "global.h"
+#include "core/global.h"
 
 namespace Dialog
 {

@@ -1,8 +1,8 @@
 #ifndef DIALOG_DRIVER_H
 #define DIALOG_DRIVER_H
 
-#include "RageDriver.h"
-#include "Dialog.h"
+#include "arch/RageDriver.h"
+#include "arch/Dialog/Dialog.h"
 
 // Shows the boxes of the Dialog front end. OK answers ignore when the user
 // asked not to see that message again.

@@ -1,5 +1,5 @@
-#include "global.h"
-#include "DialogDriver.h"
+#include "core/global.h"
+#include "arch/Dialog/DialogDriver.h"
 
 // For tests and machines without a display: answers every box with its
 // default. Errors still reach the user on the terminal.

@@ -1,6 +1,6 @@
-#include "global.h"
-#include "Threads_Pthreads.h"
-#include "RageException.h"
+#include "core/global.h"
+#include "arch/Threads/Threads_Pthreads.h"
+#include "core/RageException.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,0 +1,445 @@
+#include "core/global.h"
+#include "charts/NoteData.h"
+#include "charts/TimingData.h"
+#include "core/RageUtil.h"
+#include <algorithm>
+#include <limits>
+
+static bool IsTapOrHoldHead( const TapNote &tn )
+{
+	return tn.type == TapNote::tap || tn.type == TapNote::hold_head;
+}
+
+void NoteData::ClearAll()
+{
+	for( TrackMap &t : m_TapNotes )
+		t.clear();
+}
+
+void NoteData::SetNumTracks( int iNewNumTracks )
+{
+	ASSERT( iNewNumTracks > 0 );
+	m_TapNotes.resize( iNewNumTracks );
+}
+
+bool NoteData::IsEmpty() const
+{
+	for( const TrackMap &t : m_TapNotes )
+		if( !t.empty() )
+			return false;
+	return true;
+}
+
+const TapNote &NoteData::GetTapNote( int iTrack, int iRow ) const
+{
+	ASSERT_M( iTrack >= 0 && iTrack < GetNumTracks(), ssprintf( "track %d of %d", iTrack, GetNumTracks() ) );
+	const TrackMap &t = m_TapNotes[iTrack];
+	const_iterator it = t.find( iRow );
+	return it == t.end() ? TAP_EMPTY : it->second;
+}
+
+void NoteData::SetTapNote( int iTrack, int iRow, const TapNote &tn )
+{
+	ASSERT_M( iTrack >= 0 && iTrack < GetNumTracks(), ssprintf( "track %d of %d", iTrack, GetNumTracks() ) );
+	if( iRow < 0 )
+		return;
+	if( tn.type == TapNote::empty )
+		m_TapNotes[iTrack].erase( iRow );
+	else
+		m_TapNotes[iTrack][iRow] = tn;
+}
+
+NoteData::iterator NoteData::SetTapNote( int iTrack, iterator hint, int iRow, const TapNote &tn )
+{
+	ASSERT( tn.type != TapNote::empty && iRow >= 0 );
+	return m_TapNotes[iTrack].insert_or_assign( hint, iRow, tn );
+}
+
+void NoteData::AddHoldNote( int iTrack, int iStartRow, int iEndRow, TapNote tn )
+{
+	ASSERT( iStartRow >= 0 && iEndRow >= iStartRow );
+	ASSERT( tn.type == TapNote::hold_head );
+
+	// Grow over every hold this one touches.
+	const_iterator begin, end;
+	GetTapNoteRangeInclusive( iTrack, iStartRow, iEndRow + 1, begin, end, true );
+	for( const_iterator it = begin; it != end; ++it )
+	{
+		if( it->second.type != TapNote::hold_head )
+			continue;
+		iStartRow = std::min( iStartRow, it->first );
+		iEndRow = std::max( iEndRow, it->first + it->second.iDuration );
+	}
+
+	TrackMap &t = m_TapNotes[iTrack];
+	t.erase( t.lower_bound( iStartRow ), t.upper_bound( iEndRow ) );
+	tn.iDuration = iEndRow - iStartRow;
+	t[iStartRow] = tn;
+}
+
+void NoteData::GetTapNoteRange( int iTrack, int iStartRow, int iEndRow, const_iterator &begin, const_iterator &end ) const
+{
+	ASSERT( iTrack >= 0 && iTrack < GetNumTracks() );
+	const TrackMap &t = m_TapNotes[iTrack];
+	if( iEndRow <= iStartRow )
+	{
+		begin = end = t.end();
+		return;
+	}
+	begin = t.lower_bound( iStartRow );
+	end = t.lower_bound( iEndRow );
+}
+
+void NoteData::GetTapNoteRange( int iTrack, int iStartRow, int iEndRow, iterator &begin, iterator &end )
+{
+	const_iterator cb, ce;
+	GetTapNoteRange( iTrack, iStartRow, iEndRow, cb, ce );
+	TrackMap &t = m_TapNotes[iTrack];
+	begin = t.erase( cb, cb ); // const_iterator to iterator without a search
+	end = t.erase( ce, ce );
+}
+
+void NoteData::GetTapNoteRangeInclusive( int iTrack, int iStartRow, int iEndRow, const_iterator &begin, const_iterator &end, bool bIncludeAdjacent ) const
+{
+	GetTapNoteRange( iTrack, iStartRow, iEndRow, begin, end );
+	if( iEndRow <= iStartRow )
+		return;
+	const TrackMap &t = m_TapNotes[iTrack];
+	if( begin == t.begin() )
+		return;
+	const_iterator prev = begin;
+	--prev;
+	if( prev->second.type != TapNote::hold_head )
+		return;
+	const int iHoldEnd = prev->first + prev->second.iDuration;
+	if( iHoldEnd > iStartRow || (bIncludeAdjacent && iHoldEnd == iStartRow) )
+		begin = prev;
+}
+
+void NoteData::GetTapNoteRangeInclusive( int iTrack, int iStartRow, int iEndRow, iterator &begin, iterator &end, bool bIncludeAdjacent )
+{
+	const_iterator cb, ce;
+	GetTapNoteRangeInclusive( iTrack, iStartRow, iEndRow, cb, ce, bIncludeAdjacent );
+	TrackMap &t = m_TapNotes[iTrack];
+	begin = t.erase( cb, cb );
+	end = t.erase( ce, ce );
+}
+
+void NoteData::ClearRange( int iStartRow, int iEndRow )
+{
+	if( iEndRow <= iStartRow )
+		return;
+	for( TrackMap &t : m_TapNotes )
+		t.erase( t.lower_bound( iStartRow ), t.lower_bound( iEndRow ) );
+}
+
+void NoteData::CopyRange( const NoteData &from, int iFromRowBegin, int iFromRowEnd, int iToRowBegin )
+{
+	ASSERT( from.GetNumTracks() == GetNumTracks() );
+	if( iFromRowEnd < iFromRowBegin )
+		return;
+
+	// from may be this chart, and the ranges may overlap.
+	std::vector<TrackMap> aCopied( GetNumTracks() );
+	for( int t = 0; t < GetNumTracks(); ++t )
+	{
+		const_iterator begin, end;
+		from.GetTapNoteRange( t, iFromRowBegin, iFromRowEnd, begin, end );
+		for( const_iterator it = begin; it != end; ++it )
+			aCopied[t][it->first - iFromRowBegin + iToRowBegin] = it->second;
+	}
+
+	ClearRange( iToRowBegin, iToRowBegin + (iFromRowEnd - iFromRowBegin) );
+	for( int t = 0; t < GetNumTracks(); ++t )
+		for( auto &cell : aCopied[t] )
+			SetTapNote( t, cell.first, cell.second );
+}
+
+bool NoteData::GetNextRowInTrack( int iTrack, int &iRowInOut ) const
+{
+	const TrackMap &t = m_TapNotes[iTrack];
+	const_iterator it = t.upper_bound( iRowInOut );
+	if( it == t.end() )
+		return false;
+	iRowInOut = it->first;
+	return true;
+}
+
+bool NoteData::GetPrevRowInTrack( int iTrack, int &iRowInOut ) const
+{
+	const TrackMap &t = m_TapNotes[iTrack];
+	const_iterator it = t.lower_bound( iRowInOut );
+	if( it == t.begin() )
+		return false;
+	--it;
+	iRowInOut = it->first;
+	return true;
+}
+
+bool NoteData::GetNextRowInAllTracks( int &iRowInOut ) const
+{
+	bool bFound = false;
+	int iClosest = 0;
+	for( int t = 0; t < GetNumTracks(); ++t )
+	{
+		int iRow = iRowInOut;
+		if( GetNextRowInTrack( t, iRow ) && (!bFound || iRow < iClosest) )
+		{
+			iClosest = iRow;
+			bFound = true;
+		}
+	}
+	if( bFound )
+		iRowInOut = iClosest;
+	return bFound;
+}
+
+bool NoteData::GetPrevRowInAllTracks( int &iRowInOut ) const
+{
+	bool bFound = false;
+	int iClosest = 0;
+	for( int t = 0; t < GetNumTracks(); ++t )
+	{
+		int iRow = iRowInOut;
+		if( GetPrevRowInTrack( t, iRow ) && (!bFound || iRow > iClosest) )
+		{
+			iClosest = iRow;
+			bFound = true;
+		}
+	}
+	if( bFound )
+		iRowInOut = iClosest;
+	return bFound;
+}
+
+int NoteData::GetFirstRow() const
+{
+	int iRow = -1;
+	return GetNextRowInAllTracks( iRow ) ? iRow : 0;
+}
+
+int NoteData::GetLastRow() const
+{
+	// A hold earlier in a track may reach past the track's last cell.
+	int iLast = 0;
+	for( const TrackMap &t : m_TapNotes )
+		for( const auto &cell : t )
+			iLast = std::max( iLast, cell.first + (cell.second.type == TapNote::hold_head ? cell.second.iDuration : 0) );
+	return iLast;
+}
+
+bool NoteData::IsHoldNoteAtRow( int iTrack, int iRow, int *pHeadRowOut ) const
+{
+	// Holds erase what lies under them, so only the nearest cell at or
+	// before the row can be a hold covering it.
+	const TrackMap &t = m_TapNotes[iTrack];
+	const_iterator it = t.upper_bound( iRow );
+	if( it == t.begin() )
+		return false;
+	--it;
+	if( it->second.type != TapNote::hold_head || it->first + it->second.iDuration < iRow )
+		return false;
+	if( pHeadRowOut )
+		*pHeadRowOut = it->first;
+	return true;
+}
+
+bool NoteData::IsThereATapOrHoldHeadAtRow( int iRow ) const
+{
+	return GetNumTapNotesInRow( iRow ) > 0;
+}
+
+int NoteData::GetNumTapNotesInRow( int iRow ) const
+{
+	int iNum = 0;
+	for( int t = 0; t < GetNumTracks(); ++t )
+		iNum += IsTapOrHoldHead( GetTapNote( t, iRow ) );
+	return iNum;
+}
+
+int NoteData::GetNumTracksWithNoteAtRow( int iRow ) const
+{
+	int iNum = 0;
+	for( const TrackMap &t : m_TapNotes )
+		iNum += t.count( iRow );
+	return iNum;
+}
+
+// Calls fn( row, track, cell ) for the cells of [iStartRow, iEndRow) of every
+// track passing the filter, track by track.
+template<typename Filter, typename Fn>
+static void ForEachCell( const NoteData &nd, int iStartRow, int iEndRow, Filter filter, Fn fn )
+{
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		NoteData::const_iterator begin, end;
+		nd.GetTapNoteRange( t, iStartRow, iEndRow, begin, end );
+		for( NoteData::const_iterator it = begin; it != end; ++it )
+			if( filter( it->second ) )
+				fn( it->first, t, it->second );
+	}
+}
+
+template<typename Filter>
+static int CountCells( const NoteData &nd, int iStartRow, int iEndRow, Filter filter )
+{
+	int iNum = 0;
+	ForEachCell( nd, iStartRow, iEndRow, filter, [&]( int, int, const TapNote & ) { ++iNum; } );
+	return iNum;
+}
+
+// The number of taps and hold heads on each row of the range that has any.
+static std::map<int, int> TapsPerRow( const NoteData &nd, int iStartRow, int iEndRow )
+{
+	std::map<int, int> mapRows;
+	ForEachCell( nd, iStartRow, iEndRow, IsTapOrHoldHead, [&]( int iRow, int, const TapNote & ) { ++mapRows[iRow]; } );
+	return mapRows;
+}
+
+int NoteData::GetNumTapNotes( int iStartRow, int iEndRow ) const
+{
+	return CountCells( *this, iStartRow, iEndRow, IsTapOrHoldHead );
+}
+
+int NoteData::GetNumRowsWithTapOrHoldHead( int iStartRow, int iEndRow ) const
+{
+	return (int) TapsPerRow( *this, iStartRow, iEndRow ).size();
+}
+
+int NoteData::GetNumRowsWithSimultaneousTaps( int iMinTaps, int iStartRow, int iEndRow ) const
+{
+	int iNum = 0;
+	for( const auto &row : TapsPerRow( *this, iStartRow, iEndRow ) )
+		iNum += row.second >= iMinTaps;
+	return iNum;
+}
+
+int NoteData::GetNumHands( int iStartRow, int iEndRow ) const
+{
+	int iNum = 0;
+	for( const auto &row : TapsPerRow( *this, iStartRow, iEndRow ) )
+	{
+		int iPresses = 0;
+		for( int t = 0; t < GetNumTracks(); ++t )
+			iPresses += IsTapOrHoldHead( GetTapNote( t, row.first ) ) || IsHoldNoteAtRow( t, row.first );
+		iNum += iPresses >= 3;
+	}
+	return iNum;
+}
+
+int NoteData::GetNumHoldNotes( int iStartRow, int iEndRow ) const
+{
+	return CountCells( *this, iStartRow, iEndRow, []( const TapNote &tn ) {
+		return tn.type == TapNote::hold_head && tn.subType == TapNote::hold_head_hold; } );
+}
+
+int NoteData::GetNumRolls( int iStartRow, int iEndRow ) const
+{
+	return CountCells( *this, iStartRow, iEndRow, []( const TapNote &tn ) {
+		return tn.type == TapNote::hold_head && tn.subType == TapNote::hold_head_roll; } );
+}
+
+int NoteData::GetNumMines( int iStartRow, int iEndRow ) const
+{
+	return CountCells( *this, iStartRow, iEndRow, []( const TapNote &tn ) { return tn.type == TapNote::mine; } );
+}
+
+int NoteData::GetNumNonEmptyCells( int iStartRow, int iEndRow ) const
+{
+	return CountCells( *this, iStartRow, iEndRow, []( const TapNote &tn ) { return tn.type != TapNote::empty; } );
+}
+
+void NoteData::GetWholeChartRange( int &iStartRow, int &iEndRow ) const
+{
+	iStartRow = GetFirstRow();
+	iEndRow = GetLastRow();
+}
+
+// Calls fn( row, track, cell ) for the non-empty cells of rows iStartRow
+// through iEndRow, row by row and track by track within a row.
+template<typename Fn>
+static void ForEachCellByRow( const NoteData &nd, int iStartRow, int iEndRow, Fn fn )
+{
+	std::map<int, std::vector<std::pair<int, const TapNote *>>> mapRows;
+	if( iEndRow < iStartRow )
+		return;
+	const int iEndExclusive = iEndRow < std::numeric_limits<int>::max() ? iEndRow + 1 : iEndRow;
+	ForEachCell( nd, iStartRow, iEndExclusive, []( const TapNote &tn ) { return tn.type != TapNote::empty; },
+		[&]( int iRow, int iTrack, const TapNote &tn ) { mapRows[iRow].push_back( std::make_pair( iTrack, &tn ) ); } );
+	for( auto &row : mapRows )
+		for( auto &cell : row.second ) // tracks were visited in order
+			fn( row.first, cell.first, *cell.second );
+}
+
+void NoteData::ListNotesInRange( int iStartRow, int iEndRow, const TimingData *pTiming, float fExtraSeconds, std::vector<NoteRecord> &aOut ) const
+{
+	if( iStartRow >= iEndRow || iStartRow == -1 || iEndRow == -1 )
+		GetWholeChartRange( iStartRow, iEndRow );
+
+	ForEachCellByRow( *this, iStartRow, iEndRow, [&]( int iRow, int iTrack, const TapNote &tn ) {
+		int iCode;
+		switch( tn.type )
+		{
+		case TapNote::tap: iCode = 1; break;
+		case TapNote::hold_head: iCode = tn.subType == TapNote::hold_head_roll ? 4 : 2; break;
+		case TapNote::mine: iCode = 100; break;
+		case TapNote::attack: iCode = 101; break;
+		case TapNote::autoKeysound: iCode = 102; break;
+		default: return; // hold tails
+		}
+		const float fBeat = NoteRowToBeat( iRow );
+		NoteRecord rec;
+		rec.fTime = pTiming ? pTiming->GetElapsedTimeFromBeat( fBeat ) + fExtraSeconds : fBeat;
+		rec.iTrack = iTrack;
+		rec.iCode = iCode;
+		rec.fLength = tn.type == TapNote::hold_head ? NoteRowToBeat( tn.iDuration ) : 0;
+		aOut.push_back( rec );
+	} );
+}
+
+CStdString MakeLuaIdentifier( CStdString sName )
+{
+	// Before ";" becomes "_", or the entity would no longer match.
+	sName.Replace( "&nbsp;", "_" );
+	static const char szUnsafe[] = "\\/:?\"<>-+*'@!~;.,{([})]#|` \xAC\xA3\x80\t\n\r^$%";
+	for( char &c : sName )
+		if( strchr( szUnsafe, c ) )
+			c = '_';
+	return sName;
+}
+
+CStdString NoteData::NotesToLuaText( const CStdString &sName, int iStartRow, int iEndRow, const TimingData *pTiming, float fExtraSeconds ) const
+{
+	if( iStartRow == iEndRow || iStartRow == -1 || iEndRow == -1 )
+		GetWholeChartRange( iStartRow, iEndRow );
+
+	auto TimeOfRow = [&]( int iRow ) {
+		const float fBeat = NoteRowToBeat( iRow );
+		return pTiming ? pTiming->GetElapsedTimeFromBeat( fBeat ) + fExtraSeconds : fBeat;
+	};
+
+	CStdString sText = MakeLuaIdentifier( sName ) + " = {\n";
+	ForEachCellByRow( *this, iStartRow, iEndRow, [&]( int iRow, int iTrack, const TapNote &tn ) {
+		const char *szKind;
+		switch( tn.type )
+		{
+		case TapNote::tap: szKind = "1"; break;
+		case TapNote::hold_head: szKind = tn.subType == TapNote::hold_head_roll ? "4" : "2"; break;
+		case TapNote::hold_tail: szKind = "3"; break;
+		case TapNote::mine: szKind = "'M'"; break;
+		case TapNote::attack: szKind = "'A'"; break;
+		case TapNote::autoKeysound: szKind = "'K'"; break;
+		default: return;
+		}
+		const float fTime = TimeOfRow( iRow );
+		if( tn.type == TapNote::hold_head )
+		{
+			const float fLength = pTiming ? TimeOfRow( iRow + tn.iDuration ) - fTime : NoteRowToBeat( tn.iDuration );
+			sText += ssprintf( "\t{%.3f,%d,%s,length=%.3f},\n", fTime, iTrack, szKind, fLength );
+		}
+		else
+			sText += ssprintf( "\t{%.3f,%d,%s},\n", fTime, iTrack, szKind );
+	} );
+	sText += "}";
+	return sText;
+}

@@ -1,0 +1,528 @@
+#include "core/global.h"
+#include "charts/NoteDataUtil.h"
+#include "charts/NoteData.h"
+#include "charts/RadarValues.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+void Warn( const CStdString &sWhat, int iRow )
+{
+	if( LOG )
+		LOG->Warn( "Note text: %s at beat %.3f; skipped.", sWhat.c_str(), NoteRowToBeat( iRow ) );
+}
+
+// Splits at cDelim outside "{...}", which may hold any text.
+std::vector<CStdString> SplitOutsideBraces( const CStdString &s, char cDelim )
+{
+	std::vector<CStdString> as( 1 );
+	int iDepth = 0;
+	for( char c : s )
+	{
+		if( c == '{' )
+			++iDepth;
+		else if( c == '}' && iDepth > 0 )
+			--iDepth;
+		if( c == cDelim && iDepth == 0 )
+			as.push_back( CStdString() );
+		else
+			as.back() += c;
+	}
+	return as;
+}
+
+// One cell of a line; returns false at the end of the line.
+bool ReadCell( const CStdString &sLine, size_t &i, TapNote &tn, char &cCode )
+{
+	while( i < sLine.size() && (sLine[i] == ' ' || sLine[i] == '\t' || sLine[i] == '\r') )
+		++i;
+	if( i >= sLine.size() )
+		return false;
+	cCode = CStdString::ToUpperASCII( sLine[i++] );
+	tn = TapNote();
+	switch( cCode )
+	{
+	case '1': tn = TAP_ORIGINAL_TAP; break;
+	case '2': tn = TAP_ORIGINAL_HOLD_HEAD; break;
+	case '4': tn = TAP_ORIGINAL_ROLL_HEAD; break;
+	case 'M': tn = TAP_ORIGINAL_MINE; break;
+	case 'K': tn = TAP_ORIGINAL_AUTO_KEYSOUND; break;
+	case 'A': tn = TAP_ORIGINAL_ATTACK; break;
+	default: break; // '0', '3' and unknown codes carry no cell of their own
+	}
+	if( i < sLine.size() && sLine[i] == '[' )
+	{
+		const size_t iEnd = sLine.find( ']', i );
+		if( iEnd != CStdString::npos )
+		{
+			tn.bKeysound = true;
+			tn.iKeysoundIndex = atoi( sLine.substr( i + 1, iEnd - i - 1 ).c_str() );
+			i = iEnd + 1;
+		}
+	}
+	if( i < sLine.size() && sLine[i] == '{' )
+	{
+		const size_t iEnd = sLine.find( '}', i );
+		const CStdString sAttack = sLine.substr( i + 1, iEnd == CStdString::npos ? CStdString::npos : iEnd - i - 1 );
+		const size_t iColon = sAttack.rfind( ':' );
+		tn.sAttackModifiers = sAttack.substr( 0, iColon );
+		tn.fAttackDurationSeconds = iColon == CStdString::npos ? 0 : (float) atof( sAttack.substr( iColon + 1 ).c_str() );
+		i = iEnd == CStdString::npos ? sLine.size() : iEnd + 1;
+	}
+	return true;
+}
+}
+
+void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int iNumTracks )
+{
+	out.Init();
+	out.SetNumTracks( iNumTracks );
+	std::vector<int> aOpenHold( iNumTracks, -1 ); // head row of the open hold per track
+
+	const std::vector<CStdString> asMeasures = SplitOutsideBraces( sText, ',' );
+	for( size_t m = 0; m < asMeasures.size(); ++m )
+	{
+		std::vector<CStdString> asLines;
+		for( CStdString &sLine : SplitOutsideBraces( asMeasures[m], '\n' ) )
+		{
+			sLine.Trim();
+			if( !sLine.empty() )
+				asLines.push_back( sLine );
+		}
+		const int iNumLines = (int) asLines.size();
+		for( int l = 0; l < iNumLines; ++l )
+		{
+			const int iMeasureRow = (int) m * ROWS_PER_MEASURE;
+			if( (l * ROWS_PER_MEASURE) % iNumLines != 0 )
+			{
+				Warn( ssprintf( "a measure of %d lines", iNumLines ), iMeasureRow );
+				break;
+			}
+			const int iRow = iMeasureRow + l * ROWS_PER_MEASURE / iNumLines;
+			size_t i = 0;
+			TapNote tn;
+			char cCode;
+			for( int t = 0; ReadCell( asLines[l], i, tn, cCode ); ++t )
+			{
+				if( t >= iNumTracks )
+					continue; // extra columns
+				if( cCode == '3' )
+				{
+					if( aOpenHold[t] == -1 )
+					{
+						Warn( "a hold end without a hold", iRow );
+						continue;
+					}
+					TapNote head = out.GetTapNote( t, aOpenHold[t] );
+					out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
+					out.AddHoldNote( t, aOpenHold[t], iRow, head );
+					aOpenHold[t] = -1;
+					continue;
+				}
+				if( tn.type == TapNote::empty )
+				{
+					if( cCode != '0' )
+						Warn( ssprintf( "an unknown note '%c'", cCode ), iRow );
+					continue;
+				}
+				if( aOpenHold[t] != -1 )
+				{
+					// A note inside an open hold: the hold never ended.
+					Warn( "a hold without an end", aOpenHold[t] );
+					out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
+					aOpenHold[t] = -1;
+				}
+				out.SetTapNote( t, iRow, tn );
+				if( tn.type == TapNote::hold_head )
+					aOpenHold[t] = iRow;
+			}
+		}
+	}
+	for( int t = 0; t < iNumTracks; ++t )
+	{
+		if( aOpenHold[t] == -1 )
+			continue;
+		Warn( "a hold without an end", aOpenHold[t] );
+		out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
+	}
+}
+
+static CStdString CellText( const TapNote &tn )
+{
+	CStdString s;
+	switch( tn.type )
+	{
+	case TapNote::tap: s = "1"; break;
+	case TapNote::hold_head: s = tn.subType == TapNote::hold_head_roll ? "4" : "2"; break;
+	case TapNote::hold_tail: s = "3"; break;
+	case TapNote::mine: s = "M"; break;
+	case TapNote::attack: s = "A"; break;
+	case TapNote::autoKeysound: s = "K"; break;
+	default: return "0";
+	}
+	if( tn.bKeysound )
+		s += ssprintf( "[%d]", tn.iKeysoundIndex );
+	if( tn.type == TapNote::attack )
+		s += ssprintf( "{%s:%.3f}", tn.sAttackModifiers.c_str(), tn.fAttackDurationSeconds );
+	return s;
+}
+
+CStdString NoteDataUtil::GetNoteText( const NoteData &in )
+{
+	// The cells to write, hold ends as tail cells.
+	const int iNumTracks = in.GetNumTracks();
+	std::vector<std::map<int, TapNote>> aCells( iNumTracks );
+	for( int t = 0; t < iNumTracks; ++t )
+	{
+		for( NoteData::const_iterator it = in.begin( t ); it != in.end( t ); ++it )
+		{
+			aCells[t][it->first] = it->second;
+			if( it->second.type == TapNote::hold_head )
+			{
+				TapNote tail;
+				tail.type = TapNote::hold_tail;
+				// A hold needs its end on a later row than its head.
+				aCells[t][it->first + std::max( it->second.iDuration, 1 )] = tail;
+			}
+		}
+	}
+
+	int iLastRow = -1;
+	for( const auto &track : aCells )
+		if( !track.empty() )
+			iLastRow = std::max( iLastRow, track.rbegin()->first );
+	const int iNumMeasures = iLastRow / ROWS_PER_MEASURE + 1;
+
+	static const int aLinesPerMeasure[] = { 4, 8, 12, 16, 24, 32, 48, 64, 96, 192 };
+	std::vector<CStdString> asMeasures;
+	for( int m = 0; m < iNumMeasures; ++m )
+	{
+		const int iBegin = m * ROWS_PER_MEASURE, iEnd = iBegin + ROWS_PER_MEASURE;
+		int iLines = ROWS_PER_MEASURE;
+		for( int iTry : aLinesPerMeasure )
+		{
+			const int iStep = ROWS_PER_MEASURE / iTry;
+			bool bFits = true;
+			for( const auto &track : aCells )
+				for( auto it = track.lower_bound( iBegin ); bFits && it != track.end() && it->first < iEnd; ++it )
+					bFits = (it->first - iBegin) % iStep == 0;
+			if( bFits )
+			{
+				iLines = iTry;
+				break;
+			}
+		}
+
+		CStdString sMeasure;
+		for( int l = 0; l < iLines; ++l )
+		{
+			const int iRow = iBegin + l * (ROWS_PER_MEASURE / iLines);
+			for( const auto &track : aCells )
+			{
+				auto it = track.find( iRow );
+				sMeasure += it == track.end() ? CStdString( "0" ) : CellText( it->second );
+			}
+			sMeasure += "\n";
+		}
+		asMeasures.push_back( sMeasure );
+	}
+	return JoinStrings( ",\n", asMeasures );
+}
+
+// The five shape values, each clamped to 0..1:
+// - Stream: average density, in taps and hold heads per second, against a
+//   ceiling of 9 per second.
+// - Voltage: the densest 8-beat window against the same ceiling; a beat
+//   lasts the song's length over its number of beats.
+// - Air: rows with two or more notes, per second, against 3 per second.
+// - Freeze: the share of the song during which some hold or roll is down.
+// - Chaos: the share of notes off the 16th-note grid, weighted by density
+//   (the share times the stream density ratio).
+// The counts are exact; Taps counts taps alone, since hold and roll heads
+// score as holds and rolls.
+static const float DENSITY_CEILING = 9.0f;
+static const float JUMP_CEILING = 3.0f;
+static const int VOLTAGE_WINDOW_ROWS = 8 * ROWS_PER_BEAT;
+
+static float Clamp01( float f )
+{
+	return std::min( 1.0f, std::max( 0.0f, f ) );
+}
+
+void NoteDataUtil::CalculateRadarValues( const NoteData &in, float fMusicSeconds, RadarValues &out )
+{
+	out.Zero();
+	std::vector<int> aNoteRows; // one entry per tap or hold head
+	int iTaps = 0, iOffGrid = 0;
+	std::vector<std::pair<int, int>> aHeld;
+	for( int t = 0; t < in.GetNumTracks(); ++t )
+	{
+		for( NoteData::const_iterator it = in.begin( t ); it != in.end( t ); ++it )
+		{
+			const TapNote &tn = it->second;
+			if( tn.type != TapNote::tap && tn.type != TapNote::hold_head )
+				continue;
+			aNoteRows.push_back( it->first );
+			iTaps += tn.type == TapNote::tap;
+			iOffGrid += GetNoteType( it->first ) > NOTE_TYPE_16TH;
+			if( tn.type == TapNote::hold_head )
+				aHeld.push_back( std::make_pair( it->first, it->first + tn.iDuration ) );
+		}
+	}
+
+	out[RADAR_TAPS] = (float) iTaps;
+	out[RADAR_JUMPS] = (float) in.GetNumJumps();
+	out[RADAR_HOLDS] = (float) in.GetNumHoldNotes();
+	out[RADAR_MINES] = (float) in.GetNumMines();
+	out[RADAR_HANDS] = (float) in.GetNumHands();
+	out[RADAR_ROLLS] = (float) in.GetNumRolls();
+
+	const int iLastRow = in.GetLastRow();
+	if( fMusicSeconds <= 0 || aNoteRows.empty() || iLastRow <= 0 )
+		return;
+
+	const float fNotes = (float) aNoteRows.size();
+	const float fDensity = fNotes / fMusicSeconds;
+	out[RADAR_STREAM] = Clamp01( fDensity / DENSITY_CEILING );
+
+	std::sort( aNoteRows.begin(), aNoteRows.end() );
+	size_t iMaxInWindow = 0;
+	for( size_t i = 0, j = 0; i < aNoteRows.size(); ++i )
+	{
+		while( aNoteRows[i] - aNoteRows[j] >= VOLTAGE_WINDOW_ROWS )
+			++j;
+		iMaxInWindow = std::max( iMaxInWindow, i - j + 1 );
+	}
+	const float fSecondsPerBeat = fMusicSeconds / NoteRowToBeat( iLastRow );
+	out[RADAR_VOLTAGE] = Clamp01( iMaxInWindow / (8 * fSecondsPerBeat) / DENSITY_CEILING );
+
+	out[RADAR_AIR] = Clamp01( out[RADAR_JUMPS] / fMusicSeconds / JUMP_CEILING );
+
+	std::sort( aHeld.begin(), aHeld.end() );
+	int iHeldRows = 0, iCoveredTo = 0;
+	for( const auto &h : aHeld )
+	{
+		const int iFrom = std::max( h.first, iCoveredTo );
+		if( h.second > iFrom )
+			iHeldRows += h.second - iFrom;
+		iCoveredTo = std::max( iCoveredTo, h.second );
+	}
+	out[RADAR_FREEZE] = Clamp01( iHeldRows / (float) iLastRow );
+
+	out[RADAR_CHAOS] = Clamp01( iOffGrid / fNotes * (fDensity / DENSITY_CEILING) );
+}
+
+std::vector<NoteDataUtil::Cell> NoteDataUtil::TakeCells( NoteData &nd, int iStartIndex, int iEndIndex )
+{
+	// Each track is in row order already: merge them, the lower track
+	// first on a row, rather than sort the cells.
+	const int iNumTracks = nd.GetNumTracks();
+	std::vector<NoteData::iterator> aNext( iNumTracks ), aEnd( iNumTracks );
+	size_t iNumCells = 0;
+	for( int t = 0; t < iNumTracks; ++t )
+	{
+		nd.GetTapNoteRange( t, iStartIndex, iEndIndex, aNext[t], aEnd[t] );
+		iNumCells += std::distance( aNext[t], aEnd[t] );
+	}
+	std::vector<Cell> aCells;
+	aCells.reserve( iNumCells );
+	while( aCells.size() < iNumCells )
+	{
+		int iFirst = -1;
+		for( int t = 0; t < iNumTracks; ++t )
+			if( aNext[t] != aEnd[t] && (iFirst == -1 || aNext[t]->first < aNext[iFirst]->first) )
+				iFirst = t;
+		NoteData::iterator &it = aNext[iFirst];
+		aCells.push_back( Cell{ it->first, iFirst, std::move( it->second ) } ); // the cell is erased below
+		++it;
+	}
+	nd.ClearRange( iStartIndex, iEndIndex );
+	return aCells;
+}
+
+// A hold that no longer lasts a row is a tap.
+static void MakeTapIfTooShort( TapNote &tn )
+{
+	if( tn.type != TapNote::hold_head || tn.iDuration >= 1 )
+		return;
+	tn.type = TapNote::tap;
+	tn.subType = TapNote::hold_head_hold;
+	tn.iDuration = 0;
+}
+
+NoteDataUtil::TrackCursors::TrackCursors( NoteData &nd ):
+	m_nd( nd )
+{
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+		m_aPlace.push_back( nd.GetTrackEnd( t ) );
+}
+
+NoteData::iterator &NoteDataUtil::TrackCursors::Seek( int iTrack, int iRow )
+{
+	// A few steps forward are cheaper than a search; past the row, or
+	// further ahead, the track is searched.
+	static const int MAX_STEPS = 4;
+	ASSERT_M( iTrack >= 0 && iTrack < m_nd.GetNumTracks(), ssprintf( "track %d of %d", iTrack, m_nd.GetNumTracks() ) );
+	NoteData::iterator &it = m_aPlace[iTrack];
+	const NoteData::iterator end = m_nd.GetTrackEnd( iTrack );
+	if( it != m_nd.begin( iTrack ) && std::prev( it )->first >= iRow )
+		return it = m_nd.GetTapNoteAtOrAfter( iTrack, iRow );
+	for( int i = 0; it != end && it->first < iRow; ++i, ++it )
+		if( i == MAX_STEPS )
+			return it = m_nd.GetTapNoteAtOrAfter( iTrack, iRow );
+	return it;
+}
+
+const std::pair<const int, TapNote> *NoteDataUtil::TrackCursors::AtOrBefore( int iTrack, int iRow )
+{
+	const NoteData::iterator it = Seek( iTrack, iRow );
+	if( it != m_nd.GetTrackEnd( iTrack ) && it->first == iRow )
+		return &*it;
+	return it == m_nd.begin( iTrack ) ? nullptr : &*std::prev( it );
+}
+
+const TapNote &NoteDataUtil::TrackCursors::GetTapNote( int iTrack, int iRow )
+{
+	const auto *pCell = AtOrBefore( iTrack, iRow );
+	return pCell && pCell->first == iRow ? pCell->second : TAP_EMPTY;
+}
+
+bool NoteDataUtil::TrackCursors::IsHoldNoteAtRow( int iTrack, int iRow, int *pHeadRowOut )
+{
+	// Holds erase what lies under them, so only the nearest cell at or
+	// before the row can be a hold covering it.
+	const auto *pCell = AtOrBefore( iTrack, iRow );
+	if( !pCell || pCell->second.type != TapNote::hold_head || pCell->first + pCell->second.iDuration < iRow )
+		return false;
+	if( pHeadRowOut )
+		*pHeadRowOut = pCell->first;
+	return true;
+}
+
+bool NoteDataUtil::TrackCursors::IsHeldAcross( int iTrack, int iRow )
+{
+	int iHead;
+	return IsHoldNoteAtRow( iTrack, iRow, &iHead ) && iHead != iRow;
+}
+
+bool NoteDataUtil::TrackCursors::IsFree( int iTrack, int iRow )
+{
+	const auto *pCell = AtOrBefore( iTrack, iRow );
+	return !pCell || (pCell->first != iRow && !IsHeldAcross( iTrack, iRow ));
+}
+
+void NoteDataUtil::TrackCursors::SetTapNote( int iTrack, int iRow, const TapNote &tn )
+{
+	if( iRow < 0 )
+		return;
+	NoteData::iterator &it = Seek( iTrack, iRow );
+	const bool bThere = it != m_nd.GetTrackEnd( iTrack ) && it->first == iRow;
+	if( tn.type != TapNote::empty )
+		it = m_nd.SetTapNote( iTrack, it, iRow, tn );
+	else if( bThere )
+		it = m_nd.EraseTapNote( iTrack, it );
+}
+
+void NoteDataUtil::TrackCursors::PlaceNote( int iTrack, int iRow, TapNote tn )
+{
+	if( iRow < 0 )
+		return;
+	if( tn.type == TapNote::empty )
+	{
+		SetTapNote( iTrack, iRow, tn );
+		return;
+	}
+	NoteData::iterator &it = Seek( iTrack, iRow );
+	const NoteData::iterator end = m_nd.GetTrackEnd( iTrack );
+	const bool bThere = it != end && it->first == iRow;
+	if( !bThere && it != m_nd.begin( iTrack ) )
+	{
+		// A hold over the row ends on the row before it.
+		TapNote &prev = std::prev( it )->second;
+		const int iHead = std::prev( it )->first;
+		if( prev.type == TapNote::hold_head && iHead + prev.iDuration >= iRow )
+		{
+			prev.iDuration = iRow - 1 - iHead;
+			MakeTapIfTooShort( prev );
+		}
+	}
+	if( tn.type == TapNote::hold_head )
+	{
+		// The new hold ends before the next cell of the track.
+		const NoteData::iterator next = bThere ? std::next( it ) : it;
+		if( next != end && next->first <= iRow + tn.iDuration )
+			tn.iDuration = next->first - 1 - iRow;
+		MakeTapIfTooShort( tn );
+	}
+	it = m_nd.SetTapNote( iTrack, it, iRow, tn );
+}
+
+void NoteDataUtil::PlaceNote( NoteData &nd, int iTrack, int iRow, TapNote tn )
+{
+	TrackCursors( nd ).PlaceNote( iTrack, iRow, tn );
+}
+
+void NoteDataUtil::RemapColumns( NoteData &nd, const std::vector<int> &aiMap, int iStartIndex, int iEndIndex )
+{
+	const std::vector<Cell> aCells = TakeCells( nd, iStartIndex, iEndIndex );
+	TrackCursors cursors( nd );
+	for( const Cell &c : aCells )
+		cursors.PlaceNote( aiMap[c.iTrack], c.iRow, c.tn );
+}
+
+unsigned NoteDataUtil::GetChartHash( const NoteData &nd )
+{
+	// FNV-1a over what each cell is and where.
+	unsigned uHash = 2166136261u;
+	auto Mix = [&uHash]( int i ) {
+		for( int b = 0; b < 4; ++b )
+		{
+			uHash ^= (i >> (8 * b)) & 0xFF;
+			uHash *= 16777619u;
+		}
+	};
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		Mix( t );
+		for( NoteData::const_iterator it = nd.begin( t ); it != nd.end( t ); ++it )
+		{
+			Mix( it->first );
+			Mix( it->second.type * 16 + it->second.subType );
+			Mix( it->second.iDuration );
+		}
+	}
+	return uHash;
+}
+
+// Removes the cells for which fn( cell ) holds.
+template<typename Fn>
+static void RemoveCellsWhere( NoteData &nd, Fn fn )
+{
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+		for( NoteData::iterator it = nd.GetTrackBegin( t ); it != nd.GetTrackEnd( t ); )
+			it = fn( it->second ) ? nd.EraseTapNote( t, it ) : std::next( it );
+}
+
+void NoteDataUtil::ClearNotesOfType( NoteData &nd, TapNote::Type type )
+{
+	RemoveCellsWhere( nd, [type]( const TapNote &tn ) { return tn.type == type; } );
+}
+
+void NoteDataUtil::KeepOnlyNotesOfType( NoteData &nd, TapNote::Type type )
+{
+	RemoveCellsWhere( nd, [type]( const TapNote &tn ) { return tn.type != type; } );
+}
+
+void NoteDataUtil::ConvertAdditionsToRegular( NoteData &nd )
+{
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		NoteData::iterator begin, end;
+		nd.GetTapNoteRange( t, 0, MAX_NOTE_ROW, begin, end );
+		for( NoteData::iterator it = begin; it != end; ++it )
+			it->second.source = TapNote::original;
+	}
+}

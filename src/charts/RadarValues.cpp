@@ -1,0 +1,75 @@
+#include "core/global.h"
+#include "charts/RadarValues.h"
+#include "core/RageUtil.h"
+#include "config/XmlFile.h"
+#include <cstdlib>
+
+void RadarValues::Zero()
+{
+	for( float &f : m_fValues )
+		f = 0;
+}
+
+void RadarValues::MakeUnknown()
+{
+	for( float &f : m_fValues )
+		f = -1;
+}
+
+RadarValues &RadarValues::operator+=( const RadarValues &other )
+{
+	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
+		m_fValues[i] += other.m_fValues[i];
+	return *this;
+}
+
+bool RadarValues::operator==( const RadarValues &other ) const
+{
+	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
+		if( m_fValues[i] != other.m_fValues[i] )
+			return false;
+	return true;
+}
+
+CStdString RadarValues::ToString() const
+{
+	std::vector<CStdString> as;
+	for( float f : m_fValues )
+		as.push_back( ssprintf( "%.3f", f ) );
+	return JoinStrings( ",", as );
+}
+
+bool RadarValues::FromString( const CStdString &sValues )
+{
+	std::vector<CStdString> as;
+	SplitString( sValues, ",", as, false );
+	if( as.size() != NUM_RADAR_CATEGORIES )
+		return false;
+	float aValues[NUM_RADAR_CATEGORIES];
+	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
+	{
+		CStdString s = as[i];
+		s.Trim();
+		char *pEnd;
+		aValues[i] = strtof( s.c_str(), &pEnd );
+		if( s.empty() || *pEnd != '\0' )
+			return false;
+	}
+	memcpy( m_fValues, aValues, sizeof(m_fValues) );
+	return true;
+}
+
+XmlNode *RadarValues::CreateNode() const
+{
+	XmlNode *pNode = new XmlNode( "RadarValues" );
+	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
+		pNode->AppendChild( RadarCategoryToString( (RadarCategory) i ), ssprintf( "%.3f", m_fValues[i] ) );
+	return pNode;
+}
+
+void RadarValues::LoadFromNode( const XmlNode *pNode )
+{
+	ASSERT( pNode != nullptr );
+	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
+		pNode->GetChildValue( RadarCategoryToString( (RadarCategory) i ), m_fValues[i] );
+}

@@ -1,0 +1,279 @@
+#include "core/global.h"
+#include "charts/Steps.h"
+#include "charts/GameManager.h"
+#include "config/MsdFile.h"
+#include "charts/NoteData.h"
+#include "charts/NoteDataUtil.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include "charts/StepsUtil.h"
+
+Steps::Steps() = default;
+Steps::~Steps() = default;
+
+Steps::Steps( const Steps &other )
+{
+	*this = other;
+}
+
+Steps &Steps::operator=( const Steps &other )
+{
+	if( this == &other )
+		return *this;
+	m_StepsType = other.m_StepsType;
+	m_pParent = other.m_pParent;
+	m_sDescription = other.m_sDescription;
+	m_Difficulty = other.m_Difficulty;
+	m_iMeter = other.m_iMeter;
+	m_RadarValues = other.m_RadarValues;
+	m_LoadedFromProfile = other.m_LoadedFromProfile;
+	m_bSavedToDisk = other.m_bSavedToDisk;
+	m_sFilename = other.m_sFilename;
+	m_pNoteData.reset( other.m_pNoteData ? new NoteData( *other.m_pNoteData ) : nullptr );
+	m_bNoteDataIsFilled = other.m_bNoteDataIsFilled;
+	m_sNoteDataCompressed = other.m_sNoteDataCompressed;
+	m_uHash = other.m_uHash;
+	m_bHashIsValid = other.m_bHashIsValid;
+	m_bNotesMatchFile = other.m_bNotesMatchFile;
+	return *this;
+}
+
+void Steps::AutogenFrom( const Steps *pParent, StepsType st )
+{
+	ASSERT( pParent != nullptr && pParent != this );
+	m_pParent = pParent->GetOriginal();
+	m_StepsType = st;
+	m_RadarValues.MakeUnknown();
+	m_pNoteData.reset();
+	m_bNoteDataIsFilled = false;
+	m_sNoteDataCompressed = "";
+	m_bHashIsValid = false;
+}
+
+void Steps::DeAutogen()
+{
+	if( m_pParent == nullptr )
+		return;
+	NoteData nd;
+	GetNoteData( nd );
+	m_sDescription = m_pParent->m_sDescription;
+	m_Difficulty = m_pParent->m_Difficulty;
+	m_iMeter = m_pParent->m_iMeter;
+	m_RadarValues = m_pParent->m_RadarValues;
+	m_pParent = nullptr;
+	SetNoteData( nd );
+}
+
+bool Steps::IsPlayerEdit() const
+{
+	return GetDifficulty() == DIFFICULTY_EDIT &&
+		(m_LoadedFromProfile == PROFILE_SLOT_PLAYER_1 || m_LoadedFromProfile == PROFILE_SLOT_PLAYER_2);
+}
+
+// Setting a field of a generated chart makes it a chart of its own first, so
+// the parent's values are not changed through it.
+void Steps::SetDescription( const CStdString &sDescription )
+{
+	DeAutogen();
+	m_sDescription = sDescription;
+}
+
+void Steps::SetDifficulty( Difficulty dc )
+{
+	DeAutogen();
+	m_Difficulty = dc;
+}
+
+void Steps::SetMeter( int iMeter )
+{
+	DeAutogen();
+	m_iMeter = iMeter;
+}
+
+static unsigned HashNoteText( const CStdString &sText )
+{
+	CStdString sBare;
+	sBare.reserve( sText.size() );
+	for( char c : sText )
+		if( !isspace( (unsigned char) c ) )
+			sBare += c;
+	return GetStringCRC32( sBare );
+}
+
+unsigned Steps::GetHash() const
+{
+	if( IsAutogen() )
+		return 0;
+	if( !m_bHashIsValid )
+	{
+		m_uHash = HashNoteText( GetNoteText() );
+		m_bHashIsValid = true;
+	}
+	return m_uHash;
+}
+
+void Steps::SetNoteData( const NoteData &in )
+{
+	ASSERT( !IsAutogen() );
+	m_pNoteData.reset( new NoteData( in ) );
+	m_bNoteDataIsFilled = true;
+	m_sNoteDataCompressed = "";
+	m_bHashIsValid = false;
+	m_bNotesMatchFile = false;
+}
+
+void Steps::SetNoteText( const CStdString &sText )
+{
+	ASSERT( !IsAutogen() );
+	m_pNoteData.reset();
+	m_bNoteDataIsFilled = false;
+	m_sNoteDataCompressed = sText;
+	// Hashed when first asked for (Compress asks before it drops the text):
+	// most charts of a library are never looked up by hash.
+	m_bHashIsValid = false;
+	m_bNotesMatchFile = true;
+}
+
+CStdString Steps::GetNoteText() const
+{
+	if( IsAutogen() )
+	{
+		NoteData nd;
+		GetNoteData( nd );
+		return NoteDataUtil::GetNoteText( nd );
+	}
+	if( m_bNoteDataIsFilled )
+		return NoteDataUtil::GetNoteText( *m_pNoteData );
+	if( !m_sNoteDataCompressed.empty() )
+		return m_sNoteDataCompressed;
+	CStdString sText;
+	ReadNoteTextFromFile( sText );
+	return sText;
+}
+
+void Steps::GetNoteData( NoteData &out ) const
+{
+	if( IsAutogen() )
+	{
+		NoteData parent;
+		m_pParent->GetNoteData( parent );
+		StepsUtil::ConvertTracks( parent, m_pParent->m_StepsType, m_StepsType, out );
+		return;
+	}
+	Decompress();
+	out = *m_pNoteData;
+}
+
+void Steps::Decompress() const
+{
+	if( IsAutogen() || m_bNoteDataIsFilled )
+		return;
+
+	CStdString sText = m_sNoteDataCompressed;
+	if( sText.empty() && !m_sFilename.empty() && !ReadNoteTextFromFile( sText ) && LOG )
+		LOG->Warn( "The notes of a %s chart could not be read again from \"%s\".",
+			GameManager::StepsTypeToString( m_StepsType ).c_str(), m_sFilename.c_str() );
+
+	m_pNoteData.reset( new NoteData );
+	const int iTracks = m_StepsType == STEPS_TYPE_INVALID ? 0 : GameManager::StepsTypeToNumTracks( m_StepsType );
+	if( sText.empty() )
+		m_pNoteData->SetNumTracks( iTracks );
+	else
+		NoteDataUtil::LoadFromNoteText( *m_pNoteData, sText, iTracks );
+	m_bNoteDataIsFilled = true;
+}
+
+bool Steps::CanReadNoteTextFromFile() const
+{
+	// Only the engine's own format keeps the note text whole; the other
+	// formats' charts are converted when read.
+	if( m_sFilename.empty() )
+		return false;
+	const CStdString sExt = GetExtension( m_sFilename ).MakeLower();
+	return sExt == "jx" || sExt == "edit" || sExt == "gmd";
+}
+
+void Steps::Compress() const
+{
+	// Lights charts are read all through every song; keep them decoded.
+	if( IsAutogen() || m_StepsType == STEPS_TYPE_LIGHTS_CABINET )
+		return;
+
+	if( m_bNoteDataIsFilled )
+	{
+		if( m_sNoteDataCompressed.empty() )
+			m_sNoteDataCompressed = NoteDataUtil::GetNoteText( *m_pNoteData );
+		m_pNoteData.reset();
+		m_bNoteDataIsFilled = false;
+	}
+	// The hash finds the chart again in its file, so it must be known first.
+	GetHash();
+	if( m_bNotesMatchFile && CanReadNoteTextFromFile() )
+		m_sNoteDataCompressed = "";
+}
+
+// The chart's "#NOTES" value in its file: type, description, difficulty,
+// meter, radar values and note text. Several charts may share the first
+// four, so the hash tells them apart.
+bool Steps::ReadNoteTextFromFile( CStdString &sTextOut ) const
+{
+	if( !CanReadNoteTextFromFile() )
+		return false;
+	MsdFile msd;
+	if( !msd.ReadFile( m_sFilename ) )
+		return false;
+	for( unsigned v = 0; v < msd.GetNumValues(); ++v )
+	{
+		if( msd.GetNumParams( v ) < 7 || !msd.GetParam( v, 0 ).EqualsNoCase( "NOTES" ) )
+			continue;
+		CStdString sType = msd.GetParam( v, 1 ), sDescription = msd.GetParam( v, 2 ), sDifficulty = msd.GetParam( v, 3 );
+		sType.Trim();
+		sDescription.Trim();
+		sDifficulty.Trim();
+		if( GameManager::StringToStepsTypeOrInvalid( sType ) != m_StepsType ||
+			StringToDifficulty( sDifficulty ) != m_Difficulty || sDescription != m_sDescription )
+			continue;
+		const CStdString &sText = msd.GetParam( v, 6 );
+		if( HashNoteText( sText ) != GetHash() )
+			continue;
+		sTextOut = sText;
+		return true;
+	}
+	return false;
+}
+
+void Steps::CalculateRadarValues( float fMusicLengthSeconds )
+{
+	if( IsAutogen() )
+	{
+		m_RadarValues.MakeUnknown();
+		return;
+	}
+	NoteData nd;
+	GetNoteData( nd );
+	NoteDataUtil::CalculateRadarValues( nd, fMusicLengthSeconds, m_RadarValues );
+}
+
+void Steps::CopyFrom( const Steps *pSource, StepsType st, float fMusicLengthSeconds )
+{
+	ASSERT( pSource != nullptr );
+	NoteData in, out;
+	pSource->GetNoteData( in );
+	StepsUtil::ConvertTracks( in, pSource->m_StepsType, st, out );
+	m_pParent = nullptr;
+	m_StepsType = st;
+	SetNoteData( out );
+	m_sDescription = pSource->GetDescription();
+	m_Difficulty = pSource->GetDifficulty();
+	m_iMeter = pSource->GetMeter();
+	CalculateRadarValues( fMusicLengthSeconds );
+}
+
+void Steps::CreateBlank( StepsType st )
+{
+	m_pParent = nullptr;
+	m_StepsType = st;
+	NoteData nd;
+	nd.SetNumTracks( GameManager::StepsTypeToNumTracks( st ) );
+	SetNoteData( nd );
+}

@@ -1,0 +1,44 @@
+#include "core/global.h"
+#include "charts/StyleKey.h"
+#include "charts/Game.h"
+#include "charts/GameManager.h"
+#include "charts/Style.h"
+#include "config/XmlFile.h"
+#include <tuple>
+
+void StyleKey::FromStyle( const Style *pStyle )
+{
+	Unset();
+	if( pStyle == nullptr )
+		return;
+	m_sGame = pStyle->m_pGame->m_szName;
+	m_sStyle = pStyle->m_szName;
+}
+
+const Style *StyleKey::ToStyle() const
+{
+	const Game *pGame = GameManager::StringToGame( m_sGame );
+	return pGame != nullptr ? GameManager::GameAndStringToStyle( pGame, m_sStyle ) : nullptr;
+}
+
+XmlNode *StyleKey::CreateNode() const
+{
+	XmlNode *pNode = new XmlNode( "Style" );
+	pNode->AppendAttr( "Game", m_sGame );
+	pNode->AppendAttr( "Style", m_sStyle );
+	return pNode;
+}
+
+void StyleKey::LoadFromNode( const XmlNode *pNode )
+{
+	Unset();
+	if( pNode == nullptr || pNode->m_sName != "Style" )
+		return;
+	pNode->GetAttrValue( "Game", m_sGame );
+	pNode->GetAttrValue( "Style", m_sStyle );
+}
+
+bool StyleKey::operator<( const StyleKey &o ) const
+{
+	return std::tie( m_sGame, m_sStyle ) < std::tie( o.m_sGame, o.m_sStyle );
+}

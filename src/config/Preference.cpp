@@ -1,0 +1,107 @@
+#include "core/global.h"
+#include "config/Preference.h"
+#include "core/RageUtil.h"
+#include "config/XmlFile.h"
+
+#include <map>
+
+namespace
+{
+// Function-local so that preferences defined at file scope in other files
+// can register during static initialisation, whatever the link order.
+struct Registry
+{
+	std::vector<IPreference *> m_apPrefs;
+	std::map<CStdString, IPreference *> m_mapByLowerName;
+};
+Registry &GetRegistry()
+{
+	static Registry r;
+	return r;
+}
+
+PreferenceChangedHook g_pChangedHook = nullptr;
+}
+
+void SetPreferenceChangedHook( PreferenceChangedHook pHook )
+{
+	g_pChangedHook = pHook;
+}
+
+void BroadcastPreferenceChanged( const IPreference &pref )
+{
+	if( g_pChangedHook )
+		g_pChangedHook( pref.GetName() + "Changed" );
+}
+
+IPreference::IPreference( const CStdString &sName, PreferenceFile file ):
+	m_sName( sName ), m_File( file )
+{
+	Registry &r = GetRegistry();
+	const bool bNew = r.m_mapByLowerName.insert( std::make_pair( sName.ToLower(), this ) ).second;
+	ASSERT_M( bNew, ssprintf( "Preference \"%s\" is defined twice", sName.c_str() ) );
+	r.m_apPrefs.push_back( this );
+}
+
+IPreference::~IPreference()
+{
+	Registry &r = GetRegistry();
+	r.m_mapByLowerName.erase( m_sName.ToLower() );
+	for( auto it = r.m_apPrefs.begin(); it != r.m_apPrefs.end(); ++it )
+	{
+		if( *it == this )
+		{
+			r.m_apPrefs.erase( it );
+			break;
+		}
+	}
+}
+
+void IPreference::ReadFrom( const XmlNode *pSection )
+{
+	const CStdString *pValue = pSection ? pSection->GetAttr( m_sName ) : nullptr;
+	if( pValue != nullptr )
+		LoadFromString( *pValue );
+}
+
+void IPreference::WriteTo( XmlNode *pSection ) const
+{
+	pSection->SetAttr( m_sName, ToString() );
+}
+
+IPreference *IPreference::GetPreferenceByName( const CStdString &sName )
+{
+	const Registry &r = GetRegistry();
+	auto it = r.m_mapByLowerName.find( sName.ToLower() );
+	return it == r.m_mapByLowerName.end() ? nullptr : it->second;
+}
+
+const std::vector<IPreference *> &IPreference::GetAll()
+{
+	return GetRegistry().m_apPrefs;
+}
+
+CStdString PrefConvert::ToString( bool b ) { return b ? "1" : "0"; }
+CStdString PrefConvert::ToString( int i ) { return ssprintf( "%d", i ); }
+CStdString PrefConvert::ToString( float f ) { return ssprintf( "%f", f ); }
+
+void PrefConvert::FromString( const CStdString &s, int &out )
+{
+	// strtol rather than atoi: out-of-range text must not be undefined.
+	long l = strtol( s.c_str(), nullptr, 10 );
+	if( l > INT32_MAX ) l = INT32_MAX;
+	if( l < INT32_MIN ) l = INT32_MIN;
+	out = (int) l;
+}
+
+void PrefConvert::FromString( const CStdString &s, bool &out )
+{
+	int i;
+	FromString( s, i );
+	out = i != 0;
+}
+
+void PrefConvert::FromString( const CStdString &s, float &out )
+{
+	out = strtof( s.c_str(), nullptr );
+}

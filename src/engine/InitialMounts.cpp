@@ -1,0 +1,108 @@
+#include "core/global.h"
+#include "engine/InitialMounts.h"
+#include "config/PrefsManager.h"
+#include "files/RageFileManager.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include "archutils/PlatformHelpers.h"
+
+namespace
+{
+// The host folder mounted at "/", with a trailing slash.
+CStdString g_sBaseDir;
+
+void MountFolderList( const CStdString &sList, const CStdString &sMountPoint )
+{
+	std::vector<CStdString> asDirs;
+	SplitString( sList, ",", asDirs );
+	for( const CStdString &sDir: asDirs )
+		FILEMAN->Mount( "dir", sDir, sMountPoint, true );
+}
+}
+
+void MountInitialFilesystems( const CStdString &sBaseDir, const CStdString &sProgramDir )
+{
+	g_sBaseDir = sBaseDir;
+	if( g_sBaseDir.empty() || g_sBaseDir.back() != '/' )
+		g_sBaseDir += '/';
+	CreateHostDirectories( g_sBaseDir.c_str() );
+
+	FILEMAN->Mount( "dir", g_sBaseDir, "/" );
+	if( !sProgramDir.empty() )
+		FILEMAN->Mount( "dirro", sProgramDir, "/", true );
+	FILEMAN->Mount( "crypt", g_sBaseDir + "CryptPackages", "/Packages" );
+	FILEMAN->Mount( "mem", "", "/@mem" );
+}
+
+void MountStartupFilesystems()
+{
+	// These mounts follow preferences that the engine main reads from the
+	// preference files only later: read them now, or a folder or passphrase
+	// set in a file would never apply to them.
+	if( PREFSMAN != nullptr )
+	{
+		PREFSMAN->ReadPrefsFromDisk();
+		MountFolderList( PREFSMAN->m_sAdditionalFolders, "/" );
+		MountFolderList( PREFSMAN->m_sAdditionalSongFolders, "/Songs" );
+	}
+	MountPackages( "Packages/", false );
+	MountPatchData();
+	LogMountPoints();
+}
+
+void MountPackages( const CStdString &sFolder, bool bRecurse )
+{
+	std::vector<CStdString> asFolders( 1, sFolder );
+	while( !asFolders.empty() )
+	{
+		const CStdString sDir = asFolders.back();
+		asFolders.pop_back();
+		if( !IsADirectory( sDir ) )
+			continue;
+
+		std::vector<CStdString> asFiles;
+		GetDirListing( sDir + "/*.zip", asFiles, false, true );
+		GetDirListing( sDir + "/*.jxzip", asFiles, false, true );
+		for( const CStdString &sFile: asFiles )
+		{
+			if( !IsAFile( sFile ) )
+				continue;
+			if( LOG )
+				LOG->Trace( "VFS: found %s", sFile.c_str() );
+			FILEMAN->Mount( "zip", sFile, "/" );
+		}
+		if( bRecurse )
+			GetDirListing( sDir + "/*", asFolders, true, true );
+	}
+}
+
+void MountPatchData()
+{
+	if( IsADirectory( "Data/patch/patch" ) )
+	{
+		if( LOG )
+			LOG->Trace( "VFS: mounting Data/patch/patch/." );
+		FILEMAN->Mount( "dirro", g_sBaseDir + "Data/patch/patch", "/" );
+	}
+	else if( IsAFile( "Data/patch/patch.zip" ) )
+	{
+		if( LOG )
+			LOG->Trace( "VFS: mounting patch.zip." );
+		FILEMAN->Mount( "patch", g_sBaseDir + "Data/patch", "/Patch", true );
+		FILEMAN->Mount( "zip", "/Patch/patch.zip", "/" );
+	}
+	else if( LOG )
+		LOG->Trace( "VFS: No patch data found" );
+}
+
+void LogMountPoints()
+{
+	if( LOG == nullptr )
+		return;
+	std::vector<RageFileManager::DriverLocation> aMounts;
+	FILEMAN->GetLoadedDrivers( aMounts );
+	LOG->Info( "======= MOUNTPOINTS =========" );
+	for( const RageFileManager::DriverLocation &m: aMounts )
+		LOG->Info( "%s ..... %s ..... %s", m.m_sType.c_str(), m.m_sRoot.c_str(), m.m_sMountPoint.c_str() );
+	LOG->Info( "=============================" );
+}

@@ -1,0 +1,379 @@
+#include "core/global.h"
+#include "files/RageFileDriverDirect.h"
+#include "files/RageFile.h"
+#include "files/RageFileObj.h"
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+CStdString RealPath( const CStdString &sPath )
+{
+	char buf[PATH_MAX];
+	if( realpath( sPath.c_str(), buf ) == nullptr )
+		return CStdString();
+	return buf;
+}
+
+bool IsBelow( const CStdString &sPath, const CStdString &sRoot )
+{
+	if( sRoot == "/" )
+		return true;
+	return sPath == sRoot || (sPath.size() > sRoot.size() && sPath.compare( 0, sRoot.size(), sRoot ) == 0 && sPath[sRoot.size()] == '/');
+}
+
+class DirectFilenameDB: public FilenameDB
+{
+public:
+	DirectFilenameDB( const CStdString &sRoot ): m_sRoot( sRoot ) {}
+	void SetRoot( const CStdString &sRoot ) { m_sRoot = sRoot; }
+
+protected:
+	void PopulateFileSet( FileSet &fs, const CStdString &sPath )
+	{
+		const CStdString sDir = m_sRoot + (sPath == "/" ? CStdString( "/" ) : sPath + "/");
+		DIR *d = opendir( sDir.c_str() );
+		if( d == nullptr )
+			return;
+		CStdString sRealRoot;
+		while( dirent *ent = readdir( d ) )
+		{
+			if( !strcmp( ent->d_name, "." ) || !strcmp( ent->d_name, ".." ) )
+				continue;
+			FileDBEntry e;
+			e.m_sName = ent->d_name;
+			e.m_sLower = e.m_sName.ToLower();
+			if( ent->d_type == DT_DIR )
+				e.m_bDir = true;
+			else if( ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN )
+			{
+				const CStdString sFull = sDir + ent->d_name;
+				struct stat st;
+				if( stat( sFull.c_str(), &st ) == -1 )
+					continue;
+				if( ent->d_type == DT_LNK )
+				{
+					// A link that leads out of the root is not ours to show.
+					if( sRealRoot.empty() )
+						sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
+					if( !IsBelow( RealPath( sFull ), sRealRoot ) )
+						continue;
+				}
+				e.m_bDir = S_ISDIR( st.st_mode );
+			}
+			fs.m_Files.insert( e );
+		}
+		closedir( d );
+	}
+
+private:
+	CStdString m_sRoot;
+};
+
+class RageFileObjDirect: public RageFileObj
+{
+public:
+	RageFileObjDirect( int iFD, const CStdString &sHostPath, int iMode ):
+		m_iFD( iFD ), m_sHostPath( sHostPath ), m_iMode( iMode )
+	{
+		if( iMode & RageFile::WRITE )
+			EnableWriteBuffering();
+	}
+	~RageFileObjDirect()
+	{
+		EmptyWriteBuf();
+		if( m_iMode & RageFile::SLOW_FLUSH )
+			fsync( m_iFD );
+		close( m_iFD );
+	}
+
+	int GetFileSize() const
+	{
+		struct stat st;
+		if( fstat( m_iFD, &st ) == -1 )
+			return -1;
+		return (int) st.st_size;
+	}
+	int GetFD() { return m_iFD; }
+
+protected:
+	int ReadInternal( void *pBuf, size_t iBytes )
+	{
+		for(;;)
+		{
+			const ssize_t iGot = read( m_iFD, pBuf, iBytes );
+			if( iGot >= 0 )
+				return (int) iGot;
+			if( errno != EINTR )
+			{
+				SetError( strerror( errno ) );
+				return -1;
+			}
+		}
+	}
+	int WriteInternal( const void *pBuf, size_t iBytes )
+	{
+		const char *p = (const char *) pBuf;
+		while( iBytes > 0 )
+		{
+			const ssize_t iPut = write( m_iFD, p, iBytes );
+			if( iPut == -1 && errno == EINTR )
+				continue;
+			if( iPut <= 0 )
+			{
+				SetError( strerror( iPut == 0 ? ENOSPC : errno ) );
+				return -1;
+			}
+			p += iPut;
+			iBytes -= iPut;
+		}
+		return (int) (p - (const char *) pBuf);
+	}
+	int SeekInternal( int iOffset )
+	{
+		const off_t iPos = lseek( m_iFD, iOffset, SEEK_SET );
+		if( iPos == -1 )
+		{
+			SetError( strerror( errno ) );
+			return -1;
+		}
+		return (int) iPos;
+	}
+	int FlushInternal()
+	{
+		if( (m_iMode & RageFile::SLOW_FLUSH) && fsync( m_iFD ) == -1 )
+		{
+			SetError( strerror( errno ) );
+			return -1;
+		}
+		return 0;
+	}
+	// A reader of its own (a duplicated descriptor would share the position).
+	RageFileObj *CopyInternal() const
+	{
+		if( m_iMode & RageFile::WRITE )
+			return nullptr;
+		const int iFD = open( m_sHostPath.c_str(), O_RDONLY | O_CLOEXEC );
+		if( iFD == -1 )
+			return nullptr;
+		return new RageFileObjDirect( iFD, m_sHostPath, m_iMode );
+	}
+
+private:
+	int m_iFD;
+	CStdString m_sHostPath;
+	int m_iMode;
+};
+
+CStdString StripTrailingSlashes( CStdString s )
+{
+	while( s.size() > 1 && s.back() == '/' )
+		s.pop_back();
+	if( s == "/" )
+		return "";
+	return s.empty() ? CStdString( "." ) : s;
+}
+
+CStdString HostDirname( const CStdString &sPath )
+{
+	const size_t iSlash = sPath.rfind( '/' );
+	if( iSlash == CStdString::npos )
+		return ".";
+	return iSlash == 0 ? CStdString( "/" ) : sPath.substr( 0, iSlash );
+}
+}
+
+RageFileDriverDirect::RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly ):
+	RageFileDriver( new DirectFilenameDB( StripTrailingSlashes( sRoot ) ) ),
+	m_sRoot( StripTrailingSlashes( sRoot ) ), m_bReadOnly( bReadOnly )
+{
+}
+
+bool RageFileDriverDirect::Remount( const CStdString &sNewRoot )
+{
+	m_sRoot = StripTrailingSlashes( sNewRoot );
+	( (DirectFilenameDB *) FDB )->SetRoot( m_sRoot );
+	FDB->FlushDirCache( "" );
+	return true;
+}
+
+CStdString RageFileDriverDirect::HostPath( const CStdString &sPath, bool *pbExists )
+{
+	CStdString sReal = sPath;
+	const bool bExists = FDB->ResolvePath( sReal );
+	if( pbExists )
+		*pbExists = bExists;
+	return m_sRoot + (sReal == "/" ? CStdString() : sReal);
+}
+
+bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
+{
+	const CStdString sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
+	if( sRealRoot.empty() )
+		return false;
+	CStdString sProbe = sHostPath;
+	for(;;)
+	{
+		const CStdString sReal = RealPath( sProbe );
+		if( !sReal.empty() )
+			return IsBelow( sReal, sRealRoot );
+		if( errno != ENOENT && errno != ENOTDIR )
+			return false;
+		const CStdString sUp = HostDirname( sProbe );
+		if( sUp == sProbe )
+			return false;
+		sProbe = sUp;
+	}
+}
+
+void RageFileDriverDirect::FlushParent( const CStdString &sHostPath )
+{
+	const CStdString sRel = sHostPath.substr( m_sRoot.size() );
+	FDB->FlushDirCache( HostDirname( sRel.empty() ? CStdString( "/" ) : sRel ) );
+}
+
+int RageFileDriverDirect::CreateParents( const CStdString &sHostPath )
+{
+	const CStdString sDir = HostDirname( sHostPath );
+	struct stat st;
+	if( stat( sDir.c_str(), &st ) == 0 )
+		return S_ISDIR( st.st_mode ) ? 0 : ENOTDIR;
+	if( sDir.size() <= m_sRoot.size() )
+		return ENOENT;
+	if( const int iErr = CreateParents( sDir ) )
+		return iErr;
+	if( mkdir( sDir.c_str(), 0777 ) == -1 && errno != EEXIST )
+		return errno;
+	FlushParent( sDir );
+	return 0;
+}
+
+RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, int &iError )
+{
+	bool bCached;
+	const CStdString sHost = HostPath( sPath, &bCached );
+	if( !IsInsideRoot( sHost ) )
+	{
+		iError = EACCES;
+		return nullptr;
+	}
+
+	int iFD;
+	if( iMode & RageFile::WRITE )
+	{
+		if( m_bReadOnly )
+		{
+			iError = EROFS;
+			return nullptr;
+		}
+		if( (iError = CreateParents( sHost )) != 0 )
+			return nullptr;
+		iFD = open( sHost.c_str(), ((iMode & RageFile::READ) ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666 );
+		if( iFD != -1 && !bCached )
+			FlushParent( sHost );
+	}
+	else
+	{
+		iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC );
+		// Something else created it since the folder was cached.
+		if( iFD != -1 && !bCached )
+			FlushParent( sHost );
+	}
+	if( iFD == -1 )
+	{
+		iError = errno;
+		return nullptr;
+	}
+
+	struct stat st;
+	if( fstat( iFD, &st ) == 0 && S_ISDIR( st.st_mode ) )
+	{
+		close( iFD );
+		iError = EISDIR;
+		return nullptr;
+	}
+	return new RageFileObjDirect( iFD, sHost, iMode );
+}
+
+FileType RageFileDriverDirect::GetFileType( const CStdString &sPath )
+{
+	const FileType ft = FDB->GetFileType( sPath );
+	if( ft != TYPE_NONE )
+		return ft;
+
+	// The cache may predate the file; ask the disk once.
+	const CStdString sHost = HostPath( sPath );
+	struct stat st;
+	if( stat( sHost.c_str(), &st ) == -1 || !IsInsideRoot( sHost ) )
+		return TYPE_NONE;
+	FlushParent( sHost );
+	return S_ISDIR( st.st_mode ) ? TYPE_DIR : TYPE_FILE;
+}
+
+int RageFileDriverDirect::GetFileSizeInBytes( const CStdString &sPath )
+{
+	const CStdString sHost = HostPath( sPath );
+	struct stat st;
+	if( stat( sHost.c_str(), &st ) == -1 || !S_ISREG( st.st_mode ) || !IsInsideRoot( sHost ) )
+		return -1;
+	return (int) st.st_size;
+}
+
+int RageFileDriverDirect::GetFileHash( const CStdString &sPath )
+{
+	const CStdString sHost = HostPath( sPath );
+	struct stat st;
+	if( stat( sHost.c_str(), &st ) == -1 || !IsInsideRoot( sHost ) )
+		return -1;
+	return (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
+}
+
+bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew )
+{
+	if( m_bReadOnly )
+		return false;
+	bool bExists;
+	const CStdString sHostOld = HostPath( sOld, &bExists );
+	if( !bExists )
+		return false;
+	const CStdString sHostNew = HostPath( sNew );
+	if( !IsInsideRoot( sHostOld ) || !IsInsideRoot( sHostNew ) || CreateParents( sHostNew ) != 0 )
+		return false;
+	if( rename( sHostOld.c_str(), sHostNew.c_str() ) == -1 )
+		return false;
+	FlushParent( sHostOld );
+	FlushParent( sHostNew );
+	return true;
+}
+
+bool RageFileDriverDirect::Remove( const CStdString &sPath )
+{
+	if( m_bReadOnly )
+		return false;
+	const CStdString sHost = HostPath( sPath );
+	if( sHost.size() <= m_sRoot.size() || !IsInsideRoot( HostDirname( sHost ) ) )
+		return false;
+	// The entry itself may be a link; removing it never touches its target.
+	struct stat st;
+	if( lstat( sHost.c_str(), &st ) == -1 )
+		return false;
+	const int iRet = S_ISDIR( st.st_mode ) ? rmdir( sHost.c_str() ) : unlink( sHost.c_str() );
+	FlushParent( sHost );
+	return iRet == 0;
+}
+
+namespace
+{
+struct DirectEntry: public FileDriverEntry
+{
+	DirectEntry( const char *szType, bool bReadOnly ): FileDriverEntry( szType ), m_bReadOnly( bReadOnly ) {}
+	RageFileDriver *Create( const CStdString &sRoot ) const { return new RageFileDriverDirect( sRoot, m_bReadOnly ); }
+	bool m_bReadOnly;
+};
+const DirectEntry g_DirEntry( "dir", false );
+const DirectEntry g_DirROEntry( "dirro", true );
+}

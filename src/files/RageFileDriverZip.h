@@ -1,0 +1,47 @@
+#ifndef RAGE_FILE_DRIVER_ZIP_H
+#define RAGE_FILE_DRIVER_ZIP_H
+
+// A zip archive ("zip"): stored and deflated entries, read-only.  The end of
+// the central directory is searched for backwards through the archive's last
+// 32 KB, so data appended to an archive (a signature) does not hide it.
+// Entries that are unsafe (absolute, climbing out) or that point outside the
+// file are skipped with a warning.
+
+#include "files/RageFileDriver.h"
+#include "core/RageThreads.h"
+#include <memory>
+
+struct ZipFileInfo;
+
+class RageFileDriverZip: public RageFileDriver
+{
+public:
+	RageFileDriverZip();
+	// Reads the archive from pFile, which stays the caller's.
+	explicit RageFileDriverZip( RageFileBasic *pFile );
+	// Opens the archive at a virtual path itself.
+	explicit RageFileDriverZip( const CStdString &sPath );
+	~RageFileDriverZip();
+
+	// False with GetError when the archive cannot be read.
+	bool Load( RageFileBasic *pFile );
+	bool Load( const CStdString &sPath );
+	const CStdString &GetError() const { return m_sError; }
+
+	RageFileBasic *Open( const CStdString &sPath, int iMode, int &iError );
+
+private:
+	bool ReadCentralDirectory();
+	// The offset of the end-of-central-directory record, or -1.
+	int FindEndOfCentralDirectory();
+	void AddEntry( ZipFileInfo info );
+
+	RageMutex m_Mutex; // guards the shared archive file's position
+	RageFileBasic *m_pZip;
+	bool m_bZipOwned;
+	CStdString m_sPath; // for messages
+	CStdString m_sError;
+	std::vector<std::unique_ptr<ZipFileInfo>> m_apFiles;
+};
+
+#endif

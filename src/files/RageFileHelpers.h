@@ -1,0 +1,49 @@
+#ifndef RAGE_FILE_HELPERS_H
+#define RAGE_FILE_HELPERS_H
+
+// File helpers over FILEMAN: listings, types, hashes, contents, copies and
+// removal of folders.  With no FILEMAN they find nothing.
+
+#include "core/global.h"
+#include <functional>
+
+class RageFileBasic;
+
+// Helpers over FILEMAN (false, -1 or nothing when there is none).
+void GetDirListing( const CStdString &sMask, std::vector<CStdString> &asAddTo, bool bOnlyDirs = false, bool bReturnPathToo = false );
+bool DoesFileExist( const CStdString &sPath );
+bool IsAFile( const CStdString &sPath );
+bool IsADirectory( const CStdString &sPath );
+// True for "", a missing path and a folder whose listing is empty.
+bool DirectoryIsEmpty( const CStdString &sPath );
+void FlushDirCache( const CStdString &sPath = "" );
+unsigned GetFileHash( const CStdString &sPath );
+inline unsigned GetHashForFile( const CStdString &sPath ) { return GetFileHash( sPath ); }
+// An alias of GetFileHash: it changes whenever the file changes.
+inline unsigned GetFileChangeHash( const CStdString &sPath ) { return GetFileHash( sPath ); }
+// CRC-32 of the path plus the hash of every entry listed in it (32-bit sums).
+unsigned GetHashForDirectory( const CStdString &sDir );
+
+// The whole file, or only its first line (line end removed).
+bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine = false );
+// Writes sContents to sPath + ".new", then moves it over sPath, so a crash
+// or a full disk never leaves a half-written file in place of a good one.
+// On failure the old file is untouched and sError says why (the open's
+// error when bOpenFailed is set).
+bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
+// Follows ".redir" files: each names its target relative to its own folder.
+CStdString DerefRedir( const CStdString &sPath );
+
+// Called on the copying thread after each block; it may call CancelFileCopy.
+typedef std::function<void( unsigned long iBytesCopied, unsigned long iTotalBytes )> FileCopyProgress;
+bool FileCopy( const CStdString &sSrcFile, const CStdString &sDstFile );
+bool FileCopy( const CStdString &sSrcFile, const CStdString &sDstFile, CStdString &sError, FileCopyProgress pProgress = nullptr );
+// 32 KB blocks, then a flush of the destination; bReadError tells which side
+// failed.
+bool FileCopy( RageFileBasic &in, RageFileBasic &out, CStdString &sError, FileCopyProgress pProgress = nullptr, bool *bReadError = nullptr );
+// Makes a running FileCopy stop with "Cancelled by user".
+void CancelFileCopy();
+// sDir must end in "/"; true when the folder itself was removed.
+bool DeleteRecursive( const CStdString &sDir );
+
+#endif

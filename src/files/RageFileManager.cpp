@@ -1,0 +1,426 @@
+#include "core/global.h"
+#include "files/RageFileManager.h"
+#include "files/RageFile.h"
+#include "files/RageFileDriver.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include <cerrno>
+#include <unordered_set>
+
+RageFileManager *FILEMAN = nullptr;
+
+struct LoadedDriver
+{
+	RageFileDriver *m_pDriver = nullptr;
+	CStdString m_sType, m_sRoot;
+	CStdString m_sMountPoint;      // "/" or "/x/y/"
+	CStdString m_sMountPointLower;
+	int m_iRefs = 0;
+	bool m_bUnmounted = false;
+
+	// The path relative to the driver when the mount point covers it.
+	bool Covers( const CStdString &sPath, CStdString &sRelative ) const
+	{
+		if( m_sMountPoint == "/" )
+		{
+			sRelative = sPath;
+			return true;
+		}
+		const CStdString sSlashed = sPath == "/" ? sPath : sPath + "/";
+		if( sSlashed.size() < m_sMountPoint.size() || sSlashed.Left( (int) m_sMountPoint.size() ).ToLower() != m_sMountPointLower )
+			return false;
+		sRelative = sSlashed.substr( m_sMountPoint.size() - 1 );
+		if( sRelative.size() > 1 )
+			sRelative.pop_back();
+		return true;
+	}
+};
+
+namespace
+{
+CStdString NormalizeMountPoint( CStdString s )
+{
+	FixSlashes( s );
+	std::vector<CStdString> asParts;
+	SplitPathComponents( s, asParts );
+	CStdString sRet = "/";
+	for( const CStdString &sPart: asParts )
+		sRet += sPart + "/";
+	return sRet;
+}
+}
+
+RageFileManager::RageFileManager( const CStdString &sArgv0 ): m_Mutex( "RageFileManager" ), m_sArgv0( sArgv0 )
+{
+}
+
+RageFileManager::~RageFileManager()
+{
+	for( LoadedDriver *p: m_apDrivers )
+	{
+		delete p->m_pDriver;
+		delete p;
+	}
+}
+
+bool RageFileManager::NormalizePath( CStdString &sPath )
+{
+	FixSlashes( sPath );
+	std::vector<CStdString> asParts;
+	SplitPathComponents( sPath, asParts );
+	std::vector<CStdString> asOut;
+	for( const CStdString &sPart: asParts )
+	{
+		if( sPart == "." )
+			continue;
+		if( sPart == ".." )
+		{
+			if( asOut.empty() )
+				return false;
+			asOut.pop_back();
+			continue;
+		}
+		asOut.push_back( sPart );
+	}
+	sPath = "/";
+	for( size_t i = 0; i < asOut.size(); ++i )
+		sPath += (i ? "/" : "") + asOut[i];
+	return true;
+}
+
+bool RageFileManager::Mount( const CStdString &sType, const CStdString &sRoot, const CStdString &sMountPoint, bool bAddToEnd )
+{
+	const FileDriverEntry *pEntry = FileDriverEntry::Find( sType );
+	if( pEntry == nullptr )
+	{
+		if( LOG )
+			LOG->Warn( "Can't mount unknown VFS type \"%s\", root \"%s\"", sType.c_str(), sRoot.c_str() );
+		return false;
+	}
+
+	// Not under the lock: an archive driver reads its archive through us.
+	RageFileDriver *pDriver = pEntry->Create( sRoot );
+	if( pDriver == nullptr )
+		return false;
+	Mount( pDriver, sType, sRoot, sMountPoint, bAddToEnd );
+	return true;
+}
+
+void RageFileManager::Mount( RageFileDriver *pDriver, const CStdString &sType, const CStdString &sRoot, const CStdString &sMountPoint, bool bAddToEnd )
+{
+	LoadedDriver *pLoaded = new LoadedDriver;
+	pLoaded->m_pDriver = pDriver;
+	pLoaded->m_sType = sType;
+	pLoaded->m_sRoot = sRoot;
+	pLoaded->m_sMountPoint = NormalizeMountPoint( sMountPoint );
+	pLoaded->m_sMountPointLower = pLoaded->m_sMountPoint.ToLower();
+
+	LockMut( m_Mutex );
+	if( bAddToEnd )
+		m_apDrivers.push_back( pLoaded );
+	else
+		m_apDrivers.insert( m_apDrivers.begin(), pLoaded );
+}
+
+void RageFileManager::Unmount( const CStdString &sType, const CStdString &sRoot, const CStdString &sMountPoint )
+{
+	const CStdString sMountLower = sMountPoint.empty() ? CStdString() : NormalizeMountPoint( sMountPoint ).ToLower();
+	std::vector<RageFileDriver *> apDelete;
+	{
+		LockMut( m_Mutex );
+		for( size_t i = 0; i < m_apDrivers.size(); )
+		{
+			LoadedDriver *p = m_apDrivers[i];
+			if( (!sType.empty() && !p->m_sType.EqualsNoCase( sType )) ||
+				(!sRoot.empty() && p->m_sRoot != sRoot) ||
+				(!sMountLower.empty() && p->m_sMountPointLower != sMountLower) )
+			{
+				++i;
+				continue;
+			}
+			m_apDrivers.erase( m_apDrivers.begin() + i );
+			// A driver in use goes when its last user releases it.
+			p->m_bUnmounted = true;
+			if( p->m_iRefs == 0 )
+			{
+				apDelete.push_back( p->m_pDriver );
+				delete p;
+			}
+			else
+				m_Pending[p->m_pDriver] = p;
+		}
+	}
+	for( RageFileDriver *p: apDelete )
+		delete p;
+}
+
+void RageFileManager::GetLoadedDrivers( std::vector<DriverLocation> &asMounts )
+{
+	LockMut( m_Mutex );
+	for( const LoadedDriver *p: m_apDrivers )
+		asMounts.push_back( DriverLocation { p->m_sType, p->m_sRoot, p->m_sMountPoint } );
+}
+
+RageFileDriver *RageFileManager::GetFileDriver( CStdString sMountPoint )
+{
+	const CStdString sLower = NormalizeMountPoint( sMountPoint ).ToLower();
+	LockMut( m_Mutex );
+	for( LoadedDriver *p: m_apDrivers )
+	{
+		if( p->m_sMountPointLower == sLower )
+		{
+			++p->m_iRefs;
+			return p->m_pDriver;
+		}
+	}
+	return nullptr;
+}
+
+void RageFileManager::ReleaseFileDriver( RageFileDriver *pDriver )
+{
+	// Unmounted drivers are no longer in the list: they are found through
+	// the references of GetCovering and GetFileDriver, which point at them.
+	LoadedDriver *pFound = nullptr;
+	{
+		LockMut( m_Mutex );
+		for( LoadedDriver *p: m_apDrivers )
+			if( p->m_pDriver == pDriver )
+				pFound = p;
+		if( pFound == nullptr )
+		{
+			auto it = m_Pending.find( pDriver );
+			if( it != m_Pending.end() )
+				pFound = it->second;
+		}
+	}
+	ASSERT_M( pFound != nullptr, "ReleaseFileDriver of a driver that was not handed out" );
+	Release( std::vector<LoadedDriver *> { pFound } );
+}
+
+void RageFileManager::GetCovering( const CStdString &sPath, std::vector<LoadedDriver *> &apOut, std::vector<CStdString> &asRelative )
+{
+	LockMut( m_Mutex );
+	for( LoadedDriver *p: m_apDrivers )
+	{
+		CStdString sRelative;
+		if( !p->Covers( sPath, sRelative ) )
+			continue;
+		++p->m_iRefs;
+		apOut.push_back( p );
+		asRelative.push_back( sRelative );
+	}
+}
+
+void RageFileManager::Release( const std::vector<LoadedDriver *> &apDrivers )
+{
+	std::vector<LoadedDriver *> apDelete;
+	{
+		LockMut( m_Mutex );
+		for( LoadedDriver *p: apDrivers )
+		{
+			ASSERT( p->m_iRefs > 0 );
+			if( --p->m_iRefs == 0 && p->m_bUnmounted )
+			{
+				m_Pending.erase( p->m_pDriver );
+				apDelete.push_back( p );
+			}
+		}
+	}
+	for( LoadedDriver *p: apDelete )
+	{
+		delete p->m_pDriver;
+		delete p;
+	}
+}
+
+void RageFileManager::FlushDirCache( const CStdString &sPathIn )
+{
+	CStdString sPath = sPathIn;
+	if( !NormalizePath( sPath ) )
+		return;
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sPath, apDrivers, asRelative );
+	for( size_t i = 0; i < apDrivers.size(); ++i )
+		apDrivers[i]->m_pDriver->FlushDirCache( asRelative[i] );
+	Release( apDrivers );
+}
+
+void RageFileManager::GetDirListing( const CStdString &sMaskIn, std::vector<CStdString> &asAddTo, bool bOnlyDirs, bool bReturnPathToo )
+{
+	CStdString sMask = sMaskIn;
+	FixSlashes( sMask );
+	std::vector<CStdString> asParts;
+	SplitPathComponents( sMask, asParts );
+	CStdString sPattern = "*";
+	if( !sMask.empty() && sMask.back() != '/' && !asParts.empty() )
+	{
+		sPattern = asParts.back();
+		asParts.pop_back();
+	}
+
+	CStdString sPrefix = (!sMask.empty() && sMask[0] == '/') ? "/" : "";
+	for( const CStdString &sPart: asParts )
+		sPrefix += sPart + "/";
+	CStdString sDir = sPrefix;
+	if( !NormalizePath( sDir ) )
+		return;
+	if( !bReturnPathToo )
+		sPrefix = "";
+
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sDir, apDrivers, asRelative );
+
+	// A name offered by several drivers is listed once, as the first spells it.
+	std::unordered_set<CStdString> asSeen;
+	std::vector<CStdString> asNames;
+	for( size_t i = 0; i < apDrivers.size(); ++i )
+	{
+		asNames.clear();
+		apDrivers[i]->m_pDriver->GetDirListing( asRelative[i], sPattern, asNames, bOnlyDirs, "" );
+		for( const CStdString &sName: asNames )
+			if( asSeen.insert( sName.ToLower() ).second )
+				asAddTo.push_back( sPrefix + sName );
+	}
+	Release( apDrivers );
+}
+
+FileType RageFileManager::GetFileType( const CStdString &sPathIn )
+{
+	CStdString sPath = sPathIn;
+	if( !NormalizePath( sPath ) )
+		return TYPE_NONE;
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sPath, apDrivers, asRelative );
+	FileType ret = TYPE_NONE;
+	for( size_t i = 0; i < apDrivers.size() && ret == TYPE_NONE; ++i )
+		ret = apDrivers[i]->m_pDriver->GetFileType( asRelative[i] );
+	Release( apDrivers );
+	return ret;
+}
+
+int RageFileManager::GetFileSizeInBytes( const CStdString &sPathIn )
+{
+	CStdString sPath = sPathIn;
+	if( !NormalizePath( sPath ) )
+		return -1;
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sPath, apDrivers, asRelative );
+	int iRet = -1;
+	for( size_t i = 0; i < apDrivers.size() && iRet == -1; ++i )
+		iRet = apDrivers[i]->m_pDriver->GetFileSizeInBytes( asRelative[i] );
+	Release( apDrivers );
+	return iRet;
+}
+
+unsigned RageFileManager::GetFileHash( const CStdString &sPathIn )
+{
+	CStdString sPath = sPathIn;
+	if( !NormalizePath( sPath ) )
+		return (unsigned) -1;
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sPath, apDrivers, asRelative );
+	int iRet = -1;
+	for( size_t i = 0; i < apDrivers.size() && iRet == -1; ++i )
+		iRet = apDrivers[i]->m_pDriver->GetFileHash( asRelative[i] );
+	Release( apDrivers );
+	return (unsigned) iRet;
+}
+
+bool RageFileManager::Remove( const CStdString &sPathIn )
+{
+	CStdString sPath = sPathIn;
+	if( !NormalizePath( sPath ) )
+		return false;
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sPath, apDrivers, asRelative );
+	bool bRet = false;
+	for( size_t i = 0; i < apDrivers.size(); ++i )
+		if( apDrivers[i]->m_pDriver->Remove( asRelative[i] ) )
+			bRet = true;
+	Release( apDrivers );
+	return bRet;
+}
+
+bool RageFileManager::Move( const CStdString &sOldIn, const CStdString &sNewIn )
+{
+	CStdString sOld = sOldIn, sNew = sNewIn;
+	if( !NormalizePath( sOld ) || !NormalizePath( sNew ) )
+		return false;
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sOld, apDrivers, asRelative );
+	bool bRet = false;
+	for( size_t i = 0; i < apDrivers.size(); ++i )
+	{
+		CStdString sNewRelative;
+		if( apDrivers[i]->Covers( sNew, sNewRelative ) && apDrivers[i]->m_pDriver->Move( asRelative[i], sNewRelative ) )
+			bRet = true;
+	}
+	Release( apDrivers );
+	return bRet;
+}
+
+bool RageFileManager::CreateDir( const CStdString &sDirIn )
+{
+	CStdString sDir = sDirIn;
+	if( !NormalizePath( sDir ) )
+		return false;
+	if( sDir != "/" )
+		sDir += "/";
+
+	// A file of the folder that happens to be called "temp" must survive.
+	CStdString sTemp = sDir + "temp";
+	for( int i = 1; DoesFileExist( sTemp ); ++i )
+		sTemp = ssprintf( "%stemp%i", sDir.c_str(), i );
+
+	RageFile f;
+	if( !f.Open( sTemp, RageFile::WRITE ) )
+		return false;
+	f.Close();
+	FlushDirCache( sDir );
+	Remove( sTemp );
+	return true;
+}
+
+RageFileBasic *RageFileManager::Open( const CStdString &sPathIn, int iMode, int &iError )
+{
+	CStdString sPath = sPathIn;
+	if( !NormalizePath( sPath ) )
+	{
+		iError = EACCES;
+		return nullptr;
+	}
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sPath, apDrivers, asRelative );
+
+	const bool bWrite = (iMode & RageFile::WRITE) != 0;
+	RageFileBasic *pRet = nullptr;
+	iError = bWrite && !apDrivers.empty() ? EROFS : ENOENT;
+	for( size_t i = 0; i < apDrivers.size() && pRet == nullptr; ++i )
+	{
+		int iThisError = 0;
+		pRet = apDrivers[i]->m_pDriver->Open( asRelative[i], iMode, iThisError );
+		if( pRet != nullptr )
+			break;
+		if( bWrite )
+		{
+			// The first driver that can write decides.
+			if( iThisError != EROFS )
+			{
+				iError = iThisError;
+				break;
+			}
+		}
+		else if( iThisError != ENOENT && iError == ENOENT )
+			iError = iThisError;
+	}
+	Release( apDrivers );
+	return pRet;
+}

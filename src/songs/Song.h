@@ -1,0 +1,296 @@
+#ifndef SONG_H
+#define SONG_H
+
+// One song folder in memory: titles and credits, the files that belong to
+// it, its tempo map, how it is offered in lists, its timed background and
+// foreground changes, labels, spell cards, attacks, lyrics and every chart.
+
+#include "core/global.h"
+#include "charts/Attack.h"
+#include "core/AutoPtrCopyOnWrite.h"
+#include "songs/BackgroundChange.h"
+#include "charts/GameConstantsAndTypes.h"
+#include "core/PlayerNumber.h"
+#include "core/RageTypes.h"
+#include "charts/TimingData.h"
+#include <vector>
+
+class Steps;
+class Style;
+struct DisplayBpms;
+
+// #SELECTABLE.
+enum SongSelectionMode
+{
+	SHOW_ALWAYS,   // "YES"
+	SHOW_ROULETTE, // "ROULETTE": only in roulette and random picks
+	SHOW_NEVER,    // "NO"
+	NUM_SongSelectionMode,
+	SongSelectionMode_INVALID = NUM_SongSelectionMode + 1
+};
+// The tag values "YES", "ROULETTE", "NO".
+CStdString SongSelectionModeToString( SongSelectionMode ssm );
+SongSelectionMode StringToSongSelectionMode( const CStdString &s );
+
+// #DISPLAYBPM.
+enum DisplayBpmKind
+{
+	DISPLAY_BPM_ACTUAL,    // no tag: the range of the timing data
+	DISPLAY_BPM_SPECIFIED, // one or two numbers
+	DISPLAY_BPM_RANDOM     // "*": shown as changing at random
+};
+
+enum BackgroundLayer
+{
+	BACKGROUND_LAYER_1,
+	BACKGROUND_LAYER_2,
+	NUM_BackgroundLayer
+};
+
+struct SongLabel
+{
+	float m_fBeat = 0;
+	CStdString m_sName;
+	bool m_bIsSong = false; // marks the start of a song inside a long file
+
+	bool operator==( const SongLabel &o ) const { return m_fBeat == o.m_fBeat && m_sName == o.m_sName && m_bIsSong == o.m_bIsSong; }
+};
+
+struct SpellCard
+{
+	float m_fStartBeat = 0;
+	float m_fEndBeat = 0;
+	CStdString m_sName;
+	int m_iDifficulty = 0;
+	RageColor m_Color;
+
+	bool operator==( const SpellCard &o ) const
+	{
+		return m_fStartBeat == o.m_fStartBeat && m_fEndBeat == o.m_fEndBeat && m_sName == o.m_sName &&
+			m_iDifficulty == o.m_iDifficulty && m_Color == o.m_Color;
+	}
+};
+
+// One lyric line, from the song's ".lrc" file.
+struct LyricSegment
+{
+	float m_fStartTime = 0; // song seconds
+	CStdString m_sLyric;    // "|" breaks the line
+	RageColor m_Color;
+
+	bool operator==( const LyricSegment &o ) const { return m_fStartTime == o.m_fStartTime && m_sLyric == o.m_sLyric && m_Color == o.m_Color; }
+};
+
+class Song
+{
+public:
+	// A copy (construction or assignment) copies every field, the chart
+	// pointers included. A copy-constructed song does not own those charts,
+	// so an editor snapshot may be dropped without deleting the charts of
+	// the song it was taken from; assignment leaves ownership as it was.
+	Song() = default;
+	Song( const Song &other ) = default;
+	Song &operator=( const Song &other ) = default;
+	// Deletes the charts when this song owns them.
+	~Song();
+
+	// Reads a ".jx" file or, with bFromCache, the song's cache file.
+	bool LoadFromJXFile( const CStdString &sPath, bool bFromCache = false );
+
+	// Saving, to the song file (GetSongFilePath) and its "dwi" and "gmd"
+	// forms. An autosave writes the file's ".auto" companion and leaves the
+	// file itself alone. Backups go to ".old": a JX file's only with
+	// "EditorSaveOlds" and never on autosave, a DWI file's always but never on
+	// autosave, a GMD file's only with "EditorSaveOlds", autosave or not.
+	// Each is false when its file could not be written.
+	//
+	// The editor's Save: recalculates, writes the JX file (and the DWI file
+	// with "EditorSaveDWIs"), the cache, then moves the folder's ".bms" and
+	// ".ksf" files aside to ".old" so the folder loads through its JX file.
+	bool SaveToSongFile();
+	// The JX (and DWI) ".auto" files, with no recalculation and no cache.
+	bool AutoSaveToSongFile();
+	bool SaveToJXFile( const CStdString &sPath, bool bSavingCache, bool bAutosave ) const;
+	bool SaveToDWIFile( bool bAutosave ) const;
+	bool SaveToGMDFile( bool bAutosave );
+	bool SaveToSegmentedGMDFile( bool bAutosave );
+	bool SaveToSkeletonGMDFile( bool bAutosave );
+	// The song with its cache-only tags to GetCacheFilePath, and the folder's
+	// hash to the cache index once the file is written.
+	bool SaveToCacheFile() const;
+	CStdString GetCacheFilePath() const;
+
+	// Every chart's radar values for the length (at most 1 s: the steps
+	// length, else the music length), and the first and last note beats of
+	// the charts that count: neither generated, player edits nor lights.
+	void ReCalculateRadarValuesAndLastBeat( float fLengthSeconds );
+
+	// Paths. A file name from a song file becomes a path: empty stays empty;
+	// a bare name lies in the song folder; "../x" is taken from the song
+	// folder; other names with a slash are from the root. The result is
+	// simplified, and a path that climbs above the root is empty.
+	CStdString GetSongDir() const { return m_sSongDir; }
+	CStdString GetSongFilePath() const;
+	CStdString GetAssetPath( const CStdString &sFile ) const;
+	CStdString GetMusicPath() const { return GetAssetPath( m_sMusicFile ); }
+	CStdString GetBannerPath() const { return GetAssetPath( m_sBannerFile ); }
+	CStdString GetLyricsPath() const { return GetAssetPath( m_sLyricsFile ); }
+	CStdString GetCDTitlePath() const { return GetAssetPath( m_sCDTitleFile ); }
+	CStdString GetBackgroundPath() const { return GetAssetPath( m_sBackgroundFile ); }
+	// Keysound files count as music.
+	bool HasMusic() const;
+	bool HasBanner() const;
+	bool HasLyrics() const;
+	bool HasCDTitle() const;
+	bool HasBackground() const;
+	bool HasBackgroundChanges() const;
+
+	// Titles, as the preference "ShowNativeLanguage" asks.
+	CStdString GetTranslitMainTitle() const { return m_sMainTitleTranslit.empty() ? m_sMainTitle : m_sMainTitleTranslit; }
+	CStdString GetTranslitSubTitle() const { return m_sSubTitleTranslit.empty() ? m_sSubTitle : m_sSubTitleTranslit; }
+	CStdString GetTranslitArtist() const { return m_sArtistTranslit.empty() ? m_sArtist : m_sArtistTranslit; }
+	CStdString GetDisplayMainTitle() const;
+	CStdString GetDisplaySubTitle() const;
+	CStdString GetDisplayArtist() const;
+	CStdString GetDisplayFullTitle() const;
+	CStdString GetTranslitFullTitle() const;
+	// sGroup (when given) and the folder name or the transliterated full
+	// title, ignoring case.
+	bool Matches( const CStdString &sGroup, const CStdString &sSong ) const;
+
+	// Where the song is offered; "HiddenSongs" off shows every song.
+	SongSelectionMode GetEffectiveSelectionMode() const;
+	bool IsAlwaysShown() const { return GetEffectiveSelectionMode() == SHOW_ALWAYS; }
+	bool HasOnlyBeginnerSteps() const;
+	bool IsShownInList() const;
+	bool IsShownInRoulette() const;
+
+	// Length classes, by "MarathonVerSongSeconds" and "LongVerSongSeconds".
+	bool IsMarathon() const;
+	bool IsLong() const;
+	float GetMusicLengthSeconds() const { return m_fMusicLengthSeconds; }
+	float GetStepsSeconds() const;
+
+	float GetBeatFromElapsedTime( float fSeconds ) const { return m_Timing.GetBeatFromElapsedTime( fSeconds ); }
+	float GetElapsedTimeFromBeat( float fBeat ) const { return m_Timing.GetElapsedTimeFromBeat( fBeat ); }
+	// The shown range: the specified one, else the timing's.
+	void GetDisplayBpms( DisplayBpms &out ) const;
+	bool HasSignificantBpmChangesOrStops() const;
+
+	// Charts. STEPS_TYPE_INVALID means any type, DIFFICULTY_INVALID any
+	// difficulty, a meter bound of -1 is open; difficulty, meter and hash
+	// are those of the chart a generated chart was made from. Searches go in
+	// list order and the first match wins.
+	void GetSteps( std::vector<Steps *> &out, StepsType st = STEPS_TYPE_INVALID, Difficulty dc = DIFFICULTY_INVALID,
+		int iMeterLow = -1, int iMeterHigh = -1, const CStdString &sDescription = CStdString(),
+		bool bIncludeAutogen = true, unsigned uHash = 0, int iMaxToGet = -1 ) const;
+	Steps *GetOneSteps( StepsType st = STEPS_TYPE_INVALID, Difficulty dc = DIFFICULTY_INVALID,
+		int iMeterLow = -1, int iMeterHigh = -1, const CStdString &sDescription = CStdString(),
+		unsigned uHash = 0, bool bIncludeAutogen = true ) const;
+	Steps *GetStepsByDifficulty( StepsType st, Difficulty dc, bool bIncludeAutogen = true ) const;
+	Steps *GetStepsByMeter( StepsType st, int iMeterLow, int iMeterHigh ) const;
+	Steps *GetStepsByDescription( StepsType st, const CStdString &sDescription ) const;
+	// The nearest difficulty; the earliest of equally near charts. Edits only
+	// for Edit; with bIgnoreLocked, locked charts are passed over.
+	Steps *GetClosestSteps( StepsType st, Difficulty dc, bool bIgnoreLocked = false ) const;
+	void GetUnlockedStepsByStepsType( std::vector<Steps *> &out, StepsType st ) const;
+	bool HasStepsType( StepsType st ) const;
+	bool HasStepsTypeAndDifficulty( StepsType st, Difficulty dc ) const;
+	bool HasStepsTypeForStyle( const Style *pStyle ) const;
+	bool HasEdits( StepsType st ) const;
+	bool IsEasy( StepsType st ) const;
+	const std::vector<Steps *> &GetAllSteps() const { return m_vpSteps; }
+	const std::vector<Steps *> &GetStepsByStepsType( StepsType st ) const;
+	// The song takes the chart over.
+	void AddSteps( Steps *pSteps );
+
+	// Whether the unlock system holds a chart back. The unlock manager
+	// installs the test; until then nothing is locked.
+	typedef bool (*StepsLockedFn)( const Song *pSong, const Steps *pSteps );
+	static void SetStepsLockedFn( StepsLockedFn fn ) { s_pStepsLocked = fn; }
+	static bool IsStepsLocked( const Song *pSong, const Steps *pSteps );
+
+	// Background changes. A layer's list stays sorted by start beat; adding
+	// to a layer replaces a change on the same beat, the foreground and
+	// better-background lists keep both.
+	const std::vector<BackgroundChange> &GetBackgroundChanges( BackgroundLayer bl ) const;
+	std::vector<BackgroundChange> &GetBackgroundChanges( BackgroundLayer bl );
+	const std::vector<BackgroundChange> &GetForegroundChanges() const { return m_ForegroundChanges.Get(); }
+	std::vector<BackgroundChange> &GetForegroundChanges() { return m_ForegroundChanges.GetWritable(); }
+	const std::vector<BackgroundChange> &GetBetterBackgroundChanges() const { return m_BetterBackgroundChanges.Get(); }
+	std::vector<BackgroundChange> &GetBetterBackgroundChanges() { return m_BetterBackgroundChanges.GetWritable(); }
+	void AddBackgroundChange( BackgroundLayer bl, const BackgroundChange &seg );
+	void AddForegroundChange( const BackgroundChange &seg );
+	void AddBetterBackgroundChange( const BackgroundChange &seg );
+	void ClearForegroundChanges() { m_ForegroundChanges.GetWritable().clear(); }
+	void ClearBetterBackgroundChanges() { m_BetterBackgroundChanges.GetWritable().clear(); }
+
+	void SortLabels();
+	void AddLyricSegment( const LyricSegment &seg ) { m_LyricSegments.push_back( seg ); }
+	bool IsCustomSong() const { return m_bIsCustomSong; }
+
+	CStdString m_sSongDir;
+	SongSelectionMode m_SelectionMode = SHOW_ALWAYS;
+	CStdString m_sSongFileName;
+	CStdString m_sGroupName;
+	CStdString m_sMainTitle, m_sSubTitle, m_sArtist;
+	CStdString m_sMainTitleTranslit, m_sSubTitleTranslit, m_sArtistTranslit;
+	CStdString m_sGenre;
+	CStdString m_sCredit;
+	CStdString m_sMusicFile;
+	float m_fMusicLengthSeconds = 0;
+	float m_fStepsLengthSeconds = 0;
+	float m_fFirstBeat = -1;
+	float m_fLastBeat = -1;
+	float m_fMusicSampleStartSeconds = -1;
+	float m_fMusicSampleLengthSeconds = 12;
+	DisplayBpmKind m_DisplayBpmKind = DISPLAY_BPM_ACTUAL;
+	float m_fSpecifiedBpmMin = 0;
+	float m_fSpecifiedBpmMax = 0;
+	int m_iRequiredVersionDate = 0; // YYYYMMDD; 0 for none
+	std::vector<SongLabel> m_Labels;
+	std::vector<SpellCard> m_SpellCards;
+	CStdString m_sBannerFile;
+	CStdString m_sLyricsFile;
+	CStdString m_sBackgroundFile;
+	CStdString m_sCDTitleFile;
+	AttackArray m_Attacks;
+	CStdString m_sCharacter;
+	CStdString m_sUnlockMethod;
+	CStdString m_sStepsUnlockMethod[NUM_DIFFICULTIES];
+	bool m_bHasMusic = false;
+	bool m_bHasBanner = false;
+	bool m_bHasGmd = false;
+	CStdString m_sMusicPlayPath;
+	bool m_bIsCustomSong = false;
+	PlayerNumber m_OwnerPlayer = PLAYER_INVALID;
+	CStdString m_sCustomMusicExtension;
+	TimingData m_Timing;
+	std::vector<LyricSegment> m_LyricSegments;
+	std::vector<CStdString> m_vsKeysoundFile;
+
+private:
+	typedef bool (*GMDWriter)( const CStdString &sPath, const Song &song );
+	bool SaveToGMDForm( const char *szFunction, GMDWriter write, bool bAutosave );
+	void MoveOtherChartFilesAside() const;
+
+	typedef std::vector<BackgroundChange> BackgroundChanges;
+	AutoPtrCopyOnWrite<BackgroundChanges> m_BackgroundChanges[NUM_BackgroundLayer];
+	AutoPtrCopyOnWrite<BackgroundChanges> m_ForegroundChanges;
+	AutoPtrCopyOnWrite<BackgroundChanges> m_BetterBackgroundChanges;
+
+	std::vector<Steps *> m_vpSteps;
+	std::vector<Steps *> m_vpStepsByType[NUM_STEPS_TYPES];
+	struct Ownership
+	{
+		bool m_bOwns = true;
+		Ownership() = default;
+		Ownership( const Ownership & ): m_bOwns( false ) { }
+		Ownership &operator=( const Ownership & ) { return *this; }
+	};
+	Ownership m_StepsOwnership;
+
+	static StepsLockedFn s_pStepsLocked;
+};
+
+#endif

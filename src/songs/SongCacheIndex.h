@@ -1,0 +1,37 @@
+#ifndef SONG_CACHE_INDEX_H
+#define SONG_CACHE_INDEX_H
+
+// The song cache index (global SONGINDEX): the folder hash each song's cache
+// file was made from, kept in "Cache/index.cache", and the naming of every
+// cache file for songs, courses and banners.
+
+#include "core/global.h"
+#include "config/IniFile.h"
+
+class SongCacheIndex
+{
+public:
+	static const char *const INDEX_PATH; // "Cache/index.cache"
+	static const int CACHE_VERSION = 144;
+
+	// Reads the index; one of another version wipes the cache folders.
+	SongCacheIndex();
+	SongCacheIndex( const SongCacheIndex & ) = delete;
+	SongCacheIndex &operator=( const SongCacheIndex & ) = delete;
+
+	void ReadCacheIndex();
+	// Records sDir's hash and rewrites the whole index file.
+	void AddCacheIndex( const CStdString &sDir, unsigned uHash );
+	// 0 when sDir has no entry.
+	unsigned GetCacheHash( const CStdString &sDir ) const;
+	// "Cache//<kind>/<CRC-32 of sPath>": it depends only on the path, so a
+	// folder's cache is found again on every run.
+	static CStdString GetCacheFilePath( const CStdString &sKind, const CStdString &sPath );
+
+private:
+	IniFile m_Index;
+};
+
+extern SongCacheIndex *SONGINDEX; // global and accessible from anywhere
+
+#endif

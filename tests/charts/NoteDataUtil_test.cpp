@@ -1,0 +1,162 @@
+#include "core/global.h"
+#include "charts/NoteData.h"
+#include "charts/NoteDataUtil.h"
+#include "charts/NoteDataWithScoring.h"
+#include "charts/RadarValues.h"
+#include "config/XmlFile.h"
+#include "ChartFixtures.h"
+#include <gtest/gtest.h>
+#include <memory>
+
+// A chart on every grid, with holds, rolls, mines, attacks and keysounds.
+static NoteData MakeRichChart()
+{
+	NoteData nd;
+	nd.SetNumTracks( 4 );
+	static const int aRowsPerNote[] = { 48, 24, 16, 12, 8, 6, 4, 3, 1 };
+	int iRow = 0;
+	for( int iStep : aRowsPerNote )
+	{
+		iRow += iStep;
+		nd.SetTapNote( 0, iRow, TAP_ORIGINAL_TAP );
+	}
+	nd.AddHoldNote( 1, 0, 96, TAP_ORIGINAL_HOLD_HEAD );
+	nd.AddHoldNote( 2, 200, 500, TAP_ORIGINAL_ROLL_HEAD ); // across a measure line
+	nd.SetTapNote( 3, 384, TAP_ORIGINAL_MINE );
+	TapNote attack = TAP_ORIGINAL_ATTACK;
+	attack.sAttackModifiers = "2x, drunk";
+	attack.fAttackDurationSeconds = 4.5f;
+	nd.SetTapNote( 3, 600, attack );
+	TapNote sound = TAP_ORIGINAL_TAP;
+	sound.bKeysound = true;
+	sound.iKeysoundIndex = 12;
+	nd.SetTapNote( 1, 192 * 5, sound );
+	nd.SetTapNote( 0, 192 * 5 + 7, TAP_ORIGINAL_AUTO_KEYSOUND );
+	return nd;
+}
+
+TEST( NoteText, RoundTripKeepsEveryNote )
+{
+	const NoteData nd = MakeRichChart();
+	const CStdString sText = NoteDataUtil::GetNoteText( nd );
+	NoteData back;
+	NoteDataUtil::LoadFromNoteText( back, sText, 4 );
+	EXPECT_EQ( back, nd ) << sText;
+	EXPECT_EQ( NoteDataUtil::GetNoteText( back ), sText );
+	EXPECT_EQ( back.GetTapNote( 3, 600 ).sAttackModifiers, "2x, drunk" );
+
+	NoteData indented;
+	NoteDataUtil::LoadFromNoteText( indented, "\n\t  " + sText, 4 );
+	EXPECT_EQ( indented, nd );
+}
+
+TEST( NoteText, MeasuresUseTheFewestLines )
+{
+	NoteData nd;
+	nd.SetNumTracks( 2 );
+	nd.SetTapNote( 0, 0, TAP_ORIGINAL_TAP );
+	nd.SetTapNote( 1, 192 + 24, TAP_ORIGINAL_MINE );
+	EXPECT_EQ( NoteDataUtil::GetNoteText( nd ), "10\n00\n00\n00\n,\n00\n0M\n00\n00\n00\n00\n00\n00\n" );
+}
+
+TEST( NoteText, MalformedPartsAreSkipped )
+{
+	NoteData nd;
+	// A hold end without a hold, a hold never ended, an unknown code and a
+	// measure of 5 lines (not a whole fraction of 192 rows).
+	NoteDataUtil::LoadFromNoteText( nd, "3020\n0000\n1X00\n0000\n,\n1000\n0000\n0000\n0000\n0000", 4 );
+	EXPECT_EQ( nd.GetNumTracks(), 4 );
+	EXPECT_EQ( nd.GetTapNote( 0, 0 ).type, TapNote::empty );
+	EXPECT_EQ( nd.GetTapNote( 2, 0 ).type, TapNote::empty );
+	EXPECT_EQ( nd.GetTapNote( 0, 96 ).type, TapNote::tap );
+	EXPECT_EQ( nd.GetTapNote( 1, 96 ).type, TapNote::empty );
+	EXPECT_EQ( nd.GetTapNote( 0, 192 ).type, TapNote::tap ); // line 0 of 5 is still on a row
+	EXPECT_EQ( nd.GetNumTapNotes(), 2 );
+}
+
+TEST( RadarValues, TextFormAndXml )
+{
+	const CStdString s = "0.100,0.200,0.300,0.400,0.500,10.000,2.000,1.000,0.000,1.000,0.000";
+	RadarValues rv;
+	ASSERT_TRUE( rv.FromString( s ) );
+	EXPECT_EQ( rv.ToString(), s );
+	EXPECT_FLOAT_EQ( rv[RADAR_TAPS], 10 );
+
+	RadarValues kept = rv;
+	EXPECT_FALSE( kept.FromString( "1,2,3" ) );
+	EXPECT_FALSE( kept.FromString( "0.1,0.2,0.3,0.4,0.5,10,2,1,0,1,x" ) );
+	EXPECT_EQ( kept, rv );
+
+	std::unique_ptr<XmlNode> pNode( rv.CreateNode() );
+	EXPECT_EQ( pNode->m_sName, "RadarValues" );
+	CStdString sValue;
+	ASSERT_TRUE( pNode->GetChildValue( "Voltage", sValue ) );
+	EXPECT_EQ( sValue, "0.200" );
+	RadarValues loaded;
+	loaded.LoadFromNode( pNode.get() );
+	EXPECT_EQ( loaded, rv );
+
+	RadarValues sum = rv;
+	sum += rv;
+	EXPECT_FLOAT_EQ( sum[RADAR_JUMPS], 4 );
+	sum.MakeUnknown();
+	EXPECT_FLOAT_EQ( sum[RADAR_ROLLS], -1 );
+}
+
+TEST( RadarValues, CountsAndBoundedShapes )
+{
+	const NoteData nd = MakeFixtureF();
+	RadarValues rv;
+	NoteDataUtil::CalculateRadarValues( nd, 2.5f, rv );
+	EXPECT_FLOAT_EQ( rv[RADAR_TAPS], 7 ); // hold heads count as holds
+	EXPECT_FLOAT_EQ( rv[RADAR_JUMPS], 3 );
+	EXPECT_FLOAT_EQ( rv[RADAR_HOLDS], 1 );
+	EXPECT_FLOAT_EQ( rv[RADAR_MINES], 1 );
+	EXPECT_FLOAT_EQ( rv[RADAR_HANDS], 2 );
+	EXPECT_FLOAT_EQ( rv[RADAR_ROLLS], 0 );
+	EXPECT_FLOAT_EQ( rv[RADAR_STREAM], 8 / 2.5f / 9 );
+	EXPECT_FLOAT_EQ( rv[RADAR_FREEZE], 96 / 240.0f );
+	EXPECT_FLOAT_EQ( rv[RADAR_CHAOS], 0 ); // every note on the 4th grid
+
+	// A dense chart saturates at 1; no music gives no shape.
+	NoteData dense;
+	dense.SetNumTracks( 4 );
+	for( int r = 0; r < 192 * 8; r += 3 )
+		dense.SetTapNote( r % 4, r, TAP_ORIGINAL_TAP );
+	NoteDataUtil::CalculateRadarValues( dense, 10, rv );
+	for( int rc = RADAR_STREAM; rc <= RADAR_CHAOS; ++rc )
+		EXPECT_TRUE( rv[(RadarCategory) rc] >= 0 && rv[(RadarCategory) rc] <= 1 ) << rc;
+	EXPECT_FLOAT_EQ( rv[RADAR_STREAM], 1 );
+	NoteDataUtil::CalculateRadarValues( dense, 0, rv );
+	EXPECT_FLOAT_EQ( rv[RADAR_STREAM], 0 );
+	EXPECT_FLOAT_EQ( rv[RADAR_TAPS], 512 );
+}
+
+TEST( RadarValues, Achieved )
+{
+	NoteData nd;
+	nd.SetNumTracks( 4 );
+	TapNote good = TAP_ORIGINAL_TAP, boo = TAP_ORIGINAL_TAP;
+	good.result.tns = TNS_GOOD;
+	boo.result.tns = TNS_BOO;
+	nd.SetTapNote( 0, 0, good );
+	nd.SetTapNote( 1, 0, good );
+	nd.SetTapNote( 0, 48, good );
+	nd.SetTapNote( 1, 48, boo );
+	TapNote hold = TAP_ORIGINAL_HOLD_HEAD;
+	hold.result.tns = TNS_PERFECT;
+	hold.HoldResult.hns = HNS_OK;
+	nd.AddHoldNote( 2, 96, 144, hold );
+	TapNote mine = TAP_ORIGINAL_MINE;
+	mine.result.tns = TNS_AVOID_MINE;
+	nd.SetTapNote( 3, 96, mine );
+
+	RadarValues possible, achieved;
+	NoteDataUtil::CalculateRadarValues( nd, 4, possible );
+	NoteDataWithScoring::CalculateAchievedRadarValues( nd, PLAYER_1, 4, achieved );
+	EXPECT_FLOAT_EQ( achieved[RADAR_TAPS], 3 );
+	EXPECT_FLOAT_EQ( achieved[RADAR_JUMPS], 1 );
+	EXPECT_FLOAT_EQ( achieved[RADAR_HOLDS], 1 );
+	EXPECT_FLOAT_EQ( achieved[RADAR_MINES], 1 );
+	EXPECT_FLOAT_EQ( achieved[RADAR_STREAM], possible[RADAR_STREAM] * 4 / 5 );
+}
