@@ -15,7 +15,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVALION_TESTS=OFF -DTREVALION_BENCH=OFF
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target trevalion coretool charttool
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target trevalion coretool charttool displaytool
 
 run: build
 	$(BUILD_RUN)/trevalion $(ARGS)

@@ -1,0 +1,3 @@
+#include "display/RageShaderProgram.h"
+
+RageShaderProgram::~RageShaderProgram() = default;
