@@ -224,8 +224,10 @@ int Metric( const std::vector<std::string> &argsIn )
 	return engine.ExitCode();
 }
 
-int Aliases( const std::vector<std::string> &args )
+int Aliases( const std::vector<std::string> &argsIn )
 {
+	std::vector<std::string> args = argsIn;
+	EngineOptions().Parse( args );
 	if( args.size() != 1 )
 		return CoreToolUsage( "aliases TEXT" );
 	CStdString s = args[0];
@@ -234,8 +236,10 @@ int Aliases( const std::vector<std::string> &args )
 	return 0;
 }
 
-int Charmap( const std::vector<std::string> &args )
+int Charmap( const std::vector<std::string> &argsIn )
 {
+	std::vector<std::string> args = argsIn;
+	EngineOptions().Parse( args );
 	if( args.size() != 1 )
 		return CoreToolUsage( "charmap NAME" );
 	size_t iLength = 0;
