@@ -13,6 +13,10 @@ class AutoPtrCopyOnWrite
 {
 public:
 	AutoPtrCopyOnWrite(): m_p( std::make_shared<T>() ) { }
+	// Takes ownership of an object made by the caller (perhaps of a derived
+	// class, deleted as such once the last holder goes).
+	template<class U>
+	explicit AutoPtrCopyOnWrite( U *p ): m_p( p ) { }
 
 	const T &Get() const { return *m_p; }
 	const T &operator*() const { return *m_p; }

@@ -3,6 +3,8 @@
 
 // The engine's small value types: vectors, colours and the 4x4 matrix.
 
+#include "core/global.h"
+
 struct RageVector2
 {
 	RageVector2() = default;
@@ -78,6 +80,10 @@ struct RageColor
 	RageColor &operator*=( const RageColor &o ) { r *= o.r; g *= o.g; b *= o.b; a *= o.a; return *this; }
 	bool operator==( const RageColor &o ) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 	bool operator!=( const RageColor &o ) const { return !operator==( o ); }
+
+	// "r,g,b[,a]" as floats or "#rrggbb[aa]" in hex; anything else leaves
+	// white and gives false. Components are not clamped.
+	bool FromString( const CStdString &s );
 
 	float r = 0, g = 0, b = 0, a = 0;
 };

@@ -11,6 +11,9 @@
 #include "core/RageThreads.h"
 #include "core/RageUtil.h"
 #include "songs/SongCacheIndex.h"
+#include "themes/LuaManager.h"
+#include "themes/MessageManager.h"
+#include "themes/ThemeManager.h"
 #include "arch/ArchHooks/ArchHooks.h"
 #include "arch/Dialog/Dialog.h"
 #include "archutils/CrashHandler.h"
@@ -77,9 +80,12 @@ static void WriteLogHeader()
 
 void ShutdownGame()
 {
+	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( CRYPTMAN );
 	SAFE_DELETE( SONGINDEX );
 	SAFE_DELETE( PREFSMAN );
+	SAFE_DELETE( LUA );
+	SAFE_DELETE( THEME );
 	Dialog::Shutdown();
 	SAFE_DELETE( LOG );
 	SAFE_DELETE( FILEMAN );
@@ -123,6 +129,22 @@ static int Run( int argc, char *argv[] )
 
 	// 9: dialogs.
 	Dialog::Init();
+
+	// 10: Lua and the message bus, which the theme's scripts use.
+	new LuaManager;
+	new MessageManager;
+
+	// 14: the theme (from the command line until the game preferences
+	// name one), then the theme's preference section.
+	new ThemeManager;
+	{
+		CStdString sTheme = "default", sLanguage = PREFSMAN->m_sLanguage.Get(), sType = "Preferences";
+		GetCommandArgument( "theme", &sTheme );
+		GetCommandArgument( "language", &sLanguage );
+		GetCommandArgument( "Type", &sType );
+		THEME->SwitchThemeAndLanguage( sTheme, sLanguage );
+		THEME->ReadPrefsSection( sType );
+	}
 
 	// 12: the C library's generator; system information into the log.
 	srand( (unsigned) time( nullptr ) );

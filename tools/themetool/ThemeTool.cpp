@@ -1,0 +1,264 @@
+// themetool: the Lua state, commands, theme chain, metrics and character
+// aliases of the engine, from a shell. Every subcommand starts what the
+// engine starts before its themes (file system with the engine's mounts,
+// log, preferences, dialogs switched off) and exits 1 on a fatal error or a
+// reported Lua error.
+#include "CoreTool.h"
+#include "ToolHost.h"
+#include "core/global.h"
+#include "arch/Dialog/Dialog.h"
+#include "archutils/PlatformHelpers.h"
+#include "config/PrefsManager.h"
+#include "core/RageException.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include "engine/EngineMain.h"
+#include "engine/InitialMounts.h"
+#include "files/RageFileManager.h"
+#include "themes/ActorCommands.h"
+#include "themes/FontCharAliases.h"
+#include "themes/FontCharmaps.h"
+#include "themes/LuaHelpers.h"
+#include "themes/LuaManager.h"
+#include "themes/MessageManager.h"
+#include "themes/ThemeManager.h"
+#include <lua.hpp>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+bool g_bLuaErrorReported = false;
+
+void NoteLuaError()
+{
+	g_bLuaErrorReported = true;
+}
+
+void FatalHandler( const CStdString &sError )
+{
+	fprintf( stderr, "%s\n", sError.c_str() );
+	if( LOG )
+		LOG->Flush();
+	_exit( 1 );
+}
+
+// The engine's start-up up to its themes.
+struct ToolEngine
+{
+	explicit ToolEngine( std::vector<std::string> &args )
+	{
+		EngineOptions opt;
+		opt.Parse( args );
+		opt.SetCommandLine();
+		FILEMAN = new RageFileManager( "themetool" );
+		MountInitialFilesystems( opt.m_sRoot, GetBundledDataDir() );
+		LOG = new RageLog( GetUserDataDir() + "Logs" );
+		SetFatalErrorHandler( FatalHandler );
+		PREFSMAN = new PrefsManager;
+		PREFSMAN->ApplyCommandLineOverrides();
+		Dialog::Init();
+		Dialog::SetWindowed( false );
+		LuaHelpers::SetBeforeErrorReportHook( NoteLuaError );
+		new LuaManager;
+		new MessageManager;
+	}
+	void LoadTheme( const CStdString &sTheme )
+	{
+		new ThemeManager;
+		THEME->SwitchThemeAndLanguage( sTheme, "english" );
+	}
+	~ToolEngine()
+	{
+		SAFE_DELETE( THEME );
+		SAFE_DELETE( MESSAGEMAN );
+		SAFE_DELETE( LUA );
+		SAFE_DELETE( PREFSMAN );
+		Dialog::Shutdown();
+		SAFE_DELETE( LOG );
+		SAFE_DELETE( FILEMAN );
+	}
+	int ExitCode() const { return g_bLuaErrorReported ? 1 : 0; }
+};
+
+// "--theme T" off the front of args.
+CStdString TakeTheme( std::vector<std::string> &args, const char *szDefault = "default" )
+{
+	CStdString sTheme = szDefault;
+	for( size_t i = 0; i + 1 < args.size(); ++i )
+		if( args[i] == "--theme" )
+		{
+			sTheme = args[i + 1];
+			args.erase( args.begin() + i, args.begin() + i + 2 );
+			break;
+		}
+	return sTheme;
+}
+
+CStdString ValueText( lua_State *L, int i )
+{
+	CStdString s;
+	if( lua_isboolean( L, i ) )
+		return lua_toboolean( L, i ) ? "true" : "false";
+	if( lua_isnil( L, i ) )
+		return "nil";
+	if( LuaHelpers::FromStack( s, i, L ) )
+		return s;
+	return ssprintf( "%s: %p", lua_typename( L, lua_type( L, i ) ), lua_topointer( L, i ) );
+}
+
+int Lua( const std::vector<std::string> &argsIn )
+{
+	const char *szUsage = "lua [--root DIR] [--args ARGS] [--theme T] (-e TEXT | FILE)";
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	const CStdString sTheme = TakeTheme( args );
+	if( !(args.size() == 2 && args[0] == "-e") && args.size() != 1 )
+		return CoreToolUsage( szUsage );
+	engine.LoadTheme( sTheme );
+
+	CStdString sScript, sName = "-e";
+	if( args.size() == 2 )
+		sScript = args[1];
+	else
+	{
+		sName = args[0];
+		std::ifstream f( args[0], std::ios::binary );
+		std::stringstream ss;
+		ss << f.rdbuf();
+		sScript = ss.str();
+		if( !f )
+		{
+			fprintf( stderr, "themetool: can't read \"%s\"\n", args[0].c_str() );
+			return 1;
+		}
+	}
+
+	lua_State *L = LUA->Get();
+	const int iTop = lua_gettop( L );
+	CStdString sError;
+	bool bOK = LuaHelpers::LoadScript( L, sScript, sName, sError ) && LuaHelpers::RunScriptOnStack( L, sError, 0, LUA_MULTRET );
+	if( bOK )
+	{
+		std::vector<CStdString> asResults;
+		for( int i = iTop + 1; i <= lua_gettop( L ); ++i )
+			asResults.push_back( ValueText( L, i ) );
+		if( !asResults.empty() )
+			printf( "%s\n", JoinStrings( " ", asResults ).c_str() );
+	}
+	else
+		fprintf( stderr, "Lua error: %s\n", sError.c_str() );
+	lua_settop( L, iTop );
+	LUA->Release( L );
+	fflush( stdout );
+	return bOK ? engine.ExitCode() : 1;
+}
+
+int Cmd( const std::vector<std::string> &argsIn )
+{
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	if( args.size() != 1 )
+		return CoreToolUsage( "cmd [--root DIR] TEXT" );
+	ActorCommands cmds( args[0] );
+	printf( "%s", cmds.GetSource().c_str() );
+	return engine.ExitCode();
+}
+
+int Chain( const std::vector<std::string> &argsIn )
+{
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	const CStdString sTheme = TakeTheme( args );
+	if( !args.empty() )
+		return CoreToolUsage( "chain [--root DIR] --theme T" );
+	engine.LoadTheme( sTheme );
+	std::vector<CStdString> asChain;
+	THEME->GetThemeChain( asChain );
+	printf( "%s\n", JoinStrings( " ", asChain ).c_str() );
+	return engine.ExitCode();
+}
+
+int Metric( const std::vector<std::string> &argsIn )
+{
+	const char *szUsage = "metric [--root DIR] [--args ARGS] [--theme T] [--as raw|s|i|f|b|c] GROUP NAME";
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	const CStdString sTheme = TakeTheme( args );
+	std::string sAs = "s";
+	if( args.size() >= 2 && args[0] == "--as" )
+	{
+		sAs = args[1];
+		args.erase( args.begin(), args.begin() + 2 );
+	}
+	if( args.size() != 2 )
+		return CoreToolUsage( szUsage );
+	engine.LoadTheme( sTheme );
+	const CStdString sGroup = args[0], sName = args[1];
+	if( sAs == "raw" )
+	{
+		CStdString s;
+		if( !THEME->GetMetricRaw( sGroup, sName, s ) )
+		{
+			fprintf( stderr, "themetool: no metric %s::%s\n", sGroup.c_str(), sName.c_str() );
+			return 1;
+		}
+		printf( "%s\n", s.c_str() );
+	}
+	else if( sAs == "s" )
+		printf( "%s\n", THEME->GetMetric( sGroup, sName ).c_str() );
+	else if( sAs == "i" )
+		printf( "%d\n", THEME->GetMetricI( sGroup, sName ) );
+	else if( sAs == "f" )
+		printf( "%g\n", THEME->GetMetricF( sGroup, sName ) );
+	else if( sAs == "b" )
+		printf( "%s\n", THEME->GetMetricB( sGroup, sName ) ? "true" : "false" );
+	else if( sAs == "c" )
+	{
+		const RageColor c = THEME->GetMetricC( sGroup, sName );
+		printf( "%g,%g,%g,%g\n", c.r, c.g, c.b, c.a );
+	}
+	else
+		return CoreToolUsage( szUsage );
+	return engine.ExitCode();
+}
+
+int Aliases( const std::vector<std::string> &argsIn )
+{
+	std::vector<std::string> args = argsIn;
+	EngineOptions().Parse( args );
+	if( args.size() != 1 )
+		return CoreToolUsage( "aliases TEXT" );
+	CStdString s = args[0];
+	FontCharAliases::ReplaceMarkers( s );
+	printf( "%s\n", s.c_str() );
+	return 0;
+}
+
+int Charmap( const std::vector<std::string> &argsIn )
+{
+	std::vector<std::string> args = argsIn;
+	EngineOptions().Parse( args );
+	if( args.size() != 1 )
+		return CoreToolUsage( "charmap NAME" );
+	size_t iLength = 0;
+	const wchar *p = FontCharmaps::Find( args[0], &iLength );
+	if( p == nullptr )
+	{
+		printf( "no charmap \"%s\"\n", args[0].c_str() );
+		return 1;
+	}
+	for( size_t i = 0; i < iLength; ++i )
+		printf( "%s%04X", i ? " " : "", (unsigned) p[i] );
+	printf( "\n" );
+	return 0;
+}
+}
+
+static CoreToolCommand g_Lua( "lua", "lua [--root DIR] [--args ARGS] [--theme T] (-e TEXT | FILE)  (runs Lua in the engine's state, prints the results)", Lua );
+static CoreToolCommand g_Cmd( "cmd", "cmd [--root DIR] TEXT  (the Lua source of a command text)", Cmd );
+static CoreToolCommand g_Chain( "chain", "chain [--root DIR] --theme T  (the theme's fallback chain)", Chain );
+static CoreToolCommand g_Metric( "metric", "metric [--root DIR] [--args ARGS] [--theme T] [--as raw|s|i|f|b|c] GROUP NAME", Metric );
+static CoreToolCommand g_Aliases( "aliases", "aliases TEXT  (character aliases replaced)", Aliases );
+static CoreToolCommand g_Charmap( "charmap", "charmap NAME  (the characters of a charmap, hex)", Charmap );
