@@ -74,6 +74,26 @@ private:
 	std::unique_ptr<RageLog> m_pLog;
 };
 
+// An X server of the test's own (Xvfb on a free display), for tests that move
+// the keyboard focus or press keys, which would disturb tests sharing one
+// server.
+class PrivateXServer
+{
+public:
+	PrivateXServer();
+	~PrivateXServer();
+	PrivateXServer( const PrivateXServer & ) = delete;
+	PrivateXServer &operator=( const PrivateXServer & ) = delete;
+
+	bool IsRunning() const { return !m_sName.empty(); }
+	// The display name, ":N".
+	const std::string &Name() const { return m_sName; }
+
+private:
+	int m_iPid = -1;
+	std::string m_sName;
+};
+
 // Runs a shell command; returns its standard output, and its exit code (or
 // 128 + the signal that ended it).
 std::string RunCommand( const std::string &sCmd, int *piExitCode = nullptr );
