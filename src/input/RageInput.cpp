@@ -90,3 +90,18 @@ void RageInput::AddHandler( InputHandler *pHandler )
 	ASSERT( pHandler != NULL );
 	m_pDevices.push_back( pHandler );
 }
+
+std::vector<CStdString> RageInput::GetDescriptions() const
+{
+	std::vector<InputDevice> aDevices;
+	std::vector<CStdString> asDescriptions;
+	GetDevicesAndDescriptions( aDevices, asDescriptions );
+	return asDescriptions;
+}
+
+void RegisterRageInputLua( lua_State * )
+{
+	// To be filled with the class binding: "GetDescriptions" returns
+	// GetDescriptions() as an array, "Reset" calls WindowReset(), and the text
+	// form is "RageInput (%p)".
+}

@@ -28,6 +28,9 @@ public:
 	// Appends a driver and takes it over.
 	void AddHandler( InputHandler *pHandler );
 	const std::vector<InputHandler *> &GetHandlers() const { return m_pDevices; }
+	// Every device's description, in the order of GetDevicesAndDescriptions
+	// (the Lua method "GetDescriptions").
+	std::vector<CStdString> GetDescriptions() const;
 
 private:
 	void LoadDrivers( const CStdString &sDrivers );
@@ -35,5 +38,10 @@ private:
 };
 
 extern RageInput *INPUTMAN; // global and accessible from anywhere
+
+// The Lua class "RageInput" ("GetDescriptions", "Reset") and the global
+// "INPUTMAN". Empty until the engine has its Lua class bindings; the Lua
+// manager is to call it on every reset of its state.
+void RegisterRageInputLua( lua_State *L );
 
 #endif
