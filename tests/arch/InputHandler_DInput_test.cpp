@@ -44,10 +44,6 @@ class DInputTest: public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		m_pPrefs.reset( new PrefsManager );
-		PREFSMAN = m_pPrefs.get();
-		PREFSMAN->m_bThreadedInput.Set( false );
-		INPUTFILTER = new InputFilter;
 		SetEvdevEnumerator( TestDevices );
 	}
 	void TearDown() override
@@ -55,8 +51,6 @@ protected:
 		m_pDriver.reset();
 		SetEvdevEnumerator( nullptr );
 		g_Devices.clear();
-		SAFE_DELETE( INPUTFILTER );
-		PREFSMAN = nullptr;
 	}
 	void Start() { m_pDriver.reset( new InputHandler_DInput ); }
 	std::vector<InputEvent> Poll()
@@ -69,7 +63,7 @@ protected:
 	static bool Pressed( InputDevice d, DeviceButton b ) { return INPUTFILTER->IsBeingPressed( DeviceInput( d, b ) ); }
 
 	LogCapture m_Log;
-	std::unique_ptr<PrefsManager> m_pPrefs;
+	ScopedInputFilter m_Input;
 	std::unique_ptr<InputHandler_DInput> m_pDriver;
 };
 }

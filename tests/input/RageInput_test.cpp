@@ -13,21 +13,9 @@ namespace
 class RageInputTest: public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		m_pPrefs.reset( new PrefsManager );
-		PREFSMAN = m_pPrefs.get();
-		PREFSMAN->m_bThreadedInput.Set( false );
-		INPUTFILTER = new InputFilter;
-	}
-	void TearDown() override
-	{
-		SAFE_DELETE( INPUTFILTER );
-		PREFSMAN = nullptr;
-	}
 	static std::vector<CStdString> Descriptions( const RageInput &input ) { return input.GetDescriptions(); }
 	LogCapture m_Log;
-	std::unique_ptr<PrefsManager> m_pPrefs;
+	ScopedInputFilter m_Input;
 };
 
 // A polled driver that never stamps its reports.

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
+#include "config/PrefsManager.h"
+#include "input/InputFilter.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,4 +193,21 @@ PrivateXServer::~PrivateXServer()
 		kill( m_iPid, SIGTERM );
 		waitpid( m_iPid, nullptr, 0 );
 	}
+}
+
+ScopedInputFilter::ScopedInputFilter():
+	m_pOldPrefs( PREFSMAN ), m_pOldFilter( INPUTFILTER )
+{
+	m_pPrefs.reset( new PrefsManager );
+	PREFSMAN = m_pPrefs.get();
+	PREFSMAN->m_bThreadedInput.Set( false );
+	m_pFilter.reset( new InputFilter );
+	INPUTFILTER = m_pFilter.get();
+}
+
+ScopedInputFilter::~ScopedInputFilter()
+{
+	INPUTFILTER = m_pOldFilter;
+	m_pFilter.reset();
+	PREFSMAN = m_pOldPrefs;
 }
