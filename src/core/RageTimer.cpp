@@ -72,6 +72,16 @@ float RageTimer::GetSecondsSinceStart( bool bRefresh )
 	return float( g_iLastRefreshUS.load( std::memory_order_relaxed ) ) / 1000000.0f;
 }
 
+RageTimer RageTimer::FromMonotonic( int64_t iSecs, int64_t iUS )
+{
+	return FromMicroseconds( iSecs * 1000000 + iUS - g_iStartUS );
+}
+
+int64_t RageTimer::GetMonotonicMicroseconds() const
+{
+	return ToMicroseconds( *this ) + g_iStartUS;
+}
+
 RageTimer RageTimer::operator+( float fSeconds ) const
 {
 	return FromMicroseconds( ToMicroseconds( *this ) + int64_t( std::llround( double( fSeconds ) * 1000000.0 ) ) );

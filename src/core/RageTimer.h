@@ -31,6 +31,11 @@ public:
 	// last refreshed (callers read it many times per frame).
 	static float GetSecondsSinceStart( bool bRefresh = true );
 
+	// The stamp of a CLOCK_MONOTONIC time, the clock this timer runs on and
+	// the kernel stamps device events with; and back.
+	static RageTimer FromMonotonic( int64_t iSecs, int64_t iUS );
+	int64_t GetMonotonicMicroseconds() const;
+
 	// A new timer moved by fSeconds (negative moves it back).
 	RageTimer operator+( float fSeconds ) const;
 	// Seconds from rhs to this.

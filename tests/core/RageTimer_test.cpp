@@ -2,6 +2,7 @@
 #include "core/RageTimer.h"
 #include <gtest/gtest.h>
 #include <thread>
+#include <time.h>
 
 TEST( RageTimer, DeltaTimeMeasuresThenResets )
 {
@@ -48,4 +49,15 @@ TEST( RageTimer, SecondsSinceStartCachesUntilRefreshed )
 	std::this_thread::sleep_for( std::chrono::milliseconds( 20 ) );
 	EXPECT_EQ( RageTimer::GetSecondsSinceStart( false ), fRefreshed );
 	EXPECT_GT( RageTimer::GetSecondsSinceStart( true ), fRefreshed );
+}
+
+TEST( RageTimer, MonotonicTimesConvertBothWaysToTheMicrosecond )
+{
+	timespec ts;
+	clock_gettime( CLOCK_MONOTONIC, &ts );
+	const RageTimer t = RageTimer::FromMonotonic( ts.tv_sec, ts.tv_nsec / 1000 );
+	EXPECT_EQ( t.GetMonotonicMicroseconds(), int64_t( ts.tv_sec ) * 1000000 + ts.tv_nsec / 1000 );
+	EXPECT_NEAR( t.Ago(), 0.0f, 0.05f );
+	const RageTimer later = RageTimer::FromMonotonic( ts.tv_sec + 2, ts.tv_nsec / 1000 + 5 );
+	EXPECT_NEAR( later - t, 2.000005f, 1e-6f );
 }

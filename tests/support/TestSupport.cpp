@@ -1,9 +1,13 @@
 #include "TestSupport.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
+#include "config/PrefsManager.h"
+#include "input/InputFilter.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,4 +151,63 @@ std::string RunCommand( const std::string &sCmd, int *piExitCode )
 std::string RunTool( const std::string &sTool, const std::string &sArgs, int *piExitCode, bool bWithStderr )
 {
 	return RunCommand( std::string( TOOLS_DIR ) + "/" + sTool + " " + sArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null"), piExitCode );
+}
+
+PrivateXServer::PrivateXServer()
+{
+	int fds[2];
+	if( pipe( fds ) != 0 )
+		return;
+	const pid_t iPid = fork();
+	if( iPid == 0 )
+	{
+		close( fds[0] );
+		const std::string sFD = std::to_string( fds[1] );
+		const int iNull = open( "/dev/null", O_WRONLY );
+		dup2( iNull, 1 );
+		dup2( iNull, 2 );
+		execlp( "Xvfb", "Xvfb", "-displayfd", sFD.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char *) nullptr );
+		_exit( 127 );
+	}
+	close( fds[1] );
+	if( iPid < 0 )
+	{
+		close( fds[0] );
+		return;
+	}
+	m_iPid = iPid;
+	// Xvfb writes its display number once it accepts connections.
+	std::string sNumber;
+	char c;
+	while( read( fds[0], &c, 1 ) == 1 && c != '\n' )
+		sNumber += c;
+	close( fds[0] );
+	if( !sNumber.empty() )
+		m_sName = ":" + sNumber;
+}
+
+PrivateXServer::~PrivateXServer()
+{
+	if( m_iPid > 0 )
+	{
+		kill( m_iPid, SIGTERM );
+		waitpid( m_iPid, nullptr, 0 );
+	}
+}
+
+ScopedInputFilter::ScopedInputFilter():
+	m_pOldPrefs( PREFSMAN ), m_pOldFilter( INPUTFILTER )
+{
+	m_pPrefs.reset( new PrefsManager );
+	PREFSMAN = m_pPrefs.get();
+	PREFSMAN->m_bThreadedInput.Set( false );
+	m_pFilter.reset( new InputFilter );
+	INPUTFILTER = m_pFilter.get();
+}
+
+ScopedInputFilter::~ScopedInputFilter()
+{
+	INPUTFILTER = m_pOldFilter;
+	m_pFilter.reset();
+	PREFSMAN = m_pOldPrefs;
 }

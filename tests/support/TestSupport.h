@@ -11,6 +11,8 @@
 
 class RageFileManager;
 class RageLog;
+class PrefsManager;
+class InputFilter;
 
 class TestDir
 {
@@ -72,6 +74,44 @@ private:
 	std::string m_sFolder;
 	RageLog *m_pOld;
 	std::unique_ptr<RageLog> m_pLog;
+};
+
+// PREFSMAN and INPUTFILTER of the test's own for as long as it lives (the
+// ones before are put back after), with "ThreadedInput" off so drivers are
+// read in their Update.
+class ScopedInputFilter
+{
+public:
+	ScopedInputFilter();
+	~ScopedInputFilter();
+	ScopedInputFilter( const ScopedInputFilter & ) = delete;
+	ScopedInputFilter &operator=( const ScopedInputFilter & ) = delete;
+
+private:
+	PrefsManager *m_pOldPrefs;
+	InputFilter *m_pOldFilter;
+	std::unique_ptr<PrefsManager> m_pPrefs;
+	std::unique_ptr<InputFilter> m_pFilter;
+};
+
+// An X server of the test's own (Xvfb on a free display), for tests that move
+// the keyboard focus or press keys, which would disturb tests sharing one
+// server.
+class PrivateXServer
+{
+public:
+	PrivateXServer();
+	~PrivateXServer();
+	PrivateXServer( const PrivateXServer & ) = delete;
+	PrivateXServer &operator=( const PrivateXServer & ) = delete;
+
+	bool IsRunning() const { return !m_sName.empty(); }
+	// The display name, ":N".
+	const std::string &Name() const { return m_sName; }
+
+private:
+	int m_iPid = -1;
+	std::string m_sName;
 };
 
 // Runs a shell command; returns its standard output, and its exit code (or

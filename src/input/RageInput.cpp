@@ -1,0 +1,107 @@
+#include "core/global.h"
+#include "input/RageInput.h"
+#include "config/PrefsManager.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include "input/InputHandler.h"
+
+RageInput *INPUTMAN = nullptr;
+
+namespace
+{
+const char *const DEFAULT_INPUT_DRIVER_LIST = "DirectInput,Pump,Para,Midi";
+// Always appended: it presses keys by itself while "MonkeyInput" is on.
+const char *const MONKEY_DRIVER = "MonkeyKeyboard";
+
+InputHandler *CreateDriver( const CStdString &sName )
+{
+	RageDriver *pDriver = InputHandler::m_pDriverList.Create( sName );
+	InputHandler *pRet = dynamic_cast<InputHandler *>( pDriver );
+	if( pDriver != nullptr && pRet == nullptr )
+		delete pDriver;
+	return pRet;
+}
+}
+
+RageInput::RageInput():
+	RageInput( PREFSMAN != nullptr ? PREFSMAN->m_sInputDrivers.Get() : CStdString() )
+{
+}
+
+RageInput::RageInput( const CStdString &sDrivers )
+{
+	if( LOG )
+		LOG->Trace( "RageInput::RageInput()" );
+	LoadDrivers( sDrivers );
+}
+
+RageInput::~RageInput()
+{
+	for( InputHandler *p : m_pDevices )
+		delete p;
+	m_pDevices.clear();
+}
+
+void RageInput::LoadDrivers( const CStdString &sDriversIn )
+{
+	CStdString sDrivers = sDriversIn;
+	if( sDrivers.empty() )
+		sDrivers = DEFAULT_INPUT_DRIVER_LIST;
+
+	std::vector<CStdString> asDriversToTry;
+	split( sDrivers, ",", asDriversToTry, true );
+	for( const CStdString &sName : asDriversToTry )
+	{
+		InputHandler *pDriver = CreateDriver( sName );
+		if( pDriver == nullptr )
+		{
+			if( LOG )
+				LOG->Warn( "Unknown input handler name: %s", sName.c_str() );
+			continue;
+		}
+		m_pDevices.push_back( pDriver );
+	}
+
+	InputHandler *pMonkey = CreateDriver( MONKEY_DRIVER );
+	if( pMonkey != nullptr )
+		m_pDevices.push_back( pMonkey );
+}
+
+void RageInput::Update( float fDeltaSeconds )
+{
+	for( InputHandler *p : m_pDevices )
+		p->Update( fDeltaSeconds );
+}
+
+void RageInput::GetDevicesAndDescriptions( std::vector<InputDevice> &vDevicesOut, std::vector<CStdString> &vDescriptionsOut ) const
+{
+	for( InputHandler *p : m_pDevices )
+		p->GetDevicesAndDescriptions( vDevicesOut, vDescriptionsOut );
+}
+
+void RageInput::WindowReset()
+{
+	for( InputHandler *p : m_pDevices )
+		p->WindowReset();
+}
+
+void RageInput::AddHandler( InputHandler *pHandler )
+{
+	ASSERT( pHandler != NULL );
+	m_pDevices.push_back( pHandler );
+}
+
+std::vector<CStdString> RageInput::GetDescriptions() const
+{
+	std::vector<InputDevice> aDevices;
+	std::vector<CStdString> asDescriptions;
+	GetDevicesAndDescriptions( aDevices, asDescriptions );
+	return asDescriptions;
+}
+
+void RegisterRageInputLua( lua_State * )
+{
+	// To be filled with the class binding: "GetDescriptions" returns
+	// GetDescriptions() as an array, "Reset" calls WindowReset(), and the text
+	// form is "RageInput (%p)".
+}
