@@ -4,6 +4,8 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "input/InputHandler.h"
+#include "themes/LuaBinding.h"
+#include "themes/LuaHelpers.h"
 
 RageInput *INPUTMAN = nullptr;
 
@@ -21,6 +23,14 @@ InputHandler *CreateDriver( const CStdString &sName )
 		delete pDriver;
 	return pRet;
 }
+
+// An error dialog is about to take the keyboard: drivers let go of what they
+// hold and listen again afterwards.
+void ResetInputBeforeErrorReport()
+{
+	if( INPUTMAN != nullptr )
+		INPUTMAN->WindowReset();
+}
 }
 
 RageInput::RageInput():
@@ -32,6 +42,7 @@ RageInput::RageInput( const CStdString &sDrivers )
 {
 	if( LOG )
 		LOG->Trace( "RageInput::RageInput()" );
+	LuaHelpers::SetBeforeErrorReportHook( ResetInputBeforeErrorReport );
 	LoadDrivers( sDrivers );
 }
 
@@ -99,9 +110,29 @@ std::vector<CStdString> RageInput::GetDescriptions() const
 	return asDescriptions;
 }
 
-void RegisterRageInputLua( lua_State * )
+namespace
 {
-	// To be filled with the class binding: "GetDescriptions" returns
-	// GetDescriptions() as an array, "Reset" calls WindowReset(), and the text
-	// form is "RageInput (%p)".
+int GetDescriptions( RageInput *p, lua_State *L )
+{
+	const std::vector<CStdString> asDescriptions = p->GetDescriptions();
+	lua_newtable( L );
+	for( unsigned i = 0; i < asDescriptions.size(); ++i )
+	{
+		lua_pushstring( L, asDescriptions[i].c_str() );
+		lua_rawseti( L, -2, i + 1 );
+	}
+	return 1;
 }
+int Reset( RageInput *p, lua_State *L )
+{
+	p->WindowReset();
+	return 0;
+}
+const LuaMethod<RageInput> g_RageInputMethods[] = {
+	{ "GetDescriptions", GetDescriptions },
+	{ "Reset", Reset },
+	{ nullptr, nullptr }
+};
+}
+
+REGISTER_LUA_SINGLETON_CLASS( RageInput, g_RageInputMethods, "INPUTMAN", INPUTMAN )

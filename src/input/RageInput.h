@@ -9,7 +9,6 @@
 #include "input/DeviceInput.h"
 
 class InputHandler;
-struct lua_State;
 
 class RageInput
 {
@@ -39,9 +38,7 @@ private:
 
 extern RageInput *INPUTMAN; // global and accessible from anywhere
 
-// The Lua class "RageInput" ("GetDescriptions", "Reset") and the global
-// "INPUTMAN". Empty until the engine has its Lua class bindings; the Lua
-// manager is to call it on every reset of its state.
-void RegisterRageInputLua( lua_State *L );
+// Lua: the class "RageInput" ("GetDescriptions", "Reset") and the global
+// "INPUTMAN" are registered with the Lua class bindings.
 
 #endif

@@ -4,6 +4,8 @@
 #include "input/InputFilter.h"
 #include "input/InputHandler.h"
 #include "TestSupport.h"
+#include "../themes/LuaTestSupport.h"
+#include "input/RageInput.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -123,4 +125,16 @@ TEST( RageInputDeathTest, AddingNoDriverIsAProgrammingError )
 {
 	RageInput input( "Nothing" );
 	EXPECT_DEATH( input.AddHandler( nullptr ), "Assertion 'pHandler != NULL' failed" );
+}
+
+TEST( RageInputLua, GetDescriptionsAndResetFromLua )
+{
+	LuaFixture lua;
+	ScopedInputFilter filter;
+	RageInput input( "Nothing" );
+	INPUTMAN = &input;
+	LUA->ResetState(); // publishes INPUTMAN
+	EXPECT_EQ( lua.Eval( "local t = INPUTMAN:GetDescriptions() return #t .. ' ' .. t[1]" ), "1 MonkeyKeyboard" );
+	EXPECT_EQ( lua.Eval( "INPUTMAN:Reset() return tostring(INPUTMAN):match('^RageInput %(') ~= nil" ), "true" );
+	INPUTMAN = nullptr;
 }
