@@ -21,15 +21,20 @@ RageSoundDriver *RageSoundDriver::Create( const CStdString &sDrivers )
 		}
 		RageSoundDriver *pDriver = dynamic_cast<RageSoundDriver *>( pRet );
 		ASSERT( pDriver != nullptr );
+		// The name as the driver registered it.
+		CStdString sRegistered = sName;
+		for( const CStdString &s : m_pDriverList.GetNames() )
+			if( s.EqualsNoCase( sName ) )
+				sRegistered = s;
 		const CStdString sError = pDriver->Init();
 		if( sError.empty() )
 		{
 			if( LOG )
-				LOG->Info( "Sound driver: %s", sName.c_str() );
+				LOG->Info( "Sound driver: %s", sRegistered.c_str() );
 			return pDriver;
 		}
 		if( LOG )
-			LOG->Info( "Couldn't load driver %s: %s", sName.c_str(), sError.c_str() );
+			LOG->Info( "Couldn't load driver %s: %s", sRegistered.c_str(), sError.c_str() );
 		delete pDriver;
 	}
 	return nullptr;
