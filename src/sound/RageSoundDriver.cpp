@@ -29,6 +29,7 @@ RageSoundDriver *RageSoundDriver::Create( const CStdString &sDrivers )
 		const CStdString sError = pDriver->Init();
 		if( sError.empty() )
 		{
+			pDriver->m_sName = sRegistered;
 			if( LOG )
 				LOG->Info( "Sound driver: %s", sRegistered.c_str() );
 			return pDriver;

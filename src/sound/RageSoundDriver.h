@@ -31,6 +31,12 @@ public:
 	static const char *const DEFAULT_DRIVERS;
 
 	static DriverList m_pDriverList;
+
+	// The registered name Create found it under.
+	const CStdString &GetName() const { return m_sName; }
+
+private:
+	CStdString m_sName;
 };
 
 #endif

@@ -14,7 +14,7 @@ struct Music: public ::testing::Test
 	ScopedFileManager fm;
 	TestDir dir;
 	LogCapture log;
-	ScopedSoundManager sm { new RageSoundDriver_Null };
+	ScopedSoundManager<RageSoundDriver_Null> sm;
 	GameSoundManager *pSound = new GameSoundManager;
 	~Music() override { SAFE_DELETE( pSound ); }
 

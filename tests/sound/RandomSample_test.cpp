@@ -10,7 +10,7 @@ TEST( RandomSample, FoldersLoadWithOrWithoutTheirSlash )
 {
 	ScopedFileManager fm;
 	TestDir dir;
-	ScopedSoundManager sm;
+	ScopedSoundManager<> sm;
 	const std::string sWav = MakeWav16( 44100, 2, Level( 44100, 0.01f ) );
 	for( int i = 0; i < 3; ++i )
 		dir.WriteFile( ssprintf( "dir/s%d.wav", i ), sWav );
@@ -31,7 +31,7 @@ TEST( RandomSample, AtMostTheMaximumIsLoaded )
 {
 	ScopedFileManager fm;
 	TestDir dir;
-	ScopedSoundManager sm;
+	ScopedSoundManager<> sm;
 	// Not sound files: each loads as a silent sample, which is all this needs.
 	for( int i = 0; i < 1500; ++i )
 		dir.WriteFile( ssprintf( "many/%04d.wav", i ), "" );

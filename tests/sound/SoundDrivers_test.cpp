@@ -15,7 +15,7 @@ struct Drivers: public ::testing::Test
 	ScopedFileManager fm;
 	TestDir dir;
 	LogCapture log;
-	ScopedSoundManager sm;
+	ScopedSoundManager<> sm;
 
 	CStdString Tone( int iRate, int iChannels, float fSeconds, float fHz = 440 )
 	{

@@ -11,7 +11,7 @@ TEST( SoundLoopThreads, SeekAndUnloadAtTheLoopPoint )
 {
 	ScopedFileManager fm;
 	TestDir dir;
-	ScopedSoundManager sm( new RageSoundDriver_Null );
+	ScopedSoundManager<RageSoundDriver_Null> sm;
 	dir.WriteFile( "a-loop.wav", MakeWav16( 44100, 2, Level( 44100, 0.05f ) ) );
 	for( int i = 0; i < 40; ++i )
 	{

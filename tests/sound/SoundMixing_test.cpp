@@ -12,8 +12,8 @@ struct Mixing: public ::testing::Test
 	ScopedFileManager fm;
 	TestDir dir;
 	LogCapture log;
-	TestMixingDriver *pDriver = new TestMixingDriver;
-	ScopedSoundManager sm { pDriver };
+	ScopedSoundManager<TestMixingDriver> sm;
+	TestMixingDriver *pDriver = sm.m_pDriver;
 
 	CStdString Wav( const std::string &sName, const std::vector<int16_t> &a, int iRate = 44100 )
 	{
@@ -62,8 +62,7 @@ TEST_F( Mixing, LengthFadeAndLeadingSilenceShapeTheData )
 		p.m_StopMode = StopMode::Stop;
 		snd.SetParams( p );
 		snd.SetPositionSeconds( c.fStart );
-		sm.~ScopedSoundManager(); // no driver: the test takes the data itself
-		new ( &sm ) ScopedSoundManager;
+		SOUNDMAN->SetDriver( nullptr ); // no driver: the test takes the data itself
 		snd.StartPlaying();
 		if( c.fStart < 0 )
 			EXPECT_FLOAT_EQ( snd.GetPositionSeconds(), c.fStart );

@@ -12,18 +12,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <type_traits>
 
 namespace SoundTest
 {
-// SOUNDMAN for as long as it lives, with the driver given (or none).
+// SOUNDMAN for as long as it lives, with a driver made once it exists (a
+// driver's threads may look for it), or none.
+template<class Driver = void>
 struct ScopedSoundManager
 {
-	explicit ScopedSoundManager( RageSoundDriver *pDriver = nullptr )
+	ScopedSoundManager()
 	{
 		SOUNDMAN = new RageSoundManager;
-		if( pDriver )
-			SOUNDMAN->SetDriver( pDriver );
+		if constexpr( !std::is_void<Driver>::value )
+			SOUNDMAN->SetDriver( m_pDriver = new Driver );
 	}
+	Driver *m_pDriver = nullptr;
 	~ScopedSoundManager() { SAFE_DELETE( SOUNDMAN ); }
 };
 
