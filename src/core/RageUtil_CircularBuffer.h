@@ -87,6 +87,17 @@ public:
 		Pieces( r, w, r > w, pPointers, piSizes );
 	}
 
+	// Publish n elements filled in place through get_write_pointers, or
+	// drop n elements used in place through get_read_pointers.
+	void advance_write_pointer( unsigned n )
+	{
+		m_iWritePos.store( (m_iWritePos.load( std::memory_order_relaxed ) + n) % m_iSize, std::memory_order_release );
+	}
+	void advance_read_pointer( unsigned n )
+	{
+		m_iReadPos.store( (m_iReadPos.load( std::memory_order_relaxed ) + n) % m_iSize, std::memory_order_release );
+	}
+
 	bool write( const T *pData, unsigned n )
 	{
 		if( n > num_writable() )

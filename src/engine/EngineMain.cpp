@@ -11,6 +11,8 @@
 #include "core/RageThreads.h"
 #include "core/RageUtil.h"
 #include "songs/SongCacheIndex.h"
+#include "sound/GameSoundManager.h"
+#include "sound/RageSoundManager.h"
 #include "themes/LuaManager.h"
 #include "themes/MessageManager.h"
 #include "themes/ThemeManager.h"
@@ -80,12 +82,17 @@ static void WriteLogHeader()
 
 void ShutdownGame()
 {
+	// Mixing stops first: no sound thread may outlive what it reads.
+	if( SOUNDMAN )
+		SOUNDMAN->Shutdown();
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( CRYPTMAN );
 	SAFE_DELETE( SONGINDEX );
+	SAFE_DELETE( SOUND );
 	SAFE_DELETE( PREFSMAN );
 	SAFE_DELETE( LUA );
 	SAFE_DELETE( THEME );
+	SAFE_DELETE( SOUNDMAN );
 	Dialog::Shutdown();
 	SAFE_DELETE( LOG );
 	SAFE_DELETE( FILEMAN );
@@ -149,6 +156,14 @@ static int Run( int argc, char *argv[] )
 	// 12: the C library's generator; system information into the log.
 	srand( (unsigned) time( nullptr ) );
 	HOOKS->DumpDebugInfo();
+
+	// 17-18: sound, the driver chosen from "SoundDrivers", then the music manager.
+	if( PREFSMAN->m_iSoundWriteAhead.Get() != 0 )
+		LOG->Info( "Sound writeahead has been overridden to %i", PREFSMAN->m_iSoundWriteAhead.Get() );
+	SOUNDMAN = new RageSoundManager;
+	SOUNDMAN->Init( RageSoundManager::GetDriversPreference() );
+	SOUNDMAN->SetMixVolume( PREFSMAN->GetSoundVolume() );
+	SOUND = new GameSoundManager;
 
 	// 19: the song cache index.
 	SONGINDEX = new SongCacheIndex;

@@ -1,0 +1,108 @@
+#include "core/global.h"
+#include "arch/Sound/RageSoundDriver_DSound_Software.h"
+#include "archutils/ThreadPriority.h"
+#include "config/PrefsManager.h"
+#include "core/RageLog.h"
+
+static RageDriver *Create_DSound_Software() { return new RageSoundDriver_DSound_Software; }
+static DriverRegistration g_Register( RageSoundDriver::m_pDriverList, "DirectSound-sw", Create_DSound_Software );
+
+RageSoundDriver_DSound_Software::RageSoundDriver_DSound_Software():
+	m_pPCM( nullptr ), m_bShutdownMixerThread( false ), m_iWriteAhead( 4096 )
+{
+}
+
+CStdString RageSoundDriver_DSound_Software::Init()
+{
+	CStdString sError = m_DS.Init();
+	if( !sError.empty() )
+		return sError;
+	if( m_DS.IsEmulated() )
+		return "Driver unusable (emulated device)";
+
+	m_iWriteAhead = 4096;
+	if( PREFSMAN && PREFSMAN->m_iSoundWriteAhead.Get() != 0 )
+		m_iWriteAhead = PREFSMAN->m_iSoundWriteAhead.Get();
+
+	m_pPCM = new DSoundBuf;
+	sError = m_pPCM->Init( m_DS, false, 2, 44100, 16, m_iWriteAhead );
+	if( !sError.empty() )
+		return sError;
+
+	// Start from silence.
+	char *pBuf;
+	unsigned iBytes;
+	while( m_pPCM->get_output_buf( &pBuf, &iBytes, m_iWriteAhead / 8 ) )
+	{
+		memset( pBuf, 0, iBytes );
+		m_pPCM->release_output_buf( pBuf, iBytes );
+	}
+
+	StartDecodeThread();
+	m_pPCM->Play();
+	m_MixingThread.SetName( "Mixer thread" );
+	m_MixingThread.Create( MixerThread_start, this );
+	return CStdString();
+}
+
+RageSoundDriver_DSound_Software::~RageSoundDriver_DSound_Software()
+{
+	if( m_MixingThread.IsCreated() )
+	{
+		m_bShutdownMixerThread = true;
+		if( LOG ) { LOG->Trace( "Shutting down mixer thread ..." ); LOG->Flush(); }
+		m_MixingThread.Wait();
+		if( LOG ) { LOG->Trace( "Mixer thread shut down." ); LOG->Flush(); }
+	}
+	StopDecodeThread();
+	delete m_pPCM;
+}
+
+int RageSoundDriver_DSound_Software::MixerThread_start( void *p )
+{
+	((RageSoundDriver_DSound_Software *) p)->MixerThread();
+	return 0;
+}
+
+void RageSoundDriver_DSound_Software::MixerThread()
+{
+	CStdString sError;
+	if( !SetCurrentThreadPriority( THREAD_PRIORITY_TIME_CRITICAL, sError ) &&
+	    !SetCurrentThreadPriority( THREAD_PRIORITY_ABOVE_NORMAL, sError ) && LOG )
+		LOG->Warn( "Failed to set sound thread priority: %s", sError.c_str() );
+
+	const int iChunk = m_iWriteAhead / 8;
+	while( !m_bShutdownMixerThread )
+	{
+		char *pBuf;
+		unsigned iBytes;
+		const int64_t iFirstFrame = m_pPCM->GetFramesWritten();
+		if( !m_pPCM->get_output_buf( &pBuf, &iBytes, iChunk ) )
+		{
+			usleep( 1000 * (iChunk * 1000 / 44100) );
+			continue;
+		}
+		// An underrun moves the written count on before the lock.
+		const int64_t iFrame = m_pPCM->GetFramesWritten() - iBytes / 4;
+		Mix( (int16_t *) pBuf, iBytes / 4, std::max( iFirstFrame, iFrame ), m_pPCM->GetPosition() );
+		m_pPCM->release_output_buf( pBuf, iBytes );
+	}
+	m_pPCM->Stop();
+}
+
+void RageSoundDriver_DSound_Software::SetupDecodingThread()
+{
+	CStdString sError;
+	if( !SetCurrentThreadPriority( THREAD_PRIORITY_ABOVE_NORMAL, sError ) && LOG )
+		LOG->Warn( "Failed to set decoding thread priority: %s", sError.c_str() );
+}
+
+int64_t RageSoundDriver_DSound_Software::GetPosition( const RageSoundBase *pSound ) const
+{
+	return m_pPCM->GetPosition();
+}
+
+float RageSoundDriver_DSound_Software::GetPlayLatency() const
+{
+	return m_iWriteAhead * (1.0f / 44100);
+}
