@@ -21,36 +21,105 @@ static bool IsUsableBPS( float fBPS )
 	return std::isfinite( fBPS ) && fBPS != 0;
 }
 
+bool TimingData::IsUsableBPM( float fBPM )
+{
+	return IsUsableBPS( fBPM / 60.0f );
+}
+
+static bool IsUsableStop( float fSeconds )
+{
+	return std::isfinite( fSeconds );
+}
+
+template<class Seg>
+static typename std::vector<Seg>::iterator FirstAfterRow( std::vector<Seg> &v, int iRow )
+{
+	return std::upper_bound( v.begin(), v.end(), iRow, []( int r, const Seg &s ) { return r < s.m_iStartRow; } );
+}
+
+template<class Seg>
+static typename std::vector<Seg>::iterator FirstOnRow( std::vector<Seg> &v, int iRow )
+{
+	return std::lower_bound( v.begin(), v.end(), iRow, []( const Seg &s, int r ) { return s.m_iStartRow < r; } );
+}
+
+// Appends the usable segments and merges them in stably, so on one row the
+// ones already there come first and the new ones keep their list order.
+template<class Seg, class IsUsable, class Warn>
+static size_t MergeSegments( std::vector<Seg> &v, const std::vector<Seg> &add, IsUsable usable, Warn warn )
+{
+	const size_t iOld = v.size();
+	size_t iRefused = 0;
+	for( const Seg &seg : add )
+	{
+		if( usable( seg ) )
+			v.push_back( seg );
+		else
+		{
+			warn( seg );
+			++iRefused;
+		}
+	}
+	auto ByRow = []( const Seg &a, const Seg &b ) { return a.m_iStartRow < b.m_iStartRow; };
+	std::stable_sort( v.begin() + iOld, v.end(), ByRow );
+	std::inplace_merge( v.begin(), v.begin() + iOld, v.end(), ByRow );
+	return iRefused;
+}
+
+void TimingData::WarnUnusableBPM( const BPMSegment &seg ) const
+{
+	if( LOG )
+		LOG->Warn( "Ignored the tempo %f BPM at beat %.3f in \"%s\": a tempo must be a nonzero number.",
+			seg.GetBPM(), NoteRowToBeat( seg.m_iStartRow ), m_sFile.c_str() );
+}
+
+void TimingData::WarnUnusableStop( const StopSegment &seg ) const
+{
+	if( LOG )
+		LOG->Warn( "Ignored the stop of %f seconds at beat %.3f in \"%s\": a stop must be a number.",
+			seg.m_fStopSeconds, NoteRowToBeat( seg.m_iStartRow ), m_sFile.c_str() );
+}
+
 bool TimingData::AddBPMSegment( const BPMSegment &seg )
 {
 	if( !IsUsableBPS( seg.m_fBPS ) )
 	{
-		if( LOG )
-			LOG->Warn( "Ignored the tempo %f BPM at beat %.3f in \"%s\": a tempo must be a nonzero number.",
-				seg.GetBPM(), NoteRowToBeat( seg.m_iStartRow ), m_sFile.c_str() );
+		WarnUnusableBPM( seg );
 		return false;
 	}
-	auto it = std::upper_bound( m_BPMSegments.begin(), m_BPMSegments.end(), seg.m_iStartRow,
-		[]( int iRow, const BPMSegment &s ) { return iRow < s.m_iStartRow; } );
-	m_BPMSegments.insert( it, seg );
+	m_BPMSegments.insert( FirstAfterRow( m_BPMSegments, seg.m_iStartRow ), seg );
 	Rebuild();
 	return true;
 }
 
 bool TimingData::AddStopSegment( const StopSegment &seg )
 {
-	if( !std::isfinite( seg.m_fStopSeconds ) )
+	if( !IsUsableStop( seg.m_fStopSeconds ) )
 	{
-		if( LOG )
-			LOG->Warn( "Ignored the stop of %f seconds at beat %.3f in \"%s\": a stop must be a number.",
-				seg.m_fStopSeconds, NoteRowToBeat( seg.m_iStartRow ), m_sFile.c_str() );
+		WarnUnusableStop( seg );
 		return false;
 	}
-	auto it = std::upper_bound( m_StopSegments.begin(), m_StopSegments.end(), seg.m_iStartRow,
-		[]( int iRow, const StopSegment &s ) { return iRow < s.m_iStartRow; } );
-	m_StopSegments.insert( it, seg );
+	m_StopSegments.insert( FirstAfterRow( m_StopSegments, seg.m_iStartRow ), seg );
 	Rebuild();
 	return true;
+}
+
+size_t TimingData::AddBPMSegments( const std::vector<BPMSegment> &segs )
+{
+	const size_t iRefused = MergeSegments( m_BPMSegments, segs,
+		[]( const BPMSegment &s ) { return IsUsableBPS( s.m_fBPS ); },
+		[this]( const BPMSegment &s ) { WarnUnusableBPM( s ); } );
+	Rebuild();
+	return iRefused;
+}
+
+size_t TimingData::AddStopSegments( const std::vector<StopSegment> &segs )
+{
+	const size_t iRefused = MergeSegments( m_StopSegments, segs,
+		[]( const StopSegment &s ) { return IsUsableStop( s.m_fStopSeconds ); },
+		[this]( const StopSegment &s ) { WarnUnusableStop( s ); } );
+	Rebuild();
+	return iRefused;
 }
 
 int TimingData::GetBPMSegmentIndexAtBeat( float fBeat ) const
@@ -72,28 +141,22 @@ float TimingData::GetBPMAtBeat( float fBeat ) const
 bool TimingData::SetBPMAtBeat( float fBeat, float fBPM )
 {
 	const BPMSegment seg( BeatToNoteRow( fBeat ), fBPM );
-	for( BPMSegment &s : m_BPMSegments )
-	{
-		if( s.m_iStartRow != seg.m_iStartRow )
-			continue;
-		if( !IsUsableBPS( seg.m_fBPS ) )
-			return AddBPMSegment( seg ); // refuses with the warning
-		s.m_fBPS = seg.m_fBPS;
-		Rebuild();
-		return true;
-	}
-	return AddBPMSegment( seg );
+	auto it = FirstOnRow( m_BPMSegments, seg.m_iStartRow );
+	if( it == m_BPMSegments.end() || it->m_iStartRow != seg.m_iStartRow || !IsUsableBPS( seg.m_fBPS ) )
+		return AddBPMSegment( seg ); // adds, or refuses with the warning
+	it->m_fBPS = seg.m_fBPS;
+	Rebuild();
+	return true;
 }
 
 bool TimingData::SetStopAtBeat( float fBeat, float fSeconds )
 {
 	const StopSegment seg( BeatToNoteRow( fBeat ), fSeconds );
-	if( !std::isfinite( fSeconds ) )
+	if( !IsUsableStop( fSeconds ) )
 		return AddStopSegment( seg ); // refuses with the warning
 
-	auto it = std::find_if( m_StopSegments.begin(), m_StopSegments.end(),
-		[&]( const StopSegment &s ) { return s.m_iStartRow == seg.m_iStartRow; } );
-	if( it == m_StopSegments.end() )
+	auto it = FirstOnRow( m_StopSegments, seg.m_iStartRow );
+	if( it == m_StopSegments.end() || it->m_iStartRow != seg.m_iStartRow )
 		return fSeconds == 0 || AddStopSegment( seg );
 	if( fSeconds == 0 )
 		m_StopSegments.erase( it );
@@ -150,9 +213,7 @@ void TimingData::ShiftRows( int iStartRow, int iRowsToShift )
 			BPMSegment carried;
 			carried.m_iStartRow = iEndRow;
 			carried.m_fBPS = fCarriedBPS;
-			auto it = std::upper_bound( m_BPMSegments.begin(), m_BPMSegments.end(), iEndRow,
-				[]( int r, const BPMSegment &s ) { return r < s.m_iStartRow; } );
-			m_BPMSegments.insert( it, carried );
+			m_BPMSegments.insert( FirstAfterRow( m_BPMSegments, iEndRow ), carried );
 		}
 		m_StopSegments.erase( std::remove_if( m_StopSegments.begin(), m_StopSegments.end(),
 			[&]( const StopSegment &s ) { return InClosedRows( s.m_iStartRow ); } ), m_StopSegments.end() );
@@ -263,17 +324,32 @@ void TimingData::BuildTable( const std::vector<BPMSegment> &bpms, const std::vec
 	}
 }
 
-void TimingData::Rebuild()
+TimingData::TableCache &TimingData::TableCache::operator=( const TableCache &other )
 {
-	BuildTable( m_BPMSegments, m_StopSegments, m_Table );
+	if( this == &other )
+		return *this;
+	std::lock_guard<std::mutex> guard( other.lock );
+	const bool bBuilt = other.bBuilt.load( std::memory_order_acquire );
+	if( bBuilt )
+		table = other.table;
+	this->bBuilt.store( bBuilt, std::memory_order_release );
+	return *this;
 }
 
-const TimingData::Table &TimingData::GetTable( Table &scratch ) const
+const TimingData::Table &TimingData::GetTable() const
 {
-	if( m_Table.iNumBPMs == m_BPMSegments.size() && m_Table.iNumStops == m_StopSegments.size() )
-		return m_Table;
-	BuildTable( m_BPMSegments, m_StopSegments, scratch );
-	return scratch;
+	auto InStep = [this]() {
+		return m_Cache.table.iNumBPMs == m_BPMSegments.size() && m_Cache.table.iNumStops == m_StopSegments.size();
+	};
+	if( m_Cache.bBuilt.load( std::memory_order_acquire ) && InStep() )
+		return m_Cache.table;
+	std::lock_guard<std::mutex> guard( m_Cache.lock );
+	if( !m_Cache.bBuilt.load( std::memory_order_relaxed ) || !InStep() )
+	{
+		BuildTable( m_BPMSegments, m_StopSegments, m_Cache.table );
+		m_Cache.bBuilt.store( true, std::memory_order_release );
+	}
+	return m_Cache.table;
 }
 
 double TimingData::TimeFromBeat( const Table &t, double fBeat )
@@ -332,17 +408,15 @@ void TimingData::BeatFromTime( const Table &t, double fTime, double &fBeatOut, d
 
 float TimingData::GetElapsedTimeFromBeat( float fBeat ) const
 {
-	Table scratch;
-	const double fTime = TimeFromBeat( GetTable( scratch ), fBeat );
+	const double fTime = TimeFromBeat( GetTable(), fBeat );
 	return float( fTime - m_fBeat0OffsetInSeconds - GetGlobalOffsetSeconds() );
 }
 
 void TimingData::GetBeatAndBPSFromElapsedTime( float fElapsedTime, float &fBeatOut, float &fBPSOut, bool &bFreezeOut ) const
 {
-	Table scratch;
 	double fBeat, fBPS;
 	const double fTime = double( fElapsedTime ) + GetGlobalOffsetSeconds() + m_fBeat0OffsetInSeconds;
-	BeatFromTime( GetTable( scratch ), fTime, fBeat, fBPS, bFreezeOut );
+	BeatFromTime( GetTable(), fTime, fBeat, fBPS, bFreezeOut );
 	fBeatOut = float( fBeat );
 	fBPSOut = float( fBPS );
 }

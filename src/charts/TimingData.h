@@ -13,6 +13,8 @@
 // every beat that is not skipped.
 
 #include "core/global.h"
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 struct BPMSegment
@@ -56,6 +58,12 @@ public:
 	// row order; a segment on the row of an earlier one comes after it.
 	bool AddBPMSegment( const BPMSegment &seg );
 	bool AddStopSegment( const StopSegment &seg );
+	// The same for a whole list at once, in n log n, as the chart readers
+	// need: each usable segment goes where AddBPMSegment would have put it
+	// had the list been added one by one. Returns how many were refused.
+	size_t AddBPMSegments( const std::vector<BPMSegment> &segs );
+	size_t AddStopSegments( const std::vector<StopSegment> &segs );
+	static bool IsUsableBPM( float fBPM );
 
 	float GetBPMAtBeat( float fBeat ) const;
 	// The tempo from that beat on; refused like AddBPMSegment.
@@ -90,9 +98,9 @@ public:
 	bool operator!=( const TimingData &other ) const { return !(*this == other); }
 
 	CStdString m_sFile;
-	// Read freely; change them through the functions above, which keep the
-	// conversion table in step (appending directly is noticed, but edits in
-	// place are not).
+	// Read freely; change them through the functions above, which mark the
+	// conversion table for rebuilding on the next conversion (appending
+	// directly is noticed, but edits in place are not).
 	std::vector<BPMSegment> m_BPMSegments;
 	std::vector<StopSegment> m_StopSegments;
 	float m_fBeat0OffsetInSeconds = 0; // written directly by the music manager and autosync
@@ -115,13 +123,27 @@ private:
 		double fInitialBPS = 1;
 		size_t iNumBPMs = 0, iNumStops = 0;
 	};
-	void Rebuild();
-	const Table &GetTable( Table &scratch ) const;
+	// The table is built on the first conversion after a change, so loading
+	// n segments costs one build, not n. Conversions are const and may run on
+	// several threads at once; the first of them builds under the lock.
+	struct TableCache
+	{
+		Table table;
+		std::atomic<bool> bBuilt{ false };
+		mutable std::mutex lock;
+		TableCache() = default;
+		TableCache( const TableCache &other ) { *this = other; }
+		TableCache &operator=( const TableCache &other );
+	};
+	void WarnUnusableBPM( const BPMSegment &seg ) const;
+	void WarnUnusableStop( const StopSegment &seg ) const;
+	void Rebuild() { m_Cache.bBuilt.store( false, std::memory_order_release ); }
+	const Table &GetTable() const;
 	static void BuildTable( const std::vector<BPMSegment> &bpms, const std::vector<StopSegment> &stops, Table &out );
 	static double TimeFromBeat( const Table &t, double fBeat );
 	static void BeatFromTime( const Table &t, double fTime, double &fBeatOut, double &fBPSOut, bool &bFreezeOut );
 
-	Table m_Table;
+	mutable TableCache m_Cache;
 };
 
 #endif

@@ -65,6 +65,7 @@ PrefsManager::PrefsManager():
 	m_iMovieColorDepth( "MovieColorDepth", 16 ),
 	m_bDelayedTextureDelete( "DelayedTextureDelete", true ),
 	m_iMaxTextureResolution( "MaxTextureResolution", 2048 ),
+	m_iMaxImagePixels( "MaxImagePixels", 64 * 1024 * 1024 ),
 	m_bForceMipMaps( "ForceMipMaps", false ),
 	m_iCenterImageTranslateX( "CenterImageTranslateX", 0 ),
 	m_iCenterImageTranslateY( "CenterImageTranslateY", 0 ),
@@ -316,7 +317,7 @@ void PrefsManager::ApplyCommandLineOverrides()
 	}
 }
 
-void PrefsManager::SavePrefsToDisk()
+bool PrefsManager::SavePrefsToDisk( CStdString *pError )
 {
 	IniFile ini[NUM_PREFERENCE_FILES];
 	for( IPreference *pPref : IPreference::GetAll() )
@@ -327,8 +328,16 @@ void PrefsManager::SavePrefsToDisk()
 				sValue = o.second.m_sFileValue;
 		ini[pPref->GetFile()].SetValue( PREFS_SECTION, pPref->GetName(), sValue );
 	}
-	ini[PREFFILE_MAIN].WriteFile( PREFS_INI_PATH );
-	ini[PREFFILE_PROGRAM].WriteFile( PROGRAM_PREFS_INI_PATH );
+	bool bOK = true;
+	for( const auto &f : { std::make_pair( PREFFILE_MAIN, PREFS_INI_PATH ), std::make_pair( PREFFILE_PROGRAM, PROGRAM_PREFS_INI_PATH ) } )
+	{
+		if( ini[f.first].WriteFile( f.second ) || !bOK )
+			continue;
+		bOK = false;
+		if( pError )
+			*pError = ssprintf( "could not write \"%s\": %s", f.second, ini[f.first].GetError().c_str() );
+	}
+	return bOK;
 }
 
 void PrefsManager::ResetToFactoryDefaults()

@@ -39,8 +39,10 @@ public:
 	// "--Name=value" arguments set the preference of that name for this run
 	// only: saving writes the value the files and menus gave it instead.
 	void ApplyCommandLineOverrides();
-	// Each preference to its own file; defaults and static files stay as they are.
-	void SavePrefsToDisk();
+	// Each preference to its own file; defaults and static files stay as they
+	// are. False when a file could not be written, with the file and the
+	// reason in *pError.
+	bool SavePrefsToDisk( CStdString *pError = nullptr );
 	// Every default, then the defaults file and the static file.
 	void ResetToFactoryDefaults();
 
@@ -125,6 +127,9 @@ public:
 	Preference<int> m_iMovieColorDepth;
 	Preference<bool> m_bDelayedTextureDelete;
 	Preference<int> m_iMaxTextureResolution;
+	// Image files whose pictures would decode to more pixels are refused
+	// before any pixel memory is allocated.
+	Preference<int> m_iMaxImagePixels;
 	Preference<bool> m_bForceMipMaps;
 	Preference<int> m_iCenterImageTranslateX;
 	Preference<int> m_iCenterImageTranslateY;

@@ -2,6 +2,7 @@
 #include "core/RageUtil.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <zlib.h>
@@ -11,6 +12,13 @@ CStdString FormatStringV( const char *fmt, va_list va )
 	CStdString s;
 	s.FormatV( fmt, va );
 	return s;
+}
+
+CStdString FloatToShortestString( float f )
+{
+	char buf[128]; // the longest float in fixed form has 39 digits before the point and 45 after
+	const std::to_chars_result r = std::to_chars( buf, buf + sizeof(buf), f, std::chars_format::fixed );
+	return r.ec == std::errc() ? CStdString( buf, r.ptr - buf ) : ssprintf( "%f", f );
 }
 
 CStdString FormatString( const char *fmt, ... )

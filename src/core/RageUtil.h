@@ -11,6 +11,10 @@ CStdString FormatStringV( const char *fmt, va_list va );
 // Short form used all through the engine.
 #define ssprintf FormatString
 #define vssprintf FormatStringV
+// The shortest decimal text (no exponent) that reads back as exactly f, so
+// files written with it keep every value: 0.009f gives "0.009", 0.0001f
+// "0.0001", 120.0f "120".
+CStdString FloatToShortestString( float f );
 
 // Appends the pieces between delimiters (one or more characters) in order,
 // untrimmed; an empty text appends nothing.  Without bIgnoreEmpty, empty pieces

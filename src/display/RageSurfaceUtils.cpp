@@ -4,6 +4,8 @@
 #include "core/RageLog.h"
 #include "core/RageMath.h"
 #include "core/RageUtil.h"
+#include "config/PrefsManager.h"
+#include <algorithm>
 #include <cmath>
 
 uint32_t RageSurfaceUtils::DecodePixel( const uint8_t *p, int iBytesPerPixel )
@@ -440,11 +442,37 @@ void RageSurfaceUtils::BlitTransform( const RageSurface *pSrc, RageSurface *pDst
 	}
 }
 
+int64_t RageSurfaceUtils::GetMaxImagePixels()
+{
+	static const int64_t DEFAULT_MAX_PIXELS = 64 * 1024 * 1024;
+	return PREFSMAN ? std::max( PREFSMAN->m_iMaxImagePixels.Get(), 1 ) : DEFAULT_MAX_PIXELS;
+}
+
 bool RageSurfaceUtils::DimensionsAcceptable( int64_t iWidth, int64_t iHeight, CStdString &sError )
 {
-	if( iWidth > 0 && iHeight > 0 && iWidth <= MAX_SURFACE_DIMENSION && iHeight <= MAX_SURFACE_DIMENSION )
+	if( iWidth <= 0 || iHeight <= 0 || iWidth > MAX_SURFACE_DIMENSION || iHeight > MAX_SURFACE_DIMENSION )
+	{
+		sError = ssprintf( "unsupported image size %lldx%lld (at most %i on a side)", (long long) iWidth, (long long) iHeight, MAX_SURFACE_DIMENSION );
+		return false;
+	}
+	const int64_t iMax = GetMaxImagePixels();
+	if( iWidth * iHeight > iMax )
+	{
+		sError = ssprintf( "image size %lldx%lld is %lld pixels, more than the %lld allowed (\"MaxImagePixels\")",
+			(long long) iWidth, (long long) iHeight, (long long) (iWidth * iHeight), (long long) iMax );
+		return false;
+	}
+	return true;
+}
+
+bool RageSurfaceUtils::DataCanHold( int64_t iWidth, int64_t iHeight, int64_t iBytes, int64_t iMaxPixelsPerByte, CStdString &sError )
+{
+	// A size that is not known (negative) is not held against the file; a
+	// little slack covers headers counted in iBytes.
+	if( iBytes < 0 || iWidth * iHeight <= (iBytes + 1024) * iMaxPixelsPerByte )
 		return true;
-	sError = ssprintf( "unsupported image size %lldx%lld (at most %i on a side)", (long long) iWidth, (long long) iHeight, MAX_SURFACE_DIMENSION );
+	sError = ssprintf( "pixel data larger than the file can hold (%lldx%lld from %lld bytes)",
+		(long long) iWidth, (long long) iHeight, (long long) iBytes );
 	return false;
 }
 

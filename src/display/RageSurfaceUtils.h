@@ -61,7 +61,17 @@ namespace RageSurfaceUtils
 	// The largest side the engine accepts from a file; bigger ones are
 	// refused before anything is allocated.
 	const int MAX_SURFACE_DIMENSION = 16384;
+	// The decoded-size budget of every image reader, checked from the header
+	// before pixel memory is allocated: a side of at most
+	// MAX_SURFACE_DIMENSION, and at most GetMaxImagePixels() pixels.
 	bool DimensionsAcceptable( int64_t iWidth, int64_t iHeight, CStdString &sError );
+	// The preference "MaxImagePixels" (its default before the preferences
+	// exist).
+	int64_t GetMaxImagePixels();
+	// Refuses a picture that the iBytes of data left in its file could not
+	// hold even at its format's best compression, iMaxPixelsPerByte; a
+	// negative iBytes (size unknown) passes.
+	bool DataCanHold( int64_t iWidth, int64_t iHeight, int64_t iBytes, int64_t iMaxPixelsPerByte, CStdString &sError );
 }
 
 #endif

@@ -193,7 +193,12 @@ RageSurface *ReadImage( RageFile &f, int iWidth, int iHeight, const RageSurfaceC
 			;
 		return nullptr;
 	}
-	if( !RageSurfaceUtils::DimensionsAcceptable( iWidth, iHeight, sError ) )
+	// A 12-bit code stands for at most 4096 pixels, so no stream packs more
+	// than about 2731 pixels into a byte: a picture far beyond what the rest
+	// of the file could hold is refused before its memory is allocated. A file
+	// that could be its truncated start still decodes in part.
+	if( !RageSurfaceUtils::DimensionsAcceptable( iWidth, iHeight, sError ) ||
+		!RageSurfaceUtils::DataCanHold( iWidth, iHeight, f.GetFileSize() < 0 ? -1 : f.GetFileSize() - f.Tell(), 4096, sError ) )
 		return nullptr;
 
 	RageSurface *pImg = CreateSurface( iWidth, iHeight, 8, 0, 0, 0, 0 );

@@ -137,7 +137,11 @@ ImageLoadResult Decode( RageFile &f, DecodeState &s, CStdString &sError )
 		s.cinfo.out_color_space = JCS_RGB;
 		break;
 	}
-	if( !RageSurfaceUtils::DimensionsAcceptable( s.cinfo.image_width, s.cinfo.image_height, sError ) )
+	// Huffman coding spends at least a bit on each 8x8 block of a component,
+	// so a file holds at most 512 pixels a byte; arithmetic coding has no
+	// such floor and is held to the pixel budget alone.
+	if( !RageSurfaceUtils::DimensionsAcceptable( s.cinfo.image_width, s.cinfo.image_height, sError ) ||
+		(!s.cinfo.arith_code && !RageSurfaceUtils::DataCanHold( s.cinfo.image_width, s.cinfo.image_height, f.GetFileSize(), 512, sError )) )
 	{
 		jpeg_destroy_decompress( &s.cinfo );
 		return LOAD_FAILED;

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "display/RageSurface_Load_XPM.h"
 #include "display/RageSurface.h"
+#include "display/RageSurfaceUtils.h"
 #include "core/RageUtil.h"
 #include <map>
 
@@ -26,6 +27,8 @@ RageSurface *LoadXPM( const char *const *pLines, CStdString &sError )
 		sError = "header values out of range";
 		return nullptr;
 	}
+	if( iWidth > 0 && iHeight > 0 && !RageSurfaceUtils::DimensionsAcceptable( iWidth, iHeight, sError ) )
+		return nullptr;
 
 	std::vector<RageSurfaceColor> colors;
 	std::map<CStdString, int> names;

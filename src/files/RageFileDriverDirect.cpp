@@ -230,6 +230,15 @@ bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
 	}
 }
 
+void RageFileDriverDirect::SyncFolder( const CStdString &sHostDir )
+{
+	const int iFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC );
+	if( iFD == -1 )
+		return;
+	fsync( iFD );
+	close( iFD );
+}
+
 void RageFileDriverDirect::FlushParent( const CStdString &sHostPath )
 {
 	const CStdString sRel = sHostPath.substr( m_sRoot.size() );
@@ -345,6 +354,11 @@ bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew 
 		return false;
 	if( rename( sHostOld.c_str(), sHostNew.c_str() ) == -1 )
 		return false;
+	// The rename is only on the disk once its folders are: without this a
+	// power cut just after a safe save can still lose the new file.
+	SyncFolder( HostDirname( sHostNew ) );
+	if( HostDirname( sHostOld ) != HostDirname( sHostNew ) )
+		SyncFolder( HostDirname( sHostOld ) );
 	FlushParent( sHostOld );
 	FlushParent( sHostNew );
 	return true;

@@ -31,6 +31,7 @@ private:
 	int CreateParents( const CStdString &sHostPath );
 	// Drops the cached listing that holds the host path.
 	void FlushParent( const CStdString &sHostPath );
+	static void SyncFolder( const CStdString &sHostDir );
 
 	CStdString m_sRoot; // no trailing "/"; "" is the file system's root
 	bool m_bReadOnly;

@@ -198,7 +198,10 @@ bool RageFileDriverZip::ReadCentralDirectory()
 			szSkip = "it is encrypted";
 		else if( info.m_iCompression != STORED && info.m_iCompression != DEFLATED )
 			szSkip = "its compression method is not supported";
-		else if( iOffset > (uint32_t) iDirOffset || iCompressed > iDirOffset - iOffset || iUncompressed > INT32_MAX ||
+		else if( iCompressed > INT32_MAX || iUncompressed > INT32_MAX || iOffset > INT32_MAX )
+			// 0xFFFFFFFF marks a Zip64 record; files are read with 32-bit sizes.
+			szSkip = "entries of 2 GiB or more (and Zip64 entries) are not read";
+		else if( iOffset > (uint32_t) iDirOffset || iCompressed > iDirOffset - iOffset ||
 			(info.m_iCompression == STORED && iCompressed != iUncompressed) )
 			szSkip = "its sizes or offsets point outside the file";
 		if( szSkip != nullptr )

@@ -51,6 +51,10 @@ bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStd
 	if( pbOpenFailed )
 		*pbOpenFailed = false;
 	const CStdString sTemp = sPath + ".new";
+	// One left by a save that was cut short is never the real file: it goes,
+	// so that neither its permissions nor a link in its place decide where
+	// this save's bytes end up.
+	FILEMAN->Remove( sTemp ); // also a link the listings do not show
 	RageFile f;
 	if( !f.Open( sTemp, RageFile::WRITE | RageFile::SLOW_FLUSH ) )
 	{

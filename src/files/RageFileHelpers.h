@@ -26,8 +26,10 @@ unsigned GetHashForDirectory( const CStdString &sDir );
 
 // The whole file, or only its first line (line end removed).
 bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine = false );
-// Writes sContents to sPath + ".new", then moves it over sPath, so a crash
-// or a full disk never leaves a half-written file in place of a good one.
+// Writes sContents to sPath + ".new" (replacing one a cut-short save left),
+// syncs it to the disk, then moves it over sPath and syncs the folder, so a
+// crash, a power cut or a full disk never leaves a half-written file in
+// place of a good one.
 // On failure the old file is untouched and sError says why (the open's
 // error when bOpenFailed is set).
 bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );

@@ -517,8 +517,12 @@ int RageSoundReader_MP3::SetPosition_estimate( int iMS )
 	for( int i = 0; i < 2; ++i )
 	{
 		const int ret = do_mad_frame_decode();
-		if( ret <= 0 )
+		if( ret < 0 )
 			return ret;
+		// The first frame's bitrate can be far above a VBR file's average,
+		// putting the estimate past the end of a file that does reach iMS.
+		if( ret == 0 )
+			return SetPosition_Accurate( iMS );
 	}
 	synth_output();
 	mad->outleft = 0;

@@ -3,7 +3,9 @@
 #include "charts/NoteTypes.h"
 #include "config/PrefsManager.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -213,4 +215,69 @@ TEST( TimingData, SegmentsAppendedDirectlyAreSeen )
 	TimingData t;
 	t.m_BPMSegments.push_back( BPMSegment( 0, 120 ) );
 	EXPECT_FLOAT_EQ( t.GetElapsedTimeFromBeat( 4 ), 2.0f );
+}
+
+// The batch adders put every segment where adding them one by one would,
+// refuse the same values, and convert identically.
+TEST( TimingData, BatchAddsMatchAddingOneByOne )
+{
+	const std::vector<BPMSegment> aBPMs = { BPMSegment( 192, 150 ), BPMSegment( 0, 120 ), BPMSegment( 96, 0 ),
+		BPMSegment( 192, 90 ), BPMSegment( 48, -60 ), BPMSegment( 384, NAN ) };
+	const std::vector<StopSegment> aStops = { StopSegment( 240, 0.5f ), StopSegment( 48, -0.25f ),
+		StopSegment( 240, 0.125f ), StopSegment( 1, INFINITY ) };
+	TimingData one, batch;
+	one.AddBPMSegment( BPMSegment( 192, 100 ) );
+	batch.AddBPMSegment( BPMSegment( 192, 100 ) );
+	for( const BPMSegment &s : aBPMs )
+		one.AddBPMSegment( s );
+	for( const StopSegment &s : aStops )
+		one.AddStopSegment( s );
+	EXPECT_EQ( batch.AddBPMSegments( aBPMs ), 2u );
+	EXPECT_EQ( batch.AddStopSegments( aStops ), 1u );
+	EXPECT_EQ( batch.m_BPMSegments, one.m_BPMSegments );
+	EXPECT_EQ( batch.m_StopSegments, one.m_StopSegments );
+	for( float f = -2; f < 12; f += 0.37f )
+	{
+		EXPECT_EQ( batch.GetElapsedTimeFromBeat( f ), one.GetElapsedTimeFromBeat( f ) ) << f;
+		EXPECT_EQ( batch.GetBeatFromElapsedTime( f ), one.GetBeatFromElapsedTime( f ) ) << f;
+	}
+}
+
+// The conversion table is built on demand: a copy, an assignment and a
+// change after a conversion all convert by their own segments.
+TEST( TimingData, CopiesAndChangesAfterAConversionConvertByTheirSegments )
+{
+	TimingData a;
+	a.AddBPMSegment( BPMSegment( 0, 120 ) );
+	EXPECT_FLOAT_EQ( a.GetElapsedTimeFromBeat( 8 ), 4.0f );
+	TimingData b = a;
+	b.SetBPMAtBeat( 0, 60 );
+	EXPECT_FLOAT_EQ( b.GetElapsedTimeFromBeat( 8 ), 8.0f );
+	EXPECT_FLOAT_EQ( a.GetElapsedTimeFromBeat( 8 ), 4.0f );
+	a = b;
+	EXPECT_FLOAT_EQ( a.GetElapsedTimeFromBeat( 8 ), 8.0f );
+	a.SetStopAtBeat( 1, 2 );
+	EXPECT_FLOAT_EQ( a.GetElapsedTimeFromBeat( 8 ), 10.0f );
+	EXPECT_FLOAT_EQ( b.GetElapsedTimeFromBeat( 8 ), 8.0f );
+}
+
+// The first conversions after a change may come from several threads at once.
+TEST( TimingDataThreads, FirstConversionsOnSeveralThreadsAgree )
+{
+	TimingData t;
+	std::vector<BPMSegment> aBPMs;
+	for( int i = 0; i < 2000; ++i )
+		aBPMs.push_back( BPMSegment( i * 48, 120.0f + i % 5 ) );
+	t.AddBPMSegments( aBPMs );
+	const float fExpect = TimingData( t ).GetElapsedTimeFromBeat( 1500.5f );
+	std::vector<std::thread> aThreads;
+	std::atomic<int> iWrong{ 0 };
+	for( int i = 0; i < 4; ++i )
+		aThreads.emplace_back( [&] {
+			if( t.GetElapsedTimeFromBeat( 1500.5f ) != fExpect )
+				++iWrong;
+		} );
+	for( std::thread &th : aThreads )
+		th.join();
+	EXPECT_EQ( iWrong.load(), 0 );
 }

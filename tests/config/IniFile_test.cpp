@@ -130,7 +130,7 @@ TEST_F( IniFileTest, CoreToolReadsFilesInOrderAndWrites )
 	int iExit;
 	EXPECT_EQ( RunCoreTool( "ini get " + sFiles + " Sec key", &iExit ), "2\n" );
 	EXPECT_EQ( iExit, 0 );
-	EXPECT_EQ( RunCoreTool( "ini get " + sFiles + " Sec nokey", &iExit ), "" );
+	EXPECT_EQ( RunCoreTool( "ini get " + sFiles + " Sec nokey", &iExit, true ), "no key \"nokey\" in section \"Sec\"\n" );
 	EXPECT_EQ( iExit, 1 );
 
 	const std::string sOut = ShellQuote( m_Dir.HostPath( "W.ini" ) );

@@ -226,3 +226,26 @@ TEST_F( PrefsManagerTest, CoreToolReadsAndSavesThePreferenceFiles )
 	RunCoreTool( sRoot + "get Nope", &iExit );
 	EXPECT_EQ( iExit, 1 );
 }
+
+// A command that cannot do its work says why on standard error and exits 1.
+TEST_F( PrefsManagerTest, CoreToolFailuresSayWhy )
+{
+	m_Dir.WriteFile( "plain", "x" );
+	m_Dir.WriteFile( "nodata/Data", "a file where the folder should be" );
+	const std::string sRoot = "prefs --root " + ShellQuote( m_Dir.HostPath( "root" ) ) + " ";
+	const std::string sNoData = "prefs --root " + ShellQuote( m_Dir.HostPath( "nodata" ) ) + " ";
+	const struct { std::string sArgs, sError; } cases[] = {
+		{ "prefs --root /no/such/dir set Windowed 0", "--root \"/no/such/dir\": No such file or directory" },
+		{ "prefs --root " + ShellQuote( m_Dir.HostPath( "plain" ) ) + " save", "\": not a folder" },
+		{ sRoot + "set Nope 1", "Unknown preference: Nope" },
+		{ sNoData + "set Windowed 0", "cannot save the preferences: could not write \"Data/Trevalion.ini\": " },
+		{ sNoData + "reset", "cannot save the preferences: could not write \"Data/Trevalion.ini\": " },
+	};
+	for( const auto &c : cases )
+	{
+		int iExit = -1;
+		const std::string sOut = RunCoreTool( c.sArgs, &iExit, true );
+		EXPECT_EQ( iExit, 1 ) << c.sArgs;
+		EXPECT_NE( sOut.find( c.sError ), std::string::npos ) << c.sArgs << ": " << sOut;
+	}
+}

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "core/RageUtil.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 typedef std::vector<CStdString> Strings;
 
@@ -125,6 +126,18 @@ TEST( Formatting, NumbersAndTimes )
 	};
 	for( const auto &o : ordinals )
 		EXPECT_EQ( OrdinalString( o.first ), o.second );
+
+	const std::pair<float, const char *> floats[] = {
+		{ 0.009f, "0.009" }, { 0.0001f, "0.0001" }, { 120.0f, "120" }, { -0.125f, "-0.125" },
+		{ 1 / 48.0f, "0.020833334" }, { 1e20f, "100000002004087734272" },
+	};
+	for( const auto &f : floats )
+	{
+		EXPECT_EQ( FloatToShortestString( f.first ), f.second );
+		EXPECT_EQ( std::strtof( f.second, nullptr ), f.first ) << f.second;
+	}
+	// The smallest float in fixed form still fits.
+	EXPECT_EQ( std::strtof( FloatToShortestString( 1.4e-45f ).c_str(), nullptr ), 1.4e-45f );
 
 	EXPECT_EQ( SecondsToMMSSMsMs( 75.5f ), "01:15.50" );
 	EXPECT_EQ( SecondsToMSSMsMs( 75.5f ), "1:15.50" );

@@ -160,9 +160,12 @@ TEST_F( CryptManagerTest, CoreToolSignAndVerify )
 	EXPECT_EQ( RunCoreTool( "verify " + sOn + "f big.sig" ), "false\n" );
 
 	// Off, as it is by default.
-	const std::string sOut = RunCoreTool( "sign " + sRoot + "f", &iRet, true );
-	EXPECT_NE( iRet, 0 );
-	EXPECT_NE( sOut.find( "Assertion 'PREFSMAN->m_bSignProfileData' failed" ), std::string::npos ) << sOut;
+	for( const char *szCmd : { "sign ", "verify " } )
+	{
+		const std::string sOut = RunCoreTool( szCmd + sRoot + "f", &iRet, true );
+		EXPECT_EQ( iRet, 1 ) << szCmd;
+		EXPECT_NE( sOut.find( "signing is off: set the preference \"SignProfileData\"" ), std::string::npos ) << sOut;
+	}
 }
 
 TEST_F( CryptManagerTest, OpenSSLSignaturesVerifyHere )

@@ -31,8 +31,7 @@ void Convert( const TestDir &dir, const std::string &sArgs, const std::string &s
 	FILEMAN->FlushDirCache();
 }
 
-// ImageMagick writes CMYK as Adobe YCCK; libjpeg can write plain CMYK.
-std::string CmykJPEG()
+std::string EncodeJPEG( int iWidth, int iHeight, int iComponents, J_COLOR_SPACE space )
 {
 	jpeg_compress_struct cinfo;
 	jpeg_error_mgr jerr;
@@ -41,15 +40,15 @@ std::string CmykJPEG()
 	unsigned char *pBuf = nullptr;
 	unsigned long iSize = 0;
 	jpeg_mem_dest( &cinfo, &pBuf, &iSize );
-	cinfo.image_width = 8;
-	cinfo.image_height = 8;
-	cinfo.input_components = 4;
-	cinfo.in_color_space = JCS_CMYK;
+	cinfo.image_width = iWidth;
+	cinfo.image_height = iHeight;
+	cinfo.input_components = iComponents;
+	cinfo.in_color_space = space;
 	jpeg_set_defaults( &cinfo );
-	jpeg_set_colorspace( &cinfo, JCS_CMYK );
+	jpeg_set_colorspace( &cinfo, space );
 	jpeg_start_compress( &cinfo, TRUE );
-	std::vector<JSAMPLE> row( 8 * 4, 100 );
-	while( cinfo.next_scanline < 8 )
+	std::vector<JSAMPLE> row( iWidth * iComponents, 100 );
+	while( cinfo.next_scanline < cinfo.image_height )
 	{
 		JSAMPROW p = row.data();
 		jpeg_write_scanlines( &cinfo, &p, 1 );
@@ -58,6 +57,23 @@ std::string CmykJPEG()
 	jpeg_destroy_compress( &cinfo );
 	const std::string s( (const char *) pBuf, iSize );
 	free( pBuf );
+	return s;
+}
+
+// ImageMagick writes CMYK as Adobe YCCK; libjpeg can write plain CMYK.
+std::string CmykJPEG()
+{
+	return EncodeJPEG( 8, 8, 4, JCS_CMYK );
+}
+
+// A small JPEG whose frame header claims another size.
+std::string JPEGClaiming( int iWidth, int iHeight )
+{
+	std::string s = EncodeJPEG( 8, 8, 3, JCS_RGB );
+	const size_t iSOF = s.find( "\xFF\xC0" );
+	EXPECT_NE( iSOF, std::string::npos );
+	s[iSOF + 5] = char( iHeight >> 8 ); s[iSOF + 6] = char( iHeight );
+	s[iSOF + 7] = char( iWidth >> 8 ); s[iSOF + 8] = char( iWidth );
 	return s;
 }
 
@@ -153,12 +169,14 @@ TEST( LoadPNG, HostileFilesAreRefused )
 	const std::string sIDAT = Chunk( "IDAT", std::string( "\x78\x9c\x63\x60\x60\x00\x00\x00\x04\x00\x01", 11 ) );
 	const std::string sIEND = Chunk( "IEND", "" );
 	const std::string sIHDRHuge = Chunk( "IHDR", std::string( "\0\1\0\0\0\0\0\1\x08\0\0\0\0", 13 ) );
-	const std::string sIHDRBig = Chunk( "IHDR", std::string( "\0\0\x40\0\0\0\x40\0\x08\6\0\0\0", 13 ) );
+	const std::string sIHDRBig = Chunk( "IHDR", std::string( "\0\0\x20\0\0\0\x20\0\x08\6\0\0\0", 13 ) );
+	const std::string sIHDROverBudget = Chunk( "IHDR", std::string( "\0\0\x40\0\0\0\x40\0\x08\6\0\0\0", 13 ) );
 
 	const struct { std::string sFile; ImageLoadResult result; const char *szError; } cases[] = {
 		{ sSig + sIHDR16 + sTRNS + sIDAT + sIEND, LOAD_FAILED, "transparent grey value 4660 is out of range" },
 		{ sSig + sIHDRHuge + sIDAT + sIEND, LOAD_FAILED, "unsupported image size 65536x1" },
 		{ sSig + sIHDRBig + sIDAT + sIEND, LOAD_FAILED, "pixel data larger than the file can hold" },
+		{ sSig + sIHDROverBudget + sIDAT + sIEND, LOAD_FAILED, "image size 16384x16384 is 268435456 pixels, more than the 67108864 allowed" },
 		{ sSig + sIHDR16, LOAD_UNKNOWN_FORMAT, "Unexpected EOF" },
 		{ "not a png", LOAD_UNKNOWN_FORMAT, "Not a PNG file" },
 	};
@@ -213,4 +231,30 @@ TEST( LoadJPEG, GreyColourAndUnsupported )
 	dir.WriteFile( "cut.jpg", sLong.substr( 0, sLong.size() * 3 / 4 ) );
 	p.reset( LoadSurface( dir.VPath( "cut.jpg" ), sError ) );
 	EXPECT_TRUE( p ) << sError;
+}
+
+// A header that claims a picture far larger than the file is refused before
+// any pixel memory is allocated (a 234-byte file once asked for 614 MB).
+TEST( LoadJPEG, PictureSizeIsCheckedFromTheHeader )
+{
+	TestDir dir;
+	const struct { std::string sFile; const char *szError; } cases[] = {
+		{ JPEGClaiming( 12808, 16128 ), "more than the 67108864 allowed (\"MaxImagePixels\")" },
+		{ JPEGClaiming( 4000, 4000 ), "pixel data larger than the file can hold" },
+	};
+	for( const auto &c: cases )
+	{
+		dir.WriteFile( "x.jpg", c.sFile );
+		RageSurface *p = nullptr;
+		CStdString sError;
+		EXPECT_EQ( LoadJPEG( dir.VPath( "x.jpg" ), p, false, sError ), LOAD_FAILED ) << c.szError;
+		EXPECT_EQ( p, nullptr );
+		EXPECT_NE( sError.find( c.szError ), std::string::npos ) << sError;
+	}
+	// A plausible size for the data still decodes, cut short or not.
+	dir.WriteFile( "ok.jpg", JPEGClaiming( 200, 100 ) );
+	CStdString sError;
+	SurfacePtr p( LoadSurface( dir.VPath( "ok.jpg" ), sError ) );
+	ASSERT_TRUE( p ) << sError;
+	EXPECT_EQ( p->w, 200 );
 }

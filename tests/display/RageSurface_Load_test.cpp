@@ -7,6 +7,7 @@
 #include "display/RageSurface_Load_XPM.h"
 #include "display/RageSurface_Save_PNG.h"
 #include "files/RageFile.h"
+#include "config/PrefsManager.h"
 #include "ImageFixtures.h"
 #include "ImageTestUtil.h"
 #include <memory>
@@ -235,12 +236,45 @@ TEST( LoadGIF, CompressedStreamAndErrors )
 		EXPECT_EQ( sError, c.szError );
 		EXPECT_EQ( pImg, nullptr );
 	}
-	GIFImage huge;
-	huge.iWidth = 60000; huge.iHeight = 60000; huge.values = { 1 };
-	dir.WriteFile( "h.gif", MakeGIF( { huge } ) );
-	RageSurface *pImg = nullptr;
-	EXPECT_EQ( LoadGIF( dir.VPath( "h.gif" ), pImg, false, sError ), LOAD_FAILED );
-	EXPECT_NE( sError.find( "unsupported image size" ), std::string::npos );
+}
+
+// Sizes are checked from the header before pixel memory is allocated: a
+// side too long, more pixels than "MaxImagePixels", or far more than the
+// rest of the file could hold (a 124-byte file once asked for 210 MB).
+TEST( LoadGIF, PictureSizeIsCheckedFromTheHeader )
+{
+	TestDir dir;
+	PrefsManager prefs;
+	PREFSMAN = &prefs;
+	const auto Sized = []( int iWidth, int iHeight ) {
+		GIFImage img;
+		img.iWidth = iWidth; img.iHeight = iHeight; img.values = { 1 };
+		return MakeGIF( { img } );
+	};
+	const struct { std::string sFile; int iMaxPixels; const char *szError; } cases[] = {
+		{ Sized( 60000, 60000 ), 64 << 20, "unsupported image size 60000x60000" },
+		{ Sized( 14344, 14392 ), 64 << 20, "image size 14344x14392 is 206438848 pixels, more than the 67108864 allowed (\"MaxImagePixels\")" },
+		{ Sized( 3000, 3000 ), 64 << 20, "pixel data larger than the file can hold (3000x3000 from 7 bytes)" },
+		{ Sized( 30, 30 ), 800, "more than the 800 allowed" },
+	};
+	for( const auto &c: cases )
+	{
+		prefs.m_iMaxImagePixels.Set( c.iMaxPixels );
+		dir.WriteFile( "h.gif", c.sFile );
+		RageSurface *pImg = nullptr;
+		CStdString sError;
+		EXPECT_EQ( LoadGIF( dir.VPath( "h.gif" ), pImg, false, sError ), LOAD_FAILED ) << c.szError;
+		EXPECT_EQ( pImg, nullptr );
+		EXPECT_NE( sError.find( c.szError ), std::string::npos ) << sError;
+	}
+	// A file that could be the start of its picture decodes in part.
+	prefs.m_iMaxImagePixels.Set( 64 << 20 );
+	CStdString sError;
+	SurfacePtr p( Load( dir, "partial.gif", Sized( 2000, 2000 ), sError ) );
+	ASSERT_TRUE( p ) << sError;
+	EXPECT_EQ( p->pixels[0], 1 );
+	EXPECT_EQ( p->pixels[1], 0 );
+	PREFSMAN = nullptr;
 }
 
 TEST( LoadSurface, ExtensionFirstThenTheOthers )

@@ -4,6 +4,7 @@
 #include "files/RageFile.h"
 #include "files/RageFileDriverZip.h"
 #include "files/RageFileManager.h"
+#include "core/RageUtil.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <optional>
@@ -38,6 +39,17 @@ open('empty.zip', 'wb').write(b'')
 # One byte of the deflated data flipped: it still inflates, wrongly.
 i = raw.index(b'd/b.bin') + len('d/b.bin') + 20000
 open('crc.zip', 'wb').write(raw[:i] + bytes([raw[i] ^ 1]) + raw[i + 1:])
+# Central records claiming 2 GiB, and the Zip64 marker.
+with zipfile.ZipFile('big.zip', 'w') as z:
+    z.writestr('small.txt', 'ok')
+    z.writestr('huge.bin', 'x' * 10, compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr('z64.bin', 'y' * 10, compress_type=zipfile.ZIP_DEFLATED)
+big = bytearray(open('big.zip', 'rb').read())
+for name, size in ((b'huge.bin', 0x80000000), (b'z64.bin', 0xFFFFFFFF)):
+    c = big.rindex(name) - 46
+    assert big[c:c + 4] == b'PK\x01\x02'
+    big[c + 24:c + 28] = size.to_bytes(4, 'little')
+open('big.zip', 'wb').write(bytes(big))
 )";
 
 class ZipTest: public ::testing::Test
@@ -126,6 +138,16 @@ TEST_F( ZipTest, DamagedArchivesFailWithAText )
 	RageFileDriverZip zip;
 	EXPECT_FALSE( zip.Load( "/empty.zip" ) );
 	EXPECT_EQ( zip.GetError(), "Couldn't open /empty.zip: couldn't find end of central directory record" );
+}
+
+TEST_F( ZipTest, EntriesOverTheThirtyTwoBitLimitAreSkippedSayingSo )
+{
+	ASSERT_TRUE( FILEMAN->Mount( "zip", "/big.zip", "/z/" ) );
+	EXPECT_EQ( Contents( "/z/small.txt" ), "ok" );
+	EXPECT_EQ( FILEMAN->GetFileType( "/z/huge.bin" ), TYPE_NONE );
+	for( const char *szName : { "huge.bin", "z64.bin" } )
+		EXPECT_NE( Log().find( ssprintf( "skipped \"%s\": entries of 2 GiB or more (and Zip64 entries) are not read", szName ) ),
+			std::string::npos ) << Log();
 }
 
 TEST_F( ZipTest, CorruptDataFailsItsCRC )

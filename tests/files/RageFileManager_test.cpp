@@ -2,11 +2,13 @@
 // confinement to the root and the file helpers.
 #include "core/global.h"
 #include "files/RageFile.h"
+#include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 #include <zlib.h>
@@ -301,4 +303,56 @@ TEST_F( VfsTest, RedirectsAreFollowed )
 	EXPECT_TRUE( GetFileContents( "/t/a.redir", sLine, true ) );
 	EXPECT_EQ( sLine, "sub/b.redir" );
 }
+}
+
+// A ".new" left by a save that was killed is replaced by the next save, even
+// when it is read-only or a link to another file, and never read as the file.
+TEST_F( VfsTest, SafeSavesReplaceAStaleTemporaryFile )
+{
+	TestDir dir, outside;
+	outside.WriteFile( "victim", "untouched" );
+	const struct { const char *szStale; } cases[] = { { "read-only" }, { "link" }, { "plain" } };
+	for( const auto &c : cases )
+	{
+		const std::string sStale = dir.HostPath( "p.ini.new" );
+		unlink( sStale.c_str() );
+		dir.WriteFile( "p.ini", "old" );
+		if( std::string( c.szStale ) == "link" )
+			ASSERT_EQ( symlink( outside.HostPath( "victim" ).c_str(), sStale.c_str() ), 0 );
+		else
+			dir.WriteFile( "p.ini.new", "a much longer half-written save" );
+		if( std::string( c.szStale ) == "read-only" )
+			chmod( sStale.c_str(), 0444 );
+		FILEMAN->FlushDirCache();
+
+		EXPECT_EQ( Contents( dir.VPath( "p.ini" ) ), "old" ) << c.szStale;
+		CStdString sError;
+		EXPECT_TRUE( WriteFileSafely( dir.VPath( "p.ini" ), "new", sError ) ) << c.szStale << ": " << sError;
+		EXPECT_EQ( dir.ReadFile( "p.ini" ), "new" ) << c.szStale;
+		EXPECT_FALSE( dir.Exists( "p.ini.new" ) ) << c.szStale;
+		EXPECT_EQ( outside.ReadFile( "victim" ), "untouched" ) << c.szStale;
+	}
+}
+
+// The new file reaches the disk before the rename, and the rename does
+// before the save returns: the file and then its folder are synced.
+TEST( SafeSave, SyncsTheFileBeforeTheRenameAndTheFolderAfter )
+{
+	if( system( "strace -V >/dev/null 2>&1" ) != 0 )
+		GTEST_SKIP() << "strace is not installed";
+	TestDir dir;
+	const std::string sIni = dir.HostPath( "s.ini" );
+	int iExit = -1;
+	const std::string sTrace = RunCommand( "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=openat,fsync,rename,renameat,renameat2 " +
+		std::string( TOOLS_DIR ) + "/coretool ini set " + ShellQuote( sIni ) + " S K V 2>&1", &iExit );
+	if( sTrace.find( "PTRACE" ) != std::string::npos || sTrace.find( "Operation not permitted" ) != std::string::npos )
+		GTEST_SKIP() << "no tracing here: " << sTrace;
+	ASSERT_EQ( iExit, 0 ) << sTrace;
+	const size_t iRename = sTrace.find( "rename" );
+	ASSERT_NE( iRename, std::string::npos ) << sTrace;
+	EXPECT_NE( sTrace.find( "s.ini.new\"" ), std::string::npos ) << sTrace;
+	EXPECT_NE( sTrace.rfind( "fsync(", iRename ), std::string::npos ) << "no sync before the rename:\n" << sTrace;
+	const size_t iDirOpen = sTrace.find( "O_DIRECTORY", iRename );
+	ASSERT_NE( iDirOpen, std::string::npos ) << "the folder is not opened after the rename:\n" << sTrace;
+	EXPECT_NE( sTrace.find( "fsync(", iDirOpen ), std::string::npos ) << "no sync of the folder:\n" << sTrace;
 }

@@ -57,6 +57,22 @@ TEST_F( JXTest, FixtureRoundTripsFieldForFieldAndByteForByte )
 	EXPECT_EQ( sFirst, sSecond );
 }
 
+// Values closer together than a thousandth, or with more digits than three
+// decimals hold, keep their exact value through a round trip.
+TEST_F( JXTest, EveryFloatReadsBackExactly )
+{
+	Song song, back;
+	const std::string sText = ReadWrite( Write( "f.jx",
+		"#BGCHANGES:0=a.png,0.0001=b.png;\n#OFFSET:0.009;\n#BPMS:0=123.4567,0.0208333=97.25;\n"
+		"#STOPS:1.1458334=0.0123456;\n#SAMPLESTART:12.3456;\n#ATTACKS:TIME=0.0005:LEN=1.0625:MODS=2x;\n" ), song );
+	ASSERT_EQ( song.GetBackgroundChanges( BACKGROUND_LAYER_1 ).size(), 2u );
+	for( const char *szWritten : { "#BGCHANGES:0=a.png=1,0.0001=b.png=1;", "#OFFSET:0.009;", "#BPMS:0=123.4567,0.020833334=97.25;",
+		"#STOPS:1.1458334=0.0123456;", "#SAMPLESTART:12.3456;", "TIME=0.0005:LEN=1.0625:" } )
+		EXPECT_NE( sText.find( szWritten ), std::string::npos ) << szWritten << "\n" << sText;
+	ReadWrite( Write( "g.jx", sText ), back );
+	EXPECT_EQ( SongUtil::GetFirstDifference( song, back ), "" );
+}
+
 TEST_F( JXTest, AnyTextSurvivesEscaping )
 {
 	const CStdString sNasty = "a:b;c#d//e\\f,g=h";
@@ -107,8 +123,8 @@ TEST_F( JXTest, HandWrittenEscapesReadToTheExactFields )
 	// Written back in the same form.
 	const CStdString sText = NotesWriterJX::GetJXText( song, false );
 	for( const char *szWritten : {
-		"#TITLE:Part 1\\: the start\\, see http\\:/\\/x;", "#LABELS:4.000=a\\,b\\=c=1,8.000=back\\\\slash=0;",
-		"#BGCHANGES:2.000=pic\\,1.png=1.000=Cross\\=Fade;", "#KEYSOUNDS:kick.wav,snare\\,2.wav,hat\\=3.wav;",
+		"#TITLE:Part 1\\: the start\\, see http\\:/\\/x;", "#LABELS:4=a\\,b\\=c=1,8=back\\\\slash=0;",
+		"#BGCHANGES:2=pic\\,1.png=1=Cross\\=Fade;", "#KEYSOUNDS:kick.wav,snare\\,2.wav,hat\\=3.wav;",
 		"MODS=1.5x\\,dark;", "     Hard\\; really:\n" } )
 		EXPECT_NE( sText.find( szWritten ), CStdString::npos ) << szWritten << "\n" << sText;
 }
@@ -145,8 +161,8 @@ TEST_F( JXTest, CacheTagsAreWrittenInOrderOnlyForTheCache )
 	const CStdString sCache = NotesWriterJX::GetJXText( song, true );
 	const size_t iStart = sCache.find( "// cache tags:\n" );
 	ASSERT_NE( iStart, CStdString::npos );
-	EXPECT_NE( sCache.find( "// cache tags:\n#FIRSTBEAT:4.000;\n#LASTBEAT:96.500;\n#SONGFILENAME:/Songs/G/S/s.jx;\n"
-		"#HASMUSIC:1;\n#HASBANNER:0;\n#MUSICLENGTH:101.250;\n// end cache tags\n" ), CStdString::npos );
+	EXPECT_NE( sCache.find( "// cache tags:\n#FIRSTBEAT:4;\n#LASTBEAT:96.5;\n#SONGFILENAME:/Songs/G/S/s.jx;\n"
+		"#HASMUSIC:1;\n#HASBANNER:0;\n#MUSICLENGTH:101.25;\n// end cache tags\n" ), CStdString::npos );
 	EXPECT_EQ( NotesWriterJX::GetJXText( song, false ).find( "cache tags" ), CStdString::npos );
 }
 

@@ -152,3 +152,16 @@ TEST_F( SoundReaderMP3, CopyStartsAtTheBeginning )
 	ASSERT_TRUE( pCopy );
 	EXPECT_EQ( ReadAll( pCopy.get() ), aAll );
 }
+
+// The fixtures are the same on every run (no dither, fixed random numbers),
+// so a seek estimate measured on them is too.
+TEST( SoundFixtures, GeneratedAudioIsTheSameOnEveryRun )
+{
+	TestDir a, b;
+	ASSERT_TRUE( MakeTune( a, "t.wav", 0.5 ) );
+	ASSERT_TRUE( MakeTune( b, "t.wav", 0.5 ) );
+	EXPECT_TRUE( a.ReadFile( "t.wav" ) == b.ReadFile( "t.wav" ) );
+	ASSERT_TRUE( EncodeMP3( a, "t.wav", "t.mp3", "-V 2" ) );
+	ASSERT_TRUE( EncodeMP3( b, "t.wav", "t.mp3", "-V 2" ) );
+	EXPECT_TRUE( a.ReadFile( "t.mp3" ) == b.ReadFile( "t.mp3" ) );
+}

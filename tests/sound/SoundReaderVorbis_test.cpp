@@ -28,7 +28,7 @@ TEST( SoundReaderVorbis, RefusesWhatIsNotVorbis )
 	EXPECT_EQ( pMissing->GetError().find( "ogg: opening \"" ), 0u ) << pMissing->GetError();
 
 	// Only one and two channels go further.
-	ASSERT_EQ( Shell( "sox -n -r 8000 -c 3 " + ShellQuote( dir.HostPath( "three.ogg" ) ) + " synth 0.2 sine 300" ), 0 );
+	ASSERT_EQ( Shell( "sox -D -R -n -r 8000 -c 3 " + ShellQuote( dir.HostPath( "three.ogg" ) ) + " synth 0.2 sine 300" ), 0 );
 	auto pThree = OpenOgg( dir, "three.ogg", SoundReader_FileReader::OPEN_FAILED );
 	EXPECT_EQ( pThree->GetError(), "Unsupported channel count 3" );
 }

@@ -25,8 +25,8 @@ struct AdpcmFixture
 	AdpcmFixture( int iChannels, int iFrames )
 	{
 		dir.WriteFile( "in.wav", MakeWav16( 22050, iChannels, Sine( iFrames, iChannels, 0.013 ) ) );
-		EXPECT_EQ( Shell( "sox " + ShellQuote( dir.HostPath( "in.wav" ) ) + " -e ms-adpcm " + ShellQuote( dir.HostPath( "a.wav" ) ) ), 0 );
-		EXPECT_EQ( Shell( "sox " + ShellQuote( dir.HostPath( "a.wav" ) ) + " -t raw -e signed -b 16 " + ShellQuote( dir.HostPath( "a.raw" ) ) ), 0 );
+		EXPECT_EQ( Shell( "sox -D -R " + ShellQuote( dir.HostPath( "in.wav" ) ) + " -e ms-adpcm " + ShellQuote( dir.HostPath( "a.wav" ) ) ), 0 );
+		EXPECT_EQ( Shell( "sox -D -R " + ShellQuote( dir.HostPath( "a.wav" ) ) + " -t raw -e signed -b 16 " + ShellQuote( dir.HostPath( "a.raw" ) ) ), 0 );
 		sEncoded = dir.ReadFile( "a.wav" );
 		sDecodedBySox = dir.ReadFile( "a.raw" );
 	}

@@ -85,7 +85,7 @@ inline bool MakeTune( const TestDir &dir, const std::string &sName, double fSeco
 	std::string sSynth = "synth " + sLen + " sine 220-1760 sine 330";
 	if( iChannels == 1 )
 		sSynth = "synth " + sLen + " sine 220-1760";
-	return Shell( "sox -n -r " + std::to_string( iRate ) + " -c " + std::to_string( iChannels ) + " -b 16 " +
+	return Shell( "sox -D -R -n -r " + std::to_string( iRate ) + " -c " + std::to_string( iChannels ) + " -b 16 " +
 		ShellQuote( dir.HostPath( sName ) ) + " " + sSynth + " tremolo 3 60 vol 0.6" ) == 0;
 }
 inline bool EncodeMP3( const TestDir &dir, const std::string &sWav, const std::string &sMP3, const std::string &sOptions = "-b 128" )
@@ -99,7 +99,7 @@ inline bool EncodeOgg( const TestDir &dir, const std::string &sWav, const std::s
 // sox's own decode of a file, as 16-bit samples at the file's rate and channels.
 inline std::vector<int16_t> SoxDecode( const TestDir &dir, const std::string &sFile )
 {
-	if( Shell( "sox " + ShellQuote( dir.HostPath( sFile ) ) + " -t raw -e signed -b 16 " + ShellQuote( dir.HostPath( sFile + ".raw" ) ) ) != 0 )
+	if( Shell( "sox -D -R " + ShellQuote( dir.HostPath( sFile ) ) + " -t raw -e signed -b 16 " + ShellQuote( dir.HostPath( sFile + ".raw" ) ) ) != 0 )
 		return std::vector<int16_t>();
 	return RawSamples( dir.ReadFile( sFile + ".raw" ) );
 }

@@ -2,7 +2,10 @@
 #include "ToolHost.h"
 #include "core/CommandLine.h"
 #include "core/RageUtil.h"
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CStdString HostAbsolutePath( const std::string &sPath )
@@ -31,4 +34,16 @@ void EngineOptions::SetCommandLine() const
 	for( const CStdString &s: m_asEngineArgs )
 		argv.push_back( s.c_str() );
 	SetCommandlineArguments( (int) argv.size(), argv.data() );
+}
+
+bool EngineOptions::CheckRoot( CStdString &sError ) const
+{
+	struct stat st;
+	if( stat( m_sRoot.c_str(), &st ) == -1 )
+		sError = ssprintf( "--root \"%s\": %s", m_sRoot.c_str(), strerror( errno ) );
+	else if( !S_ISDIR( st.st_mode ) )
+		sError = ssprintf( "--root \"%s\": not a folder", m_sRoot.c_str() );
+	else
+		return true;
+	return false;
 }

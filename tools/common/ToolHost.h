@@ -25,6 +25,8 @@ struct EngineOptions
 	void Parse( std::vector<std::string> &args );
 	// Makes m_asEngineArgs the engine's command line.
 	void SetCommandLine() const;
+	// False, with the reason, when m_sRoot is not a folder.
+	bool CheckRoot( CStdString &sError ) const;
 };
 
 #endif

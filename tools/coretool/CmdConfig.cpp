@@ -37,7 +37,10 @@ static int Ini( const std::vector<std::string> &args )
 				fprintf( stderr, "%s: %s\n", args[i].c_str(), ini.GetError().c_str() );
 		CStdString sValue;
 		if( !ini.GetValue( args[args.size()-2], args.back(), sValue ) )
+		{
+			fprintf( stderr, "no key \"%s\" in section \"%s\"\n", args.back().c_str(), args[args.size()-2].c_str() );
 			return 1;
+		}
 		printf( "%s\n", sValue.c_str() );
 		return 0;
 	}
@@ -95,6 +98,12 @@ static int Prefs( const std::vector<std::string> &argsIn )
 	opt.Parse( args );
 	if( args.empty() )
 		return CoreToolUsage( szUsage );
+	CStdString sError;
+	if( !opt.CheckRoot( sError ) )
+	{
+		fprintf( stderr, "%s\n", sError.c_str() );
+		return 1;
+	}
 	if( FILEMAN != nullptr )
 		FILEMAN->Unmount( "", "", "" );
 	MountFileSystem( opt.m_sRoot );
@@ -104,6 +113,13 @@ static int Prefs( const std::vector<std::string> &argsIn )
 	PREFSMAN = &prefs;
 	prefs.ReadPrefsFromDisk();
 	int iRet = 0;
+	const auto Save = [&]() {
+		CStdString sWhy;
+		if( prefs.SavePrefsToDisk( &sWhy ) )
+			return;
+		fprintf( stderr, "cannot save the preferences: %s\n", sWhy.c_str() );
+		iRet = 1;
+	};
 	const std::string &sOp = args[0];
 	if( sOp == "get" && args.size() == 2 )
 	{
@@ -122,7 +138,7 @@ static int Prefs( const std::vector<std::string> &argsIn )
 		if( pPref )
 		{
 			pPref->FromString( args[2] );
-			prefs.SavePrefsToDisk();
+			Save();
 		}
 		else
 		{
@@ -131,11 +147,11 @@ static int Prefs( const std::vector<std::string> &argsIn )
 		}
 	}
 	else if( sOp == "save" && args.size() == 1 )
-		prefs.SavePrefsToDisk();
+		Save();
 	else if( sOp == "reset" && args.size() == 1 )
 	{
 		prefs.ResetToFactoryDefaults();
-		prefs.SavePrefsToDisk();
+		Save();
 	}
 	else if( sOp == "list" && args.size() == 1 )
 	{

@@ -99,6 +99,15 @@ private:
 	std::unique_ptr<CryptManager> m_pCrypt;
 };
 
+// The signature functions take signing to be on; say so when it is not.
+bool SigningIsOn()
+{
+	if( PREFSMAN->m_bSignProfileData )
+		return true;
+	fprintf( stderr, "signing is off: set the preference \"SignProfileData\" (--args \"--SignProfileData=1\")\n" );
+	return false;
+}
+
 int Sign( const std::vector<std::string> &argsIn )
 {
 	std::vector<std::string> args = argsIn;
@@ -107,6 +116,8 @@ int Sign( const std::vector<std::string> &argsIn )
 	if( args.empty() || args.size() > 2 )
 		return CoreToolUsage( SIGN_USAGE );
 	SigningEnvironment env( opt );
+	if( !SigningIsOn() )
+		return 1;
 	const CStdString sSig = args.size() == 2 ? CStdString( args[1] ) : args[0] + ".sig";
 	return CryptManager::SignFileToFile( args[0], sSig ) ? 0 : 1;
 }
@@ -125,6 +136,8 @@ int Verify( const std::vector<std::string> &argsIn )
 	if( args.empty() || args.size() > 2 )
 		return CoreToolUsage( VERIFY_USAGE );
 	SigningEnvironment env( opt );
+	if( !SigningIsOn() )
+		return 1;
 	const CStdString sSig = args.size() == 2 ? CStdString( args[1] ) : args[0] + ".sig";
 	const bool bOK = sKey.empty() ? CryptManager::VerifyFileWithFile( args[0], sSig ) : CryptManager::VerifyFileWithFile( args[0], sSig, sKey );
 	printf( "%s\n", bOK ? "true" : "false" );

@@ -3,8 +3,10 @@
 #include "CoreTool.h"
 #include "core/global.h"
 #include "files/RageFile.h"
+#include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
+#include "core/RageUtil.h"
 
 #include <memory>
 
@@ -33,23 +35,43 @@ int Fail( const CStdString &sError )
 	return 1;
 }
 
+// Why an operation on sPath was refused, as far as the file system shows.
+CStdString Why( const CStdString &sPath )
+{
+	if( !FILEMAN->DoesFileExist( sPath ) )
+		return "no such file or folder";
+	return "the file system that holds it refused";
+}
+
+// Opens sPath to read, or says why not.
+bool OpenToRead( const CStdString &sPath, RageFile &f, CStdString &sError )
+{
+	if( f.Open( sPath ) )
+		return true;
+	sError = ssprintf( "cannot read \"%s\": %s", sPath.c_str(), f.GetError().c_str() );
+	return false;
+}
+
 int RunOp( const std::vector<std::string> &args )
 {
 	const std::string &sOp = args[0];
 	const size_t n = args.size();
+	CStdString sError;
 	if( sOp == "write" && n == 3 )
 	{
 		RageFile f;
 		if( !f.Open( args[1], RageFile::WRITE ) || f.Write( args[2] ) == -1 || f.Flush() == -1 )
-			return Fail( f.GetError() );
+			return Fail( ssprintf( "cannot write \"%s\": %s", args[1].c_str(), f.GetError().c_str() ) );
 		return 0;
 	}
 	if( sOp == "cat" && n == 2 )
 	{
 		RageFile f;
 		CStdString s;
-		if( !f.Open( args[1] ) || f.Read( s, -1 ) == -1 )
-			return Fail( f.GetError() );
+		if( !OpenToRead( args[1], f, sError ) )
+			return Fail( sError );
+		if( f.Read( s, -1 ) == -1 )
+			return Fail( ssprintf( "cannot read \"%s\": %s", args[1].c_str(), f.GetError().c_str() ) );
 		fwrite( s.data(), 1, s.size(), stdout );
 		return 0;
 	}
@@ -69,16 +91,37 @@ int RunOp( const std::vector<std::string> &args )
 		return 0;
 	}
 	if( sOp == "type" && n == 2 ) { printf( "%d\n", (int) FILEMAN->GetFileType( args[1] ) ); return 0; }
-	if( sOp == "size" && n == 2 ) { printf( "%d\n", FILEMAN->GetFileSizeInBytes( args[1] ) ); return 0; }
-	if( sOp == "hash" && n == 2 ) { printf( "%u\n", FILEMAN->GetFileHash( args[1] ) ); return 0; }
-	if( sOp == "hash-dir" && n == 2 ) { printf( "%u\n", GetHashForDirectory( args[1] ) ); return 0; }
-	if( sOp == "rm" && n == 2 ) return FILEMAN->Remove( args[1] ) ? 0 : Fail( "false" );
-	if( sOp == "mv" && n == 3 ) return FILEMAN->Move( args[1], args[2] ) ? 0 : Fail( "false" );
-	if( sOp == "mkdir" && n == 2 ) return FILEMAN->CreateDir( args[1] ) ? 0 : Fail( "false" );
+	if( (sOp == "size" || sOp == "hash") && n == 2 )
+	{
+		// Both answer -1 for a file that cannot be read: say why instead.
+		RageFile f;
+		if( !OpenToRead( args[1], f, sError ) )
+			return Fail( sError );
+		f.Close();
+		if( sOp == "size" )
+			printf( "%d\n", FILEMAN->GetFileSizeInBytes( args[1] ) );
+		else
+			printf( "%u\n", FILEMAN->GetFileHash( args[1] ) );
+		return 0;
+	}
+	if( sOp == "hash-dir" && n == 2 )
+	{
+		if( FILEMAN->GetFileType( args[1] ) != TYPE_DIR )
+			return Fail( ssprintf( "cannot hash \"%s\": not a folder", args[1].c_str() ) );
+		printf( "%u\n", GetHashForDirectory( args[1] ) );
+		return 0;
+	}
+	if( sOp == "rm" && n == 2 )
+		return FILEMAN->Remove( args[1] ) ? 0 : Fail( ssprintf( "cannot remove \"%s\": %s", args[1].c_str(), Why( args[1] ).c_str() ) );
+	if( sOp == "mv" && n == 3 )
+		return FILEMAN->Move( args[1], args[2] ) ? 0 : Fail( ssprintf( "cannot move \"%s\" to \"%s\": %s",
+			args[1].c_str(), args[2].c_str(), Why( args[1] ).c_str() ) );
+	if( sOp == "mkdir" && n == 2 )
+		return FILEMAN->CreateDir( args[1] ) ? 0 : Fail( ssprintf( "cannot create the folder \"%s\": no writable file system there took it", args[1].c_str() ) );
 	if( sOp == "cp" && n == 3 )
 	{
-		CStdString sError;
-		return FileCopy( args[1], args[2], sError ) ? 0 : Fail( sError );
+		return FileCopy( args[1], args[2], sError ) ? 0 : Fail( ssprintf( "cannot copy \"%s\" to \"%s\": %s",
+			args[1].c_str(), args[2].c_str(), sError.c_str() ) );
 	}
 	if( sOp == "mounts" && n == 1 )
 	{
@@ -111,10 +154,7 @@ int Vfs( const std::vector<std::string> &argsIn )
 		else if( sOpt == "--unmount" )
 			FILEMAN->Unmount( sType, sRoot, sMountPoint );
 		else if( !FILEMAN->Mount( sType, sRoot, sMountPoint, sOpt == "--mount-end" ) )
-		{
-			printf( "false\n" );
-			iRet = 1;
-		}
+			iRet = Fail( ssprintf( "cannot mount \"%s\" (%s) at \"%s\"", sRoot.c_str(), sType.c_str(), sMountPoint.c_str() ) );
 		args.erase( args.begin(), args.begin() + 2 );
 	}
 	if( iRet == -1 )

@@ -259,12 +259,15 @@ bool BMSLoader::LoadFromBMSText( CStdString sText, const CStdString &sPath, Song
 	int iLastMeasure = 0;
 	for( const ChannelLine &cl : bms.aChannels )
 		iLastMeasure = std::max( iLastMeasure, cl.iMeasure );
-	std::vector<int> aMeasureStart( iLastMeasure + 2, 0 );
+	// Kept exact in fractional rows, and every position rounded to the
+	// nearest row once, so neither odd measure lengths nor odd divisions of a
+	// measure add up to notes placed early.
+	std::vector<double> aMeasureStart( iLastMeasure + 2, 0 );
 	for( int m = 0; m <= iLastMeasure; ++m )
 	{
 		auto it = bms.mapMeasureLength.find( m );
-		const float fLength = it == bms.mapMeasureLength.end() ? 1.0f : it->second;
-		aMeasureStart[m+1] = aMeasureStart[m] + (int) lround( fLength * ROWS_PER_MEASURE );
+		const double fLength = it == bms.mapMeasureLength.end() ? 1.0 : it->second;
+		aMeasureStart[m+1] = aMeasureStart[m] + fLength * ROWS_PER_MEASURE;
 	}
 
 	// The file's sounds, by their base-36 number, as indices of the song's list.
@@ -290,9 +293,18 @@ bool BMSLoader::LoadFromBMSText( CStdString sText, const CStdString &sPath, Song
 
 	TimingData timing;
 	timing.m_sFile = sPath;
+	// Tempo changes by row, added to the timing in one go at the end: on one
+	// row the last usable one wins.
+	std::map<int, float> mapTempo;
+	auto SetTempo = [&]( int iRow, float fBPM ) {
+		if( TimingData::IsUsableBPM( fBPM ) )
+			mapTempo[iRow] = fBPM;
+		else
+			timing.AddBPMSegment( BPMSegment( iRow, fBPM ) ); // refuses with the warning
+	};
 	float fBPM;
 	if( ParseFloat( Header( "BPM" ), fBPM ) )
-		timing.SetBPMAtBeat( 0, fBPM );
+		SetTempo( 0, fBPM );
 	else if( !Header( "BPM" ).empty() )
 		LoadWarning( sPath, "BPM", "invalid value \"%s\"; ignored.", Header( "BPM" ).c_str() );
 
@@ -303,14 +315,14 @@ bool BMSLoader::LoadFromBMSText( CStdString sText, const CStdString &sPath, Song
 	for( const ChannelLine &cl : bms.aChannels )
 	{
 		const int iPairs = (int) cl.sData.size() / 2;
-		const int iStart = aMeasureStart[cl.iMeasure], iLength = aMeasureStart[cl.iMeasure + 1] - iStart;
+		const double fStart = aMeasureStart[cl.iMeasure], fLength = aMeasureStart[cl.iMeasure + 1] - fStart;
 		const char cKind = cl.sChannel[0], cDigit = cl.sChannel[1];
 		for( int i = 0; i < iPairs; ++i )
 		{
 			const char *p = cl.sData.c_str() + i * 2;
 			if( p[0] == '0' && p[1] == '0' )
 				continue;
-			const int iRow = iStart + (int) ((int64_t) i * iLength / iPairs);
+			const int iRow = (int) std::lround( fStart + i * fLength / iPairs );
 			if( cl.sChannel == "03" )
 			{
 				char *pEnd;
@@ -319,7 +331,7 @@ bool BMSLoader::LoadFromBMSText( CStdString sText, const CStdString &sPath, Song
 				if( *pEnd != '\0' || iTempo == 0 )
 					bBadPair = true;
 				else
-					timing.SetBPMAtBeat( NoteRowToBeat( iRow ), (float) iTempo );
+					SetTempo( iRow, (float) iTempo );
 				continue;
 			}
 			const int iValue = ParseBase36Pair( p );
@@ -346,7 +358,7 @@ bool BMSLoader::LoadFromBMSText( CStdString sText, const CStdString &sPath, Song
 					continue;
 				}
 				if( bTempo )
-					timing.SetBPMAtBeat( NoteRowToBeat( iRow ), fRef );
+					SetTempo( iRow, fRef );
 				else
 					aStops.push_back( { iRow, fRef } );
 			}
@@ -360,11 +372,31 @@ bool BMSLoader::LoadFromBMSText( CStdString sText, const CStdString &sPath, Song
 	if( bBadPair )
 		LoadWarning( sPath, "channels", "objects that are no base-36 pair; ignored." );
 
-	// A stop lasts its 192nds of a measure at the tempo in force there.
-	for( const auto &s : aStops )
 	{
-		const float fBeats = s.second / (ROWS_PER_MEASURE / BEATS_PER_MEASURE);
-		timing.SetStopAtBeat( NoteRowToBeat( s.first ), fBeats * 60 / timing.GetBPMAtBeat( NoteRowToBeat( s.first ) ) );
+		std::vector<BPMSegment> aTempo;
+		for( const auto &t : mapTempo )
+			aTempo.push_back( BPMSegment( t.first, t.second ) );
+		timing.AddBPMSegments( aTempo );
+	}
+
+	// A stop lasts its 192nds of a measure at the tempo in force there; on
+	// one row the last one wins, and a stop of 0 leaves none.
+	{
+		std::map<int, float> mapStop;
+		for( const auto &s : aStops )
+		{
+			const float fBeats = s.second / (ROWS_PER_MEASURE / BEATS_PER_MEASURE);
+			const float fSeconds = fBeats * 60 / timing.GetBPMAtBeat( NoteRowToBeat( s.first ) );
+			if( std::isfinite( fSeconds ) )
+				mapStop[s.first] = fSeconds;
+			else
+				timing.AddStopSegment( StopSegment( s.first, fSeconds ) ); // refuses with the warning
+		}
+		std::vector<StopSegment> aStopSegs;
+		for( const auto &st : mapStop )
+			if( st.second != 0 )
+				aStopSegs.push_back( StopSegment( st.first, st.second ) );
+		timing.AddStopSegments( aStopSegs );
 	}
 
 	bool bSevenKeys = false, bDouble = Int( Header( "PLAYER" ) ) == 3;

@@ -410,6 +410,7 @@ bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, 
 
 	const bool bBPMs = sTag == "BPMS";
 	std::vector<BPMSegment> aBPMs;
+	std::vector<StopSegment> aStops;
 	for( const std::vector<CStdString> &asFields : SplitList( v.size() > 1 ? v[1] : CStdString() ) )
 	{
 		float fBeat, fValue;
@@ -420,7 +421,7 @@ bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, 
 		}
 		if( !bBPMs )
 		{
-			out.AddStopSegment( StopSegment( BeatToNoteRow( fBeat ), fValue ) );
+			aStops.push_back( StopSegment( BeatToNoteRow( fBeat ), fValue ) );
 			continue;
 		}
 		if( fValue == 0 )
@@ -437,8 +438,8 @@ bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, 
 			[]( const BPMSegment &a, const BPMSegment &b ) { return a.m_iStartRow < b.m_iStartRow; } );
 		itFirst->m_iStartRow = 0;
 	}
-	for( const BPMSegment &seg : aBPMs )
-		out.AddBPMSegment( seg );
+	out.AddBPMSegments( aBPMs );
+	out.AddStopSegments( aStops );
 	return true;
 }
 

@@ -120,7 +120,9 @@ bool ReadSteps( const CStdString &sSteps, int iTickCount, bool bHalfDouble, cons
 			for( int t = 0; t < out.GetNumTracks(); ++t )
 				aTracks.push_back( KSFTrack( out, t ) );
 		}
-		const int64_t iRow = (int64_t) iLine++ * ROWS_PER_BEAT / iTickCount;
+		// To the nearest row: a tick count that does not divide a beat's rows
+		// would otherwise place every odd line early.
+		const int64_t iRow = ((int64_t) iLine++ * ROWS_PER_BEAT * 2 + iTickCount) / (2 * iTickCount);
 		if( iRow >= MAX_NOTE_ROW )
 			break;
 		if( (int) sLine.size() != iWidth && !bWarned )

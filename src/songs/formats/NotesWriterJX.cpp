@@ -37,13 +37,13 @@ CStdString JoinList( const std::vector<std::vector<CStdString>> &aEntries )
 
 CStdString ColorToString( const RageColor &c )
 {
-	return ssprintf( "%.3f^%.3f^%.3f^%.3f", c.r, c.g, c.b, c.a );
+	return JoinStrings( "^", { FloatToShortestString( c.r ), FloatToShortestString( c.g ), FloatToShortestString( c.b ), FloatToShortestString( c.a ) } );
 }
 
 std::vector<CStdString> BackgroundChangeFields( const BackgroundChange &c )
 {
 	std::vector<CStdString> as = {
-		ssprintf( "%.3f", c.m_fStartBeat ), c.m_def.m_sFile1, ssprintf( "%.3f", c.m_fRate ), c.m_sTransition,
+		FloatToShortestString( c.m_fStartBeat ), c.m_def.m_sFile1, FloatToShortestString( c.m_fRate ), c.m_sTransition,
 		c.m_def.m_sEffect, c.m_def.m_sFile2, c.m_def.m_sColor1, c.m_def.m_sColor2 };
 	// The common one-file change stays short.
 	while( as.size() > 3 && as.back().empty() )
@@ -89,17 +89,17 @@ void WriteHeader( JXText &out, const Song &song )
 	out.Tag( "GENRE", song.m_sGenre );
 	out.Tag( "CREDIT", song.m_sCredit );
 	out.Tag( "MUSIC", song.m_sMusicFile );
-	out.Tag( "SAMPLESTART", ssprintf( "%.3f", song.m_fMusicSampleStartSeconds ) );
-	out.Tag( "SAMPLELENGTH", ssprintf( "%.3f", song.m_fMusicSampleLengthSeconds ) );
+	out.Tag( "SAMPLESTART", FloatToShortestString( song.m_fMusicSampleStartSeconds ) );
+	out.Tag( "SAMPLELENGTH", FloatToShortestString( song.m_fMusicSampleLengthSeconds ) );
 	switch( song.m_DisplayBpmKind )
 	{
 	case DISPLAY_BPM_ACTUAL:
 		break;
 	case DISPLAY_BPM_SPECIFIED:
 		if( song.m_fSpecifiedBpmMin == song.m_fSpecifiedBpmMax )
-			out.Line( ssprintf( "#DISPLAYBPM:%.6f;", song.m_fSpecifiedBpmMin ) );
+			out.Line( "#DISPLAYBPM:" + FloatToShortestString( song.m_fSpecifiedBpmMin ) + ";" );
 		else
-			out.Line( ssprintf( "#DISPLAYBPM:%.6f:%.6f;", song.m_fSpecifiedBpmMin, song.m_fSpecifiedBpmMax ) );
+			out.Line( "#DISPLAYBPM:" + FloatToShortestString( song.m_fSpecifiedBpmMin ) + ":" + FloatToShortestString( song.m_fSpecifiedBpmMax ) + ";" );
 		break;
 	case DISPLAY_BPM_RANDOM:
 		out.Line( "#DISPLAYBPM:*;" );
@@ -109,11 +109,11 @@ void WriteHeader( JXText &out, const Song &song )
 
 	std::vector<std::vector<CStdString>> aEntries;
 	for( const SongLabel &l : song.m_Labels )
-		aEntries.push_back( { ssprintf( "%.3f", l.m_fBeat ), l.m_sName, l.m_bIsSong ? "1" : "0" } );
+		aEntries.push_back( { FloatToShortestString( l.m_fBeat ), l.m_sName, l.m_bIsSong ? "1" : "0" } );
 	out.List( "LABELS", aEntries );
 	aEntries.clear();
 	for( const SpellCard &c : song.m_SpellCards )
-		aEntries.push_back( { ssprintf( "%.3f", c.m_fStartBeat ), ssprintf( "%.3f", c.m_fEndBeat ), c.m_sName,
+		aEntries.push_back( { FloatToShortestString( c.m_fStartBeat ), FloatToShortestString( c.m_fEndBeat ), c.m_sName,
 			ssprintf( "%d", c.m_iDifficulty ), ColorToString( c.m_Color ) } );
 	out.List( "SPELLCARDS", aEntries );
 
@@ -123,7 +123,7 @@ void WriteHeader( JXText &out, const Song &song )
 	out.Tag( "CDTITLE", song.m_sCDTitleFile );
 	std::vector<CStdString> asAttacks;
 	for( const Attack &a : song.m_Attacks )
-		asAttacks.push_back( ssprintf( "TIME=%.3f:LEN=%.3f:MODS=", a.fStartSecond, a.fSecsRemaining ) +
+		asAttacks.push_back( "TIME=" + FloatToShortestString( a.fStartSecond ) + ":LEN=" + FloatToShortestString( a.fSecsRemaining ) + ":MODS=" +
 			NotesWriterJX::EscapeValue( a.sModifiers ) );
 	out.Line( "#ATTACKS:" + JoinStrings( ":", asAttacks ) + ";" );
 	out.Tag( "CHARACTER", song.m_sCharacter );
@@ -133,14 +133,14 @@ void WriteHeader( JXText &out, const Song &song )
 	out.Tag( "HASGMD", song.m_bHasGmd ? "1" : "0" );
 	out.Tag( "SELECTABLE", SongSelectionModeToString( song.m_SelectionMode ) );
 
-	out.Tag( "OFFSET", ssprintf( "%.3f", song.m_Timing.m_fBeat0OffsetInSeconds ) );
+	out.Tag( "OFFSET", FloatToShortestString( song.m_Timing.m_fBeat0OffsetInSeconds ) );
 	aEntries.clear();
 	for( const BPMSegment &seg : song.m_Timing.m_BPMSegments )
-		aEntries.push_back( { ssprintf( "%.3f", NoteRowToBeat( seg.m_iStartRow ) ), ssprintf( "%.6f", seg.GetBPM() ) } );
+		aEntries.push_back( { FloatToShortestString( NoteRowToBeat( seg.m_iStartRow ) ), FloatToShortestString( seg.GetBPM() ) } );
 	out.List( "BPMS", aEntries );
 	aEntries.clear();
 	for( const StopSegment &seg : song.m_Timing.m_StopSegments )
-		aEntries.push_back( { ssprintf( "%.3f", NoteRowToBeat( seg.m_iStartRow ) ), ssprintf( "%.6f", seg.m_fStopSeconds ) } );
+		aEntries.push_back( { FloatToShortestString( NoteRowToBeat( seg.m_iStartRow ) ), FloatToShortestString( seg.m_fStopSeconds ) } );
 	out.List( "STOPS", aEntries );
 
 	out.Changes( "BGCHANGES", song.GetBackgroundChanges( BACKGROUND_LAYER_1 ) );
@@ -156,12 +156,12 @@ void WriteHeader( JXText &out, const Song &song )
 void WriteCacheTags( JXText &out, const Song &song )
 {
 	out.Line( "// cache tags:" );
-	out.Line( ssprintf( "#FIRSTBEAT:%.3f;", song.m_fFirstBeat ) );
-	out.Line( ssprintf( "#LASTBEAT:%.3f;", song.m_fLastBeat ) );
+	out.Line( "#FIRSTBEAT:" + FloatToShortestString( song.m_fFirstBeat ) + ";" );
+	out.Line( "#LASTBEAT:" + FloatToShortestString( song.m_fLastBeat ) + ";" );
 	out.Tag( "SONGFILENAME", song.m_sSongFileName );
 	out.Line( ssprintf( "#HASMUSIC:%i;", song.m_bHasMusic ? 1 : 0 ) );
 	out.Line( ssprintf( "#HASBANNER:%i;", song.m_bHasBanner ? 1 : 0 ) );
-	out.Line( ssprintf( "#MUSICLENGTH:%.3f;", song.m_fMusicLengthSeconds ) );
+	out.Line( "#MUSICLENGTH:" + FloatToShortestString( song.m_fMusicLengthSeconds ) + ";" );
 	out.Line( "// end cache tags" );
 }
 }

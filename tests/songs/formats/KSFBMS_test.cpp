@@ -146,6 +146,42 @@ TEST_F( KSFBMSTest, BMSLayoutsChooseTheStepsType )
 	}
 }
 
+// A position between rows goes to the nearest row, never the one before:
+// seven objects in a measure at 180 BPM once put the third 5.95 ms early.
+TEST_F( KSFBMSTest, PositionsOffTheRowGridRoundToTheNearestRow )
+{
+	const struct { const char *szLines; const char *szExpect; } aCases[] = {
+		{ "#BPM 180\n#00011:01010101010101", "0:1 27:1 55:1 82:1 110:1 137:1 165:1" },
+		{ "#00011:00010000000000\n#00051:00000000000101", "27:1 137:1-165" },
+		// Measure lengths add up exactly: five of 0.7 measures end at row 672.
+		{ "#00002:0.7\n#00102:0.7\n#00202:0.7\n#00302:0.7\n#00402:0.7\n#00511:01", "672:1" },
+	};
+	for( const auto &c : aCases )
+	{
+		BMSLoader loader;
+		Song song;
+		ASSERT_TRUE( loader.LoadFromBMSText( c.szLines, "grid.bms", song, true ) );
+		EXPECT_EQ( DumpSteps( song.GetAllSteps()[0] ), c.szExpect ) << c.szLines;
+	}
+
+	// Tempo changes and stops the same way; on one row the last one wins.
+	BMSLoader loader;
+	Song song;
+	ASSERT_TRUE( loader.LoadFromBMSText( "#BPM 120\n#STOP01 48\n#00003:0000B400000000\n#00003:0000F000000000\n"
+		"#00009:00000000000100\n#00011:01", "tempo.bms", song, true ) );
+	EXPECT_EQ( song.m_Timing.m_BPMSegments, (std::vector<BPMSegment>{ BPMSegment( 0, 120 ), BPMSegment( 55, 240 ) }) );
+	ASSERT_EQ( song.m_Timing.m_StopSegments.size(), 1u );
+	EXPECT_EQ( song.m_Timing.m_StopSegments[0].m_iStartRow, 137 );
+	EXPECT_FLOAT_EQ( song.m_Timing.m_StopSegments[0].m_fStopSeconds, 0.25f ); // a quarter measure at 240 BPM
+
+	// KSF ticks that do not divide a beat's rows: five a beat.
+	MsdFile msd;
+	msd.ReadFromString( "#TICKCOUNT:5;\n#STEP:\n10000\n10000\n10000\n10000\n10000\n10000\n2222222222;", false );
+	Song ksf;
+	ASSERT_TRUE( KSFLoader::LoadFromMsd( msd, "/x/ticks.ksf", ksf, true ) );
+	EXPECT_EQ( DumpSteps( ksf.GetAllSteps()[0] ), "0:0 10:0 19:0 29:0 38:0 48:0" );
+}
+
 TEST_F( KSFBMSTest, BMSBadValuesAreSkippedWithAWarning )
 {
 	BMSLoader loader;
