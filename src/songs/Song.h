@@ -115,6 +115,8 @@ public:
 	bool CheckCustomSongLimits( CStdString &sReason ) const;
 	// The rules of the section "songs" of "Data/Translation.dat".
 	void TranslateTitles();
+	// Whether the last load of a folder read the song's cache file.
+	bool WasLoadedFromCache() const { return m_bLoadedFromCache; }
 	// Reads the rules file again at the next use; not while songs load.
 	static void ReloadTitleRules();
 
@@ -345,6 +347,7 @@ private:
 		Ownership &operator=( const Ownership & ) { return *this; }
 	};
 	Ownership m_StepsOwnership;
+	bool m_bLoadedFromCache = false;
 
 	static StepsLockedFn s_pStepsLocked;
 };

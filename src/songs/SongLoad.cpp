@@ -129,6 +129,7 @@ bool Song::LoadFromSongDir( CStdString sDir )
 		Trace( ssprintf( "Cache file \"%s\" of \"%s\" belongs to \"%s\"; reading the chart files.",
 			sCacheFile.c_str(), m_sSongDir.c_str(), sOtherOwner.c_str() ) );
 
+	m_bLoadedFromCache = bFromCache;
 	if( !bFromCache && !LoadFromChartFiles( sOtherOwner.empty() ) )
 		return false;
 
