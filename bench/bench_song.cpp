@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "config/MsdFile.h"
 #include "charts/NoteData.h"
+#include "charts/NoteDataUtil.h"
 #include "songs/formats/NotesLoaderJX.h"
 #include "songs/formats/NotesWriterJX.h"
 #include "songs/Song.h"
@@ -92,3 +93,34 @@ static void BM_ReadJXAndDecode( benchmark::State &state )
 	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );
 }
 BENCHMARK( BM_ReadJXAndDecode )->Unit( benchmark::kMicrosecond );
+
+// Decoding note text that is hard on a reader: very long lines, very many
+// measures, and a jump on every row. Time per note should stay flat.
+static CStdString PathologicalText( int iKind, int iSize )
+{
+	CStdString s;
+	if( iKind == 0 ) // one measure of 192 lines of iSize columns
+		for( int i = 0; i < 192; ++i )
+			s += CStdString( iSize, '1' ) + "\n";
+	else if( iKind == 1 ) // iSize measures of one line
+		for( int i = 0; i < iSize; ++i )
+			s += i ? ",\n1000\n" : "1000\n";
+	else // iSize measures of 16 jumps
+		for( int i = 0; i < iSize; ++i )
+			s += CStdString( i ? ",\n" : "" ) + "1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n1111\n";
+	return s;
+}
+
+static void BM_DecodePathological( benchmark::State &state )
+{
+	const CStdString sText = PathologicalText( (int) state.range( 0 ), (int) state.range( 1 ) );
+	for( auto _ : state )
+	{
+		NoteData nd;
+		NoteDataUtil::LoadFromNoteText( nd, sText, 4 );
+		benchmark::DoNotOptimize( nd.GetLastRow() );
+	}
+	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );
+}
+BENCHMARK( BM_DecodePathological )->Args( { 0, 1000 } )->Args( { 0, 10000 } )->Args( { 1, 10000 } )->Args( { 1, 100000 } )
+	->Args( { 2, 1000 } )->Args( { 2, 10000 } )->Unit( benchmark::kMillisecond );
