@@ -4,8 +4,11 @@ BUILD_RUN  := build/release
 BUILD_TEST := build/test
 BUILD_FUZZ := build/fuzz
 BUILD_TSAN := build/tsan
-# Tests that also run under ThreadSanitizer.
-TSAN_TESTS := RageThreads_test RageWorkerThread_test InputFilter_test InputHandler_DInput_test SoundLoopThreads_test SoundMixing_test TimingData_test
+# Tests that also run under ThreadSanitizer: a test file names the tests in a
+# line "// ThreadSanitizer: <pattern>" of its own.
+TSAN_FILES := $(shell grep -rl --include='*_test.cpp' '^// ThreadSanitizer: ' tests)
+TSAN_TESTS := $(basename $(notdir $(TSAN_FILES)))
+TSAN_PATTERN := $(shell grep -h '^// ThreadSanitizer: ' $(TSAN_FILES) | sed 's|^// ThreadSanitizer: ||' | paste -sd '|')
 FUZZ_SECONDS ?= 60
 
 .PHONY: deps run build test test-tsan bench fuzz clean
@@ -30,7 +33,7 @@ test: deps
 test-tsan: deps
 	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_TSAN=ON -DTREVALION_BENCH=OFF
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TESTS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(RageThread|RageMutex|RageEvent|RageSemaphore|ScopedLock|Checkpoints|ThreadsTest|RageWorkerThread|InputFilterThreads|DInputTest|SoundLoopThreads|Mixing|TimingDataThreads)'
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^($(TSAN_PATTERN))'
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVALION_TESTS=OFF

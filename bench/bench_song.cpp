@@ -94,14 +94,14 @@ static void BM_ReadJXAndDecode( benchmark::State &state )
 }
 BENCHMARK( BM_ReadJXAndDecode )->Unit( benchmark::kMicrosecond );
 
-// Decoding note text that is hard on a reader: one very long measure, very
-// many measures, and a jump on every row. Time per note should stay flat.
+// Decoding note text that is hard on a reader: very long lines, very many
+// measures, and a jump on every row. Time per note should stay flat.
 static CStdString PathologicalText( int iKind, int iSize )
 {
 	CStdString s;
-	if( iKind == 0 ) // one measure of iSize lines
-		for( int i = 0; i < iSize; ++i )
-			s += "1001\n";
+	if( iKind == 0 ) // one measure of 192 lines of iSize columns
+		for( int i = 0; i < 192; ++i )
+			s += CStdString( iSize, '1' ) + "\n";
 	else if( iKind == 1 ) // iSize measures of one line
 		for( int i = 0; i < iSize; ++i )
 			s += i ? ",\n1000\n" : "1000\n";
@@ -122,4 +122,5 @@ static void BM_DecodePathological( benchmark::State &state )
 	}
 	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );
 }
-BENCHMARK( BM_DecodePathological )->Args( { 0, 192 * 100 } )->Args( { 1, 100000 } )->Args( { 2, 1000 } )->Args( { 2, 10000 } )->Unit( benchmark::kMillisecond );
+BENCHMARK( BM_DecodePathological )->Args( { 0, 1000 } )->Args( { 0, 10000 } )->Args( { 1, 10000 } )->Args( { 1, 100000 } )
+	->Args( { 2, 1000 } )->Args( { 2, 10000 } )->Unit( benchmark::kMillisecond );

@@ -15,62 +15,56 @@ void Warn( const CStdString &sWhat, int iRow )
 		LOG->Warn( "Note text: %s at beat %.3f; skipped.", sWhat.c_str(), NoteRowToBeat( iRow ) );
 }
 
-// Splits at cDelim outside "{...}", which may hold any text.
-std::vector<CStdString> SplitOutsideBraces( const CStdString &s, char cDelim )
+// A piece of the note text, without copying it.
+struct Span
 {
-	std::vector<CStdString> as( 1 );
-	int iDepth = 0;
-	for( char c : s )
-	{
-		if( c == '{' )
-			++iDepth;
-		else if( c == '}' && iDepth > 0 )
-			--iDepth;
-		if( c == cDelim && iDepth == 0 )
-			as.push_back( CStdString() );
-		else
-			as.back() += c;
-	}
-	return as;
-}
+	const char *b, *e;
+};
 
-// One cell of a line; returns false at the end of the line.
-bool ReadCell( const CStdString &sLine, size_t &i, TapNote &tn, char &cCode )
+bool IsBlank( char c ) { return CStdString::IsSpace( c ); }
+
+// One cell of a line; returns false at the end of the line. The cell's note
+// is pTemplate, or tn when the cell carries a keysound or an attack.
+bool ReadCell( const char *&p, const char *e, const TapNote *&pNote, TapNote &tn, char &cCode )
 {
-	while( i < sLine.size() && (sLine[i] == ' ' || sLine[i] == '\t' || sLine[i] == '\r') )
-		++i;
-	if( i >= sLine.size() )
+	while( p < e && (*p == ' ' || *p == '\t' || *p == '\r') )
+		++p;
+	if( p >= e )
 		return false;
-	cCode = CStdString::ToUpperASCII( sLine[i++] );
-	tn = TapNote();
+	cCode = CStdString::ToUpperASCII( *p++ );
 	switch( cCode )
 	{
-	case '1': tn = TAP_ORIGINAL_TAP; break;
-	case '2': tn = TAP_ORIGINAL_HOLD_HEAD; break;
-	case '4': tn = TAP_ORIGINAL_ROLL_HEAD; break;
-	case 'M': tn = TAP_ORIGINAL_MINE; break;
-	case 'K': tn = TAP_ORIGINAL_AUTO_KEYSOUND; break;
-	case 'A': tn = TAP_ORIGINAL_ATTACK; break;
-	default: break; // '0', '3' and unknown codes carry no cell of their own
+	case '1': pNote = &TAP_ORIGINAL_TAP; break;
+	case '2': pNote = &TAP_ORIGINAL_HOLD_HEAD; break;
+	case '4': pNote = &TAP_ORIGINAL_ROLL_HEAD; break;
+	case 'M': pNote = &TAP_ORIGINAL_MINE; break;
+	case 'K': pNote = &TAP_ORIGINAL_AUTO_KEYSOUND; break;
+	case 'A': pNote = &TAP_ORIGINAL_ATTACK; break;
+	default: pNote = &TAP_EMPTY; break; // '0', '3' and unknown codes carry no cell of their own
 	}
-	if( i < sLine.size() && sLine[i] == '[' )
+	if( p < e && (*p == '[' || *p == '{') )
 	{
-		const size_t iEnd = sLine.find( ']', i );
-		if( iEnd != CStdString::npos )
+		tn = *pNote;
+		pNote = &tn;
+	}
+	if( p < e && *p == '[' )
+	{
+		const char *pEnd = std::find( p, e, ']' );
+		if( pEnd != e )
 		{
 			tn.bKeysound = true;
-			tn.iKeysoundIndex = atoi( sLine.substr( i + 1, iEnd - i - 1 ).c_str() );
-			i = iEnd + 1;
+			tn.iKeysoundIndex = atoi( CStdString( p + 1, pEnd ).c_str() );
+			p = pEnd + 1;
 		}
 	}
-	if( i < sLine.size() && sLine[i] == '{' )
+	if( p < e && *p == '{' )
 	{
-		const size_t iEnd = sLine.find( '}', i );
-		const CStdString sAttack = sLine.substr( i + 1, iEnd == CStdString::npos ? CStdString::npos : iEnd - i - 1 );
+		const char *pEnd = std::find( p, e, '}' );
+		const CStdString sAttack( p + 1, pEnd );
 		const size_t iColon = sAttack.rfind( ':' );
 		tn.sAttackModifiers = sAttack.substr( 0, iColon );
 		tn.fAttackDurationSeconds = iColon == CStdString::npos ? 0 : (float) atof( sAttack.substr( iColon + 1 ).c_str() );
-		i = iEnd == CStdString::npos ? sLine.size() : iEnd + 1;
+		p = pEnd == e ? e : pEnd + 1;
 	}
 	return true;
 }
@@ -81,31 +75,60 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 	out.Init();
 	out.SetNumTracks( iNumTracks );
 	std::vector<int> aOpenHold( iNumTracks, -1 ); // head row of the open hold per track
+	// Rows only grow, so each track's new notes go at its end.
+	std::vector<NoteData::iterator> aHint( iNumTracks );
+	for( int t = 0; t < iNumTracks; ++t )
+		aHint[t] = out.GetTrackEnd( t );
 
-	const std::vector<CStdString> asMeasures = SplitOutsideBraces( sText, ',' );
-	for( size_t m = 0; m < asMeasures.size(); ++m )
+	// One pass: measures end at "," and lines at a line feed, both outside
+	// "{...}", which may hold any text. Blank lines do not count.
+	std::vector<Span> aLines;
+	const char *p = sText.data(), *const pTextEnd = p + sText.size();
+	int iDepth = 0;
+	for( int m = 0; p <= pTextEnd; ++m )
 	{
-		std::vector<CStdString> asLines;
-		for( CStdString &sLine : SplitOutsideBraces( asMeasures[m], '\n' ) )
+		aLines.clear();
+		const char *pLine = p;
+		for( ;; ++p )
 		{
-			sLine.Trim();
-			if( !sLine.empty() )
-				asLines.push_back( sLine );
+			const bool bEnd = p == pTextEnd;
+			const char c = bEnd ? 0 : *p;
+			if( c == '{' )
+				++iDepth;
+			else if( c == '}' && iDepth > 0 )
+				--iDepth;
+			const bool bMeasureEnd = bEnd || (c == ',' && iDepth == 0);
+			if( bMeasureEnd || (c == '\n' && iDepth == 0) )
+			{
+				Span line = { pLine, p };
+				while( line.b < line.e && IsBlank( *line.b ) )
+					++line.b;
+				while( line.e > line.b && IsBlank( line.e[-1] ) )
+					--line.e;
+				if( line.b != line.e )
+					aLines.push_back( line );
+				pLine = p + 1;
+			}
+			if( bMeasureEnd )
+				break;
 		}
-		const int iNumLines = (int) asLines.size();
+		++p;
+
+		const int iNumLines = (int) aLines.size();
+		const int iMeasureRow = m * ROWS_PER_MEASURE;
 		for( int l = 0; l < iNumLines; ++l )
 		{
-			const int iMeasureRow = (int) m * ROWS_PER_MEASURE;
 			if( (l * ROWS_PER_MEASURE) % iNumLines != 0 )
 			{
 				Warn( ssprintf( "a measure of %d lines", iNumLines ), iMeasureRow );
 				break;
 			}
 			const int iRow = iMeasureRow + l * ROWS_PER_MEASURE / iNumLines;
-			size_t i = 0;
+			const char *pCell = aLines[l].b;
+			const TapNote *pNote;
 			TapNote tn;
 			char cCode;
-			for( int t = 0; ReadCell( asLines[l], i, tn, cCode ); ++t )
+			for( int t = 0; ReadCell( pCell, aLines[l].e, pNote, tn, cCode ); ++t )
 			{
 				if( t >= iNumTracks )
 					continue; // extra columns
@@ -120,9 +143,10 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 					out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
 					out.AddHoldNote( t, aOpenHold[t], iRow, head );
 					aOpenHold[t] = -1;
+					aHint[t] = out.GetTrackEnd( t );
 					continue;
 				}
-				if( tn.type == TapNote::empty )
+				if( pNote->type == TapNote::empty )
 				{
 					if( cCode != '0' )
 						Warn( ssprintf( "an unknown note '%c'", cCode ), iRow );
@@ -134,9 +158,11 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 					Warn( "a hold without an end", aOpenHold[t] );
 					out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
 					aOpenHold[t] = -1;
+					aHint[t] = out.GetTrackEnd( t );
 				}
-				out.SetTapNote( t, iRow, tn );
-				if( tn.type == TapNote::hold_head )
+				aHint[t] = out.SetTapNote( t, aHint[t], iRow, *pNote );
+				++aHint[t];
+				if( pNote->type == TapNote::hold_head )
 					aOpenHold[t] = iRow;
 			}
 		}

@@ -6,7 +6,10 @@
 // with a transition.
 
 #include "core/global.h"
+#include <set>
 #include <vector>
+
+class Song;
 
 class XmlNode;
 
@@ -58,5 +61,28 @@ struct BackgroundChange
 
 // Stable: changes on one beat keep their order.
 void SortBackgroundChanges( std::vector<BackgroundChange> &vChanges );
+
+// What a background can show. Each search clears its lists, then gives the
+// paths and, in step, the names to show.
+
+// Effect and transition files ("<name>.xml"; every one for an empty name),
+// named without the extension.
+void GetBackgroundEffects( const CStdString &sName, std::vector<CStdString> &vsPathsOut, std::vector<CStdString> &vsNamesOut );
+void GetBackgroundTransitions( const CStdString &sName, std::vector<CStdString> &vsPathsOut, std::vector<CStdString> &vsNamesOut );
+// The song folder's animation folders, movies and pictures matching sMatch
+// (by default every folder, every movie, every picture), named by file.
+void GetSongBGAnimations( const Song *pSong, const CStdString &sMatch, std::vector<CStdString> &vsPathsOut, std::vector<CStdString> &vsNamesOut );
+void GetSongMovies( const Song *pSong, const CStdString &sMatch, std::vector<CStdString> &vsPathsOut, std::vector<CStdString> &vsNamesOut );
+void GetSongBitmaps( const Song *pSong, const CStdString &sMatch, std::vector<CStdString> &vsPathsOut, std::vector<CStdString> &vsNamesOut );
+void GetGlobalBGAnimations( const CStdString &sMatch, std::vector<CStdString> &vsPathsOut, std::vector<CStdString> &vsNamesOut );
+// Random movies: the exact match when there is one; else the group's own
+// folder first (bTryGroup), then the top folder, keeping only the movies
+// the song's genre maps to (bTryGenre) when it maps to any. Names are the
+// paths below RANDOM_MOVIES_FOLDER.
+void GetGlobalRandomMovies( const Song *pSong, const CStdString &sMatch, std::vector<CStdString> &vsPathsOut,
+	std::vector<CStdString> &vsNamesOut, bool bTryGenre = true, bool bTryGroup = true );
+// The movie names that "<sFolder><group>/BackgroundMapping.ini" maps the
+// song's genre to.
+void GetMappedMovieNames( const CStdString &sFolder, const Song *pSong, std::set<CStdString> &vsNamesOut );
 
 #endif

@@ -14,9 +14,12 @@
 #include "songs/SongCacheIndex.h"
 #include "charts/Steps.h"
 #include "songs/StepsKey.h"
+#include "songs/TitleSubstitution.h"
 #include "charts/Style.h"
 #include <algorithm>
 #include <cfloat>
+#include <memory>
+#include <mutex>
 
 static const char *const SongSelectionModeNames[] = { "YES", "ROULETTE", "NO" };
 CStdString SongSelectionModeToString( SongSelectionMode ssm )
@@ -51,6 +54,13 @@ CStdString Song::GetAssetPath( const CStdString &sFile ) const
 	if( sFile.empty() )
 		return CStdString();
 	CStdString sPath = sFile;
+	if( m_bIsCustomSong )
+	{
+		// A card's files are read only from its own folder.
+		sPath = m_sSongDir + sPath;
+		SimplifyPath( sPath );
+		return BeginsWith( sPath, m_sSongDir ) ? sPath : CStdString();
+	}
 	if( sPath.find( '/' ) == CStdString::npos || BeginsWith( sPath, "../" ) )
 		sPath = m_sSongDir + sPath;
 	SimplifyPath( sPath );
@@ -416,6 +426,7 @@ bool Song::SaveToSongFile()
 	Trace( "Song::SaveToSongFile()" );
 	SortLabels();
 	ReCalculateRadarValuesAndLastBeat( -1 );
+	TranslateTitles();
 
 	const bool bWritten = SaveToJXFile( GetSongFilePath(), false, false );
 	if( EditorSaveDWIs() )
@@ -498,4 +509,43 @@ bool Song::SaveToCacheFile() const
 	if( SONGINDEX )
 		SONGINDEX->AddCacheIndex( m_sSongDir, GetHashForDirectory( m_sSongDir ) );
 	return true;
+}
+
+namespace
+{
+std::mutex g_TitleSubstMutex;
+std::unique_ptr<TitleSubstitution> g_pTitleSubst;
+}
+
+void Song::TranslateTitles()
+{
+	const TitleSubstitution *pSubst;
+	{
+		// Songs load on several threads; the rules are read once, before
+		// any of them uses them, and only read afterwards.
+		std::lock_guard<std::mutex> lock( g_TitleSubstMutex );
+		if( !g_pTitleSubst )
+			g_pTitleSubst.reset( new TitleSubstitution( "songs" ) );
+		pSubst = g_pTitleSubst.get();
+	}
+	TitleFields tf;
+	tf.Title = m_sMainTitle;
+	tf.Subtitle = m_sSubTitle;
+	tf.Artist = m_sArtist;
+	tf.TitleTranslit = m_sMainTitleTranslit;
+	tf.SubtitleTranslit = m_sSubTitleTranslit;
+	tf.ArtistTranslit = m_sArtistTranslit;
+	pSubst->Subst( tf );
+	m_sMainTitle = tf.Title;
+	m_sSubTitle = tf.Subtitle;
+	m_sArtist = tf.Artist;
+	m_sMainTitleTranslit = tf.TitleTranslit;
+	m_sSubTitleTranslit = tf.SubtitleTranslit;
+	m_sArtistTranslit = tf.ArtistTranslit;
+}
+
+void Song::ReloadTitleRules()
+{
+	std::lock_guard<std::mutex> lock( g_TitleSubstMutex );
+	g_pTitleSubst.reset();
 }

@@ -13,6 +13,7 @@
 #include "core/PlayerNumber.h"
 #include "core/RageTypes.h"
 #include "charts/TimingData.h"
+#include <set>
 #include <vector>
 
 class Steps;
@@ -96,6 +97,28 @@ public:
 
 	// Reads a ".jx" file or, with bFromCache, the song's cache file.
 	bool LoadFromJXFile( const CStdString &sPath, bool bFromCache = false );
+
+	// Loading a song folder ("/Root/Group/Song/"): from its cache file while
+	// the folder is unchanged (or at once with "FastLoad"), else through the
+	// first chart reader that finds a file, then tidied up and cached. False
+	// when the folder holds no chart file or the song has no music. Loads of
+	// different folders may run at the same time.
+	bool LoadFromSongDir( CStdString sDir );
+	// A player's song from a memory card: no cache, no generated charts, and
+	// every file the chart names stays inside the folder.
+	bool LoadFromCustomSongDir( CStdString sDir, const CStdString &sGroupName, PlayerNumber pn );
+	// Completes a freshly read song: paths, music and its length, preview,
+	// titles, guessed images and movie, duplicate charts, the song file.
+	void TidyUpData() { TidyUpData( std::set<CStdString>() ); }
+	void TidyUpData( const std::set<CStdString> &BlacklistedImages );
+	// Whether a player song may be played; on false sReason says why.
+	bool CheckCustomSongLimits( CStdString &sReason ) const;
+	// The rules of the section "songs" of "Data/Translation.dat".
+	void TranslateTitles();
+	// Whether the last load of a folder read the song's cache file.
+	bool WasLoadedFromCache() const { return m_bLoadedFromCache; }
+	// Reads the rules file again at the next use; not while songs load.
+	static void ReloadTitleRules();
 
 	// Saving, to the song file (GetSongFilePath) and its "dwi" and "gmd"
 	// forms. An autosave writes the file's ".auto" companion and leaves the
@@ -225,6 +248,29 @@ public:
 	void ClearForegroundChanges() { m_ForegroundChanges.GetWritable().clear(); }
 	void ClearBetterBackgroundChanges() { m_BetterBackgroundChanges.GetWritable().clear(); }
 
+	// Steps upkeep. Generated charts fill the types the song lacks (with
+	// "AutogenSteps"), from the real type nearest in column count; they are
+	// never saved, and bracket every change of the real charts.
+	void AddAutoGenNotes();
+	void AutoGen( StepsType ntTo, StepsType ntFrom );
+	void RemoveAutoGenNotes();
+	// Identical charts of one difficulty go, further ones become edits;
+	// of edits with one hash the latest stays.
+	void AdjustDuplicateSteps();
+	int GetNumStepsLoadedFromProfile( ProfileSlot slot ) const;
+	bool IsEditAlreadyLoaded( const Steps *pSteps ) const;
+	bool IsEditDescriptionUnique( StepsType st, const CStdString &sDescription, const Steps *pExclude ) const;
+	// Edit descriptions hold at most 12 characters: a taken one gets a number
+	// in place of its last characters.
+	void MakeUniqueEditDescription( StepsType st, CStdString &sDescription ) const;
+	void DeleteSteps( const Steps *pSteps );
+	// Every chart from that slot (PROFILE_SLOT_INVALID: from any slot).
+	void FreeAllLoadedFromProfile( ProfileSlot slot = PROFILE_SLOT_INVALID );
+	// Deletes every chart and returns every field to its default.
+	void Reset();
+	// Forgets the charts without deleting them (the editor took them over).
+	void DetachAllSteps();
+
 	void SortLabels();
 	void AddLyricSegment( const LyricSegment &seg ) { m_LyricSegments.push_back( seg ); }
 	bool IsCustomSong() const { return m_bIsCustomSong; }
@@ -270,6 +316,18 @@ public:
 	std::vector<CStdString> m_vsKeysoundFile;
 
 private:
+	void RemoveFromStepsByType( const Steps *pSteps );
+	void DeleteFromAllSteps( const Steps *pSteps );
+	void DeleteWithGenerated( const Steps *pSteps );
+	bool LoadFromChartFiles( bool bMayWriteCache );
+	bool FinishLoading();
+	// The folder another song's cache file under our name was made for,
+	// when that folder still exists; "" when the file is ours to write.
+	CStdString CacheFileOwnedElsewhere( const CStdString &sCacheSongFile ) const;
+	// A card song's file names must stay inside its folder.
+	void ConfineCustomPaths();
+	void GuessImages( const std::set<CStdString> &BlacklistedImages );
+
 	typedef bool (*GMDWriter)( const CStdString &sPath, const Song &song );
 	bool SaveToGMDForm( const char *szFunction, GMDWriter write, bool bAutosave );
 	void MoveOtherChartFilesAside() const;
@@ -289,6 +347,7 @@ private:
 		Ownership &operator=( const Ownership & ) { return *this; }
 	};
 	Ownership m_StepsOwnership;
+	bool m_bLoadedFromCache = false;
 
 	static StepsLockedFn s_pStepsLocked;
 };

@@ -36,6 +36,7 @@ SongCacheIndex::SongCacheIndex()
 
 void SongCacheIndex::ReadCacheIndex()
 {
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	m_Index.ReadFile( INDEX_PATH );
 
 	int iVersion = -1;
@@ -57,6 +58,7 @@ void SongCacheIndex::AddCacheIndex( const CStdString &sDir, unsigned uHash )
 	// 0 means "no entry" to GetCacheHash.
 	if( uHash == 0 )
 		uHash = 1;
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	m_Index.SetValue( SECTION, "CacheVersion", CACHE_VERSION );
 	m_Index.SetValue( SECTION, IndexKey( sDir ), (int) uHash );
 	m_Index.WriteFile( INDEX_PATH );
@@ -65,6 +67,7 @@ void SongCacheIndex::AddCacheIndex( const CStdString &sDir, unsigned uHash )
 unsigned SongCacheIndex::GetCacheHash( const CStdString &sDir ) const
 {
 	int iHash = 0;
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	if( !m_Index.GetValue( SECTION, IndexKey( sDir ), iHash ) )
 		return 0;
 	return iHash == 0 ? 1 : (unsigned) iHash;

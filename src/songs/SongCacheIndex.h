@@ -7,6 +7,7 @@
 
 #include "core/global.h"
 #include "config/IniFile.h"
+#include <mutex>
 
 class SongCacheIndex
 {
@@ -30,6 +31,8 @@ public:
 
 private:
 	IniFile m_Index;
+	// Songs load on several threads.
+	mutable std::mutex m_Mutex;
 };
 
 extern SongCacheIndex *SONGINDEX; // global and accessible from anywhere

@@ -5,6 +5,10 @@
 #include "core/RageUtil.h"
 #include "songs/Song.h"
 #include "charts/Steps.h"
+#include "charts/DisplayBpms.h"
+#include "charts/Grade.h"
+#include "songs/SongServices.h"
+#include <cstring>
 #include <algorithm>
 
 namespace
@@ -117,4 +121,235 @@ void SongUtil::RemoveLockedSteps( const Song *pSong, std::vector<Steps *> &vpSte
 	vpStepsInOut.erase( std::remove_if( vpStepsInOut.begin(), vpStepsInOut.end(), [pSong]( const Steps *pSteps ) {
 		return Song::IsStepsLocked( pSong, pSteps );
 	} ), vpStepsInOut.end() );
+}
+
+CStdString SongUtil::MakeSortString( CStdString s )
+{
+	s.MakeUpper();
+	if( s.empty() )
+		return s;
+	if( s[0] == '.' )
+		s.erase( 0, 1 );
+	if( s.empty() || !((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= '0' && s[0] <= '9')) )
+		s = "~" + s;
+	return s;
+}
+
+static bool FilePathLess( const Song *pA, const Song *pB )
+{
+	return CompareNoCaseASCII( pA->GetSongFilePath(), pB->GetSongFilePath() ) < 0;
+}
+
+bool SongUtil::CompareSongPointersByTitle( const Song *pA, const Song *pB )
+{
+	CStdString sA = pA->GetTranslitMainTitle(), sB = pB->GetTranslitMainTitle();
+	if( sA == sB )
+	{
+		sA = pA->GetTranslitSubTitle();
+		sB = pB->GetTranslitSubTitle();
+	}
+	const int iRet = strcmp( MakeSortString( sA ).c_str(), MakeSortString( sB ).c_str() );
+	if( iRet != 0 )
+		return iRet < 0;
+	return FilePathLess( pA, pB );
+}
+
+static float MaxDisplayBpm( const Song *pSong )
+{
+	DisplayBpms bpms;
+	pSong->GetDisplayBpms( bpms );
+	return bpms.GetMax();
+}
+
+bool SongUtil::CompareSongPointersByBPM( const Song *pA, const Song *pB )
+{
+	const float fA = MaxDisplayBpm( pA ), fB = MaxDisplayBpm( pB );
+	if( fA != fB )
+		return fA < fB;
+	return FilePathLess( pA, pB );
+}
+
+bool SongUtil::CompareSongPointersByGroup( const Song *pA, const Song *pB )
+{
+	return pA->m_sGroupName < pB->m_sGroupName;
+}
+
+bool SongUtil::CompareSongPointersByGroupAndTitle( const Song *pA, const Song *pB )
+{
+	if( pA->m_sGroupName != pB->m_sGroupName )
+		return pA->m_sGroupName < pB->m_sGroupName;
+	return CompareSongPointersByTitle( pA, pB );
+}
+
+void SongUtil::SortSongPointerArrayByTitle( std::vector<Song *> &v ) { std::sort( v.begin(), v.end(), CompareSongPointersByTitle ); }
+void SongUtil::SortSongPointerArrayByBPM( std::vector<Song *> &v ) { std::sort( v.begin(), v.end(), CompareSongPointersByBPM ); }
+void SongUtil::SortSongPointerArrayByGroupAndTitle( std::vector<Song *> &v ) { std::sort( v.begin(), v.end(), CompareSongPointersByGroupAndTitle ); }
+
+void SongUtil::SortSongPointerArrayByMusicLength( std::vector<Song *> &v )
+{
+	std::sort( v.begin(), v.end(), []( const Song *a, const Song *b ) { return a->m_fMusicLengthSeconds < b->m_fMusicLengthSeconds; } );
+}
+
+namespace
+{
+// Keys are made once per song, not in every comparison: they need profile
+// look-ups, title transformations or chart searches. Each sort has its own.
+template<class KeyFn>
+void SortByKey( std::vector<Song *> &v, KeyFn MakeKey, bool bDescending, bool bStable )
+{
+	std::vector<std::pair<CStdString, Song *>> keyed;
+	keyed.reserve( v.size() );
+	for( Song *p : v )
+		keyed.emplace_back( MakeKey( p ), p );
+	auto Less = [bDescending]( const std::pair<CStdString, Song *> &a, const std::pair<CStdString, Song *> &b ) {
+		return bDescending ? b.first < a.first : a.first < b.first;
+	};
+	if( bStable )
+		std::stable_sort( keyed.begin(), keyed.end(), Less );
+	else
+		std::sort( keyed.begin(), keyed.end(), Less );
+	for( size_t i = 0; i < v.size(); ++i )
+		v[i] = keyed[i].second;
+}
+}
+
+void SongUtil::SortSongPointerArrayByGrade( std::vector<Song *> &v )
+{
+	const StepsType st = SongServices::GetCurrentStepsType();
+	SortByKey( v, [st]( const Song *p ) {
+		int aiCounts[NUM_GRADES];
+		SongServices::GetGrades( p, st, aiCounts );
+		CStdString sKey;
+		for( int g = 0; g < NUM_GRADES; ++g )
+			sKey += ssprintf( "%03o", aiCounts[g] & 0x1FF );
+		return sKey;
+	}, true, false );
+}
+
+void SongUtil::SortSongPointerArrayByArtist( std::vector<Song *> &v )
+{
+	SortByKey( v, []( const Song *p ) { return MakeSortString( p->GetTranslitArtist() ); }, false, true );
+}
+
+void SongUtil::SortSongPointerArrayByDisplayArtist( std::vector<Song *> &v )
+{
+	SortByKey( v, []( const Song *p ) { return MakeSortString( p->GetDisplayArtist() ); }, false, true );
+}
+
+void SongUtil::SortSongPointerArrayByGenre( std::vector<Song *> &v )
+{
+	std::stable_sort( v.begin(), v.end(), []( const Song *a, const Song *b ) { return a->m_sGenre < b->m_sGenre; } );
+}
+
+void SongUtil::SortSongPointerArrayByNumPlays( std::vector<Song *> &v, ProfileSlot slot, bool bDescending )
+{
+	if( !SongServices::IsPersistentProfile( slot ) )
+		return;
+	SortByKey( v, [slot]( const Song *p ) { return ssprintf( "%9i", SongServices::GetNumTimesPlayed( slot, p ) ); }, bDescending, true );
+}
+
+void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so )
+{
+	SortByKey( v, [so]( const Song *p ) {
+		const CStdString s = GetSectionNameFromSongAndSort( p, so );
+		if( s == "NUM" )
+			return CStdString( "0" );
+		if( s == "OTHER" )
+			return CStdString( "2" );
+		return "1" + MakeSortString( s );
+	}, false, true );
+}
+
+void SongUtil::SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc )
+{
+	const StepsType st = SongServices::GetCurrentStepsType();
+	const bool bByTaps = PREFSMAN && PREFSMAN->m_bSubSortByNumSteps;
+	SortByKey( v, [st, dc, bByTaps]( const Song *p ) {
+		const Steps *pSteps = p->GetClosestSteps( st, dc, true );
+		CStdString sKey = ssprintf( "%03d", pSteps ? pSteps->GetMeter() : 0 );
+		sKey += p->HasOnlyBeginnerSteps() ? "0" : "1";
+		sKey += ssprintf( "%d", pSteps ? (int) pSteps->GetDifficulty() : 0 );
+		if( bByTaps )
+			sKey += ssprintf( "%06.0f", pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f );
+		return sKey;
+	}, false, true );
+}
+
+void SongUtil::SortSongPointerArrayByLastPlayed( std::vector<Song *> &v )
+{
+	SortByKey( v, []( const Song *p ) {
+		DateTime dt;
+		if( SongServices::GetNumTimesPlayed( PROFILE_SLOT_MACHINE, p ) > 0 && SongServices::GetLastPlayed( PROFILE_SLOT_MACHINE, p, dt ) )
+			return dt.GetString();
+		return CStdString( "0" );
+	}, true, true );
+}
+
+static CStdString FirstLetterSection( const CStdString &sText )
+{
+	const CStdString s = SongUtil::MakeSortString( sText );
+	if( s.empty() )
+		return s;
+	if( s[0] >= '0' && s[0] <= '9' )
+		return "NUM";
+	if( s[0] < 'A' || s[0] > 'Z' )
+		return "OTHER";
+	return s.Left( 1 );
+}
+
+static CStdString MeterSection( const Song *pSong, Difficulty dc )
+{
+	const Steps *pSteps = pSong->GetStepsByDifficulty( SongServices::GetCurrentStepsType(), dc );
+	if( pSteps == nullptr || Song::IsStepsLocked( pSong, pSteps ) )
+		return "N/A";
+	return ssprintf( "%02d", pSteps->GetMeter() );
+}
+
+CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder so )
+{
+	if( pSong == nullptr )
+		return CStdString();
+	switch( so )
+	{
+	case SORT_PREFERRED:
+	case SORT_POPULARITY:
+	case SORT_MODE_MENU:
+		return CStdString();
+	case SORT_GROUP:
+		return pSong->m_sGroupName;
+	case SORT_TITLE:
+		return FirstLetterSection( pSong->GetTranslitMainTitle() );
+	case SORT_ARTIST:
+		return FirstLetterSection( pSong->GetTranslitArtist() );
+	case SORT_BPM:
+	{
+		const int b = (int) MaxDisplayBpm( pSong );
+		const int hi = b + 19 - (b % 20), lo = hi - 19;
+		return ssprintf( "%03d-%03d", lo, hi );
+	}
+	case SORT_TOP_GRADES:
+	{
+		int aiCounts[NUM_GRADES];
+		SongServices::GetGrades( pSong, SongServices::GetCurrentStepsType(), aiCounts );
+		for( int g = 0; g < NUM_GRADES; ++g )
+			if( aiCounts[g] > 0 )
+				return ssprintf( "%4s x %d", GradeToThemedString( (Grade) g ).c_str(), aiCounts[g] );
+		return GradeToThemedString( GRADE_NO_DATA );
+	}
+	case SORT_GENRE:
+		return pSong->m_sGenre.empty() ? CStdString( "N/A" ) : pSong->m_sGenre;
+	case SORT_SONG_LENGTH:
+	{
+		const int s = (int) pSong->m_fMusicLengthSeconds;
+		const int hi = s + 4 - (s % 5), lo = hi - 4;
+		return ssprintf( "%02d:%02d-%02d:%02d", lo / 60, lo % 60, hi / 60, hi % 60 );
+	}
+	case SORT_EASY_METER: return MeterSection( pSong, DIFFICULTY_EASY );
+	case SORT_MEDIUM_METER: return MeterSection( pSong, DIFFICULTY_MEDIUM );
+	case SORT_HARD_METER: return MeterSection( pSong, DIFFICULTY_HARD );
+	case SORT_CHALLENGE_METER: return MeterSection( pSong, DIFFICULTY_CHALLENGE );
+	default:
+		ASSERT( 0 );
+		return CStdString();
+	}
 }

@@ -5,6 +5,8 @@
 
 #include "core/global.h"
 #include "charts/NoteData.h"
+#include "charts/GameConstantsAndTypes.h"
+#include "core/PlayerNumber.h"
 #include <vector>
 
 class Song;
@@ -28,6 +30,35 @@ namespace SongUtil
 
 	// Drops the charts the unlock system still locks.
 	void RemoveLockedSteps( const Song *pSong, std::vector<Steps *> &vpStepsInOut );
+
+	// Sorting for the music wheel, the song manager and the catalog.
+	// Upper case without a leading "."; a text led by anything but a letter
+	// or a digit gets "~" in front, so it sorts after them.
+	CStdString MakeSortString( CStdString s );
+	// Transliterated main title (subtitle when those are equal), then the
+	// song file path ignoring case.
+	bool CompareSongPointersByTitle( const Song *pA, const Song *pB );
+	bool CompareSongPointersByBPM( const Song *pA, const Song *pB );
+	bool CompareSongPointersByGroup( const Song *pA, const Song *pB );
+	bool CompareSongPointersByGroupAndTitle( const Song *pA, const Song *pB );
+	void SortSongPointerArrayByTitle( std::vector<Song *> &v );
+	void SortSongPointerArrayByBPM( std::vector<Song *> &v );
+	void SortSongPointerArrayByMusicLength( std::vector<Song *> &v );
+	void SortSongPointerArrayByGroupAndTitle( std::vector<Song *> &v );
+	// Most top-tier grades of the machine profile first.
+	void SortSongPointerArrayByGrade( std::vector<Song *> &v );
+	void SortSongPointerArrayByArtist( std::vector<Song *> &v );
+	void SortSongPointerArrayByDisplayArtist( std::vector<Song *> &v );
+	void SortSongPointerArrayByGenre( std::vector<Song *> &v );
+	// Only when the slot holds a persistent profile.
+	void SortSongPointerArrayByNumPlays( std::vector<Song *> &v, ProfileSlot slot, bool bDescending );
+	// "NUM", then letters, then "OTHER".
+	void SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so );
+	void SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc );
+	// The machine profile's most recent plays first.
+	void SortSongPointerArrayByLastPlayed( std::vector<Song *> &v );
+	// The music wheel section the song falls into for the order.
+	CStdString GetSectionNameFromSongAndSort( const Song *pSong, SortOrder so );
 }
 
 #endif

@@ -7,11 +7,14 @@
 #include "charts/Steps.h"
 #include "config/XmlFile.h"
 #include <map>
+#include <mutex>
 #include <tuple>
 
 // The song is part of the cached key: one key names a chart in every song.
 typedef std::map<std::pair<const Song *, StepsKey>, Steps *> StepsCache;
 static StepsCache g_Cache;
+// Songs load (and drop charts) on several threads.
+static std::mutex g_CacheMutex;
 
 void StepsKey::FromSteps( const Steps *pSteps )
 {
@@ -31,6 +34,7 @@ Steps *StepsKey::ToSteps( const Song *pSong, bool bAllowNull ) const
 {
 	ASSERT( pSong != nullptr );
 	const auto key = std::make_pair( pSong, *this );
+	std::unique_lock<std::mutex> lock( g_CacheMutex );
 	StepsCache::const_iterator it = g_Cache.find( key );
 	Steps *pFound = nullptr;
 	if( it != g_Cache.end() )
@@ -51,6 +55,7 @@ Steps *StepsKey::ToSteps( const Song *pSong, bool bAllowNull ) const
 		if( pFound != nullptr )
 			g_Cache[key] = pFound;
 	}
+	lock.unlock();
 	if( pFound == nullptr && !bAllowNull )
 		RageFatalError( "The song has no %s %s chart.", GameManager::StepsTypeToString( m_StepsType ).c_str(),
 			DifficultyToString( m_Difficulty ).c_str() );
@@ -59,6 +64,7 @@ Steps *StepsKey::ToSteps( const Song *pSong, bool bAllowNull ) const
 
 void StepsKey::ClearCache()
 {
+	std::lock_guard<std::mutex> lock( g_CacheMutex );
 	g_Cache.clear();
 }
 

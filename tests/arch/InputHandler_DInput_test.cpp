@@ -1,3 +1,4 @@
+// ThreadSanitizer: DInputTest
 #include "core/global.h"
 #include "arch/InputHandler/InputHandler_DInput.h"
 #include "archutils/EvdevDevice_Pipe.h"

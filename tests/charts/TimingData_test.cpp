@@ -1,3 +1,4 @@
+// ThreadSanitizer: TimingDataThreads
 #include "core/global.h"
 #include "charts/TimingData.h"
 #include "charts/NoteTypes.h"

@@ -1,3 +1,4 @@
+// ThreadSanitizer: RageThread|RageMutex|RageEvent|RageSemaphore|ScopedLock|Checkpoints|ThreadsTest
 #include "core/global.h"
 #include "core/RageThreads.h"
 #include "core/RageUtil.h"

@@ -1,3 +1,4 @@
+// ThreadSanitizer: RageWorkerThread
 #include "core/global.h"
 #include "core/RageWorkerThread.h"
 #include "core/RageUtil.h"

@@ -1,3 +1,4 @@
+// ThreadSanitizer: InputFilterThreads
 #include "core/global.h"
 #include "input/InputFilter.h"
 #include "config/PrefsManager.h"

@@ -1,3 +1,4 @@
+// ThreadSanitizer: SoundLoopThreads
 #include "core/global.h"
 #include "SoundOutputUtil.h"
 #include "arch/Sound/RageSoundDriver_Null.h"

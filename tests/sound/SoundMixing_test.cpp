@@ -1,3 +1,4 @@
+// ThreadSanitizer: Mixing
 #include "core/global.h"
 #include "SoundOutputUtil.h"
 #include "core/RageLog.h"

@@ -1,14 +1,6 @@
 // charttool reports the engine's warnings (bad grades, refused tempi) on
 // standard error.
 #include "core/global.h"
-#include "core/RageLog.h"
+#include "ConsoleLog.h"
 
-namespace
-{
-struct ConsoleLog
-{
-	ConsoleLog() { if( !LOG ) LOG = &m_Log; }
-	~ConsoleLog() { if( LOG == &m_Log ) LOG = nullptr; }
-	RageLog m_Log;
-} g_ConsoleLog;
-}
+static ConsoleLog g_ConsoleLog;

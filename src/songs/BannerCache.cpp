@@ -1,0 +1,234 @@
+#include "core/global.h"
+#include "songs/BannerCache.h"
+#include "config/PrefsManager.h"
+#include "core/RageLog.h"
+#include "core/RageMath.h"
+#include "core/RageUtil.h"
+#include "display/RageSurface.h"
+#include "display/RageSurfaceUtils.h"
+#include "display/RageSurfaceUtils_Dither.h"
+#include "display/RageSurfaceUtils_Palettize.h"
+#include "display/RageSurfaceUtils_Zoom.h"
+#include "display/RageSurface_Load.h"
+#include "files/RageFileManager.h"
+#include "songs/SongCacheIndex.h"
+#include <algorithm>
+#include <cstdlib>
+
+BannerCache *BANNERCACHE = nullptr;
+
+const char *const BannerCache::INDEX_PATH = "Cache/banners.cache";
+
+BannerCache::BannerCache()
+{
+	m_Index.ReadFile( INDEX_PATH );
+}
+
+BannerCache::~BannerCache() = default;
+
+int BannerCache::Mode() const
+{
+	return PREFSMAN ? (int) PREFSMAN->m_BannerCache.Get() : (int) PrefsManager::BNCACHE_LOW_RES_PRELOAD;
+}
+
+static bool LowResMode( int iMode )
+{
+	return iMode == PrefsManager::BNCACHE_LOW_RES_PRELOAD || iMode == PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND;
+}
+
+CStdString BannerCache::GetBannerCachePath( const CStdString &sBannerPath )
+{
+	return SongCacheIndex::GetCacheFilePath( "Banners", sBannerPath );
+}
+
+CStdString BannerCache::CopyPathFor( const CStdString &sBannerPath ) const
+{
+	CStdString sPath;
+	if( m_Index.GetValue( sBannerPath, "Path", sPath ) && !sPath.empty() )
+		return sPath;
+	// Names are CRC-32s of the banner path, so two banners can share one.
+	const CStdString sBase = GetBannerCachePath( sBannerPath );
+	for( int i = 0;; ++i )
+	{
+		const CStdString sTry = i == 0 ? sBase : ssprintf( "%s-%d", sBase.c_str(), i );
+		bool bTaken = false;
+		for( const auto &section : m_Index.GetChildren() )
+		{
+			CStdString sHeld;
+			if( section.first != sBannerPath && section.second->GetAttrValue( "Path", sHeld ) && sHeld == sTry )
+			{
+				bTaken = true;
+				break;
+			}
+		}
+		if( !bTaken )
+			return sTry;
+	}
+}
+
+bool BannerCache::GetEntry( const CStdString &sBannerPath, Entry &out ) const
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	if( m_Index.GetChild( sBannerPath ) == nullptr )
+		return false;
+	out = Entry();
+	m_Index.GetValue( sBannerPath, "Path", out.sPath );
+	m_Index.GetValue( sBannerPath, "Width", out.iWidth );
+	m_Index.GetValue( sBannerPath, "Height", out.iHeight );
+	m_Index.GetValue( sBannerPath, "FullHash", out.uFullHash );
+	m_Index.GetValue( sBannerPath, "Rotated", out.bRotated );
+	return true;
+}
+
+std::shared_ptr<RageSurface> BannerCache::GetCachedImage( const CStdString &sBannerPath ) const
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	auto it = m_Images.find( sBannerPath );
+	return it == m_Images.end() ? nullptr : it->second;
+}
+
+void BannerCache::LoadBanner( const CStdString &sBannerPath )
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	LoadBannerLocked( sBannerPath );
+}
+
+void BannerCache::LoadBannerLocked( const CStdString &sBannerPath )
+{
+	if( sBannerPath.empty() || !LowResMode( Mode() ) )
+		return;
+	for( int iPass = 0; iPass < 2; ++iPass )
+	{
+		if( m_Images.find( sBannerPath ) != m_Images.end() )
+			return;
+		const CStdString sCopy = CopyPathFor( sBannerPath );
+		RageSurface *pImg = RageSurfaceUtils::LoadRawSurface( sCopy );
+		if( pImg != nullptr )
+		{
+			m_Images[sBannerPath].reset( pImg );
+			continue;
+		}
+		if( iPass == 0 )
+		{
+			if( LOG )
+				LOG->Trace( "Cached banner load of '%s' ('%s') failed, trying to cache ...", sBannerPath.c_str(), sCopy.c_str() );
+			CacheBannerInternal( sBannerPath );
+		}
+		else if( LOG )
+			LOG->Trace( "Cached banner load of '%s' ('%s') failed", sBannerPath.c_str(), sCopy.c_str() );
+	}
+}
+
+void BannerCache::CacheBanner( const CStdString &sBannerPath )
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	if( !LowResMode( Mode() ) || !DoesFileExist( sBannerPath ) )
+		return;
+	unsigned uStored = 0;
+	const bool bHasHash = m_Index.GetValue( sBannerPath, "FullHash", uStored );
+	if( !bHasHash || !DoesFileExist( CopyPathFor( sBannerPath ) ) || uStored != GetFileChangeHash( sBannerPath ) )
+		CacheBannerInternal( sBannerPath );
+	else if( Mode() == PrefsManager::BNCACHE_LOW_RES_PRELOAD )
+		LoadBannerLocked( sBannerPath );
+}
+
+// Half the side, rounded to the nearer power of two (ties up), but never
+// below 32 or the side's own power of two, whichever is smaller.
+static int ReducedSide( int iSrc )
+{
+	int w = iSrc / 2;
+	const int P = (int) NextPowerOfTwo( w );
+	w = std::abs( w - P ) <= std::abs( w - P / 2 ) ? P : P / 2;
+	return std::max( w, std::min( 32, (int) NextPowerOfTwo( iSrc ) ) );
+}
+
+void BannerCache::CacheBannerInternal( const CStdString &sBannerPath )
+{
+	CStdString sError;
+	RageSurface *pImg = LoadSurface( sBannerPath, sError );
+	if( pImg == nullptr )
+	{
+		if( LOG )
+			LOG->Warn( "BannerCache::CacheBanner: Couldn't load %s: %s", sBannerPath.c_str(), sError.c_str() );
+		return;
+	}
+
+	// A diagonal banner is un-rotated into a 256x64 strip.
+	bool bRotated = false;
+	if( pImg->w >= 100 && std::abs( pImg->w - pImg->h ) < 2 )
+	{
+		RageSurfaceUtils::ApplyMagentaColorKey( pImg );
+		RageSurfaceUtils::ConvertSurface( pImg, pImg->w, pImg->h, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 );
+		RageSurface *pDst = CreateSurface( 256, 64, pImg->format->BitsPerPixel, pImg->format->Rmask,
+			pImg->format->Gmask, pImg->format->Bmask, pImg->format->Amask );
+		static const float fCoords[8] = { 0.02f, 0.78f, 0.22f, 0.98f, 0.98f, 0.22f, 0.78f, 0.02f };
+		RageSurfaceUtils::BlitTransform( pImg, pDst, fCoords );
+		delete pImg;
+		pImg = pDst;
+		bRotated = true;
+	}
+
+	const int iSrcWidth = pImg->w, iSrcHeight = pImg->h;
+	RageSurfaceUtils::ApplyMagentaColorKey( pImg );
+	RageSurfaceUtils::Zoom( pImg, ReducedSide( iSrcWidth ), ReducedSide( iSrcHeight ) );
+
+	if( PREFSMAN && PREFSMAN->m_bPalettedBannerCache )
+	{
+		if( pImg->format->BytesPerPixel != 1 )
+			RageSurfaceUtils::Palettize( pImg );
+	}
+	else
+	{
+		RageSurface *pDst = CreateSurface( pImg->w, pImg->h, 16, 0x7C00, 0x03E0, 0x001F, 0x8000 );
+		RageSurfaceUtils::OrderedDither( pImg, pDst );
+		delete pImg;
+		pImg = pDst;
+	}
+
+	const CStdString sCopy = CopyPathFor( sBannerPath );
+	const bool bSaved = RageSurfaceUtils::SaveRawSurface( pImg, sCopy );
+	std::shared_ptr<RageSurface> pShared( pImg );
+	if( Mode() == PrefsManager::BNCACHE_LOW_RES_PRELOAD )
+		m_Images[sBannerPath] = pShared;
+	if( !bSaved )
+	{
+		// No section vouches for a copy that is not there.
+		if( LOG )
+			LOG->Warn( "BannerCache::CacheBanner: Couldn't write %s", sCopy.c_str() );
+		m_Index.DeleteSection( sBannerPath );
+		return;
+	}
+
+	m_Index.SetValue( sBannerPath, "Path", sCopy );
+	m_Index.SetValue( sBannerPath, "Width", iSrcWidth );
+	m_Index.SetValue( sBannerPath, "Height", iSrcHeight );
+	m_Index.SetValue( sBannerPath, "FullHash", GetFileChangeHash( sBannerPath ) );
+	m_Index.SetValue( sBannerPath, "Rotated", bRotated );
+	m_Index.WriteFile( INDEX_PATH );
+}
+
+void BannerCache::AcquireBanners()
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	if( ++m_iAcquireCount != 1 || Mode() != PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND )
+		return;
+	for( const auto &section : m_Index.GetChildren() )
+	{
+		if( m_Images.find( section.first ) != m_Images.end() )
+			continue;
+		CStdString sCopy;
+		if( !section.second->GetAttrValue( "Path", sCopy ) )
+			continue;
+		if( RageSurface *pImg = RageSurfaceUtils::LoadRawSurface( sCopy ) )
+			m_Images[section.first].reset( pImg );
+	}
+}
+
+void BannerCache::ReleaseBanners()
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	ASSERT( m_iAcquireCount > 0 );
+	// Textures made from an image keep their own reference to it.
+	if( --m_iAcquireCount == 0 && Mode() == PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND )
+		m_Images.clear();
+}

@@ -1,0 +1,74 @@
+#ifndef BANNER_CACHE_H
+#define BANNER_CACHE_H
+
+// Reduced copies of song, course and group banners (global BANNERCACHE):
+// raw surface files under "Cache/Banners/", described by the index
+// "Cache/banners.cache" (one section per banner path), and, by the
+// preference "BannerCache", held in memory for quick low-resolution
+// banner textures.
+
+#include "core/global.h"
+#include "config/IniFile.h"
+#include <map>
+#include <memory>
+#include <mutex>
+
+struct RageSurface;
+
+class BannerCache
+{
+public:
+	static const char *const INDEX_PATH; // "Cache/banners.cache"
+
+	// Reads the index.
+	BannerCache();
+	~BannerCache();
+	BannerCache( const BannerCache & ) = delete;
+	BannerCache &operator=( const BannerCache & ) = delete;
+
+	// Makes the reduced copy when it is missing or the banner changed
+	// (modes 1 and 2); mode 1 also holds it in memory.
+	void CacheBanner( const CStdString &sBannerPath );
+	// Holds the reduced copy in memory (modes 1 and 2), making it first when
+	// it cannot be read.
+	void LoadBanner( const CStdString &sBannerPath );
+
+	// Holders of the in-memory images in mode 2: images are read at the
+	// first acquire and freed at the last release.
+	void AcquireBanners();
+	void ReleaseBanners();
+
+	// The in-memory reduced image, shared so that a texture made from it
+	// may outlive ReleaseBanners; null when it is not held.
+	std::shared_ptr<RageSurface> GetCachedImage( const CStdString &sBannerPath ) const;
+	// The index's record of a banner; false when it has none.
+	struct Entry
+	{
+		CStdString sPath;  // the reduced copy
+		int iWidth = 0;    // the image that was reduced, after un-rotation
+		int iHeight = 0;
+		unsigned uFullHash = 0;
+		bool bRotated = false;
+	};
+	bool GetEntry( const CStdString &sBannerPath, Entry &out ) const;
+
+	// "Cache//Banners/<CRC-32 of the path>".
+	static CStdString GetBannerCachePath( const CStdString &sBannerPath );
+
+private:
+	int Mode() const;
+	void CacheBannerInternal( const CStdString &sBannerPath );
+	void LoadBannerLocked( const CStdString &sBannerPath );
+	// The copy's file: the index's when it has one, else a name by the CRC
+	// that no other banner's section holds.
+	CStdString CopyPathFor( const CStdString &sBannerPath ) const;
+
+	mutable std::recursive_mutex m_Mutex;
+	IniFile m_Index;
+	std::map<CStdString, std::shared_ptr<RageSurface>> m_Images;
+	int m_iAcquireCount = 0;
+};
+
+extern BannerCache *BANNERCACHE; // global and accessible from anywhere
+
+#endif

@@ -1,0 +1,133 @@
+#include "core/global.h"
+#include "SongFolderTest.h"
+#include "core/RageUtil.h"
+#include "display/RageSurfaceUtils.h"
+#include "files/RageFileManager.h"
+#include <filesystem>
+
+class BannerCacheTest: public SongFolderTest
+{
+protected:
+	void SetMode( int iMode )
+	{
+		PREFSMAN->m_BannerCache.Set( (PrefsManager::BannerCache) iMode );
+	}
+	// The reduced copy on disk.
+	std::unique_ptr<RageSurface> Copy( const CStdString &sBanner )
+	{
+		BannerCache::Entry e;
+		if( !BANNERCACHE->GetEntry( sBanner, e ) )
+			return nullptr;
+		return std::unique_ptr<RageSurface>( RageSurfaceUtils::LoadRawSurface( e.sPath ) );
+	}
+};
+
+TEST_F( BannerCacheTest, CopiesAreAboutHalfSizeAndDiagonalsUnrotated )
+{
+	SetMode( PrefsManager::BNCACHE_LOW_RES_PRELOAD );
+	BANNERCACHE = new BannerCache;
+	struct Case { int w, h, iCopyW, iCopyH, iIndexW, iIndexH; bool bRotated; } cases[] = {
+		{ 256, 80, 128, 32, 256, 80, false },
+		{ 20, 20, 32, 32, 20, 20, false },
+		{ 256, 256, 128, 32, 256, 64, true },
+	};
+	for( const Case &c : cases )
+	{
+		const CStdString sBanner = WriteImage( ssprintf( "b%dx%d.png", c.w, c.h ), c.w, c.h );
+		BANNERCACHE->CacheBanner( sBanner );
+		BannerCache::Entry e;
+		ASSERT_TRUE( BANNERCACHE->GetEntry( sBanner, e ) ) << c.w;
+		EXPECT_EQ( c.iIndexW, e.iWidth );
+		EXPECT_EQ( c.iIndexH, e.iHeight );
+		EXPECT_EQ( c.bRotated, e.bRotated );
+		EXPECT_EQ( GetFileChangeHash( sBanner ), e.uFullHash );
+		std::unique_ptr<RageSurface> pCopy = Copy( sBanner );
+		ASSERT_TRUE( pCopy );
+		EXPECT_EQ( c.iCopyW, pCopy->w );
+		EXPECT_EQ( c.iCopyH, pCopy->h );
+		EXPECT_EQ( 16, pCopy->format->BitsPerPixel );
+		std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( sBanner );
+		ASSERT_TRUE( pHeld );
+		EXPECT_EQ( c.iCopyW, pHeld->w );
+	}
+
+	// The index persists.
+	SAFE_DELETE( BANNERCACHE );
+	BANNERCACHE = new BannerCache;
+	BannerCache::Entry e;
+	EXPECT_TRUE( BANNERCACHE->GetEntry( m_Dir.VPath( "b256x80.png" ), e ) );
+}
+
+TEST_F( BannerCacheTest, TouchedBannerIsRemadeAndPalettedCopiesAreEightBit )
+{
+	SetMode( PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND );
+	BANNERCACHE = new BannerCache;
+	const CStdString sBanner = WriteImage( "banner.png", 256, 80 );
+	BANNERCACHE->CacheBanner( sBanner );
+	EXPECT_FALSE( BANNERCACHE->GetCachedImage( sBanner ) ); // mode 2 holds nothing yet
+	BannerCache::Entry e;
+	ASSERT_TRUE( BANNERCACHE->GetEntry( sBanner, e ) );
+
+	PREFSMAN->m_bPalettedBannerCache.Set( true );
+	BANNERCACHE->CacheBanner( sBanner ); // unchanged: kept
+	EXPECT_EQ( 16, Copy( sBanner )->format->BitsPerPixel );
+	const std::string sHost = m_Dir.HostPath( "banner.png" );
+	std::filesystem::last_write_time( sHost, std::filesystem::last_write_time( sHost ) + std::chrono::seconds( 3 ) );
+	FILEMAN->FlushDirCache( sBanner );
+	BANNERCACHE->CacheBanner( sBanner );
+	EXPECT_EQ( 8, Copy( sBanner )->format->BitsPerPixel );
+	EXPECT_EQ( 128, Copy( sBanner )->w );
+}
+
+TEST_F( BannerCacheTest, ModesDecideWhatIsMadeAndHeld )
+{
+	const CStdString sBanner = WriteImage( "banner.png", 256, 80 );
+	SetMode( PrefsManager::BNCACHE_OFF );
+	BANNERCACHE = new BannerCache;
+	BANNERCACHE->CacheBanner( sBanner );
+	BANNERCACHE->LoadBanner( sBanner );
+	BannerCache::Entry e;
+	EXPECT_FALSE( BANNERCACHE->GetEntry( sBanner, e ) );
+	EXPECT_FALSE( BANNERCACHE->GetCachedImage( sBanner ) );
+
+	SetMode( PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND );
+	BANNERCACHE->CacheBanner( sBanner );
+	EXPECT_FALSE( BANNERCACHE->GetCachedImage( sBanner ) );
+	BANNERCACHE->AcquireBanners();
+	BANNERCACHE->AcquireBanners();
+	std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( sBanner );
+	ASSERT_TRUE( pHeld );
+	BANNERCACHE->ReleaseBanners();
+	EXPECT_TRUE( BANNERCACHE->GetCachedImage( sBanner ) );
+	BANNERCACHE->ReleaseBanners();
+	EXPECT_FALSE( BANNERCACHE->GetCachedImage( sBanner ) );
+	// A holder of the image keeps it past the release.
+	EXPECT_EQ( 128, pHeld->w );
+
+	// A copy that went missing is made again by the load.
+	std::filesystem::remove( m_Dir.HostPath( "Cache" ) + "/Banners/" + std::to_string( GetStringCRC32( sBanner ) ) );
+	FILEMAN->FlushDirCache( "/Cache/Banners/" );
+	SetMode( PrefsManager::BNCACHE_LOW_RES_PRELOAD );
+	BANNERCACHE->LoadBanner( sBanner );
+	EXPECT_TRUE( LogHas( "failed, trying to cache ..." ) );
+	EXPECT_TRUE( BANNERCACHE->GetCachedImage( sBanner ) );
+}
+
+TEST_F( BannerCacheTest, CopyNamesAreNotSharedAndUnreadableBannersWarn )
+{
+	SetMode( PrefsManager::BNCACHE_LOW_RES_PRELOAD );
+	// Another banner's section already holds this banner's copy name.
+	const CStdString sBanner = WriteImage( "banner.png", 256, 80 );
+	WriteFile( "Cache/banners.cache", "[/elsewhere.png]\nPath=" + BannerCache::GetBannerCachePath( sBanner ) + "\nWidth=1\nHeight=1\n" );
+	BANNERCACHE = new BannerCache;
+	BANNERCACHE->CacheBanner( sBanner );
+	BannerCache::Entry mine, other;
+	ASSERT_TRUE( BANNERCACHE->GetEntry( sBanner, mine ) );
+	ASSERT_TRUE( BANNERCACHE->GetEntry( "/elsewhere.png", other ) );
+	EXPECT_NE( mine.sPath, other.sPath );
+
+	WriteFile( "bad.png", "not a png" );
+	BANNERCACHE->CacheBanner( m_Dir.VPath( "bad.png" ) );
+	EXPECT_TRUE( LogHas( "BannerCache::CacheBanner: Couldn't load " + m_Dir.VPath( "bad.png" ) ) );
+	EXPECT_FALSE( BANNERCACHE->GetEntry( m_Dir.VPath( "bad.png" ), mine ) );
+}

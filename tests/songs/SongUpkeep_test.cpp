@@ -1,0 +1,128 @@
+#include "core/global.h"
+#include "config/PrefsManager.h"
+#include "core/RageUtil.h"
+#include "songs/Song.h"
+#include "SongTest.h"
+#include "charts/Steps.h"
+
+class SongUpkeepTest: public SongTest
+{
+protected:
+	void SetUp() override
+	{
+		SongTest::SetUp();
+		PREFSMAN = new PrefsManager;
+		m_Song.m_sSongDir = "/Songs/G/S/";
+	}
+	void TearDown() override
+	{
+		SAFE_DELETE( PREFSMAN );
+		SongTest::TearDown();
+	}
+	Steps *Add( StepsType st, Difficulty dc, int iMeter, const CStdString &szDescription = "", const CStdString &szNotes = "1000\n0000\n0000\n0000\n" )
+	{
+		Steps *pSteps = new Steps;
+		pSteps->m_StepsType = st;
+		pSteps->SetDifficulty( dc );
+		pSteps->SetMeter( iMeter );
+		pSteps->SetDescription( szDescription );
+		pSteps->SetNoteText( szNotes );
+		m_Song.AddSteps( pSteps );
+		return pSteps;
+	}
+	Song m_Song;
+};
+
+TEST_F( SongUpkeepTest, GeneratedChartsFillEveryTypeButLights )
+{
+	Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD, 5 );
+	PREFSMAN->m_bAutogenSteps.Set( false );
+	m_Song.AddAutoGenNotes();
+	EXPECT_EQ( 1u, m_Song.GetAllSteps().size() );
+
+	PREFSMAN->m_bAutogenSteps.Set( true );
+	m_Song.AddAutoGenNotes();
+	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
+	{
+		const std::vector<Steps *> &v = m_Song.GetStepsByStepsType( (StepsType) st );
+		EXPECT_EQ( st == STEPS_TYPE_LIGHTS_CABINET ? 0u : 1u, v.size() ) << st;
+		if( st != STEPS_TYPE_DANCE_SINGLE && !v.empty() )
+		{
+			EXPECT_TRUE( v[0]->IsAutogen() );
+			EXPECT_EQ( STEPS_TYPE_DANCE_SINGLE, v[0]->GetOriginal()->m_StepsType );
+		}
+	}
+	m_Song.RemoveAutoGenNotes();
+	EXPECT_EQ( 1u, m_Song.GetAllSteps().size() );
+}
+
+TEST_F( SongUpkeepTest, SurplusChartsOfADifficultyBecomeEditsAndDuplicatesGo )
+{
+	Steps *pLow = Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD, 8 );
+	Steps *pHigh = Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD, 10, "", "0100\n0000\n0000\n0000\n" );
+	// Byte-identical to the first but for leading blanks.
+	Steps *pCopy = Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD, 8, "", "\n\t 1000\n0000\n0000\n0000\n" );
+	m_Song.AdjustDuplicateSteps();
+	ASSERT_EQ( 2u, m_Song.GetAllSteps().size() );
+	EXPECT_TRUE( LogHas( ssprintf( "Removed %p duplicate steps in song \"/Songs/G/S/\" with description \"\" and meter \"8\"", (void *) pCopy ) ) );
+	EXPECT_EQ( DIFFICULTY_HARD, pLow->GetDifficulty() );
+	EXPECT_EQ( DIFFICULTY_EDIT, pHigh->GetDifficulty() );
+	EXPECT_EQ( "Hard Edit", pHigh->GetDescription() );
+}
+
+TEST_F( SongUpkeepTest, OfEditsWithOneHashTheLaterStays )
+{
+	Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_EDIT, 3, "first" );
+	Steps *pLater = Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_EDIT, 3, "second" );
+	m_Song.AdjustDuplicateSteps();
+	ASSERT_EQ( 1u, m_Song.GetAllSteps().size() );
+	EXPECT_EQ( pLater, m_Song.GetAllSteps()[0] );
+}
+
+TEST_F( SongUpkeepTest, UniqueEditDescriptionsKeepTwelveCharacters )
+{
+	Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_EDIT, 1, "ABCDEFGHIJKL", "1000\n" );
+	for( int i = 1; i <= 9; ++i )
+		Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_EDIT, 1, ssprintf( "ABCDEFGHIJK%d", i ), ssprintf( "%d000\n", i % 4 + 1 ) );
+	CStdString s = "ABCDEFGHIJKL";
+	m_Song.MakeUniqueEditDescription( STEPS_TYPE_DANCE_SINGLE, s );
+	EXPECT_EQ( "ABCDEFGHIJ10", s );
+	s = "ABCDEFGHIJK5";
+	EXPECT_FALSE( m_Song.IsEditDescriptionUnique( STEPS_TYPE_DANCE_SINGLE, s, nullptr ) );
+	EXPECT_TRUE( m_Song.IsEditDescriptionUnique( STEPS_TYPE_DANCE_DOUBLE, s, nullptr ) );
+	CStdString sFree = "free";
+	m_Song.MakeUniqueEditDescription( STEPS_TYPE_DANCE_SINGLE, sFree );
+	EXPECT_EQ( "free", sFree );
+
+	Steps *pOne = m_Song.GetAllSteps()[0];
+	CStdString sTaken = "ABCDEFGHIJKL";
+	m_Song.DeleteSteps( pOne );
+	m_Song.MakeUniqueEditDescription( STEPS_TYPE_DANCE_SINGLE, sTaken );
+	EXPECT_EQ( "ABCDEFGHIJKL", sTaken );
+}
+
+TEST_F( SongUpkeepTest, ProfileChartsAreCountedAndFreedBySlot )
+{
+	// Deleting brackets the change with generated charts.
+	PREFSMAN->m_bAutogenSteps.Set( false );
+	Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD, 5 );
+	Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_EDIT, 1, "p1", "1000\n" )->SetLoadedFromProfile( PROFILE_SLOT_PLAYER_1 );
+	Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_EDIT, 1, "p2", "0100\n" )->SetLoadedFromProfile( PROFILE_SLOT_PLAYER_2 );
+	EXPECT_EQ( 1, m_Song.GetNumStepsLoadedFromProfile( PROFILE_SLOT_PLAYER_1 ) );
+	Steps probe;
+	probe.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+	probe.SetDifficulty( DIFFICULTY_EDIT );
+	probe.SetNoteText( "1000\n" );
+	EXPECT_TRUE( m_Song.IsEditAlreadyLoaded( &probe ) );
+	m_Song.FreeAllLoadedFromProfile( PROFILE_SLOT_PLAYER_1 );
+	EXPECT_EQ( 2u, m_Song.GetAllSteps().size() );
+	m_Song.FreeAllLoadedFromProfile();
+	EXPECT_EQ( 1u, m_Song.GetAllSteps().size() );
+	EXPECT_FALSE( m_Song.IsEditAlreadyLoaded( &probe ) );
+
+	m_Song.m_sMainTitle = "T";
+	m_Song.Reset();
+	EXPECT_TRUE( m_Song.GetAllSteps().empty() );
+	EXPECT_EQ( "", m_Song.m_sMainTitle );
+	EXPECT_EQ( -1, m_Song.m_fFirstBeat );
+}
