@@ -207,11 +207,11 @@ void Course::AutogenOniFromArtist( const CStdString &sArtist, const CStdString &
 	m_iLives = 4;
 	if( sArtist.empty() )
 	{
-		LOG->Warn( "Course::AutogenOniFromArtist(): Empty artist name provided!" );
+		{ if( LOG ) LOG->Warn( "Course::AutogenOniFromArtist(): Empty artist name provided!" ); }
 		return;
 	}
 	if( aSongs.empty() )
-		LOG->Warn( "Course::AutogenOniFromArtist(): Empty songs vector provided!" );
+		{ if( LOG ) LOG->Warn( "Course::AutogenOniFromArtist(): Empty songs vector provided!" ); }
 
 	m_sTitle = "by " + sArtist;
 	if( sArtistTranslit != sArtist )
@@ -245,8 +245,7 @@ void Course::UpdateSortKeys( StepsType st )
 	}
 	const Trail *pTrail = GetTrail( st, COURSE_DIFFICULTY_REGULAR );
 	m_iTotalMeterSortKey = pTrail ? pTrail->GetTotalMeter() : 0;
-	if( LOG )
-		LOG->Trace( "%s: Total feet: %d", m_sTitle.c_str(), m_iTotalMeterSortKey );
+	{ if( LOG ) LOG->Trace( "%s: Total feet: %d", m_sTitle.c_str(), m_iTotalMeterSortKey ); }
 }
 
 RageColor Course::GetSortColor() const
@@ -280,7 +279,7 @@ RageColor Course::GetSortColor() const
 		iLevel = 1;
 		break;
 	default:
-		LOG->Warn( "Invalid CourseSortOrder preference value!" );
+		{ if( LOG ) LOG->Warn( "Invalid CourseSortOrder preference value!" ); }
 		return RageColor( 1, 1, 1, 1 );
 	}
 	return SongServices::GetMetricColor( "Course", ssprintf( "SortLevel%dColor", iLevel ) );

@@ -100,13 +100,13 @@ void ReadMods( const MsdFile::Value &params, AttackArray &aPending )
 			fEndSecond = -9999;
 			if( bEndsBeforeStart )
 			{
-				LOG->Warn( "attack ends before starting, ignoring" );
+				{ if( LOG ) LOG->Warn( "attack ends before starting, ignoring" ); }
 				continue;
 			}
 			aPending.push_back( attack );
 		}
 		else
-			LOG->Warn( "Unexpected value named '%s'", sKey.c_str() );
+			{ if( LOG ) LOG->Warn( "Unexpected value named '%s'", sKey.c_str() ); }
 	}
 }
 }
@@ -137,23 +137,23 @@ bool Course::LoadFromCRSFile( const CStdString &sPath, bool bFromMemoryCard )
 	MsdFile msd;
 	if( bUseCache )
 	{
-		LOG->Trace( "Course::LoadFromCRSFile(\"%s\") (\"%s\")", sPath.c_str(), sCachePath.c_str() );
+		{ if( LOG ) LOG->Trace( "Course::LoadFromCRSFile(\"%s\") (\"%s\")", sPath.c_str(), sCachePath.c_str() ); }
 		if( !msd.ReadFile( sCachePath, MsdFile::ESCAPES_NONE ) )
 		{
 			// A cache is only a copy: the course file itself still serves.
-			LOG->Warn( "Error opening CRS cache file '%s': %s", sCachePath.c_str(), msd.GetError().c_str() );
+			{ if( LOG ) LOG->Warn( "Error opening CRS cache file '%s': %s", sCachePath.c_str(), msd.GetError().c_str() ); }
 			bUseCache = false;
 		}
 	}
 	if( !bUseCache )
 	{
-		LOG->Trace( "Course::LoadFromCRSFile(\"%s\")", sPath.c_str() );
+		{ if( LOG ) LOG->Trace( "Course::LoadFromCRSFile(\"%s\")", sPath.c_str() ); }
 		if( !msd.ReadFile( sPath, MsdFile::ESCAPES_NONE ) )
 		{
 			// The card may have been pulled out: not a reason to stop.
 			if( bFromMemoryCard )
 			{
-				LOG->Warn( "Error opening CRS file '%s': %s", sPath.c_str(), msd.GetError().c_str() );
+				{ if( LOG ) LOG->Warn( "Error opening CRS file '%s': %s", sPath.c_str(), msd.GetError().c_str() ); }
 				return false;
 			}
 			RageFatalError( "Error opening CRS file '%s'.", sPath.c_str() );
@@ -230,7 +230,7 @@ void Course::ReadTags( const MsdFile &msd, const CStdString &sPath, bool bFromCa
 			{
 				const CourseDifficulty cd = StringToCourseDifficulty( sP1 );
 				if( cd == COURSE_DIFFICULTY_INVALID )
-					LOG->Warn( "Course file '%s' contains an invalid #METER string: \"%s\"", sPath.c_str(), sP1.c_str() );
+					{ if( LOG ) LOG->Warn( "Course file '%s' contains an invalid #METER string: \"%s\"", sPath.c_str(), sP1.c_str() ); }
 				else
 					m_iMeterOverride[cd] = ReadInt( params[2].c_str() );
 			}
@@ -266,12 +266,12 @@ void Course::ReadTags( const MsdFile &msd, const CStdString &sPath, bool bFromCa
 				if( asBits.size() == 2 )
 					e.m_sSongGroup = asBits[0];
 				else
-					LOG->Warn( "Course file '%s' contains a random_within_group entry '%s' that is invalid. "
-						"Song should be in the format '<group>/*'.", sPath.c_str(), sP1.c_str() );
+					{ if( LOG ) LOG->Warn( "Course file '%s' contains a random_within_group entry '%s' that is invalid. "
+						"Song should be in the format '<group>/*'.", sPath.c_str(), sP1.c_str() ); }
 				if( !lib.DoesSongGroupExist( e.m_sSongGroup ) )
 				{
-					LOG->Trace( "Course file '%s' random_within_group entry '%s' specifies a group that doesn't exist. "
-						"This entry will be ignored.", sPath.c_str(), sP1.c_str() );
+					{ if( LOG ) LOG->Trace( "Course file '%s' random_within_group entry '%s' specifies a group that doesn't exist. "
+						"This entry will be ignored.", sPath.c_str(), sP1.c_str() ); }
 					continue;
 				}
 			}
@@ -281,8 +281,8 @@ void Course::ReadTags( const MsdFile &msd, const CStdString &sPath, bool bFromCa
 				e.m_pSong = lib.FindSongByPath( sP1 );
 				if( e.m_pSong == nullptr )
 				{
-					LOG->Trace( "Course file '%s' contains a fixed song entry '%s' that does not exist. "
-						"This entry will be ignored.", sPath.c_str(), sP1.c_str() );
+					{ if( LOG ) LOG->Trace( "Course file '%s' contains a fixed song entry '%s' that does not exist. "
+						"This entry will be ignored.", sPath.c_str(), sP1.c_str() ); }
 					continue;
 				}
 			}
@@ -304,8 +304,8 @@ void Course::ReadTags( const MsdFile &msd, const CStdString &sPath, bool bFromCa
 					e.m_iLowMeter = e.m_iHighMeter = iLow;
 					break;
 				default:
-					LOG->Warn( "Course file '%s' contains an invalid difficulty setting: \"%s\", 3..6 used instead",
-						sPath.c_str(), sP2.c_str() );
+					{ if( LOG ) LOG->Warn( "Course file '%s' contains an invalid difficulty setting: \"%s\", 3..6 used instead",
+						sPath.c_str(), sP2.c_str() ); }
 					e.m_iLowMeter = 3;
 					e.m_iHighMeter = 6;
 				}
@@ -348,7 +348,7 @@ void Course::ReadTags( const MsdFile &msd, const CStdString &sPath, bool bFromCa
 			m_RadarCache[CacheKey( (StepsType) iSt, (CourseDifficulty) iCd )] = rv;
 		}
 		else
-			LOG->Warn( "Unexpected value named '%s'", sTag.c_str() );
+			{ if( LOG ) LOG->Warn( "Unexpected value named '%s'", sTag.c_str() ); }
 	}
 }
 
@@ -445,7 +445,7 @@ bool Course::Save( const CStdString &sPathIn, bool bSavingCache )
 	CStdString sError;
 	if( !WriteFileSafely( sPath, GetCRSText( bSavingCache ), sError ) )
 	{
-		LOG->Warn( "Could not write course file '%s': %s", sPath.c_str(), sError.c_str() );
+		{ if( LOG ) LOG->Warn( "Could not write course file '%s': %s", sPath.c_str(), sError.c_str() ); }
 		return false;
 	}
 	return true;
