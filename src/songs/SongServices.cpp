@@ -13,6 +13,16 @@ SongServices::LastPlayedFn g_pLastPlayed = nullptr;
 SongServices::GradesFn g_pGrades = nullptr;
 SongServices::CurrentStepsTypeFn g_pCurrentStepsType = nullptr;
 SongServices::ReplaceMarkersFn g_pReplaceMarkers = nullptr;
+SongServices::StageSeedFn g_pStageSeed = nullptr;
+SongServices::CurrentGameFn g_pCurrentGame = nullptr;
+SongServices::CourseDifficultyShownFn g_pCourseDifficultyShown = nullptr;
+SongServices::SongLockedFn g_pSongLocked = nullptr;
+SongServices::CourseLockedFn g_pCourseLocked = nullptr;
+SongServices::MetricFn g_pMetric = nullptr;
+SongServices::MetricColorFn g_pMetricColor = nullptr;
+SongServices::CourseHasMachineScoresFn g_pCourseHasScores = nullptr;
+SongServices::CourseLastPlayedFn g_pCourseLastPlayed = nullptr;
+SongServices::ApplyModifiersFn g_pApplyModifiers = nullptr;
 }
 
 void SongServices::SetIsPersistentProfileFn( IsPersistentProfileFn fn ) { g_pIsPersistent = fn; }
@@ -21,6 +31,16 @@ void SongServices::SetLastPlayedFn( LastPlayedFn fn ) { g_pLastPlayed = fn; }
 void SongServices::SetGradesFn( GradesFn fn ) { g_pGrades = fn; }
 void SongServices::SetCurrentStepsTypeFn( CurrentStepsTypeFn fn ) { g_pCurrentStepsType = fn; }
 void SongServices::SetReplaceMarkersFn( ReplaceMarkersFn fn ) { g_pReplaceMarkers = fn; }
+void SongServices::SetStageSeedFn( StageSeedFn fn ) { g_pStageSeed = fn; }
+void SongServices::SetCurrentGameFn( CurrentGameFn fn ) { g_pCurrentGame = fn; }
+void SongServices::SetCourseDifficultyShownFn( CourseDifficultyShownFn fn ) { g_pCourseDifficultyShown = fn; }
+void SongServices::SetSongLockedFn( SongLockedFn fn ) { g_pSongLocked = fn; }
+void SongServices::SetCourseLockedFn( CourseLockedFn fn ) { g_pCourseLocked = fn; }
+void SongServices::SetMetricFn( MetricFn fn ) { g_pMetric = fn; }
+void SongServices::SetMetricColorFn( MetricColorFn fn ) { g_pMetricColor = fn; }
+void SongServices::SetCourseHasMachineScoresFn( CourseHasMachineScoresFn fn ) { g_pCourseHasScores = fn; }
+void SongServices::SetCourseLastPlayedFn( CourseLastPlayedFn fn ) { g_pCourseLastPlayed = fn; }
+void SongServices::SetApplyModifiersFn( ApplyModifiersFn fn ) { g_pApplyModifiers = fn; }
 
 bool SongServices::IsPersistentProfile( ProfileSlot slot )
 {
@@ -50,7 +70,7 @@ StepsType SongServices::GetCurrentStepsType()
 	if( g_pCurrentStepsType )
 		return g_pCurrentStepsType();
 	std::vector<const Style *> apStyles;
-	GameManager::GetStylesForGame( GameManager::GetDefaultGame(), apStyles );
+	GameManager::GetStylesForGame( GetCurrentGame(), apStyles );
 	return apStyles.empty() ? STEPS_TYPE_INVALID : apStyles[0]->m_StepsType;
 }
 
@@ -58,4 +78,60 @@ void SongServices::ReplaceMarkers( CStdString &sText )
 {
 	if( g_pReplaceMarkers )
 		g_pReplaceMarkers( sText );
+}
+
+int SongServices::GetStageSeed()
+{
+	return g_pStageSeed ? g_pStageSeed() : 0;
+}
+
+const Game *SongServices::GetCurrentGame()
+{
+	return g_pCurrentGame ? g_pCurrentGame() : GameManager::GetDefaultGame();
+}
+
+bool SongServices::IsCourseDifficultyShown( CourseDifficulty cd )
+{
+	return g_pCourseDifficultyShown == nullptr || g_pCourseDifficultyShown( cd );
+}
+
+bool SongServices::IsSongLocked( const Song *pSong )
+{
+	return g_pSongLocked != nullptr && g_pSongLocked( pSong );
+}
+
+bool SongServices::IsCourseLocked( const Course *pCourse )
+{
+	return g_pCourseLocked != nullptr && g_pCourseLocked( pCourse );
+}
+
+bool SongServices::GetMetric( const CStdString &sGroup, const CStdString &sName, CStdString &sOut )
+{
+	return g_pMetric != nullptr && g_pMetric( sGroup, sName, sOut );
+}
+
+RageColor SongServices::GetMetricColor( const CStdString &sGroup, const CStdString &sName )
+{
+	RageColor c;
+	if( g_pMetricColor != nullptr && g_pMetricColor( sGroup, sName, c ) )
+		return c;
+	return RageColor( 1, 1, 1, 1 );
+}
+
+bool SongServices::CourseHasMachineScores( const Course *pCourse )
+{
+	return g_pCourseHasScores != nullptr && g_pCourseHasScores( pCourse );
+}
+
+bool SongServices::GetCourseLastPlayed( const Course *pCourse, DateTime &out )
+{
+	return g_pCourseLastPlayed != nullptr && g_pCourseLastPlayed( pCourse, out );
+}
+
+bool SongServices::ApplyModifiers( const CStdString &sModifiers, NoteData &nd, StepsType st, int iStartRow, int iEndRow )
+{
+	if( g_pApplyModifiers == nullptr )
+		return false;
+	g_pApplyModifiers( sModifiers, nd, st, iStartRow, iEndRow );
+	return true;
 }

@@ -2,16 +2,21 @@
 #define SONG_SERVICES_H
 
 // What the song library asks of the layers above it: profiles, the game
-// state and the theme's font markers. Each installs its function when it
-// starts; until then the defaults stand (no profile, the default game's
-// first style, text unchanged).
+// state, unlocks, the theme and the player options. Each installs its
+// function when it starts; until then the defaults stand (no profile, the
+// default game and its first style, stage seed 0, every course difficulty
+// shown, nothing locked, no theme metrics, text unchanged, no transforms).
 
 #include "core/global.h"
 #include "charts/GameConstantsAndTypes.h"
 #include "charts/Grade.h"
 #include "core/DateTime.h"
 #include "core/PlayerNumber.h"
+#include "core/RageTypes.h"
 
+class Course;
+class Game;
+class NoteData;
 class Song;
 
 namespace SongServices
@@ -31,12 +36,43 @@ namespace SongServices
 	// Replaces the font character alias markers in place.
 	typedef void (*ReplaceMarkersFn)( CStdString &sText );
 
+	// The game state's stage seed: constant within a stage.
+	typedef int (*StageSeedFn)();
+	typedef const Game *(*CurrentGameFn)();
+	// Whether the theme shows the course difficulty ([Common]
+	// "CourseDifficultiesToShow").
+	typedef bool (*CourseDifficultyShownFn)( CourseDifficulty cd );
+	typedef bool (*SongLockedFn)( const Song *pSong );
+	typedef bool (*CourseLockedFn)( const Course *pCourse );
+	// A theme metric's text; false when the theme lacks it.
+	typedef bool (*MetricFn)( const CStdString &sGroup, const CStdString &sName, CStdString &sOut );
+	// A colour metric, parsed as the theme parses colours; false when missing.
+	typedef bool (*MetricColorFn)( const CStdString &sGroup, const CStdString &sName, RageColor &out );
+	// Whether the machine profile holds scores for the course.
+	typedef bool (*CourseHasMachineScoresFn)( const Course *pCourse );
+	// The machine profile's latest play of any of the course's trails;
+	// false when never.
+	typedef bool (*CourseLastPlayedFn)( const Course *pCourse, DateTime &out );
+	// Applies the note transforms and turns of the modifier text to the rows
+	// [iStartRow, iEndRow) of a chart of type st.
+	typedef void (*ApplyModifiersFn)( const CStdString &sModifiers, NoteData &nd, StepsType st, int iStartRow, int iEndRow );
+
 	void SetIsPersistentProfileFn( IsPersistentProfileFn fn );
 	void SetNumTimesPlayedFn( NumTimesPlayedFn fn );
 	void SetLastPlayedFn( LastPlayedFn fn );
 	void SetGradesFn( GradesFn fn );
 	void SetCurrentStepsTypeFn( CurrentStepsTypeFn fn );
 	void SetReplaceMarkersFn( ReplaceMarkersFn fn );
+	void SetStageSeedFn( StageSeedFn fn );
+	void SetCurrentGameFn( CurrentGameFn fn );
+	void SetCourseDifficultyShownFn( CourseDifficultyShownFn fn );
+	void SetSongLockedFn( SongLockedFn fn );
+	void SetCourseLockedFn( CourseLockedFn fn );
+	void SetMetricFn( MetricFn fn );
+	void SetMetricColorFn( MetricColorFn fn );
+	void SetCourseHasMachineScoresFn( CourseHasMachineScoresFn fn );
+	void SetCourseLastPlayedFn( CourseLastPlayedFn fn );
+	void SetApplyModifiersFn( ApplyModifiersFn fn );
 
 	bool IsPersistentProfile( ProfileSlot slot );
 	int GetNumTimesPlayed( ProfileSlot slot, const Song *pSong );
@@ -44,6 +80,18 @@ namespace SongServices
 	void GetGrades( const Song *pSong, StepsType st, int aiCountsOut[NUM_GRADES] );
 	StepsType GetCurrentStepsType();
 	void ReplaceMarkers( CStdString &sText );
+	int GetStageSeed();
+	const Game *GetCurrentGame();
+	bool IsCourseDifficultyShown( CourseDifficulty cd );
+	bool IsSongLocked( const Song *pSong );
+	bool IsCourseLocked( const Course *pCourse );
+	bool GetMetric( const CStdString &sGroup, const CStdString &sName, CStdString &sOut );
+	// White when the theme lacks the metric.
+	RageColor GetMetricColor( const CStdString &sGroup, const CStdString &sName );
+	bool CourseHasMachineScores( const Course *pCourse );
+	bool GetCourseLastPlayed( const Course *pCourse, DateTime &out );
+	// False when no options are installed (the notes are left alone).
+	bool ApplyModifiers( const CStdString &sModifiers, NoteData &nd, StepsType st, int iStartRow, int iEndRow );
 }
 
 #endif

@@ -1,0 +1,54 @@
+#include "core/global.h"
+#include "songs/CourseKey.h"
+#include "config/XmlFile.h"
+#include "core/RageUtil.h"
+#include "songs/Course.h"
+
+void CourseKey::FromCourse( const Course *pCourse )
+{
+	m_sPath = m_sFullTitle = "";
+	if( pCourse == nullptr )
+		return;
+	if( pCourse->m_bAutogen )
+		m_sFullTitle = pCourse->GetTranslitFullTitle();
+	else
+		m_sPath = pCourse->m_sFilePath;
+	if( BeginsWith( m_sPath, "/" ) )
+		m_sPath.erase( 0, 1 );
+}
+
+CStdString CourseKey::GetCoursePath() const
+{
+	return BeginsWith( m_sPath, "/" ) ? m_sPath : "/" + m_sPath;
+}
+
+bool CourseKey::Matches( const Course *pCourse ) const
+{
+	if( !m_sPath.empty() && GetCoursePath().CompareNoCase( pCourse->m_sFilePath ) == 0 )
+		return true;
+	return !m_sFullTitle.empty() && m_sFullTitle.CompareNoCase( pCourse->GetDisplayFullTitle() ) == 0;
+}
+
+XmlNode *CourseKey::CreateNode() const
+{
+	XmlNode *pNode = new XmlNode( "Course" );
+	if( !m_sPath.empty() )
+		pNode->AppendAttr( "Path", m_sPath );
+	if( !m_sFullTitle.empty() )
+		pNode->AppendAttr( "FullTitle", m_sFullTitle );
+	return pNode;
+}
+
+void CourseKey::LoadFromNode( const XmlNode *pNode )
+{
+	ASSERT_M( pNode->m_sName == "Course", "pNode->m_sName == \"Course\"" );
+	pNode->GetAttrValue( "Path", m_sPath );
+	pNode->GetAttrValue( "FullTitle", m_sFullTitle );
+}
+
+bool CourseKey::operator<( const CourseKey &o ) const
+{
+	if( m_sPath != o.m_sPath )
+		return m_sPath < o.m_sPath;
+	return m_sFullTitle < o.m_sFullTitle;
+}
