@@ -394,7 +394,7 @@ void Actor::UpdateTweening( float fDeltaTime )
 		{
 			m_current = t.state;
 			m_current.sCommandName = "";
-			m_Tweens.pop_front();
+			m_Tweens.erase( m_Tweens.begin() );
 			continue;
 		}
 

@@ -15,7 +15,6 @@
 #include "display/RageDisplayTypes.h"
 #include "themes/ActorCommands.h"
 #include "themes/MessageManager.h"
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -396,7 +395,9 @@ private:
 
 	TweenState m_current;
 	TweenState m_start;
-	std::deque<TweenStateAndInfo> m_Tweens;
+	// Front first. A vector: an empty one costs no allocation, and the queue
+	// never holds more than 51 entries.
+	std::vector<TweenStateAndInfo> m_Tweens;
 	TweenState m_tempState;
 	TweenState *m_pTempState = nullptr;
 	bool m_bFirstUpdate = true;
