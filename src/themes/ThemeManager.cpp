@@ -34,6 +34,20 @@ static ThemeManager::ThemeChangedFn g_pfnThemeChanged = nullptr;
 static ThemeManager::SystemMessageFn g_pfnSystemMessage = nullptr;
 void ThemeManager::SetThemeChangedHook( ThemeChangedFn pfn ) { g_pfnThemeChanged = pfn; }
 void ThemeManager::SetSystemMessageHook( SystemMessageFn pfn ) { g_pfnSystemMessage = pfn; }
+static ThemeManager::SystemMessageFn g_pfnSystemMessageNoAnimate = nullptr;
+void ThemeManager::SetSystemMessageNoAnimateHook( SystemMessageFn pfn ) { g_pfnSystemMessageNoAnimate = pfn; }
+
+void ThemeManager::SystemMessage( const CStdString &sMessage )
+{
+	if( g_pfnSystemMessage )
+		g_pfnSystemMessage( sMessage );
+}
+
+void ThemeManager::SystemMessageNoAnimate( const CStdString &sMessage )
+{
+	if( g_pfnSystemMessageNoAnimate )
+		g_pfnSystemMessageNoAnimate( sMessage );
+}
 
 static CStdString GetMetricsIniPath( const CStdString &sTheme ) { return ThemeManager::GetThemeDirFromName( sTheme ) + "metrics.ini"; }
 static CStdString GetLanguageIniPath( const CStdString &sTheme, const CStdString &sLanguage )
@@ -231,8 +245,7 @@ void ThemeManager::ReloadMetrics()
 	m_sCurThemeName = "";
 	m_sCurLanguage = "";
 	SwitchThemeAndLanguage( sTheme, sLanguage );
-	if( g_pfnSystemMessage )
-		g_pfnSystemMessage( "Reloaded metrics" );
+	SystemMessage( "Reloaded metrics" );
 	ClearElementPathCaches();
 }
 

@@ -76,6 +76,11 @@ public:
 	typedef void (*SystemMessageFn)( const CStdString &sMessage );
 	static void SetThemeChangedHook( ThemeChangedFn pfn );
 	static void SetSystemMessageHook( SystemMessageFn pfn );
+	// The same message shown without its animation and without a log line.
+	static void SetSystemMessageNoAnimateHook( SystemMessageFn pfn );
+	// Through the hooks; nothing before the screen manager exists.
+	static void SystemMessage( const CStdString &sMessage );
+	static void SystemMessageNoAnimate( const CStdString &sMessage );
 
 private:
 	struct Theme

@@ -1,0 +1,376 @@
+#include "core/global.h"
+#include "actors/ActorFrame.h"
+#include "actors/ActorLuaArgs.h"
+#include "config/XmlFile.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include "display/RageDisplay.h"
+#include "themes/LuaBinding.h"
+#include "themes/LuaHelpers.h"
+#include "themes/LuaManager.h"
+#include <algorithm>
+#include <lua.hpp>
+
+namespace
+{
+ActorFrame::LoadChildFn g_pfnLoadChild = nullptr;
+}
+
+void ActorFrame::SetLoadChildFn( LoadChildFn pfn ) { g_pfnLoadChild = pfn; }
+
+ActorFrame::ActorFrame()
+{
+	float fWidth, fHeight;
+	RageDisplay::GetLogicalScreenSize( fWidth, fHeight );
+	m_fVanishX = fWidth / 2;
+	m_fVanishY = fHeight / 2;
+}
+
+ActorFrame::~ActorFrame()
+{
+	if( m_bDeleteChildren )
+		DeleteAllChildren();
+}
+
+void ActorFrame::AddChild( Actor *pActor )
+{
+	ASSERT_M( pActor != nullptr, "The provided Actor in ActorFrame::AddChild() is NULL!" );
+	ASSERT_M( (uintptr_t) pActor != 0xC0000005, "The provided Actor in ActorFrame::AddChild() did an Access Violation!" );
+	m_SubActors.push_back( pActor );
+}
+
+void ActorFrame::RemoveChild( Actor *pActor )
+{
+	auto it = std::find( m_SubActors.begin(), m_SubActors.end(), pActor );
+	if( it != m_SubActors.end() )
+		m_SubActors.erase( it );
+}
+
+void ActorFrame::MoveToHead( Actor *pActor )
+{
+	auto it = std::find( m_SubActors.begin(), m_SubActors.end(), pActor );
+	if( it == m_SubActors.end() )
+		FAIL_M( "ActorFrame::MoveToHead() has been called with an unknown Actor!" );
+	m_SubActors.erase( it );
+	m_SubActors.insert( m_SubActors.begin(), pActor );
+}
+
+void ActorFrame::MoveToTail( Actor *pActor )
+{
+	auto it = std::find( m_SubActors.begin(), m_SubActors.end(), pActor );
+	if( it == m_SubActors.end() )
+		FAIL_M( "ActorFrame::MoveToTail() has been called with an unknown Actor!" );
+	m_SubActors.erase( it );
+	m_SubActors.push_back( pActor );
+}
+
+void ActorFrame::SortByDrawOrder()
+{
+	std::stable_sort( m_SubActors.begin(), m_SubActors.end(),
+		[]( const Actor *a, const Actor *b ) { return a->GetDrawOrder() < b->GetDrawOrder(); } );
+}
+
+void ActorFrame::DeleteAllChildren()
+{
+	// Take the list first: a child's destructor must not find itself here.
+	std::vector<Actor *> v;
+	v.swap( m_SubActors );
+	for( Actor *p: v )
+		delete p;
+}
+
+Actor *ActorFrame::GetChildAt( int i ) const
+{
+	if( i < 0 || i >= (int) m_SubActors.size() )
+		return nullptr;
+	return m_SubActors[i];
+}
+
+Actor *ActorFrame::GetChild( const CStdString &sName )
+{
+	for( Actor *p: m_SubActors )
+		if( p->GetName() == sName )
+			return p;
+	return nullptr;
+}
+
+void ActorFrame::InitState()
+{
+	Actor::InitState();
+	for( Actor *p: m_SubActors )
+		p->InitState();
+}
+
+void ActorFrame::DrawPrimitives()
+{
+	const bool bOwnCamera = m_fFOV != -1;
+	if( bOwnCamera )
+	{
+		float fWidth, fHeight;
+		RageDisplay::GetLogicalScreenSize( fWidth, fHeight );
+		DISPLAY->CameraPushMatrix();
+		DISPLAY->LoadMenuPerspective( m_fFOV, fWidth, fHeight, m_fVanishX, m_fVanishY, m_fFarDist );
+	}
+	if( m_bOverrideLighting )
+	{
+		DISPLAY->SetLighting( m_bLighting );
+		if( m_bLighting )
+			DISPLAY->SetLightDirectional( 0, RageColor( 1, 1, 1, 1 ), RageColor( 1, 1, 1, 1 ),
+				RageColor( 1, 1, 1, 1 ), RageVector3( 0, 0, 1 ) );
+	}
+
+	const std::vector<Actor *> *pList = &m_SubActors;
+	if( m_bDrawByZPosition )
+	{
+		m_DrawOrderScratch = m_SubActors;
+		std::stable_sort( m_DrawOrderScratch.begin(), m_DrawOrderScratch.end(),
+			[]( const Actor *a, const Actor *b ) { return a->GetZ() < b->GetZ(); } );
+		pList = &m_DrawOrderScratch;
+	}
+	for( Actor *p: *pList )
+	{
+		if( m_bPropagateShaders && m_pShader )
+			p->SetShaderProgram( m_pShader );
+		p->Draw();
+	}
+
+	if( m_bOverrideLighting )
+	{
+		DISPLAY->SetLightOff( 0 );
+		DISPLAY->SetLighting( false );
+	}
+	if( bOwnCamera )
+		DISPLAY->CameraPopMatrix();
+}
+
+void ActorFrame::UpdateInternal( float fDeltaTime )
+{
+	fDeltaTime *= m_fUpdateRate;
+	Actor::UpdateInternal( fDeltaTime );
+	for( Actor *p: m_SubActors )
+		p->Update( fDeltaTime );
+
+	if( !m_UpdateFunction.IsSet() )
+		return;
+	lua_State *L = LUA->Get();
+	const int iTop = lua_gettop( L );
+	m_UpdateFunction.PushSelf( L );
+	ASSERT_M( !lua_isnil( L, -1 ), "The UpdateFunction of the ActorFrame is nil!" );
+	PushSelf( L );
+	lua_pushnumber( L, fDeltaTime );
+	CStdString sError;
+	// A failing function stays set; it is reported once, not every frame.
+	if( !LuaHelpers::RunScriptOnStack( L, sError, 2, 0 ) && !m_bUpdateFunctionFailed )
+	{
+		m_bUpdateFunctionFailed = true;
+		if( LOG )
+			LOG->Warn( "Error running m_UpdateFunction: %s", sError.c_str() );
+	}
+	lua_settop( L, iTop );
+	LUA->Release( L );
+}
+
+void ActorFrame::SetBaseAlpha( float f )
+{
+	Actor::SetBaseAlpha( f );
+	for( Actor *p: m_SubActors )
+		p->SetBaseAlpha( f );
+}
+
+void ActorFrame::SetDiffuse( const RageColor &c )
+{
+	Actor::SetDiffuse( c );
+	for( Actor *p: m_SubActors )
+		p->SetDiffuse( c );
+}
+
+void ActorFrame::SetDiffuseAlpha( float f )
+{
+	Actor::SetDiffuseAlpha( f );
+	for( Actor *p: m_SubActors )
+		p->SetDiffuseAlpha( f );
+}
+
+void ActorFrame::FinishTweening()
+{
+	Actor::FinishTweening();
+	for( Actor *p: m_SubActors )
+		p->FinishTweening();
+}
+
+void ActorFrame::HurryTweening( float fFactor )
+{
+	Actor::HurryTweening( fFactor );
+	for( Actor *p: m_SubActors )
+		p->HurryTweening( fFactor );
+}
+
+float ActorFrame::GetTweenTimeLeft() const
+{
+	float f = Actor::GetTweenTimeLeft();
+	for( const Actor *p: m_SubActors )
+		f = std::max( f, p->GetTweenTimeLeft() + GetHibernate() );
+	return f;
+}
+
+void ActorFrame::SetZTestMode( ZTestMode mode )
+{
+	Actor::SetZTestMode( mode );
+	for( Actor *p: m_SubActors )
+		p->SetZTestMode( mode );
+}
+
+void ActorFrame::SetZWrite( bool b )
+{
+	Actor::SetZWrite( b );
+	for( Actor *p: m_SubActors )
+		p->SetZWrite( b );
+}
+
+void ActorFrame::PlayCommand( const CStdString &sCommandName, Actor *pParent )
+{
+	Actor::PlayCommand( sCommandName, pParent );
+	// Every actor plays its own "Init" while it is loaded.
+	if( sCommandName == "Init" )
+		return;
+	for( Actor *p: m_SubActors )
+		p->PlayCommand( sCommandName, this );
+}
+
+void ActorFrame::RunCommands( const LuaReference &cmds, Actor *pParent )
+{
+	if( m_bPropagateCommands )
+		RunCommandsOnChildren( cmds );
+	else
+		Actor::RunCommands( cmds, pParent );
+}
+
+void ActorFrame::RunCommands( const CStdString &sCommands )
+{
+	const ActorCommands cmds( sCommands );
+	RunCommands( cmds, nullptr );
+}
+
+void ActorFrame::RunCommandsOnLeaves( const LuaReference &cmds, Actor *pParent )
+{
+	for( Actor *p: m_SubActors )
+		p->RunCommandsOnLeaves( cmds, this );
+}
+
+void ActorFrame::RunCommandsOnChildren( const LuaReference &cmds )
+{
+	for( Actor *p: m_SubActors )
+		p->RunCommands( cmds, this );
+}
+
+void ActorFrame::LoadFromNode( const CStdString &sDir, const XmlNode *pNode )
+{
+	Actor::LoadFromNode( sDir, pNode );
+
+	pNode->GetAttrValue( "UpdateRate", m_fUpdateRate );
+	pNode->GetAttrValue( "FOV", m_fFOV );
+	CStdString s;
+	if( pNode->GetAttrValue( "VanishX", s ) )
+	{
+		LuaHelpers::PrepareExpression( s );
+		m_fVanishX = LuaHelpers::RunExpressionF( s );
+	}
+	if( pNode->GetAttrValue( "VanishY", s ) )
+	{
+		LuaHelpers::PrepareExpression( s );
+		m_fVanishY = LuaHelpers::RunExpressionF( s );
+	}
+	if( pNode->GetAttrValue( "FarDist", s ) )
+	{
+		LuaHelpers::PrepareExpression( s );
+		m_fFarDist = LuaHelpers::RunExpressionF( s );
+	}
+	m_bOverrideLighting = pNode->GetAttrValue( "Lighting", m_bLighting );
+}
+
+void ActorFrame::LoadChildrenFromNode( const CStdString &sDir, const XmlNode *pNode )
+{
+	if( !m_bDeleteChildren )
+	{
+		if( LOG )
+			LOG->Warn( "ActorFrame::LoadChildrenFromNode() shouldn't be called unless children are going to be deleted!" );
+		return;
+	}
+	const XmlNode *pChildren = pNode->GetChild( "children" );
+	if( pChildren == nullptr || g_pfnLoadChild == nullptr )
+		return;
+	for( const auto &child: pChildren->GetChildren() )
+	{
+		Actor *p = g_pfnLoadChild( sDir, child.second );
+		if( p )
+			AddChild( p );
+	}
+	SortByDrawOrder();
+}
+
+void ActorFrame::PushSelf( lua_State *L )
+{
+	LuaBinding<ActorFrame>::PushSelf( L, this );
+}
+
+namespace
+{
+using namespace ActorLuaArgs;
+
+#define FRAME_METHOD( name, ... ) { name, []( ActorFrame *p, lua_State *L ) -> int { __VA_ARGS__; return 0; } }
+
+int PushActorOrNil( lua_State *L, Actor *p )
+{
+	if( p )
+		p->PushSelf( L );
+	else
+		lua_pushnil( L );
+	return 1;
+}
+
+// A function argument kept as a reference (nil clears it when allowed).
+LuaReference FunctionArg( lua_State *L, int i )
+{
+	LuaReference ref;
+	lua_pushvalue( L, i );
+	ref.SetFromStack( L );
+	return ref;
+}
+
+const LuaMethod<ActorFrame> g_ActorFrameMethods[] = {
+	FRAME_METHOD( "propagate", p->SetPropagateCommands( Flag( L, 1 ) ) ),
+	FRAME_METHOD( "propagateshaders", p->SetPropagateShaders( Flag( L, 1 ) ) ),
+	FRAME_METHOD( "fov", p->SetFOV( F( L, 1 ) ) ),
+	FRAME_METHOD( "SetUpdateRate", p->SetUpdateRate( F( L, 1 ) ) ),
+	FRAME_METHOD( "SetFOV", p->SetFOV( F( L, 1 ) ) ),
+	{ "GetChild", []( ActorFrame *p, lua_State *L ) -> int {
+		const char *s = luaL_checkstring( L, 1 );
+		return PushActorOrNil( L, p->GetChild( CStdString( s ) ) );
+	} },
+	{ "GetChildAt", []( ActorFrame *p, lua_State *L ) -> int { return PushActorOrNil( L, p->GetChildAt( I( L, 1 ) ) ); } },
+	{ "GetNumChildren", []( ActorFrame *p, lua_State *L ) -> int { lua_pushnumber( L, p->GetNumChildren() ); return 1; } },
+	FRAME_METHOD( "SetDrawByZPosition", p->SetDrawByZPosition( LuaCheckBoolean( L, 1 ) ) ),
+	FRAME_METHOD( "SetUpdateFunction", luaL_checktype( L, 1, LUA_TFUNCTION ); p->SetUpdateFunction( FunctionArg( L, 1 ) ) ),
+	{ "SetDrawFunction", []( ActorFrame *p, lua_State *L ) -> int {
+		if( !lua_isnil( L, 1 ) )
+			luaL_checktype( L, 1, LUA_TFUNCTION );
+		if( lua_isnil( L, 1 ) )
+			p->SetDrawFunction( LuaReference() );
+		else
+			p->SetDrawFunction( FunctionArg( L, 1 ) );
+		return 0;
+	} },
+	FRAME_METHOD( "SetUpdateCommand", const char *s = luaL_checkstring( L, 1 ); const CStdString sName( s );
+		if( p->HasCommand( sName ) ) p->SetUpdateFunction( *p->GetCommand( sName ) ) ),
+	FRAME_METHOD( "SetVanishPoint", const float x = F( L, 1 ), y = F( L, 2 ); p->SetVanishPoint( x, y ) ),
+	FRAME_METHOD( "SetVanishX", p->SetVanishX( F( L, 1 ) ) ),
+	FRAME_METHOD( "SetVanishY", p->SetVanishY( F( L, 1 ) ) ),
+	FRAME_METHOD( "SetFarDist", p->SetFarDist( F( L, 1 ) ) ),
+	// The frame's own: its children draw with the program too.
+	FRAME_METHOD( "SetShader", p->SetShaderProgram( CheckShader( L, 1 ) ); p->SetPropagateShaders( true ) ),
+	FRAME_METHOD( "cmd", const char *s = luaL_checkstring( L, 1 ); p->RunCommands( CStdString( s ) ) ),
+	{ nullptr, nullptr }
+};
+}
+
+REGISTER_LUA_DERIVED_CLASS( ActorFrame, Actor, g_ActorFrameMethods )

@@ -1,0 +1,205 @@
+#include "ActorTestSupport.h"
+#include "actors/ActorFrameAutoDeleteChildren.h"
+#include "actors/ActorLuaArgs.h"
+#include "config/XmlFile.h"
+
+namespace
+{
+struct ActorFrameTest: ActorFixture
+{
+	ActorFrame m_Frame;
+	TestQuad m_A{ 10, 10, "a" }, m_B{ 10, 10, "b" }, m_C{ 10, 10, "c" }, m_D{ 10, 10, "d" };
+
+	void AddAll()
+	{
+		for( Actor *p: { &m_A, &m_B, &m_C, &m_D } )
+			m_Frame.AddChild( p );
+	}
+	std::string ChildNames() const
+	{
+		std::string s;
+		for( const Actor *p: m_Frame.GetChildren() )
+			s += p->GetName();
+		return s;
+	}
+};
+
+TEST_F( ActorFrameTest, UpdateRateScalesTheChildrensTime )
+{
+	AddAll();
+	m_A.RunCommands( CStdString( "linear,1;x,100" ) );
+	m_Frame.SetUpdateRate( 2 );
+	Step( m_Frame, 8 );
+	EXPECT_EQ( 100, m_A.GetX() );
+
+	m_B.RunCommands( CStdString( "linear,1;x,100" ) );
+	m_Frame.SetUpdateRate( 0 );
+	Step( m_Frame, 16 );
+	EXPECT_EQ( 0, m_B.GetX() );
+	EXPECT_EQ( 1, m_Frame.GetTweenTimeLeft() );
+}
+
+TEST_F( ActorFrameTest, CommandsPropagateOrPlayOnTheTree )
+{
+	AddAll();
+	m_Frame.RunCommands( CStdString( "x,10" ) );
+	EXPECT_EQ( 10, m_Frame.GetX() );
+	EXPECT_EQ( 0, m_A.GetX() );
+	EXPECT_EQ( "nil", EvalOn( m_Frame, "a:propagate(1) a:cmd('x,20')" ) );
+	EXPECT_EQ( 10, m_Frame.GetX() );
+	EXPECT_EQ( 20, m_A.GetX() );
+	EXPECT_EQ( 20, m_D.GetX() );
+
+	m_Frame.SetPropagateCommands( false );
+	ActorFrame inner;
+	TestQuad leaf;
+	inner.AddChild( &leaf );
+	m_Frame.AddChild( &inner );
+	for( Actor *p: std::initializer_list<Actor *>{ &m_Frame, &inner, &leaf } )
+	{
+		p->AddCommand( "On", apActorCommands( new ActorCommands( "addy,1" ) ) );
+		p->AddCommand( "Init", apActorCommands( new ActorCommands( "addz,1" ) ) );
+	}
+	m_Frame.PlayCommand( "On" );
+	m_Frame.PlayCommand( "Init" );
+	EXPECT_EQ( 1, m_Frame.GetY() );
+	EXPECT_EQ( 1, inner.GetY() );
+	EXPECT_EQ( 1, leaf.GetY() );
+	EXPECT_EQ( 1, m_Frame.GetZ() );
+	EXPECT_EQ( 0, leaf.GetZ() );
+	m_Frame.RemoveChild( &inner );
+}
+
+TEST_F( ActorFrameTest, DrawOrderDepthSortAndChildLookUp )
+{
+	AddAll();
+	const int aOrders[] = { 5, 1, 5, 0 };
+	int i = 0;
+	for( Actor *p: m_Frame.GetChildren() )
+		p->SetDrawOrder( aOrders[i++] );
+	m_Frame.SortByDrawOrder();
+	EXPECT_EQ( "dbac", ChildNames() );
+
+	m_Frame.RemoveAllChildren();
+	m_A.SetZ( 10 );
+	m_B.SetZ( -10 );
+	m_B.SetDiffuse( RageColor( 0, 0, 1, 1 ) );
+	m_Frame.AddChild( &m_A );
+	m_Frame.AddChild( &m_B );
+	m_Frame.SetDrawByZPosition( true );
+	DrawDump( m_Frame );
+	ASSERT_EQ( 2u, m_Display->Draws().size() );
+	EXPECT_EQ( 255, m_Display->Draws()[0].aVertices[0].c.b ); // b, at -10, first
+	EXPECT_EQ( "ab", ChildNames() );
+
+	EXPECT_EQ( "nil", EvalOn( m_Frame, "return a:GetChildAt(-1)" ) );
+	EXPECT_EQ( "nil", EvalOn( m_Frame, "return a:GetChildAt(2)" ) );
+	EXPECT_EQ( "a", EvalOn( m_Frame, "return a:GetChildAt(0):GetName()" ) );
+	EXPECT_EQ( "b", EvalOn( m_Frame, "return a:GetChild('b'):GetName()" ) );
+	EXPECT_EQ( "nil", EvalOn( m_Frame, "return a:GetChild('B')" ) );
+	EXPECT_NE( std::string::npos, EvalOn( m_Frame, "a:SetDrawByZPosition(1)" ).find( "error: " ) );
+	EXPECT_EQ( "nil", EvalOn( m_Frame, "a:SetDrawByZPosition(false)" ) );
+}
+
+TEST_F( ActorFrameTest, OwnCameraDrawsInAPerspectiveInsideACameraPush )
+{
+	m_Frame.AddChild( &m_A );
+	m_A.SetXY( 100, 50 );
+	m_A.SetZ( 20 );
+	const RageMatrix projection = *DISPLAY->GetProjectionTop();
+	m_Frame.SetFOV( 90 );
+	DrawDump( m_Frame );
+	const std::vector<RageVector2> aFrame = m_Display->Draws()[0].aScreen;
+	EXPECT_EQ( 0, memcmp( &projection, DISPLAY->GetProjectionTop(), sizeof( projection ) ) );
+
+	// The same draw by hand in the camera the frame must load.
+	m_Display->Clear();
+	DISPLAY->CameraPushMatrix();
+	DISPLAY->LoadMenuPerspective( 90, 640, 480, 320, 240, 1000 );
+	m_A.Draw();
+	DISPLAY->CameraPopMatrix();
+	EXPECT_EQ( aFrame, m_Display->Draws()[0].aScreen );
+
+	m_Frame.SetFOV( -1 );
+	DrawDump( m_Frame );
+	EXPECT_NE( aFrame, m_Display->Draws()[0].aScreen );
+}
+
+TEST_F( ActorFrameTest, MessagesReachChildrenThroughTheirFrame )
+{
+	AddAll();
+	m_Frame.AddCommand( "FooMessage", apActorCommands( new ActorCommands( "%function(self) end" ) ) );
+	m_A.AddCommand( "FooMessage", apActorCommands( new ActorCommands(
+		"%function(self, parent) gCalls = (gCalls or '') .. (parent and parent:GetName() or 'nil') .. ';' end" ) ) );
+	m_Frame.SetName( "frame" );
+	MESSAGEMAN->Broadcast( "Foo" );
+	const std::string s = Eval( "return gCalls" );
+	EXPECT_TRUE( s == "nil;frame;" || s == "frame;nil;" ) << s;
+}
+
+TEST_F( ActorFrameTest, UpdateFunctionsAndForwardedStates )
+{
+	AddAll();
+	EXPECT_EQ( "nil", EvalOn( m_Frame, "a:SetUpdateFunction(function(self, dt) gTotal = (gTotal or 0) + dt end)" ) );
+	Step( m_Frame, 4 );
+	EXPECT_EQ( "0.25", Eval( "return gTotal" ) );
+	EXPECT_NE( std::string::npos, EvalOn( m_Frame, "a:SetUpdateFunction(5)" ).find( "error: " ) );
+	EXPECT_EQ( "nil", EvalOn( m_Frame, "a:SetUpdateFunction(function() error('broken') end)" ) );
+	Step( m_Frame, 3 );
+	EXPECT_EQ( 1, m_Log.Count( "Error running m_UpdateFunction" ) );
+
+	m_Frame.SetDiffuseAlpha( 0.5f );
+	m_Frame.SetZWrite( true );
+	EXPECT_EQ( 0.5f, m_C.GetCurrentState().diffuse[2].a );
+	EXPECT_TRUE( m_C.GetZWrite() );
+	m_B.RunCommands( CStdString( "sleep,2" ) );
+	m_Frame.SetHibernate( 1 );
+	EXPECT_EQ( 3, m_Frame.GetTweenTimeLeft() );
+}
+
+TEST_F( ActorFrameTest, FrameShaderWinsOverTheChildrens )
+{
+	AddAll();
+	RageShaderProgram *pFrame = DISPLAY->CreateShaderProgram( "", "", "f", "frame.frag" );
+	RageShaderProgram *pChild = DISPLAY->CreateShaderProgram( "", "", "f", "child.frag" );
+	m_A.SetShaderProgram( pChild );
+	lua_State *L = LUA->Get();
+	ActorLuaArgs::PushShader( L, pFrame );
+	lua_setglobal( L, "gShader" );
+	LUA->Release( L );
+	EXPECT_EQ( "nil", EvalOn( m_Frame, "a:SetShader(gShader)" ) );
+	DISPLAY->ShaderRelease( pFrame );
+	DISPLAY->ShaderRelease( pChild );
+	DrawDump( m_Frame );
+	ASSERT_EQ( 4u, m_Display->Draws().size() );
+	for( const auto &d: m_Display->Draws() )
+		EXPECT_EQ( 1, d.state.iShader );
+	EXPECT_EQ( nullptr, m_Display->GetShader( 2 ) ); // the child's own was released
+}
+
+TEST_F( ActorFrameTest, ChildrenLoadOnlyIntoOwningFrames )
+{
+	XmlNode node( "ActorFrame" );
+	node.AppendAttr( "FOV", "45" );
+	node.AppendAttr( "VanishX", "SCREEN_CENTER_X or 7" );
+	XmlNode *pChildren = node.AppendChild( "children" );
+	pChildren->AppendChild( "Actor" )->AppendAttr( "Name", "x" );
+	ActorFrame::SetLoadChildFn( []( const CStdString &sDir, const XmlNode *p ) -> Actor * {
+		Actor *pActor = new TestQuad;
+		pActor->LoadFromNode( sDir, p );
+		return pActor;
+	} );
+	m_Frame.LoadFromNode( "", &node );
+	m_Frame.LoadChildrenFromNode( "", &node );
+	EXPECT_TRUE( m_Log.Has( "shouldn't be called unless children are going to be deleted" ) );
+	EXPECT_EQ( 0, m_Frame.GetNumChildren() );
+	EXPECT_EQ( 45, m_Frame.GetFOV() );
+
+	ActorFrameAutoDeleteChildren owner;
+	owner.LoadFromNode( "", &node );
+	owner.LoadChildrenFromNode( "", &node );
+	ActorFrame::SetLoadChildFn( nullptr );
+	ASSERT_EQ( 1, owner.GetNumChildren() );
+	EXPECT_EQ( "x", owner.GetChildAt( 0 )->GetName() );
+}
+}

@@ -1,0 +1,50 @@
+#include "TestSupport.h"
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string ActorTool( const std::string &sArgs, int *piExit = nullptr )
+{
+	return RunTool( "actortool", sArgs, piExit );
+}
+
+bool Has( const std::string &s, const std::string &sNeedle ) { return s.find( sNeedle ) != std::string::npos; }
+
+TEST( ActorToolTest, CmdPrintsTheStateAfterEachStep )
+{
+	int iExit = -1;
+	std::string s = ActorTool( "cmd 'linear,1;x,100;rotationz,90' --steps 2 --dt 0.5", &iExit );
+	EXPECT_EQ( 0, iExit );
+	EXPECT_TRUE( Has( s, "step 1 t=0.5\n  actor x=50 y=0 z=0 rot=0,0,45 " ) ) << s;
+	EXPECT_TRUE( Has( s, "step 2 t=1\n  actor x=100 " ) ) << s;
+
+	s = ActorTool( "cmd 'decelerate,1;x,100' --steps 8" );
+	EXPECT_TRUE( Has( s, "step 8 t=0.5\n  actor x=75 " ) ) << s;
+
+	// The drawn state shows the effect; the state itself keeps its colour.
+	s = ActorTool( "cmd 'diffuseblink;effectclock,beat' --music 3,0.25 --steps 1" );
+	EXPECT_TRUE( Has( s, "step 1 t=0.0625\n  actor x=0 y=0 z=0 rot=0,0,0 zoom=1,1,1 diffuse=1,1,1,1 " ) ) << s;
+	EXPECT_TRUE( Has( s, "| drawn x=0 y=0 z=0 rot=0,0,0 zoom=1,1,1 diffuse=1,1,1,1 " ) ) << s;
+	s = ActorTool( "cmd 'diffuseblink;effectclock,beat' --music 3,0.75 --steps 1" );
+	EXPECT_TRUE( Has( s, "| drawn x=0 y=0 z=0 rot=0,0,0 zoom=1,1,1 diffuse=0.5,0.5,0.5,1 " ) ) << s;
+}
+
+TEST( ActorToolTest, FramesChildrenAndDrawLog )
+{
+	std::string s = ActorTool( "cmd '%function(self) self:propagate(1) self:cmd([[x,10]]) end' --children 2 --steps 0" );
+	EXPECT_TRUE( Has( s, "  actor x=0 " ) ) << s;
+	EXPECT_TRUE( Has( s, "  child1 x=10 " ) ) << s;
+	EXPECT_TRUE( Has( s, "  child2 x=10 " ) ) << s;
+
+	s = ActorTool( "cmd 'x,100;y,50;zoom,2;blend,add' --log" );
+	EXPECT_EQ( 1, std::count( s.begin(), s.end(), '\n' ) ) << s;
+	EXPECT_TRUE( Has( s, "quads n=4 tex=0 blend=add " ) ) << s;
+
+	int iExit = -1;
+	ActorTool( "cmd 'nosuchmethod,1'", &iExit );
+	EXPECT_EQ( 1, iExit );
+	ActorTool( "cmd 'x,1' --steps", &iExit );
+	EXPECT_EQ( 2, iExit );
+}
+}
