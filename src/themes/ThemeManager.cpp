@@ -140,7 +140,13 @@ void ThemeManager::LoadThemeRecursive( std::deque<Theme> &chain, const CStdStrin
 {
 	static int s_iDepth = 0;
 	static bool s_bLoadingDefault = false;
-	++s_iDepth;
+	// Restored on every way out, a fatal error that a handler throws too.
+	struct DepthGuard
+	{
+		bool bWasLoadingDefault = s_bLoadingDefault;
+		DepthGuard() { ++s_iDepth; }
+		~DepthGuard() { --s_iDepth; s_bLoadingDefault = bWasLoadingDefault; }
+	} guard;
 	if( s_iDepth >= MAX_THEME_NESTING )
 		RageFatalError( "Circular theme fallback references detected: \"%s\" is nested %d deep.", sThemeName.c_str(), s_iDepth );
 
@@ -167,10 +173,6 @@ void ThemeManager::LoadThemeRecursive( std::deque<Theme> &chain, const CStdStrin
 		LoadThemeRecursive( chain, sFallback );
 
 	chain.push_front( Theme{ sThemeName, std::move( pIni ) } );
-
-	if( bIsDefault )
-		s_bLoadingDefault = false;
-	--s_iDepth;
 }
 
 void ThemeManager::ClearElementPathCaches()
