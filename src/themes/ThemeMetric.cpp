@@ -58,14 +58,13 @@ bool DynamicThemeMetric<bool>::GetValue() const
 		lua_pop( L, 1 );
 	else
 	{
+		// A failed call leaves a nil in place of the result.
 		CStdString sError;
 		if( LuaHelpers::RunScriptOnStack( L, sError, 0, 1 ) )
-		{
 			m_bValue = lua_toboolean( L, -1 ) != 0;
-			lua_pop( L, 1 );
-		}
 		else if( LOG )
 			LOG->Warn( "Error evaluating metric %s::%s: %s", m_sGroup.c_str(), m_sName.c_str(), sError.c_str() );
+		lua_pop( L, 1 );
 	}
 	LUA->Release( L );
 	return m_bValue;
