@@ -21,6 +21,11 @@ void SetFatalErrorHandler( FatalErrorHandler pHandler )
 	g_pHandler = pHandler;
 }
 
+void FatalErrorRecovered()
+{
+	g_bInFatalError = false;
+}
+
 void RageFatalError( const char *fmt, ... )
 {
 	va_list va;

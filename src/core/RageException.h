@@ -12,5 +12,9 @@ NORETURN void RageFatalError( const char *fmt, ... ) PRINTF(1,2);
 // the error dialog and the process exits with code 1.
 typedef void (*FatalErrorHandler)( const CStdString &sError );
 void SetFatalErrorHandler( FatalErrorHandler pHandler );
+// A handler that recovers instead of ending the process (fuzz targets throw
+// the error back into their caller) calls this, so that the next fatal
+// error is handled as a first one.
+void FatalErrorRecovered();
 
 #endif

@@ -107,6 +107,14 @@ int CompareNoCaseASCII( const char *a, const char *b )
 	}
 }
 
+bool ContainsNoCase( const std::vector<CStdString> &asStrings, const CStdString &s )
+{
+	for( const CStdString &sEntry: asStrings )
+		if( sEntry.EqualsNoCase( s ) )
+			return true;
+	return false;
+}
+
 void SortStringsNoCase( std::vector<CStdString> &asStrings, bool bSortAscending )
 {
 	std::stable_sort( asStrings.begin(), asStrings.end(),

@@ -35,6 +35,8 @@ CStdString Capitalize( const CStdString &s );
 int CompareNoCaseASCII( const char *a, const char *b );
 inline int CompareNoCaseASCII( const CStdString &a, const CStdString &b ) { return a.CompareNoCase( b ); }
 void SortStringsNoCase( std::vector<CStdString> &asStrings, bool bSortAscending = true );
+// Whether the list holds the string, ignoring the case of A-Z.
+bool ContainsNoCase( const std::vector<CStdString> &asStrings, const CStdString &s );
 // Both are false for the empty text.
 bool IsAllDigits( const CStdString &s );
 bool IsHexDigits( const CStdString &s );

@@ -13,8 +13,10 @@
 #include "songs/SongCacheIndex.h"
 #include "sound/GameSoundManager.h"
 #include "sound/RageSoundManager.h"
+#include "themes/AnnouncerManager.h"
 #include "themes/LuaManager.h"
 #include "themes/MessageManager.h"
+#include "themes/NoteSkinManager.h"
 #include "themes/ThemeManager.h"
 #include "arch/ArchHooks/ArchHooks.h"
 #include "arch/Dialog/Dialog.h"
@@ -91,7 +93,9 @@ void ShutdownGame()
 	SAFE_DELETE( SOUND );
 	SAFE_DELETE( PREFSMAN );
 	SAFE_DELETE( LUA );
+	SAFE_DELETE( NOTESKIN );
 	SAFE_DELETE( THEME );
+	SAFE_DELETE( ANNOUNCER );
 	SAFE_DELETE( SOUNDMAN );
 	Dialog::Shutdown();
 	SAFE_DELETE( LOG );
@@ -152,6 +156,11 @@ static int Run( int argc, char *argv[] )
 		THEME->SwitchThemeAndLanguage( sTheme, sLanguage );
 		THEME->ReadPrefsSection( sType );
 	}
+
+	// The announcer and the note skins are found through the theme's
+	// folders; the game state loads the skins of its game.
+	new AnnouncerManager;
+	new NoteSkinManager;
 
 	// 12: the C library's generator; system information into the log.
 	srand( (unsigned) time( nullptr ) );

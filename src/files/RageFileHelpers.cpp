@@ -104,7 +104,7 @@ CStdString DerefRedir( const CStdString &sPathIn )
 {
 	CStdString sPath = sPathIn;
 	// A chain that loops would never end; no real chain is this long.
-	for( int i = 0; i < 100; ++i )
+	for( int i = 0; i < MAX_REDIRECT_DEPTH; ++i )
 	{
 		if( !GetExtension( sPath ).EqualsNoCase( "redir" ) )
 			return sPath;

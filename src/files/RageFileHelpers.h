@@ -35,6 +35,9 @@ bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine =
 bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
 // Follows ".redir" files: each names its target relative to its own folder.
 CStdString DerefRedir( const CStdString &sPath );
+// How many redirects in a row any redirect-following look-up follows; a
+// longer chain is taken for a loop.
+const int MAX_REDIRECT_DEPTH = 100;
 
 // Called on the copying thread after each block; it may call CancelFileCopy.
 typedef std::function<void( unsigned long iBytesCopied, unsigned long iTotalBytes )> FileCopyProgress;

@@ -96,6 +96,14 @@ public:
 		return *(T **) lua_touserdata( L, iArg );
 	}
 
+	// A singleton made after the last Lua reset publishes its global now;
+	// every later reset publishes it again.
+	static void PublishSingleton( lua_State *L )
+	{
+		if( Info().ppSingleton && *Info().ppSingleton && IsRegistered() )
+			LuaBindingDetail::SetSingletonGlobal( L, Info().szGlobal, ClassName(), *Info().ppSingleton );
+	}
+
 	static const char *ClassName() { return Info().szClass; }
 	static bool IsRegistered() { return Info().szClass != nullptr; }
 

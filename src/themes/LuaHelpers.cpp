@@ -95,6 +95,16 @@ void LuaHelpers::CreateTableFromArray( const std::vector<bool> &aIn, lua_State *
 	}
 }
 
+void LuaHelpers::CreateTableFromArray( const std::vector<CStdString> &aIn, lua_State *L )
+{
+	lua_newtable( L );
+	for( size_t i = 0; i < aIn.size(); ++i )
+	{
+		Push( aIn[i], L );
+		lua_rawseti( L, -2, (int) i + 1 );
+	}
+}
+
 bool LuaHelpers::RunScriptOnStack( lua_State *L, CStdString &sError, int iArgs, int iResults )
 {
 	if( lua_pcall( L, iArgs, iResults, 0 ) == 0 )

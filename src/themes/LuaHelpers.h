@@ -26,6 +26,8 @@ namespace LuaHelpers
 	// The top slot must be a table; fills the vector's existing elements.
 	void ReadArrayFromTable( std::vector<bool> &aOut, lua_State *L );
 	void CreateTableFromArray( const std::vector<bool> &aIn, lua_State *L );
+	// An array table of the strings at indices 1..n.
+	void CreateTableFromArray( const std::vector<CStdString> &aIn, lua_State *L );
 
 	// A protected call of the function below the iArgs arguments. On failure
 	// the error text goes to sError and iResults nils are pushed instead.

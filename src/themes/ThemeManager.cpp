@@ -55,6 +55,14 @@ static CStdString GetLanguageIniPath( const CStdString &sTheme, const CStdString
 	return ThemeManager::GetThemeDirFromName( sTheme ) + "Languages/" + sLanguage + ".ini";
 }
 
+// Function-local, so that metrics constructed during static initialisation
+// find it built.
+static std::set<IThemeMetric *> &Subscribers()
+{
+	static std::set<IThemeMetric *> s_Subscribers;
+	return s_Subscribers;
+}
+
 static bool ThemedString( const CStdString &sGroup, const CStdString &sName, CStdString &sOut )
 {
 	if( THEME == nullptr || !THEME->HasMetric( sGroup, sName ) )
@@ -104,10 +112,7 @@ bool ThemeManager::DoesThemeExist( const CStdString &sName ) const
 {
 	std::vector<CStdString> asNames;
 	GetThemeNames( asNames );
-	for( const CStdString &s: asNames )
-		if( s.EqualsNoCase( sName ) )
-			return true;
-	return false;
+	return ContainsNoCase( asNames, sName );
 }
 
 void ThemeManager::GetLanguagesForTheme( const CStdString &sTheme, std::vector<CStdString> &asOut ) const
@@ -135,10 +140,7 @@ bool ThemeManager::DoesLanguageExist( const CStdString &sName ) const
 {
 	std::vector<CStdString> asLanguages;
 	GetLanguages( asLanguages );
-	for( const CStdString &s: asLanguages )
-		if( s.EqualsNoCase( sName ) )
-			return true;
-	return false;
+	return ContainsNoCase( asLanguages, sName );
 }
 
 void ThemeManager::GetThemeChain( std::vector<CStdString> &asOut ) const
@@ -152,7 +154,13 @@ void ThemeManager::LoadThemeRecursive( std::deque<Theme> &chain, const CStdStrin
 {
 	static int s_iDepth = 0;
 	static bool s_bLoadingDefault = false;
-	++s_iDepth;
+	// Restored on every way out, a fatal error that a handler throws too.
+	struct DepthGuard
+	{
+		bool bWasLoadingDefault = s_bLoadingDefault;
+		DepthGuard() { ++s_iDepth; }
+		~DepthGuard() { --s_iDepth; s_bLoadingDefault = bWasLoadingDefault; }
+	} guard;
 	if( s_iDepth >= MAX_THEME_NESTING )
 		RageFatalError( "Circular theme fallback references detected: \"%s\" is nested %d deep.", sThemeName.c_str(), s_iDepth );
 
@@ -179,16 +187,12 @@ void ThemeManager::LoadThemeRecursive( std::deque<Theme> &chain, const CStdStrin
 		LoadThemeRecursive( chain, sFallback );
 
 	chain.push_front( Theme{ sThemeName, std::move( pIni ) } );
-
-	if( bIsDefault )
-		s_bLoadingDefault = false;
-	--s_iDepth;
 }
 
 void ThemeManager::ClearElementPathCaches()
 {
-	// The element path caches live with the element look-up; nothing is
-	// cached here yet.
+	for( auto &cache: m_PathCache )
+		cache.clear();
 }
 
 void ThemeManager::SwitchThemeAndLanguage( const CStdString &sThemeIn, const CStdString &sLanguageIn )
@@ -233,9 +237,12 @@ void ThemeManager::SwitchThemeAndLanguage( const CStdString &sThemeIn, const CSt
 
 	RunLuaScripts();
 
-	const std::vector<IThemeMetric *> aSubscribers( m_Subscribers.begin(), m_Subscribers.end() );
+	// A metric's Read may make or destroy other metrics: walk a copy and
+	// skip those gone meanwhile.
+	std::set<IThemeMetric *> &subscribers = Subscribers();
+	const std::vector<IThemeMetric *> aSubscribers( subscribers.begin(), subscribers.end() );
 	for( IThemeMetric *p: aSubscribers )
-		if( m_Subscribers.count( p ) )
+		if( subscribers.count( p ) )
 			p->Read();
 }
 
@@ -478,14 +485,14 @@ void ThemeManager::GetOptionNames( std::vector<CStdString> &asOut ) const
 
 void ThemeManager::Subscribe( IThemeMetric *p )
 {
-	m_Subscribers.insert( p );
-	if( !m_sCurThemeName.empty() )
+	Subscribers().insert( p );
+	if( THEME != nullptr && THEME->IsThemeLoaded() )
 		p->Read();
 }
 
 void ThemeManager::Unsubscribe( IThemeMetric *p )
 {
-	m_Subscribers.erase( p );
+	Subscribers().erase( p );
 }
 
 namespace
@@ -497,6 +504,16 @@ int GetMetric( ThemeManager *p, lua_State *L )
 	LuaHelpers::Push( p->GetMetric( szGroup, szName ), L );
 	return 1;
 }
+int GetPath( ThemeManager *p, lua_State *L )
+{
+	const int iCategory = (int) luaL_checkinteger( L, 1 );
+	const char *szClass = luaL_checkstring( L, 2 );
+	const char *szElement = luaL_checkstring( L, 3 );
+	if( iCategory < 0 || iCategory >= NUM_ElementCategory )
+		return LuaBindingError( L, "GetPath: invalid element category %d", iCategory );
+	LuaHelpers::Push( p->GetPath( (ElementCategory) iCategory, szClass, szElement ), L );
+	return 1;
+}
 int GetCurThemeName( ThemeManager *p, lua_State *L ) { LuaHelpers::Push( p->GetCurThemeName(), L ); return 1; }
 int GetCurLanguage( ThemeManager *p, lua_State *L ) { LuaHelpers::Push( p->GetCurLanguage(), L ); return 1; }
 int GetThemeNames( ThemeManager *p, lua_State *L )
@@ -504,17 +521,13 @@ int GetThemeNames( ThemeManager *p, lua_State *L )
 	{
 		std::vector<CStdString> asNames;
 		p->GetThemeNames( asNames );
-		lua_newtable( L );
-		for( size_t i = 0; i < asNames.size(); ++i )
-		{
-			LuaHelpers::Push( asNames[i], L );
-			lua_rawseti( L, -2, (int) i + 1 );
-		}
+		LuaHelpers::CreateTableFromArray( asNames, L );
 	}
 	return 1;
 }
 const LuaMethod<ThemeManager> g_ThemeManagerMethods[] = {
 	{ "GetMetric", GetMetric },
+	{ "GetPath", GetPath },
 	{ "GetCurThemeName", GetCurThemeName },
 	{ "GetCurLanguage", GetCurLanguage },
 	{ "GetThemeNames", GetThemeNames },

@@ -10,6 +10,8 @@
 #include "core/global.h"
 #include "core/RageTypes.h"
 #include "themes/ActorCommands.h"
+#include "themes/ElementCategory.h"
+#include <map>
 #include <deque>
 #include <memory>
 #include <set>
@@ -67,8 +69,31 @@ public:
 	// "@expr" evaluated, "::" made a line break, character aliases replaced.
 	static void EvaluateString( CStdString &s );
 
-	void Subscribe( IThemeMetric *p );
-	void Unsubscribe( IThemeMetric *p );
+	// Metrics subscribe from their constructors, also during static
+	// initialisation before THEME exists; each reads at once when a theme is
+	// loaded, and again after every switch or reload.
+	static void Subscribe( IThemeMetric *p );
+	static void Unsubscribe( IThemeMetric *p );
+	bool IsThemeLoaded() const { return !m_sCurThemeName.empty(); }
+
+	// Element paths: files found by meaning (category, class, element)
+	// through the theme chain, class fallbacks and ".redir" files, cached
+	// until the theme changes. "" only for a missing optional element.
+	CStdString GetPath( ElementCategory category, const CStdString &sClassName, const CStdString &sElement, bool bOptional = false );
+	// The full name "Class element" split at its first blank.
+	CStdString GetPathB( const CStdString &sFullName, bool bOptional = false ) { return GetPathByFullName( EC_BGANIMATIONS, sFullName, bOptional ); }
+	CStdString GetPathF( const CStdString &sFullName, bool bOptional = false ) { return GetPathByFullName( EC_FONTS, sFullName, bOptional ); }
+	CStdString GetPathG( const CStdString &sFullName, bool bOptional = false ) { return GetPathByFullName( EC_GRAPHICS, sFullName, bOptional ); }
+	CStdString GetPathS( const CStdString &sFullName, bool bOptional = false ) { return GetPathByFullName( EC_SOUNDS, sFullName, bOptional ); }
+	CStdString GetPathO( const CStdString &sFullName, bool bOptional = false ) { return GetPathByFullName( EC_OTHER, sFullName, bOptional ); }
+	// Within one theme, following the class's "Fallback" metrics.
+	CStdString GetPathInTheme( const CStdString &sThemeName, ElementCategory category, const CStdString &sClassName, const CStdString &sElement );
+	// Within one theme folder, for exactly this class.
+	CStdString GetPathToRaw( const CStdString &sThemeName, ElementCategory category, const CStdString &sClassName, const CStdString &sElement );
+	static CStdString GetBlankGraphicPath();
+	// "Class element", or the element alone for an empty class; and back.
+	static CStdString ElementFileName( const CStdString &sClassName, const CStdString &sElement );
+	static void SplitFullName( const CStdString &sFullName, CStdString &sClassOut, CStdString &sElementOut );
 
 	// The screen manager sits above the themes; it installs these once it
 	// exists. ThemeChanged runs after a switch, before the theme's scripts.
@@ -91,12 +116,18 @@ private:
 	void LoadThemeRecursive( std::deque<Theme> &theme, const CStdString &sThemeName );
 	void RunScriptMask( const CStdString &sMask );
 	void ClearElementPathCaches();
+	CStdString GetPathByFullName( ElementCategory category, const CStdString &sFullName, bool bOptional );
+	// Acts on the answer to a report about an element: true to look again
+	// (retry), false with the stand-in path (ignore); abort ends with sFatal.
+	bool AnswerReport( int iResult, ElementCategory category, const CStdString &sFileName, const CStdString &sMessage,
+		const CStdString &sFatal, CStdString &sPathOut );
+	CStdString IgnoreMissingElement( ElementCategory category, const CStdString &sFileName, const CStdString &sMessage );
 	void GetMetricsThatBeginWith( const CStdString &sGroup, const CStdString &sPrefix, std::set<CStdString> &asOut, int iDepth ) const;
 
 	CStdString m_sCurThemeName;
 	CStdString m_sCurLanguage;
 	std::deque<Theme> m_Themes;
-	std::set<IThemeMetric *> m_Subscribers;
+	std::map<CStdString, CStdString> m_PathCache[NUM_ElementCategory];
 };
 
 extern ThemeManager *THEME;

@@ -134,3 +134,66 @@ TEST( ThemeTool, DesktopSizeComesFromTheDisplay )
 		"/themetool lua --theme default -e 'return SCREEN_CENTER_X, DISPLAY_WIDTH, VESK_EXE'", &iExit );
 	EXPECT_EQ( sOut, "320 1024 true\n" );
 }
+
+TEST( ThemeTool, ElementPathsAndTheirFatalEnds )
+{
+	ThemeRoot r;
+	r.Theme( "A", "[Common]\n" );
+	r.dir.WriteFile( "Themes/A/Graphics/Foo bar.png", "" );
+	EXPECT_EQ( r.Run( "path --theme A Graphics 'Foo bar'" ), "Themes/A/Graphics/Foo bar.png" );
+	// The shipped default theme answers what A lacks.
+	EXPECT_EQ( r.Run( "path --theme A graphics 'Foo gone'" ), "Themes/default/Graphics/_missing.png" );
+	EXPECT_EQ( r.Run( "path --theme A --optional Sounds 'Foo gone'" ), "" );
+	int iExit = 0;
+	EXPECT_NE( r.Run( "path --theme A Other 'Foo gone'", &iExit, true ).find(
+		"Theme element 'Other/Foo gone' could not be found in 'Themes/A/' or 'Themes/default/'." ), std::string::npos );
+	EXPECT_EQ( iExit, 1 );
+}
+
+TEST( ThemeTool, CommonMetrics )
+{
+	ThemeRoot r;
+	r.Theme( "A", "[Common]\nDifficultiesToShow=beginner,,hard\nStepsTypesToHide=dance-double\n" );
+	const std::string sOut = r.Run( "common --theme A --game dance" );
+	EXPECT_NE( sOut.find( "\nDifficultiesToShow=Beginner,Hard\n" ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "\nStepsTypesToShow=dance-single,dance-couple," ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "WindowTitle=Trevalion\n" ), std::string::npos ) << "from the shipped default";
+	const std::string sNoGame = r.Run( "common --theme A" );
+	EXPECT_EQ( sNoGame.substr( sNoGame.rfind( '\n' ) ), "\nStepsTypesToShow=" ) << "no game is current";
+
+	struct { const char *szMetrics, *szError; } aFatal[] = {
+		{ "DifficultiesToShow=beginner,bogus", "\"bogus\"" },
+		{ "DifficultiesToShow=,", "DifficultiesToShow" },
+		{ "CourseDifficultiesToShow=x", "Unknown CourseDifficulty \"x\" in CourseDifficultiesToShow" },
+	};
+	for( auto &t: aFatal )
+	{
+		ThemeRoot bad;
+		bad.Theme( "A", std::string( "[Common]\n" ) + t.szMetrics + "\n" );
+		int iExit = 0;
+		EXPECT_NE( bad.Run( "common --theme A", &iExit, true ).find( t.szError ), std::string::npos ) << t.szMetrics;
+		EXPECT_EQ( iExit, 1 ) << t.szMetrics;
+	}
+}
+
+TEST( ThemeTool, NoteSkinsAndAnnouncers )
+{
+	ThemeRoot r;
+	r.dir.WriteFile( "NoteSkins/dance/Metal/Down Tap Note 16x8.png", "" );
+	r.dir.WriteFile( "NoteSkins/dance/Metal/metrics.ini", "[Down]\nX=7\n" );
+	EXPECT_EQ( r.Run( "noteskin --game dance names" ), "default\nmetal" );
+	EXPECT_EQ( r.Run( "noteskin --game dance path metal Down 'Tap Note'" ), "NoteSkins/dance/metal/Down Tap Note 16x8.png" );
+	EXPECT_EQ( r.Run( "noteskin --game dance metric metal Down X" ), "7" );
+	EXPECT_EQ( r.Run( "noteskin --game dance metric metal Down TapNoteAnimationLengthInBeats" ), "1" ) << "from the shipped base";
+	int iExit = 0;
+	EXPECT_NE( r.Run( "noteskin --game dance metric metal Down Nothing", &iExit, true ).find(
+		"Could not read metric '[Down] Nothing' or '[NoteDisplay] Nothing' in 'metal'" ), std::string::npos );
+	EXPECT_EQ( iExit, 1 );
+
+	r.dir.WriteFile( "Announcers/Alpha/select style intro/a.wav", "" );
+	r.dir.WriteFile( "Announcers/Beta/x/b.wav", "" );
+	r.dir.WriteFile( "Announcers/empty/x/c.wav", "" );
+	EXPECT_EQ( r.Run( "announcer names" ), "Alpha\nBeta" );
+	EXPECT_EQ( r.Run( "announcer next 4" ), "Alpha\nBeta\n\nAlpha" );
+	EXPECT_EQ( r.Run( "announcer path alpha 'ScreenSelectStyle intro'" ), "Announcers/alpha/select style intro/" );
+}

@@ -1,5 +1,6 @@
-// themetool: the Lua state, commands, theme chain, metrics and character
-// aliases of the engine, from a shell. Every subcommand starts what the
+// themetool: the Lua state, commands, theme chain, metrics, element paths,
+// common metrics, note skins, announcers and character aliases of the
+// engine, from a shell. Every subcommand starts what the
 // engine starts before its themes (file system with the engine's mounts,
 // log, preferences, dialogs switched off) and exits 1 on a fatal error or a
 // reported Lua error.
@@ -14,15 +15,22 @@
 #include "core/RageUtil.h"
 #include "engine/EngineMain.h"
 #include "engine/InitialMounts.h"
+#include "charts/Game.h"
+#include "charts/GameManager.h"
 #include "files/RageFileManager.h"
 #include "themes/ActorCommands.h"
+#include "themes/AnnouncerManager.h"
+#include "themes/CommonMetrics.h"
+#include "themes/CurrentGame.h"
 #include "themes/FontCharAliases.h"
 #include "themes/FontCharmaps.h"
 #include "themes/LuaHelpers.h"
 #include "themes/LuaManager.h"
 #include "themes/MessageManager.h"
+#include "themes/NoteSkinManager.h"
 #include "themes/ThemeManager.h"
 #include <lua.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -71,6 +79,8 @@ struct ToolEngine
 	}
 	~ToolEngine()
 	{
+		SAFE_DELETE( NOTESKIN );
+		SAFE_DELETE( ANNOUNCER );
 		SAFE_DELETE( THEME );
 		SAFE_DELETE( MESSAGEMAN );
 		SAFE_DELETE( LUA );
@@ -94,6 +104,38 @@ CStdString TakeTheme( std::vector<std::string> &args, const char *szDefault = "d
 			break;
 		}
 	return sTheme;
+}
+
+// "--FLAG" off args: whether it was there.
+bool TakeFlag( std::vector<std::string> &args, const char *szFlag )
+{
+	auto it = std::find( args.begin(), args.end(), std::string( szFlag ) );
+	if( it == args.end() )
+		return false;
+	args.erase( it );
+	return true;
+}
+
+// "--game G" off args, made the current game; false for an unknown game.
+const Game *g_pToolGame = nullptr;
+const Game *ToolGame() { return g_pToolGame; }
+bool TakeGame( std::vector<std::string> &args )
+{
+	for( size_t i = 0; i + 1 < args.size(); ++i )
+		if( args[i] == "--game" )
+		{
+			const std::string sGame = args[i + 1];
+			args.erase( args.begin() + i, args.begin() + i + 2 );
+			g_pToolGame = GameManager::StringToGame( sGame );
+			if( g_pToolGame == nullptr )
+			{
+				fprintf( stderr, "themetool: no game \"%s\"\n", sGame.c_str() );
+				return false;
+			}
+			CurrentGame::SetFn( ToolGame );
+			return true;
+		}
+	return true;
 }
 
 CStdString ValueText( lua_State *L, int i )
@@ -224,6 +266,125 @@ int Metric( const std::vector<std::string> &argsIn )
 	return engine.ExitCode();
 }
 
+int Path( const std::vector<std::string> &argsIn )
+{
+	const char *szUsage = "path [--root DIR] [--theme T] [--optional] CATEGORY \"CLASS ELEMENT\"";
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	const CStdString sTheme = TakeTheme( args );
+	const bool bOptional = TakeFlag( args, "--optional" );
+	if( args.size() != 2 || StringToElementCategory( args[0] ) == EC_INVALID )
+		return CoreToolUsage( szUsage );
+	engine.LoadTheme( sTheme );
+	CStdString sClass, sElement;
+	ThemeManager::SplitFullName( args[1], sClass, sElement );
+	printf( "%s\n", THEME->GetPath( StringToElementCategory( args[0] ), sClass, sElement, bOptional ).c_str() );
+	return engine.ExitCode();
+}
+
+template<class E>
+CStdString JoinNames( const std::vector<E> &v, CStdString (*pfnName)( E ) )
+{
+	std::vector<CStdString> as;
+	for( E e: v )
+		as.push_back( pfnName( e ) );
+	return JoinStrings( ",", as );
+}
+
+CStdString ColorText( const RageColor &c )
+{
+	return ssprintf( "%g,%g,%g,%g", c.r, c.g, c.b, c.a );
+}
+
+int Common( const std::vector<std::string> &argsIn )
+{
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	const CStdString sTheme = TakeTheme( args );
+	if( !TakeGame( args ) || !args.empty() )
+		return CoreToolUsage( "common [--root DIR] [--theme T] [--game G]" );
+	engine.LoadTheme( sTheme );
+	using namespace CommonMetrics;
+	printf( "InitialScreen=%s\n", INITIAL_SCREEN.GetValue().c_str() );
+	printf( "FirstAttractScreen=%s\n", FIRST_ATTRACT_SCREEN.GetValue().c_str() );
+	printf( "DefaultModifiers=%s\n", DEFAULT_MODIFIERS.GetValue().c_str() );
+	printf( "DefaultCpuModifiers=%s\n", DEFAULT_CPU_MODIFIERS.GetValue().c_str() );
+	printf( "ColorP1=%s\n", ColorText( PLAYER_COLOR.GetValue( 0 ) ).c_str() );
+	printf( "ColorP2=%s\n", ColorText( PLAYER_COLOR.GetValue( 1 ) ).c_str() );
+	printf( "WindowTitle=%s\n", WINDOW_TITLE.GetValue().c_str() );
+	printf( "EditMode=%d\n", (int) EDIT_MODE.GetValue() );
+	printf( "MaxCourseEntriesBeforeShowVarious=%d\n", MAX_COURSE_ENTRIES_BEFORE_VARIOUS.GetValue() );
+	printf( "TickEarlySeconds=%g\n", TICK_EARLY_SECONDS.GetValue() );
+	printf( "DifficultiesToShow=%s\n", JoinNames( DIFFICULTIES_TO_SHOW.GetValue(), &DifficultyToString ).c_str() );
+	printf( "CourseDifficultiesToShow=%s\n", JoinNames( COURSE_DIFFICULTIES_TO_SHOW.GetValue(), &CourseDifficultyToString ).c_str() );
+	printf( "StepsTypesToShow=%s\n", JoinNames( STEPS_TYPES_TO_SHOW.GetValue(), &GameManager::StepsTypeToString ).c_str() );
+	return engine.ExitCode();
+}
+
+int NoteSkin( const std::vector<std::string> &argsIn )
+{
+	const char *szUsage = "noteskin [--root DIR] [--theme T] --game G (names | metric SKIN BUTTON NAME | path SKIN BUTTON ELEMENT)";
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	const CStdString sTheme = TakeTheme( args );
+	if( !TakeGame( args ) || g_pToolGame == nullptr || args.empty() )
+		return CoreToolUsage( szUsage );
+	const bool bNames = args[0] == "names" && args.size() == 1;
+	const bool bMetric = args[0] == "metric" && args.size() == 4;
+	const bool bPath = args[0] == "path" && args.size() == 4;
+	if( !bNames && !bMetric && !bPath )
+		return CoreToolUsage( szUsage );
+	engine.LoadTheme( sTheme );
+	new NoteSkinManager;
+	NOTESKIN->LoadSkinsForGame( g_pToolGame );
+	if( bNames )
+	{
+		std::vector<CStdString> asNames;
+		NOTESKIN->GetNoteSkinNames( asNames );
+		for( const CStdString &s: asNames )
+			printf( "%s\n", s.c_str() );
+		return engine.ExitCode();
+	}
+	NOTESKIN->SetCurrentNoteSkin( args[1] );
+	const CStdString sOut = bMetric ? NOTESKIN->GetMetric( args[2], args[3] ) : NOTESKIN->GetPath( args[2], args[3] );
+	NOTESKIN->SetCurrentNoteSkin( "" );
+	printf( "%s\n", sOut.c_str() );
+	return engine.ExitCode();
+}
+
+int Announcer( const std::vector<std::string> &argsIn )
+{
+	const char *szUsage = "announcer [--root DIR] (names | next N | path NAME OCCASION)";
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	if( args.empty() )
+		return CoreToolUsage( szUsage );
+	new AnnouncerManager;
+	if( args[0] == "names" && args.size() == 1 )
+	{
+		std::vector<CStdString> asNames;
+		ANNOUNCER->GetAnnouncerNames( asNames );
+		for( const CStdString &s: asNames )
+			printf( "%s\n", s.c_str() );
+	}
+	else if( args[0] == "next" && args.size() == 2 && IsAllDigits( args[1] ) )
+	{
+		for( int i = atoi( args[1].c_str() ); i > 0; --i )
+		{
+			ANNOUNCER->NextAnnouncer();
+			printf( "%s\n", ANNOUNCER->GetCurrentAnnouncerName().c_str() );
+		}
+	}
+	else if( args[0] == "path" && args.size() == 3 )
+	{
+		ANNOUNCER->SwitchAnnouncer( args[1] );
+		printf( "%s\n", ANNOUNCER->GetPathTo( args[2] ).c_str() );
+	}
+	else
+		return CoreToolUsage( szUsage );
+	return engine.ExitCode();
+}
+
 int Aliases( const std::vector<std::string> &argsIn )
 {
 	std::vector<std::string> args = argsIn;
@@ -260,5 +421,9 @@ static CoreToolCommand g_Lua( "lua", "lua [--root DIR] [--args ARGS] [--theme T]
 static CoreToolCommand g_Cmd( "cmd", "cmd [--root DIR] TEXT  (the Lua source of a command text)", Cmd );
 static CoreToolCommand g_Chain( "chain", "chain [--root DIR] --theme T  (the theme's fallback chain)", Chain );
 static CoreToolCommand g_Metric( "metric", "metric [--root DIR] [--args ARGS] [--theme T] [--as raw|s|i|f|b|c] GROUP NAME", Metric );
+static CoreToolCommand g_Path( "path", "path [--root DIR] [--theme T] [--optional] CATEGORY \"CLASS ELEMENT\"  (an element's file)", Path );
+static CoreToolCommand g_Common( "common", "common [--root DIR] [--theme T] [--game G]  (every common metric)", Common );
+static CoreToolCommand g_NoteSkin( "noteskin", "noteskin [--root DIR] --game G (names | metric SKIN BUTTON NAME | path SKIN BUTTON ELEMENT)", NoteSkin );
+static CoreToolCommand g_Announcer( "announcer", "announcer [--root DIR] (names | next N | path NAME OCCASION)", Announcer );
 static CoreToolCommand g_Aliases( "aliases", "aliases TEXT  (character aliases replaced)", Aliases );
 static CoreToolCommand g_Charmap( "charmap", "charmap NAME  (the characters of a charmap, hex)", Charmap );
