@@ -1,0 +1,19 @@
+#ifndef LIGHTS_DRIVER_EXTERNAL_H
+#define LIGHTS_DRIVER_EXTERNAL_H
+
+// Publishes the lamp state in one process-wide buffer that the board input
+// threads read and send to their boards. Each flag is one byte, written and
+// read whole, so a reader may mix two frames for one pass but never tears a flag.
+
+#include "input/LightsDriver.h"
+#include "input/LightsManager.h"
+
+class LightsDriver_External: public LightsDriver
+{
+public:
+	LightsDriver_External();
+	void Set( const LightsState *ls ) override;
+	static const LightsState *Get();
+};
+
+#endif
