@@ -432,7 +432,9 @@ bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew 
 		return false;
 	bool bExists;
 	const CStdString sHostOld = HostPath( sOld, &bExists );
-	if( !bExists )
+	// The cache may predate the file (a card write lands at its close).
+	struct stat st;
+	if( !bExists && lstat( sHostOld.c_str(), &st ) == -1 )
 		return false;
 	const CStdString sHostNew = HostPath( sNew );
 	if( !IsInsideRoot( sHostOld ) || !IsInsideRoot( sHostNew ) || CreateParents( sHostNew ) != 0 )

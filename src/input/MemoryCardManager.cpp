@@ -8,6 +8,8 @@
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "input/ThreadedMemoryCardWorker.h"
+#include "sound/RageSound.h"
+#include "sound/RageSoundManager.h"
 #include "themes/LuaBinding.h"
 #include "themes/LuaManager.h"
 #include "themes/MessageManager.h"
@@ -94,8 +96,10 @@ MemoryCardManager::MemoryCardManager():
 	for( int i = 0; i < NUM_SOUNDS; ++i )
 	{
 		const CStdString sPath = g_pSoundPath( SOUND_NAMES[i] );
-		if( !sPath.empty() )
-			m_Sounds[i].Load( sPath, true );
+		if( sPath.empty() || SOUNDMAN == nullptr )
+			continue;
+		m_pSounds[i].reset( new RageSound );
+		m_pSounds[i]->Load( sPath, true );
 	}
 
 	// A card's content is untrusted: its driver serves nothing outside the
@@ -207,8 +211,8 @@ void MemoryCardManager::PlayCardSound( int iSound )
 {
 	if( g_pPlaySound )
 		g_pPlaySound( SOUND_NAMES[iSound] );
-	else
-		m_Sounds[iSound].Play();
+	else if( m_pSounds[iSound] )
+		m_pSounds[iSound]->Play();
 }
 
 void MemoryCardManager::RefreshCardStates()

@@ -12,8 +12,9 @@
 #include "core/PlayerNumber.h"
 #include "charts/GameConstantsAndTypes.h"
 #include "input/UsbStorageDevice.h"
-#include "sound/RageSound.h"
+#include <memory>
 
+class RageSound;
 class ThreadedMemoryCardWorker;
 
 class MemoryCardManager
@@ -84,7 +85,8 @@ private:
 	CStdString m_sError[NUM_PLAYERS];
 
 	enum { SOUND_READY, SOUND_ERROR, SOUND_TOO_LATE, SOUND_DISCONNECT, NUM_SOUNDS };
-	RageSound m_Sounds[NUM_SOUNDS];
+	// Only with a sound manager and a theme sound.
+	std::unique_ptr<RageSound> m_pSounds[NUM_SOUNDS];
 };
 
 extern MemoryCardManager *MEMCARDMAN; // global and accessible from anywhere
