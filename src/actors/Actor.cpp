@@ -23,11 +23,6 @@ float g_fCabinetLights[NUM_CABINET_LIGHTS] = {};
 float DefaultProgramTime() { return RageTimer::GetSecondsSinceStart( false ); }
 Actor::ProgramTimeFn g_pfnProgramTime = &DefaultProgramTime;
 
-const char *const g_szCabinetLightNames[NUM_CABINET_LIGHTS] = {
-	"MarqueeUpLeft", "MarqueeUpRight", "MarqueeLrLeft", "MarqueeLrRight",
-	"ButtonsLeft", "ButtonsRight", "BassLeft", "BassRight",
-};
-
 bool IsLuaIdentifier( const CStdString &s )
 {
 	static const char *const szKeywords[] = {
@@ -47,20 +42,6 @@ bool IsLuaIdentifier( const CStdString &s )
 
 // Non-finite times would leave a tween unfinished for ever.
 float FiniteOrZero( float f ) { return std::isfinite( f ) ? f : 0.0f; }
-}
-
-const char *CabinetLightName( int iLight )
-{
-	ASSERT( iLight >= 0 && iLight < NUM_CABINET_LIGHTS );
-	return g_szCabinetLightNames[iLight];
-}
-
-int CabinetLightFromName( const CStdString &s )
-{
-	for( int i = 0; i < NUM_CABINET_LIGHTS; ++i )
-		if( CompareNoCaseASCII( s, g_szCabinetLightNames[i] ) == 0 )
-			return i;
-	return -1;
 }
 
 void Actor::SetMusicTime( float fSeconds, float fBeat )

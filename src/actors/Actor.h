@@ -11,6 +11,7 @@
 // SetCabinetLightLevel, and what reads program time reads GetProgramTime.
 
 #include "core/global.h"
+#include "charts/CabinetLight.h"
 #include "core/RageTypes.h"
 #include "display/RageDisplayTypes.h"
 #include "themes/ActorCommands.h"
@@ -79,11 +80,6 @@ struct RectF
 enum HorizAlign { align_left, align_center, align_right };
 enum VertAlign { align_top, align_middle, align_bottom };
 
-const int NUM_CABINET_LIGHTS = 8;
-// The lamp names effect clocks take ("MarqueeUpLeft" ... "BassRight").
-const char *CabinetLightName( int iLight );
-// -1 for an unknown name (compared ignoring ASCII case).
-int CabinetLightFromName( const CStdString &s );
 
 class Actor: public IMessageSubscriber
 {

@@ -122,8 +122,8 @@ void Actor::SetEffectClock( const CStdString &s )
 		m_EffectClock = CLOCK_BGM_TIME;
 	else
 	{
-		const int iLight = CabinetLightFromName( s );
-		if( iLight >= 0 )
+		const CabinetLight iLight = CabinetLightFromName( s );
+		if( iLight != LIGHT_INVALID )
 			m_EffectClock = EffectClock( CLOCK_LIGHT_0 + iLight );
 		else
 			WarnOnce( "Unknown EffectClock mode: '" + s + "'.", "UNKNOWN_EFFECT_CLOCK" );

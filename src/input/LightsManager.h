@@ -8,24 +8,10 @@
 // It also keeps a smoothed level per cabinet lamp for the actors.
 
 #include "core/global.h"
+#include "charts/CabinetLight.h"
 #include "charts/GameInput.h"
 #include <vector>
 
-enum CabinetLight
-{
-	LIGHT_MARQUEE_UP_LEFT,
-	LIGHT_MARQUEE_UP_RIGHT,
-	LIGHT_MARQUEE_LR_LEFT,
-	LIGHT_MARQUEE_LR_RIGHT,
-	LIGHT_BUTTONS_LEFT,
-	LIGHT_BUTTONS_RIGHT,
-	LIGHT_BASS_LEFT,
-	LIGHT_BASS_RIGHT,
-	NUM_CABINET_LIGHTS,
-	LIGHT_INVALID = NUM_CABINET_LIGHTS + 1
-};
-CStdString CabinetLightName( int x );
-CabinetLight CabinetLightFromName( const CStdString &s );
 
 enum LightsMode
 {

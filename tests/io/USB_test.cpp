@@ -178,6 +178,7 @@ TEST( USB, PacDriveNeverHoldsAFrame )
 	fake.m_Usb.m_ControlMsg = [&]( int, int, int, int, int, char *p, int iSize ) {
 		std::unique_lock<std::mutex> l( m );
 		aWrites.push_back( std::string( p, iSize ) );
+		cv.notify_all();
 		if( aWrites.size() >= 2 )
 			cv.wait( l, [&] { return bRelease; } ); // the board stops answering
 		return iSize;
@@ -187,14 +188,20 @@ TEST( USB, PacDriveNeverHoldsAFrame )
 		lm.SetLightsMode( LIGHTSMODE_STAGE );
 		for( int i = 0; i < 100; ++i )
 			lm.Update( 0.01f );
+		// The writer thread sends in its own time; the frames above never
+		// waited for it. Release the board whatever happened, so the
+		// manager's shutdown can join its writer.
+		std::vector<std::string> aSeen;
 		{
 			std::unique_lock<std::mutex> l( m );
-			ASSERT_EQ( aWrites.size(), 2u );
-			// Stage: cabinet lamps but the buttons: 0xCF, little-endian after two zeros.
-			EXPECT_EQ( aWrites[1], std::string( "\0\0\xCF\0", 4 ) );
+			cv.wait_for( l, std::chrono::seconds( 10 ), [&] { return aWrites.size() >= 2; } );
+			aSeen = aWrites;
 			bRelease = true;
 		}
 		cv.notify_all();
+		ASSERT_EQ( aSeen.size(), 2u );
+		// Stage: cabinet lamps but the buttons: 0xCF, little-endian after two zeros.
+		EXPECT_EQ( aSeen[1], std::string( "\0\0\xCF\0", 4 ) );
 	}
 	LightsMapper::LIGHTSMAPS_PATH = "Data/LightsMaps.ini";
 }
