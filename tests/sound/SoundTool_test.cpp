@@ -23,11 +23,18 @@ TEST( SoundTool, PlayPrintsTheDriverAndThePosition )
 	std::getline( lines, sLine );
 	EXPECT_EQ( sLine.find( "playing: " ), 0u ) << sLine;
 	EXPECT_NE( sLine.find( "(1.000 s)" ), std::string::npos ) << sLine;
+	// Until its first frame is heard the position is approximate.
 	std::vector<float> aPositions;
 	while( std::getline( lines, sLine ) )
-		aPositions.push_back( std::stof( sLine ) );
+	{
+		const bool bApproximate = sLine.find( " (approximate)" ) != std::string::npos;
+		if( !aPositions.empty() || !bApproximate )
+			EXPECT_FALSE( bApproximate ) << sOut;
+		if( !bApproximate )
+			aPositions.push_back( std::stof( sLine ) );
+	}
 	// Half a second shown every 0.1 s, from the start second on.
-	EXPECT_GE( aPositions.size(), 3u ) << sOut;
+	EXPECT_GE( aPositions.size(), 2u ) << sOut;
 	EXPECT_LE( aPositions.size(), 7u ) << sOut;
 	for( size_t i = 0; i < aPositions.size(); ++i )
 	{
