@@ -73,6 +73,7 @@ PlayingMusic *g_Playing = nullptr;
 bool g_bShutdown = false;
 bool g_UpdatingTimer = false;
 bool g_bFlushing = false;
+bool g_bHeld = false;
 std::vector<CStdString> g_SoundsToPlayOnce, g_DirsToPlayOnce, g_AnnouncersToPlayOnce;
 std::vector<MusicRequest> g_MusicsToPlay;
 int g_iDimState = 0; // 0 none, 1 down, 2 holding, 3 restoring
@@ -255,8 +256,8 @@ int MusicThread_start( void * )
 	while( !g_bShutdown )
 	{
 		g_Mutex->Lock();
-		while( g_SoundsToPlayOnce.empty() && g_DirsToPlayOnce.empty() && g_AnnouncersToPlayOnce.empty() &&
-		       g_MusicsToPlay.empty() && !g_bShutdown && !g_bFlushing )
+		while( !g_bShutdown && (g_bHeld || (g_SoundsToPlayOnce.empty() && g_DirsToPlayOnce.empty() &&
+		       g_AnnouncersToPlayOnce.empty() && g_MusicsToPlay.empty() && !g_bFlushing)) )
 			g_Mutex->Wait();
 		const bool bFlushing = g_bFlushing;
 		g_Mutex->Unlock();
@@ -305,6 +306,7 @@ GameSoundManager::GameSoundManager()
 	g_UpdatingTimer = false;
 	g_bShutdown = false;
 	g_bFlushing = false;
+	g_bHeld = false;
 	g_iDimState = 0;
 	g_MusicThread.SetName( "MusicThread" );
 	g_MusicThread.Create( MusicThread_start, this );
@@ -509,6 +511,14 @@ void GameSoundManager::Flush()
 		g_Mutex->Wait();
 	g_Mutex->Unlock();
 	SOUNDMAN->Update( 0 );
+}
+
+void GameSoundManager::HoldMusicThread( bool bHold )
+{
+	g_Mutex->Lock();
+	g_bHeld = bHold;
+	g_Mutex->Broadcast();
+	g_Mutex->Unlock();
 }
 
 void GameSoundManager::HandleSongTimer( bool bOn )

@@ -42,6 +42,9 @@ public:
 	void PlayOnceFromAnnouncer( const CStdString &sGroup );
 	// Waits until everything queued so far was carried out.
 	void Flush();
+	// For tests: while held, the music thread takes no request (a Flush
+	// waits for the release), so requests made meanwhile meet in one batch.
+	static void HoldMusicThread( bool bHold );
 
 	void HandleSongTimer( bool bOn = true );
 	float GetPlayLatency() const;

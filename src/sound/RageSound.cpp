@@ -496,6 +496,12 @@ void RageSound::CommitPlayingPosition( int64_t iOutputFrame, int iSourceFrame, i
 	m_PositionMap.Insert( iOutputFrame, iSourceFrame, iFrames );
 }
 
+bool RageSound::HasPositionRecords() const
+{
+	ScopedLock lock( m_Mutex );
+	return !m_PositionMap.IsEmpty();
+}
+
 int64_t RageSound::GetPositionSecondsInternal( bool *bApproximate ) const
 {
 	ScopedLock lock( m_Mutex, "RageSound::GetPositionSecondsInternal", 0 );

@@ -58,6 +58,9 @@ public:
 	// Inserts a block heard from the output frame on (the sound manager's
 	// hand-over of the driver's records).
 	void CommitPlayingPosition( int64_t iOutputFrame, int iSourceFrame, int iFrames );
+	// Whether the driver has said where any frame of this playing is heard
+	// (the records of its mixing are taken over in the manager's Update).
+	bool HasPositionRecords() const;
 
 	// RageSoundBase
 	void SoundIsFinishedPlaying() override;

@@ -33,15 +33,17 @@ TEST_F( Music, OnlyTheLastOfQueuedRequestsLoads )
 {
 	const CStdString a = Wav( "a.wav", 1 ), b = Wav( "b.wav", 1 ), c = Wav( "c.wav", 1 );
 	dir.WriteFile( "c.jx", "#OFFSET:0;\n#BPMS:0=120;\n" );
+	// Held, the thread sees the three requests in one batch: the first two
+	// only stop the music, the third alone is loaded.
+	GameSoundManager::HoldMusicThread( true );
 	pSound->PlayMusic( a );
 	pSound->PlayMusic( b );
 	pSound->PlayMusic( c );
+	GameSoundManager::HoldMusicThread( false );
 	pSound->Flush();
-	// Requests that meet in one batch load only the last; the thread may
-	// wake between them, so the earlier ones load at most once each.
 	const int iLoads = log.Count( "RageSound::LoadSound" );
-	EXPECT_LE( iLoads, 3 );
-	EXPECT_TRUE( log.Has( "c.wav" ) );
+	EXPECT_EQ( iLoads, 1 ) << log.Text();
+	EXPECT_TRUE( log.Has( "RageSound::LoadSound( '" + std::string( c ) + "'" ) );
 	EXPECT_TRUE( log.Has( "Found '" + std::string( SetExtension( c, "jx" ) ) + "'" ) ) << log.Text();
 	EXPECT_EQ( pSound->GetMusicPath(), c );
 

@@ -1,6 +1,8 @@
 #include "core/global.h"
 #include "SoundOutputUtil.h"
 #include "archutils/Alsa/AlsaSoundDevice.h"
+#include "arch/Sound/RageSoundDriver_Null.h"
+#include "config/PrefsManager.h"
 #include "sound/RageSoundDriver.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -17,6 +19,17 @@ struct Drivers: public ::testing::Test
 	LogCapture log;
 	ScopedSoundManager<> sm;
 
+	CStdString Level( const std::string &sName, float fSeconds, int16_t iLeft, int16_t iRight )
+	{
+		std::vector<int16_t> a;
+		for( int i = 0; i < int( 44100 * fSeconds ); ++i )
+		{
+			a.push_back( iLeft );
+			a.push_back( iRight );
+		}
+		dir.WriteFile( sName, MakeWav16( 44100, 2, a ) );
+		return dir.VPath( sName );
+	}
 	CStdString Tone( int iRate, int iChannels, float fSeconds, float fHz = 440 )
 	{
 		dir.WriteFile( "tone.wav", MakeWav16( iRate, iChannels, Sine( int( iRate * fSeconds ), iChannels, fHz / iRate ) ) );
@@ -125,6 +138,7 @@ TEST_F( Drivers, ToneReachesTheOutputAtPitchAndLevel )
 	struct Case { const char *szDriver; int iRate, iChannels; float fVolume; double fExpectedDB; };
 	for( const Case c : { Case { "DirectSound-sw", 44100, 2, 1, 0 }, Case { "WaveOut", 44100, 2, 1, 0 },
 		Case { "DirectSound", 22050, 1, 1, 0 }, Case { "DirectSound-sw", 44100, 2, 0.5f, -6.02 },
+		Case { "WaveOut", 44100, 2, 0.5f, -6.02 },
 		Case { "DirectSound", 44100, 2, 0.5f, -10 } } )
 	{
 		ScopedAlsaFileOutput out( dir );
@@ -133,5 +147,103 @@ TEST_F( Drivers, ToneReachesTheOutputAtPitchAndLevel )
 		Analyse( out.Samples(), fHz, fRMS );
 		EXPECT_NEAR( fHz, 440, 1 ) << c.szDriver;
 		EXPECT_NEAR( DB( fRMS / (10000 / std::sqrt( 2.0 )) ), c.fExpectedDB, 1 ) << c.szDriver << " at " << c.fVolume;
+	}
+}
+
+// The layer's clock jumps a quarter second: the software buffer's device ran
+// past what was written, the write-ahead grows by what was missed, and the
+// extra is given back as it plays.
+TEST_F( Drivers, ClockJumpWidensTheWriteAheadThenGivesItBack )
+{
+	ScopedAlsaFileOutput out( dir );
+	ScopedLayerClock clock;
+	clock.Run();
+	SOUNDMAN->Init( "DirectSound-sw" );
+	LetDecode( 150 );
+	clock.Advance( 250000 );
+	LetDecode( 400 );
+	SOUNDMAN->Shutdown();
+	const std::string sLog = log.Text();
+	const size_t iUnderrun = sLog.find( "underrun: " );
+	ASSERT_NE( iUnderrun, std::string::npos ) << sLog;
+	EXPECT_NE( sLog.find( "; extended writeahead by ", iUnderrun ), std::string::npos );
+	const size_t iUsed = sLog.find( "used ", iUnderrun );
+	ASSERT_NE( iUsed, std::string::npos ) << sLog;
+	EXPECT_NE( sLog.find( "; last: ", iUsed ), std::string::npos ) << "with the cursor history";
+}
+
+TEST_F( Drivers, WriteAheadPreferenceSetsTheSoftwareLatency )
+{
+	ScopedAlsaFileOutput out( dir );
+	PrefsManager prefs;
+	PrefsManager *pOld = PREFSMAN;
+	PREFSMAN = &prefs;
+	for( int iWriteAhead : { 0, 8192 } )
+	{
+		prefs.m_iSoundWriteAhead.Set( iWriteAhead );
+		SOUNDMAN->Init( "DirectSound-sw" );
+		EXPECT_FLOAT_EQ( SOUNDMAN->GetPlayLatency(), (iWriteAhead ? 2 : 1) * 4096 / 44100.0f ) << iWriteAhead;
+		SOUNDMAN->Shutdown();
+	}
+	PREFSMAN = pOld;
+}
+
+// Under "Null" a one-second sound ends a second after it started, less
+// what was mixed ahead of the clock.
+TEST_F( Drivers, NullDriverEndsASoundWhenItsTimeIsUp )
+{
+	SOUNDMAN->SetDriver( new RageSoundDriver_Null );
+	RageSound snd;
+	snd.Load( Level( "one.wav", 1, 1000, 1000 ) );
+	const RageTimer start;
+	snd.Play();
+	while( snd.IsPlaying() && start.Ago() < 3 )
+	{
+		SOUNDMAN->Update( 0.01f );
+		LetDecode( 5 );
+	}
+	EXPECT_FALSE( snd.IsPlaying() );
+	EXPECT_NEAR( start.Ago(), 1 - 2048 / 44100.0f, 2048 / 44100.0f + 0.02f );
+}
+
+// The position follows the layer's clock from a sound started right after
+// the driver (no stretch lost at the start): the test moves the clock 20 ms
+// at a time and lets the threads catch up, so ten seconds pass in a few.
+TEST_F( Drivers, PositionKeepsToTheLayerClock )
+{
+	ScopedAlsaFileOutput out( dir );
+	const CStdString sFile = Level( "long.wav", 12, 1000, 1000 );
+	for( const char *szDriver : { "DirectSound-sw", "WaveOut" } )
+	{
+		ScopedLayerClock clock;
+		SOUNDMAN->Init( szDriver );
+		RageSound snd;
+		snd.Load( sFile );
+		snd.Play();
+		double fOffset = -1;
+		float fLast = -1, fWorst = 0;
+		for( int iStep = 0; iStep < 530 && snd.IsPlaying(); ++iStep )
+		{
+			clock.Advance( 20000 );
+			LetDecode( 8 );
+			SOUNDMAN->Update( 0.02f );
+			bool bApproximate = true;
+			const float fPos = snd.GetPositionSeconds( &bApproximate );
+			if( bApproximate )
+			{
+				EXPECT_LT( fOffset, 0 ) << szDriver << ": approximate again at step " << iStep;
+				continue;
+			}
+			if( fOffset < 0 )
+				fOffset = ScopedLayerClock::Seconds() - fPos;
+			EXPECT_GE( fPos, fLast ) << szDriver << " went back at step " << iStep;
+			fLast = fPos;
+			fWorst = std::max<float>( fWorst, std::fabs( fPos - (ScopedLayerClock::Seconds() - fOffset) ) );
+		}
+		EXPECT_GE( fLast, 10 ) << szDriver;
+		EXPECT_LT( fWorst, 0.010f ) << szDriver;
+		snd.StopPlaying();
+		clock.Run(); // a standing clock would keep the device's thread waiting
+		SOUNDMAN->Shutdown();
 	}
 }

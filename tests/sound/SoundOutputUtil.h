@@ -7,10 +7,14 @@
 
 #include "SoundTestUtil.h"
 #include "arch/Sound/RageSoundDriver_Generic_Software.h"
+#include "archutils/Alsa/AlsaPcm.h"
 #include "sound/RageSound.h"
 #include "sound/RageSoundManager.h"
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 
@@ -69,6 +73,62 @@ struct ScopedAlsaFileOutput
 	// The stereo samples written (the header skipped).
 	std::vector<int16_t> Samples() const { return RawSamples( m_Dir.ReadFile( "out.wav" ).substr( 44 ) ); }
 	const TestDir &m_Dir;
+};
+
+// The ALSA layer's clock for as long as it lives: it runs with the wall clock
+// from where it stands, or stands still and moves only when the test says.
+// Streams opened under it keep it: shut the driver down before it goes.
+class ScopedLayerClock
+{
+public:
+	ScopedLayerClock()
+	{
+		Freeze();
+		AlsaPcm::SetClock( Now );
+	}
+	~ScopedLayerClock() { AlsaPcm::SetClock( nullptr ); }
+	void Run()
+	{
+		std::lock_guard<std::mutex> lock( Lock() );
+		if( !s_bRunning )
+			s_iRunFrom = Wall();
+		s_bRunning = true;
+	}
+	void Freeze()
+	{
+		std::lock_guard<std::mutex> lock( Lock() );
+		if( s_bRunning )
+			s_iBase += Wall() - s_iRunFrom;
+		s_bRunning = false;
+	}
+	// Moves the clock on at once (jumps while it runs).
+	void Advance( int64_t iMicroseconds )
+	{
+		std::lock_guard<std::mutex> lock( Lock() );
+		s_iBase += iMicroseconds;
+	}
+	static int64_t Now()
+	{
+		std::lock_guard<std::mutex> lock( Lock() );
+		return s_iBase + (s_bRunning ? Wall() - s_iRunFrom : 0);
+	}
+	static double Seconds() { return Now() / 1e6; }
+
+private:
+	static std::mutex &Lock()
+	{
+		static std::mutex s_Lock;
+		return s_Lock;
+	}
+	static int64_t Wall()
+	{
+		timespec ts;
+		clock_gettime( CLOCK_MONOTONIC, &ts );
+		return int64_t( ts.tv_sec ) * 1000000 + ts.tv_nsec / 1000;
+	}
+	static inline int64_t s_iBase = 1000000;
+	static inline int64_t s_iRunFrom = 0;
+	static inline bool s_bRunning = false;
 };
 }
 

@@ -73,7 +73,8 @@ int Play( const std::vector<std::string> &args )
 			{
 				last.Touch();
 				bool bApprox = false;
-				printf( "%.3f%s\n", snd.GetPositionSeconds( &bApprox ), bApprox ? " (approximate)" : "" );
+				const float fPosition = snd.GetPositionSeconds( &bApprox );
+				printf( "%.3f%s\n", fPosition, bApprox ? " (approximate)" : "" );
 				fflush( stdout );
 			}
 		}

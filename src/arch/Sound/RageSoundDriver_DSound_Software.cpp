@@ -79,7 +79,10 @@ void RageSoundDriver_DSound_Software::MixerThread()
 		const int64_t iFirstFrame = m_pPCM->GetFramesWritten();
 		if( !m_pPCM->get_output_buf( &pBuf, &iBytes, iChunk ) )
 		{
-			usleep( 1000 * (iChunk * 1000 / 44100) );
+			// Half a chunk's time: sleeping a whole one, just short of the
+			// time the room takes to grow by a chunk, mostly wakes to find
+			// too little and mixes every second wake-up, twice as late.
+			usleep( 1000 * (iChunk * 1000 / 44100) / 2 );
 			continue;
 		}
 		// An underrun moves the written count on before the lock.

@@ -30,7 +30,12 @@ CStdString RageSoundDriver_WaveOut::Init()
 		sError = m_pDevice->Prepare( &h );
 		if( !sError.empty() )
 			return "waveOutPrepareHeader failed(" + sError + ")";
-		h.m_bDone = true;
+		// Queued as silence: blocks all free at once would be mixed at once,
+		// ahead of the decoder, and a sound started now would lose a stretch.
+		sError = m_pDevice->Write( &h );
+		if( !sError.empty() )
+			return "waveOutWrite failed(" + sError + ")";
+		m_iLastCursorPos += BUFFER_FRAMES;
 	}
 
 	SetDecodeBufferSize( 12288 );

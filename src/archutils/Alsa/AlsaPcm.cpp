@@ -158,6 +158,14 @@ int64_t AlsaPcm::GetHeardFrame() const
 	return std::min<int64_t>( m_iMeasuredHeard + iSince, m_iFramesWritten );
 }
 
+// Sleeps about as long as the clock takes to play the frames: waking every
+// millisecond instead costs more than mixing a few voices.
+static void SleepForFrames( int64_t iFrames )
+{
+	const int64_t iMicroseconds = iFrames * 1000000 / AlsaPcm::RATE;
+	usleep( (useconds_t) std::min<int64_t>( std::max<int64_t>( iMicroseconds, 1000 ), 5000 ) );
+}
+
 int AlsaPcm::WaitForRoom( int iMaxWaitMS )
 {
 	if( m_bClockPaced )
@@ -178,7 +186,7 @@ int AlsaPcm::WaitForRoom( int iMaxWaitMS )
 				Measure();
 				return (int) std::max<int64_t>( iRoom, 0 );
 			}
-			usleep( 1000 );
+			SleepForFrames( PERIOD_FRAMES - iRoom );
 		}
 	}
 
@@ -213,8 +221,9 @@ void AlsaPcm::Write( const int16_t *pFrames, int iFrames )
 		if( m_bClockPaced )
 		{
 			// Never more than a buffer ahead of the clock.
-			while( m_iFramesWritten + std::min( iFrames, BUFFER_FRAMES ) > ClockFrames() + BUFFER_FRAMES )
-				usleep( 1000 );
+			int64_t iOver;
+			while( (iOver = m_iFramesWritten + std::min( iFrames, BUFFER_FRAMES ) - ClockFrames() - BUFFER_FRAMES) > 0 )
+				SleepForFrames( iOver );
 		}
 		const snd_pcm_sframes_t iRet = snd_pcm_writei( m_pPcm, pFrames, iFrames );
 		if( iRet < 0 )
