@@ -5,7 +5,7 @@ BUILD_TEST := build/test
 BUILD_FUZZ := build/fuzz
 BUILD_TSAN := build/tsan
 # Tests that also run under ThreadSanitizer.
-TSAN_TESTS := RageThreads_test RageWorkerThread_test
+TSAN_TESTS := RageThreads_test RageWorkerThread_test MovieTexture_test
 FUZZ_SECONDS ?= 60
 
 .PHONY: deps run build test test-tsan bench fuzz clean
@@ -30,7 +30,7 @@ test: deps
 test-tsan: deps
 	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_TSAN=ON -DTREVALION_BENCH=OFF
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TESTS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(RageThread|RageMutex|RageEvent|RageSemaphore|ScopedLock|Checkpoints|ThreadsTest|RageWorkerThread)'
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^(RageThread|RageMutex|RageEvent|RageSemaphore|ScopedLock|Checkpoints|ThreadsTest|RageWorkerThread|Decode/MovieTest)'
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVALION_TESTS=OFF

@@ -193,12 +193,13 @@ bool MovieTexture_FFMpeg::DecodeFrame()
 	if( m_State == DECODER_QUIT || m_bStopped )
 		return false;
 
+	// Still on the first frame: already at the start.
+	if( m_bWantRewind && m_pDecoder->GetFrameNumber() <= 0 )
+		m_bWantRewind = false;
+
 	int iRet = m_pDecoder->GetFrame();
 	if( iRet == -1 )
 		return false;
-
-	if( m_bWantRewind && m_pDecoder->GetTimestamp() == 0 )
-		m_bWantRewind = false; // already at the start
 
 	if( iRet == 0 )
 	{
