@@ -191,6 +191,8 @@ void RageBitmapTexture::Create()
 	if( actualID.bDither )
 		sProperties += "dither ";
 	sProperties.erase( sProperties.size() - 1 );
+	m_PixelFormat = pf;
+	m_sProperties = sProperties;
 	if( LOG )
 		LOG->Trace( "RageBitmapTexture: Loaded '%s' (%ux%u); %s, source %d,%d;  image %d,%d.",
 			actualID.filename.c_str(), (unsigned) m_iTextureWidth, (unsigned) m_iTextureHeight, sProperties.c_str(),

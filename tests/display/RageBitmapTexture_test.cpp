@@ -141,3 +141,15 @@ TEST_F( BitmapTextureTest, UnreadableImageBecomesAPlaceholder )
 	EXPECT_EQ( v[1], 16 );
 	EXPECT_EQ( v[2], 255 );
 }
+
+TEST_F( BitmapTextureTest, DisplaytoolTextureShowsSizesFormatAndFrames )
+{
+	MakeImage( m_Dir, "sheet 2x1.png", "-size 300x200 xc:red" );
+	int iExit = -1;
+	const std::string sOut = RunTool( "displaytool", "texture " + ShellQuote( m_Dir.HostPath( "sheet 2x1.png" ) ) + " --depth 32 --maxsize 256", &iExit );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_EQ( sOut, "source 300x200\nimage 256x200\ntexture 256x256\nformat FMT_RGBA8 opaque\nframes 2x1\n"
+		"frame 0 (0,0,0.5,0.78125)\nframe 1 (0.5,0,1,0.78125)\n" );
+	RunTool( "displaytool", "texture x --depth 24", &iExit );
+	EXPECT_EQ( iExit, 2 );
+}

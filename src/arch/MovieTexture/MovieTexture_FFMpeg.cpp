@@ -193,10 +193,6 @@ bool MovieTexture_FFMpeg::DecodeFrame()
 	if( m_State == DECODER_QUIT || m_bStopped )
 		return false;
 
-	// Still on the first frame: already at the start.
-	if( m_bWantRewind && m_pDecoder->GetFrameNumber() <= 0 )
-		m_bWantRewind = false;
-
 	int iRet = m_pDecoder->GetFrame();
 	if( iRet == -1 )
 		return false;
@@ -277,6 +273,7 @@ void MovieTexture_FFMpeg::ConvertFrame()
 {
 	ASSERT_M( m_ImageState == IMAGE_DECODED, ssprintf( "%i", m_ImageState.load() ) );
 	m_pDecoder->ConvertFrame( m_pSurface, m_iImageWidth, m_iImageHeight, g_AVPixelFormats[m_iAVTexfmt].pf );
+	m_iShownFrame = m_pDecoder->GetFrameNumber();
 	m_ImageState = IMAGE_READY;
 }
 
@@ -338,12 +335,21 @@ void MovieTexture_FFMpeg::SetPosition( float fSeconds )
 	}
 	if( LOG )
 		LOG->Trace( "Seek to %f", fSeconds );
+	// The first frame still on screen: already at the start, and whatever
+	// the decoder holds is the right next frame.
+	if( m_iShownFrame <= 0 )
+		return;
 	m_bWantRewind = true;
 }
 
 CStdString MovieTexture_FFMpeg::GetCodecName() const
 {
 	return m_pDecoder->GetCodecName();
+}
+
+CStdString MovieTexture_FFMpeg::GetCodecPixelFormat() const
+{
+	return m_pDecoder->GetPixelFormatName();
 }
 
 int MovieTexture_FFMpeg::GetFrameNumber() const

@@ -35,7 +35,10 @@ public:
 	float GetClock() const { return m_fClock; }
 	int GetAVTextureFormat() const { return m_iAVTexfmt; }
 	CStdString GetCodecName() const;
+	CStdString GetCodecPixelFormat() const;
 	int GetFrameNumber() const;
+	// The number of the frame last converted for showing.
+	int GetShownFrame() const { return m_iShownFrame; }
 
 	enum ImageState { IMAGE_NONE, IMAGE_DECODED, IMAGE_READY };
 	enum DecoderState { DECODER_QUIT, DECODER_RUNNING };
@@ -66,6 +69,7 @@ private:
 	std::atomic<float> m_fClock{ 0 };
 	bool m_bFrameSkipMode = false;
 	bool m_bStopped = false; // a loop that could not reopen the file
+	std::atomic<int> m_iShownFrame{ -1 };
 	RageThread m_DecoderThread;
 };
 

@@ -310,3 +310,14 @@ TEST_P( MovieTest, TheTextureManagerMakesMovieTextures )
 	EXPECT_EQ( TEXTUREMAN->GetNumTextures(), 0 );
 	EXPECT_EQ( m_Log.Has( "Decoder thread shut down." ), GetParam() );
 }
+
+TEST_P( MovieTest, DisplaytoolMovieShowsTheFramesShown )
+{
+	if( GetParam() )
+		GTEST_SKIP() << "the tool sets its own thread preference: run once";
+	int iExit = -1;
+	const std::string sOut = RunTool( "displaytool", "movie " + ShellQuote( s_pDir->HostPath( "clip.avi" ) ) + " --advance 0.35 --advance 0.1", &iExit );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_EQ( sOut, "codec mpeg4, yuv420p\nsource 64x64\nimage 64x64\ntexture 64x64\ntexture pixel format 1\n"
+		"at 0: frame 0\nat 0.35: frame 3\nat 0.45: frame 4\n" );
+}
