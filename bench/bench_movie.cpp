@@ -44,6 +44,7 @@ void MovieTextureDecode( benchmark::State &state )
 	PREFSMAN->m_bThreadedMovieDecode.Set( false );
 	TEXTUREMAN = new RageTextureManager;
 	TEXTUREMAN->SetPrefs( RageTextureManagerPrefs( 16, 32, false, 2048, false ) );
+	ClipPath(); // made before the timing starts
 
 	for( auto _ : state )
 	{
@@ -70,6 +71,7 @@ void FFMpegTool( benchmark::State &state )
 {
 	const std::string sCmd = "ffmpeg -nostdin -loglevel error -threads 1 -i " + ClipPath() +
 		" -threads 1 -f rawvideo -pix_fmt rgb24 -y /dev/null";
+	ClipPath();
 	for( auto _ : state )
 		if( system( sCmd.c_str() ) != 0 )
 		{

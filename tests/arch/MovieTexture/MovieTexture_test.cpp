@@ -254,7 +254,8 @@ TEST_P( MovieTest, LoopingRestartsOneFrameEarlyAndOtherwiseTheLastFrameStays )
 	MovieTexture_FFMpeg *pMovie = Open( "clip.avi" );
 	ASSERT_NE( pMovie, nullptr );
 	pMovie->AdvanceSeconds( 0.75f );
-	ASSERT_TRUE( UpdateUntil( [&] { return m_Log.Has( "looping" ); } ) ) << m_Log.Text();
+	// The thread logs before it rewinds.
+	ASSERT_TRUE( UpdateUntil( [&] { return m_Log.Has( "looping" ) && pMovie->GetClock() < 0; } ) ) << m_Log.Text();
 	EXPECT_TRUE( m_Log.Has( "File \"" + s_pDir->VPath( "clip.avi" ) + "\" looping" ) );
 	EXPECT_NEAR( pMovie->GetClock(), -0.1f, 1e-4 );
 	EXPECT_EQ( m_Log.Count( "Opening codec" ), 2 );
