@@ -152,6 +152,7 @@ PrefsManager::PrefsManager():
 	m_fPadStickSeconds( "PadStickSeconds", 0.0f ),
 	m_fGlobalOffsetSeconds( "GlobalOffsetSeconds", 0.0f ),
 	m_fVisualDelaySeconds( "VisualDelaySeconds", 0.0f ),
+	m_fLightsAheadSeconds( "LightsAheadSeconds", 0.05f ),
 	m_bSyncToPelkoHardware( "SyncToPelkoHardware", false, PREFFILE_PROGRAM ),
 	m_iAutoPlay( "AutoPlay", 0 ),
 	m_bSoloSingle( "SoloSingle", false ),

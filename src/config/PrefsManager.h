@@ -226,6 +226,8 @@ public:
 	Preference<float> m_fPadStickSeconds;
 	Preference<float> m_fGlobalOffsetSeconds;
 	Preference<float> m_fVisualDelaySeconds;
+	// How far ahead of the music the lamps run.
+	Preference<float> m_fLightsAheadSeconds;
 	Preference<bool> m_bSyncToPelkoHardware;
 	Preference<int> m_iAutoPlay;
 	Preference<bool> m_bSoloSingle;

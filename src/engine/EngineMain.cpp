@@ -7,6 +7,9 @@
 #include "core/ProductInfo.h"
 #include "core/RageException.h"
 #include "files/RageFileManager.h"
+#include "gamestate/GameState.h"
+#include "gamestate/ProfileManager.h"
+#include "gamestate/StatsManager.h"
 #include "core/RageLog.h"
 #include "core/RageThreads.h"
 #include "core/RageUtil.h"
@@ -87,11 +90,14 @@ void ShutdownGame()
 	// Mixing stops first: no sound thread may outlive what it reads.
 	if( SOUNDMAN )
 		SOUNDMAN->Shutdown();
+	SAFE_DELETE( STATSMAN );
 	SAFE_DELETE( MESSAGEMAN );
+	SAFE_DELETE( PROFILEMAN );
 	SAFE_DELETE( CRYPTMAN );
 	SAFE_DELETE( SONGINDEX );
 	SAFE_DELETE( SOUND );
 	SAFE_DELETE( PREFSMAN );
+	SAFE_DELETE( GAMESTATE );
 	SAFE_DELETE( LUA );
 	SAFE_DELETE( NOTESKIN );
 	SAFE_DELETE( THEME );
@@ -145,6 +151,9 @@ static int Run( int argc, char *argv[] )
 	new LuaManager;
 	new MessageManager;
 
+	// 11: the game state; it is reset once the theme is up.
+	new GameState;
+
 	// 14: the theme (from the command line until the game preferences
 	// name one), then the theme's preference section.
 	new ThemeManager;
@@ -180,6 +189,11 @@ static int Run( int argc, char *argv[] )
 	// 21: the signature manager.
 	CRYPTMAN = new CryptManager;
 
+	// 23-30: profiles and statistics, then the game state's first reset.
+	PROFILEMAN = new ProfileManager;
+	STATSMAN = new StatsManager;
+	GAMESTATE->Reset();
+
 	// 35: the preferences are saved before the game starts.
 	PREFSMAN->SavePrefsToDisk();
 
@@ -188,6 +202,7 @@ static int Run( int argc, char *argv[] )
 	printf( "%s\n", PRODUCT_NAME_VER );
 	LOG->Info( "Start-up complete; no screens to show yet." );
 
+	GAMESTATE->EndGame();
 	PREFSMAN->SavePrefsToDisk();
 	ShutdownGame();
 	return 0;

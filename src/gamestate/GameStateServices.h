@@ -1,0 +1,53 @@
+#ifndef GAME_STATE_SERVICES_H
+#define GAME_STATE_SERVICES_H
+
+// What the game state asks of the layers above it and beside it: memory
+// cards and lamps (input), note skins and the actors' music clock. Each
+// installs itself when it starts; until then nothing is done (no cards, no
+// lamps, no note skins to reload, no clock).
+
+#include "core/global.h"
+#include "core/PlayerNumber.h"
+
+class Game;
+
+class MemoryCardAccess
+{
+public:
+	virtual ~MemoryCardAccess() = default;
+	// Stop detecting cards and keep the current assignment.
+	virtual void LockCards() = 0;
+	// Let detection and mounting run again.
+	virtual void UnlockCards() = 0;
+	virtual bool GetCardsLocked() const = 0;
+	virtual bool MountCard( PlayerNumber pn, int iTimeoutSeconds ) = 0;
+	virtual void UnmountCard( PlayerNumber pn ) = 0;
+};
+
+class LightsAccess
+{
+public:
+	virtual ~LightsAccess() = default;
+	// 0 is the attract mode.
+	virtual void SetLightsMode( int iMode ) = 0;
+};
+
+namespace GameStateServices
+{
+	void SetMemoryCards( MemoryCardAccess *p );
+	MemoryCardAccess *GetMemoryCards();
+	void SetLights( LightsAccess *p );
+	LightsAccess *GetLights();
+
+	// Reloads the note skins of the game.
+	typedef void (*ReloadNoteSkinsFn)( const Game *pGame );
+	void SetReloadNoteSkinsFn( ReloadNoteSkinsFn fn );
+	void ReloadNoteSkins( const Game *pGame );
+
+	// The actors' global music clock: visible seconds and beat.
+	typedef void (*MusicClockFn)( float fSeconds, float fBeat );
+	void SetMusicClockFn( MusicClockFn fn );
+	void SetMusicClock( float fSeconds, float fBeat );
+}
+
+#endif
