@@ -25,13 +25,13 @@ run: build
 
 test: deps
 	scripts/check-layers
-	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_SANITIZE=ON
+	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_SANITIZE=ON -DTREVALION_SHARED_ENGINE=ON
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	scripts/run-tests $(BUILD_TEST) $(JOBS)
 	$(MAKE) --no-print-directory test-tsan
 
 test-tsan: deps
-	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_TSAN=ON -DTREVALION_BENCH=OFF
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_TSAN=ON -DTREVALION_BENCH=OFF -DTREVALION_SHARED_ENGINE=ON
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(TSAN_TESTS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -R '^($(TSAN_PATTERN))'
 

@@ -20,7 +20,6 @@ LightsManager *LIGHTSMAN = nullptr; // global and accessible from anywhere
 
 Preference<CStdString> g_sLightsDriver( "LightsDriver", "" );
 static Preference<float> g_fLightsFalloffSeconds( "LightsFalloffSeconds", 0.1f );
-Preference<float> g_fLightsAheadSeconds( "LightsAheadSeconds", 0.05f );
 static Preference<bool> g_bBlinkGameplayButtonLightsOnNote( "BlinkGameplayButtonLightsOnNote", false );
 
 namespace

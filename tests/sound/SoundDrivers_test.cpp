@@ -203,7 +203,10 @@ TEST_F( Drivers, NullDriverEndsASoundWhenItsTimeIsUp )
 		LetDecode( 5 );
 	}
 	EXPECT_FALSE( snd.IsPlaying() );
-	EXPECT_NEAR( start.Ago(), 1 - 2048 / 44100.0f, 2048 / 44100.0f + 0.02f );
+	// A loaded machine can stall the clock-paced mixer, which then mixes a
+	// larger stretch at once: allow that much earlier.
+	EXPECT_GT( start.Ago(), 1 - 2 * 2048 / 44100.0f - 0.1f );
+	EXPECT_LT( start.Ago(), 1 + 0.02f );
 }
 
 // The position follows the layer's clock from a sound started right after

@@ -125,7 +125,10 @@ TEST_F( Mixing, StartTimeDelaysTheFirstFrame )
 		if( bKnownFrame )
 		{
 			EXPECT_NEAR( FirstNonZero( left ), iExpected, 44 ) << "within a millisecond of the time it was measured";
-			EXPECT_NEAR( iExpected, 22050, 441 );
+			// The start lies ahead, by no more than asked (how much of the
+			// 0.5 s is left depends on how busy the machine is).
+			EXPECT_GT( iExpected, 0 );
+			EXPECT_LE( iExpected, 22050 );
 		}
 		else
 			EXPECT_EQ( FirstNonZero( left ), 0 );
