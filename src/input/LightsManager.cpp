@@ -25,11 +25,6 @@ static Preference<bool> g_bBlinkGameplayButtonLightsOnNote( "BlinkGameplayButton
 
 namespace
 {
-const char *const g_szCabinetLightNames[NUM_CABINET_LIGHTS] =
-{
-	"MarqueeUpLeft", "MarqueeUpRight", "MarqueeLrLeft", "MarqueeLrRight",
-	"ButtonsLeft", "ButtonsRight", "BassLeft", "BassRight",
-};
 const char *const g_szLightsModeNames[NUM_LIGHTS_MODES] =
 {
 	"Attract", "Joining", "Menu", "Menu (cabinet)", "Menu (bass)", "Demonstration",
@@ -50,22 +45,6 @@ bool IsDebugLights() { return PREFSMAN != nullptr && PREFSMAN->m_bDebugLights.Ge
 }
 
 void LightsManager::SetClock( ClockFn pClock ) { g_pClock = pClock ? pClock : RealClock; }
-
-CStdString CabinetLightName( int x )
-{
-	if( x == LIGHT_INVALID )
-		return "";
-	ASSERT( x < NUM_CABINET_LIGHTS );
-	return g_szCabinetLightNames[x];
-}
-
-CabinetLight CabinetLightFromName( const CStdString &s )
-{
-	for( int i = 0; i < NUM_CABINET_LIGHTS; ++i )
-		if( s.EqualsNoCase( g_szCabinetLightNames[i] ) )
-			return CabinetLight( i );
-	return LIGHT_INVALID;
-}
 
 CStdString LightsModeName( int x )
 {

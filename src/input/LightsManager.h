@@ -8,9 +8,13 @@
 // It also keeps a smoothed level per cabinet lamp for the actors.
 
 #include "core/global.h"
+#include "actors/Actor.h"
 #include "charts/GameInput.h"
 #include <vector>
 
+// The cabinet lamps; their count and names ("MarqueeUpLeft" ... "BassRight",
+// CabinetLightName and CabinetLightFromName) are the actors' own, which
+// effect clocks follow too.
 enum CabinetLight
 {
 	LIGHT_MARQUEE_UP_LEFT,
@@ -21,11 +25,9 @@ enum CabinetLight
 	LIGHT_BUTTONS_RIGHT,
 	LIGHT_BASS_LEFT,
 	LIGHT_BASS_RIGHT,
-	NUM_CABINET_LIGHTS,
 	LIGHT_INVALID = NUM_CABINET_LIGHTS + 1
 };
-CStdString CabinetLightName( int x );
-CabinetLight CabinetLightFromName( const CStdString &s );
+static_assert( LIGHT_BASS_RIGHT + 1 == NUM_CABINET_LIGHTS, "one name per cabinet lamp" );
 
 enum LightsMode
 {
