@@ -120,3 +120,120 @@ TEST( InputTool, EventsFromTheKeyboardOfTheGameWindow )
 		StampOf( sOut.substr( iPress, sOut.find( '\n', iPress ) - iPress ) );
 	EXPECT_NEAR( fDelay, 0.375, 0.1 );
 }
+
+namespace
+{
+bool Contains( const std::string &s, const std::string &sPart ) { return s.find( sPart ) != std::string::npos; }
+}
+
+TEST( InputTool, KeymapReadsBySlotAndMapsTwoOfThreeJoysticks )
+{
+	TestDir dir;
+	dir.WriteFile( "Keymaps.ini", "[dance]\nController1_Left=Key_a,Key_a\n"
+		"Controller1_Up=Key_b,Key_c,Key_d,Key_e,Key_f,Key_g,Key_h\nController3_Left=Key_x\nController1_Nonsense=Key_y\n" );
+	int iExit = -1;
+	std::string s = RunTool( "inputtool", "keymap " + ShellQuote( dir.HostPath( "Keymaps.ini" ) ), &iExit );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_TRUE( Contains( s, "Controller1_Left=,Key_a,,,Key_left\n" ) ) << s;
+	EXPECT_TRUE( Contains( s, "Controller1_Up=Key_b,Key_c,Key_d,Key_e,Key_up\n" ) ) << s;
+	EXPECT_FALSE( Contains( s, "Key_x" ) || Contains( s, "Key_y" ) ) << s;
+	// Shown only, never saved.
+	EXPECT_FALSE( Contains( dir.ReadFile( "Keymaps.ini" ), "Key_left" ) );
+
+	const std::string sJoy = " --joystick 'GIC USB Joystick'";
+	s = RunTool( "inputtool", "keymap " + ShellQuote( dir.HostPath( "Keymaps.ini" ) ) + " --clear" + sJoy + sJoy + sJoy, &iExit, true );
+	EXPECT_TRUE( Contains( s, "Controller1_Left=Joy1_16,,,,\n" ) ) << s;
+	EXPECT_TRUE( Contains( s, "Controller2_Left=Joy2_16,,,,\n" ) ) << s;
+	EXPECT_FALSE( Contains( s, "Joy3" ) ) << s;
+
+	RunTool( "inputtool", "keymap " + ShellQuote( dir.HostPath( "Keymaps.ini" ) ) + " --clear --save " + ShellQuote( dir.HostPath( "empty.ini" ) ), &iExit );
+	EXPECT_EQ( iExit, 0 );
+	const std::string sEmpty = dir.ReadFile( "empty.ini" );
+	EXPECT_TRUE( Contains( sEmpty, "[dance]" ) && Contains( sEmpty, "Controller2_UpRight=\r\n" ) ) << sEmpty;
+}
+
+TEST( InputTool, CodesAgainstTimedPresses )
+{
+	const struct { const char *szArgs; const char *szExpected; } cases[] = {
+		{ "Up,Down Up@10 Left@10.1 Down@10.2 ?@10.2 Up@20 Down@20.5 ?@20.5 ?@20.5",
+			"Up,Down: sequence of 2 buttons within 0.6 s\n10.2: no\n20.5: yes\n20.5: no\n" },
+		{ "Left+Right Right@1 Left@1.04 ?@1.04 Left@2 Right@2.1 ?@2.1",
+			"Left+Right: tap of 2 buttons within 0.05 s\n1.04: yes\n2.1: no\n" },
+		{ "MenuLeft-Start Start@1 ?@1 +MenuLeft@2 Start@3 ?@3",
+			"MenuLeft-Start: hold and press of 2 buttons within -1 s\n1: no\n3: yes\n" },
+		{ "Left,Foo Left@1 ?@1", "Left,Foo: disabled\n1: no\n" },
+		{ "--speed next 8 1.25", "8 -> 0.5\n1.25 -> 0.5\n" },
+		{ "--speed previous 0.5 1.25", "0.5 -> 8\n1.25 -> 8\n" },
+	};
+	for( const auto &c: cases )
+	{
+		int iExit = -1;
+		EXPECT_EQ( RunTool( "inputtool", std::string( "codes " ) + c.szArgs, &iExit ), c.szExpected ) << c.szArgs;
+		EXPECT_EQ( iExit, 0 );
+	}
+}
+
+TEST( InputTool, LightsTestAutoCycleAndCoinPulses )
+{
+	int iExit = -1;
+	std::string s = RunTool( "inputtool", "lights --mode TestAutoCycle --seconds 9", &iExit );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_TRUE( Contains( s, "driver SystemMessage\ndriver ActorMessage\ndriver External\n" ) ) << s;
+	EXPECT_TRUE( Contains( s, " Start=6 " ) ) << s;
+	// One change a second, the eight lamps in turn and round again.
+	std::vector<std::pair<double, std::string>> aChanges;
+	std::istringstream in( s );
+	std::string sLine;
+	while( std::getline( in, sLine ) )
+		if( sLine.find( " cabinet " ) != std::string::npos )
+			aChanges.emplace_back( atof( sLine.c_str() ), sLine.substr( sLine.find( "cabinet " ) + 8, 8 ) );
+	ASSERT_EQ( aChanges.size(), 10u ) << s;
+	for( size_t i = 0; i < aChanges.size(); ++i )
+	{
+		EXPECT_NEAR( aChanges[i].first, double( i ), 0.05 ) << s;
+		std::string sLamps( 8, '0' );
+		sLamps[i % 8] = '1';
+		EXPECT_EQ( aChanges[i].second, sLamps ) << s;
+	}
+
+	s = RunTool( "inputtool", "lights --mode Gameplay --game pump --coins 2 --blink BassLeft 0 --seconds 0.5", &iExit );
+	EXPECT_TRUE( Contains( s, " Start=5 " ) ) << s;
+	std::vector<double> aOn;
+	std::istringstream in2( s );
+	bool bCoin = false;
+	while( std::getline( in2, sLine ) )
+	{
+		if( sLine.find( " cabinet " ) == std::string::npos )
+			continue;
+		const bool b = Contains( sLine, "coin 1" );
+		if( b && !bCoin )
+			aOn.push_back( atof( sLine.c_str() ) );
+		bCoin = b;
+	}
+	ASSERT_EQ( aOn.size(), 2u ) << s;
+	EXPECT_GE( aOn[1] - aOn[0], 0.199 ) << s;
+}
+
+TEST( InputTool, LightsDriversG15AndUsb )
+{
+	int iExit = -1;
+	std::string s = RunTool( "inputtool", "lights --drivers G15,,Bogus --seconds 0.1", &iExit, true );
+	EXPECT_TRUE( Contains( s, "Could not establish a connection with G15." ) ) << s;
+	EXPECT_TRUE( Contains( s, "driver G15\ndriver SystemMessage\ndriver ActorMessage\ndriver External\n" ) ) << s;
+
+	s = RunTool( "inputtool", "g15 0x0100 --xor 0", &iExit );
+	EXPECT_TRUE( Contains( s, "region rows 0-42 columns 40-44: 215 pixels\nregion rows 15-27 columns 84-95: 156 pixels\n371 pixels\n" ) ) << s;
+	EXPECT_EQ( RunTool( "inputtool", "g15 --pixel 42 159" ), "byte 0 = 0x03\nbyte 991 = 0x04\n" );
+
+	// This machine's buses, with no board on them.
+	s = RunTool( "inputtool", "usb list", &iExit );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_TRUE( Contains( s, " devices\n" ) ) << s;
+	s = RunTool( "inputtool", "usb open ZYNIO", &iExit, true );
+	EXPECT_EQ( iExit, 1 );
+	EXPECT_TRUE( Contains( s, "ZYNIO: not opened" ) ) << s;
+	EXPECT_TRUE( Contains( s, "USBDriver::Open(): no device found." ) || Contains( s, "USBDriver::Open(): usb_find_busses: " ) ) << s;
+
+	s = RunTool( "inputtool", "lightsmap 32 1 5,,7 0 33" );
+	EXPECT_EQ( s, "32: 0x1 \"32\"\n1: 0x80000000 \"1\"\n5,,7: 0xA000000 \"5,7\"\n0: 0x0 \"\"\n33: 0x0 \"\"\n" );
+}
