@@ -69,13 +69,6 @@ enum EffectClock
 	CLOCK_LIGHT_LAST = CLOCK_LIGHT_0 + 7
 };
 
-struct RectF
-{
-	RectF() = default;
-	RectF( float l, float t, float r, float b ): left( l ), top( t ), right( r ), bottom( b ) {}
-	float left = 0, top = 0, right = 0, bottom = 0;
-};
-
 enum HorizAlign { align_left, align_center, align_right };
 enum VertAlign { align_top, align_middle, align_bottom };
 

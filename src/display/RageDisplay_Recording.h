@@ -38,6 +38,7 @@ public:
 		int iShader = 0;   // the program's number; 0 for none
 		int iShaderVesk = 0; // the overriding program's number
 		unsigned iRenderTarget = 0; // 0: the screen
+		bool bPreserveTarget = true; // as the last SetRenderTarget asked
 		float fLineWidth = 1;
 	};
 
@@ -139,7 +140,7 @@ public:
 	void SetTextureFiltering( bool b ) override { m_State.bTextureFiltering = b; }
 	unsigned CreateRenderTarget( const RenderTargetParam &param, int &iTextureWidthOut, int &iTextureHeightOut ) override;
 	unsigned GetRenderTarget() override { return m_State.iRenderTarget; }
-	void SetRenderTarget( unsigned iHandle, bool bPreserveTexture = true ) override { m_State.iRenderTarget = iHandle; }
+	void SetRenderTarget( unsigned iHandle, bool bPreserveTexture = true ) override { m_State.iRenderTarget = iHandle; m_State.bPreserveTarget = bPreserveTexture; }
 	RageShaderProgram *CreateShaderProgram( const CStdString &sVertex, const CStdString &sVertexOrigin,
 		const CStdString &sFragment, const CStdString &sFragmentOrigin ) override;
 	RageShaderProgram *ShaderAddRef( RageShaderProgram *pProgram ) override;

@@ -1,0 +1,98 @@
+#include "display/RageTexture.h"
+#include "core/RageUtil.h"
+#include <algorithm>
+
+namespace
+{
+RageTexture::PushFn g_pPushFn = nullptr;
+}
+
+RageTexture::RageTexture( const RageTextureID &id ):
+	m_iRefCount( 1 ), m_bWasUsed( false ), m_ID( id )
+{
+}
+
+RageTexture::~RageTexture()
+{
+}
+
+void RageTexture::SetPushFn( PushFn pfn )
+{
+	g_pPushFn = pfn;
+}
+
+void RageTexture::Push( lua_State *L, RageTexture *pTexture, const char *szClass )
+{
+	ASSERT_M( g_pPushFn != nullptr, "no Lua binding for textures" );
+	g_pPushFn( L, pTexture, szClass );
+}
+
+void RageTexture::PushSelf( lua_State *L )
+{
+	Push( L, this, "RageTexture" );
+}
+
+void RageTexture::GetFrameDimensionsFromFileName( const CStdString &sPath, int &iWide, int &iHigh )
+{
+	iWide = iHigh = 1;
+
+	CStdString sName = sPath;
+	sName.MakeLower();
+	// The extension of the last component, when something follows its dot.
+	const size_t iSlash = sName.find_last_of( '/' );
+	const size_t iDot = sName.find_last_of( '.' );
+	if( iDot != CStdString::npos && (iSlash == CStdString::npos || iDot > iSlash) && iDot + 1 < sName.size() )
+		sName.erase( iDot );
+
+	std::vector<CStdString> asWords;
+	split( sName, " ", asWords, false );
+	for( const CStdString &sWord : asWords )
+	{
+		std::vector<CStdString> asDims;
+		split( sWord, "x", asDims, false );
+		if( asDims.size() != 2 || !IsAllDigits( asDims[0] ) || !IsAllDigits( asDims[1] ) )
+			continue;
+		iWide = atoi( asDims[0].c_str() );
+		iHigh = atoi( asDims[1].c_str() );
+		return;
+	}
+}
+
+int RageTexture::GetFrameCountFromFileName( const CStdString &sPath )
+{
+	int iWide, iHigh;
+	GetFrameDimensionsFromFileName( sPath, iWide, iHigh );
+	return iWide * iHigh;
+}
+
+void RageTexture::BuildFrameRects()
+{
+	GetFrameDimensionsFromFileName( m_ID.filename, m_iFramesWide, m_iFramesHigh );
+	m_TextureCoordRects.clear();
+	for( int j = 0; j < m_iFramesHigh; ++j )
+	{
+		for( int i = 0; i < m_iFramesWide; ++i )
+		{
+			m_TextureCoordRects.push_back( RectF(
+				float( i ) / m_iFramesWide * m_iImageWidth / m_iTextureWidth,
+				float( j ) / m_iFramesHigh * m_iImageHeight / m_iTextureHeight,
+				float( i + 1 ) / m_iFramesWide * m_iImageWidth / m_iTextureWidth,
+				float( j + 1 ) / m_iFramesHigh * m_iImageHeight / m_iTextureHeight ) );
+		}
+	}
+}
+
+const RectF *RageTexture::GetTextureCoordRect( int iFrame ) const
+{
+	ASSERT( !m_TextureCoordRects.empty() );
+	iFrame = std::clamp( iFrame, 0, (int) m_TextureCoordRects.size() - 1 );
+	return &m_TextureCoordRects[iFrame];
+}
+
+int RageTexture::PowerOfTwoLimit( int iMaxSize )
+{
+	int iRet = 1;
+	while( iRet <= iMaxSize / 2 )
+		iRet *= 2;
+	return iRet;
+}
