@@ -268,6 +268,7 @@ public:
 	void SetClearZBuffer( bool b ) { m_bClearZBuffer = b; }
 	void SetTextureWrapping( bool b ) { m_bTextureWrapping = b; }
 	void SetTextureFiltering( bool b ) { m_bTextureFiltering = b; }
+	bool GetTextureWrapping() const { return m_bTextureWrapping; }
 	BlendMode GetBlendMode() const { return m_BlendMode; }
 	ZTestMode GetZTestMode() const { return m_ZTestMode; }
 	bool GetZWrite() const { return m_bZWrite; }
