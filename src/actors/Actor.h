@@ -70,13 +70,6 @@ enum EffectClock
 	CLOCK_LIGHT_LAST = CLOCK_LIGHT_0 + 7
 };
 
-struct RectF
-{
-	RectF() = default;
-	RectF( float l, float t, float r, float b ): left( l ), top( t ), right( r ), bottom( b ) {}
-	float left = 0, top = 0, right = 0, bottom = 0;
-};
-
 enum HorizAlign { align_left, align_center, align_right };
 enum VertAlign { align_top, align_middle, align_bottom };
 
@@ -271,6 +264,7 @@ public:
 	void SetClearZBuffer( bool b ) { m_bClearZBuffer = b; }
 	void SetTextureWrapping( bool b ) { m_bTextureWrapping = b; }
 	void SetTextureFiltering( bool b ) { m_bTextureFiltering = b; }
+	bool GetTextureWrapping() const { return m_bTextureWrapping; }
 	BlendMode GetBlendMode() const { return m_BlendMode; }
 	ZTestMode GetZTestMode() const { return m_ZTestMode; }
 	bool GetZWrite() const { return m_bZWrite; }

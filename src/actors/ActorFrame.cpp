@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "actors/ActorFrame.h"
+#include "actors/ActorUtil.h"
 #include "actors/ActorLuaArgs.h"
 #include "config/XmlFile.h"
 #include "core/RageLog.h"
@@ -123,8 +124,7 @@ void ActorFrame::DrawPrimitives()
 	if( m_bDrawByZPosition )
 	{
 		m_DrawOrderScratch = m_SubActors;
-		std::stable_sort( m_DrawOrderScratch.begin(), m_DrawOrderScratch.end(),
-			[]( const Actor *a, const Actor *b ) { return a->GetZ() < b->GetZ(); } );
+		ActorUtil::SortByZPosition( m_DrawOrderScratch );
 		pList = &m_DrawOrderScratch;
 	}
 	for( Actor *p: *pList )

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 class RageShaderProgram;
+class RageTexture;
 
 namespace ActorLuaArgs
 {
@@ -34,6 +35,9 @@ namespace ActorLuaArgs
 	}
 	// A "RageShaderProgram" object, or null (after a logged warning).
 	RageShaderProgram *CheckShader( lua_State *L, int i );
+	// A "RageTexture" or "RageTextureRenderTarget" object, or null (after a
+	// logged warning).
+	RageTexture *CheckTexture( lua_State *L, int i );
 	// The program's object, or nil.
 	void PushShader( lua_State *L, RageShaderProgram *p );
 }

@@ -88,6 +88,14 @@ struct RageColor
 	float r = 0, g = 0, b = 0, a = 0;
 };
 
+// Left, top, right, bottom: texture-coordinate and screen rectangles.
+struct RectF
+{
+	RectF() = default;
+	RectF( float l, float t, float r, float b ): left( l ), top( t ), right( r ), bottom( b ) {}
+	float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // Row-major; applied to row vectors, so the translation is the fourth row
 // (elements 12-14).
 struct RageMatrix

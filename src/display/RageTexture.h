@@ -7,16 +7,10 @@
 // rectangle per frame.  Main thread only.
 
 #include "display/RageTextureID.h"
+#include "core/RageTypes.h"
 #include <vector>
 
 struct lua_State;
-
-struct RectF
-{
-	RectF() = default;
-	RectF( float l, float t, float r, float b ): left( l ), top( t ), right( r ), bottom( b ) {}
-	float left = 0, top = 0, right = 0, bottom = 0;
-};
 
 class RageTexture
 {

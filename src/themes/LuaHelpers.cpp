@@ -14,10 +14,15 @@ void LuaHelpers::SetBeforeErrorReportHook( BeforeErrorReportFn pfn )
 	g_pBeforeErrorReport = pfn;
 }
 
-void LuaHelpers::ReportScriptError( const CStdString &sMessage, const CStdString &sID )
+void LuaHelpers::BeforeErrorReport()
 {
 	if( g_pBeforeErrorReport )
 		g_pBeforeErrorReport();
+}
+
+void LuaHelpers::ReportScriptError( const CStdString &sMessage, const CStdString &sID )
+{
+	BeforeErrorReport();
 	Dialog::OK( sMessage, sID );
 }
 

@@ -62,6 +62,8 @@ namespace LuaHelpers
 	// manager can release grabbed devices first (the box needs the pointer).
 	typedef void (*BeforeErrorReportFn)();
 	void SetBeforeErrorReportHook( BeforeErrorReportFn pfn );
+	// Runs the hook (nothing without one): for other callers about to show a box.
+	void BeforeErrorReport();
 	void ReportScriptError( const CStdString &sMessage, const CStdString &sID = "LUA_ERROR" );
 }
 

@@ -48,3 +48,25 @@ TEST( ActorToolTest, FramesChildrenAndDrawLog )
 	EXPECT_EQ( 2, iExit );
 }
 }
+
+// Broken and self-naming files print as placeholders; a sprite's tree line
+// names its texture.
+TEST( ActorToolTest, RunPrintsTheTreeAndTheDraws )
+{
+	TestDir dir;
+	dir.WriteFile( "self.xml", "<Layer File='self.xml'/>" );
+	dir.WriteFile( "poly.xml", "<Polygon Vertices='6' DrawMode='triangles' InitCommand='x,10'/>" );
+	const std::string sSelf = ShellQuote( dir.HostPath( "self.xml" ) ), sPoly = ShellQuote( dir.HostPath( "poly.xml" ) );
+	int iExit = -1;
+	std::string s = ActorTool( "run " + sSelf + " --tree", &iExit );
+	EXPECT_EQ( 0, iExit );
+	EXPECT_TRUE( Has( s, "Quad \"Placeholder\" xy=320,240 size=64x64 zoom=1,1 visible=1 diffuse=1,0,1,1" ) ) << s;
+
+	s = ActorTool( "run " + sPoly + " --log --frames 2" );
+	EXPECT_TRUE( Has( s, "triangles n=6 " ) ) << s;
+	s = ActorTool( "run " + sPoly + " --tree" );
+	EXPECT_TRUE( Has( s, "Polygon xy=10,0 " ) && Has( s, "vertices=6 mode=4" ) ) << s;
+
+	ActorTool( "run " + sPoly + " --png out.png", &iExit );
+	EXPECT_EQ( 2, iExit ); // no OpenGL renderer yet
+}

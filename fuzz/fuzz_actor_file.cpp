@@ -1,0 +1,91 @@
+// An actor file from the input, loaded three ways (as XML, as an ".actor"
+// file and as a ".sprite" file) from a memory file system holding a small
+// theme: images, a folder with "default.xml" and a ".sprite". Each actor is
+// updated twice and drawn into the recording renderer, dialogs off. Lua in
+// the input runs under the instruction and memory limits of FuzzLua.h, so a
+// looping command is a rejected input; any fatal error is a finding.
+#include "FuzzLua.h"
+#include "actors/Actor.h"
+#include "actors/ActorUtil.h"
+#include "core/RageException.h"
+#include "display/RageDisplay_Recording.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Save_PNG.h"
+#include "display/RageTextureID.h"
+#include "display/RageTextureManager.h"
+#include "files/RageFile.h"
+#include "themes/ThemeManager.h"
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+void Abort( const CStdString &sError )
+{
+	fprintf( stderr, "fatal: %s\n", sError.c_str() );
+	abort();
+}
+
+void WriteFile( const CStdString &sPath, const std::string &sContents )
+{
+	RageFile f;
+	if( f.Open( sPath, RageFile::WRITE ) )
+		f.Write( sContents );
+}
+
+void WritePNG( const CStdString &sPath, int iWidth, int iHeight )
+{
+	std::unique_ptr<RageSurface> pImg( CreateSurface( iWidth, iHeight, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 ) );
+	for( int i = 0; i < pImg->pitch * pImg->h; ++i )
+		pImg->pixels[i] = uint8_t( i * 37 );
+	RageFile f;
+	CStdString sError;
+	if( f.Open( sPath, RageFile::WRITE ) )
+		SavePNG( pImg.get(), f, sError );
+}
+
+void Start()
+{
+	static bool s_bStarted = false;
+	if( s_bStarted )
+		return;
+	s_bStarted = true;
+	StartFuzzLua();
+	DISPLAY = new RageDisplay_Recording;
+	TEXTUREMAN = new RageTextureManager;
+	new ThemeManager;
+	LUA->ResetState();
+	WritePNG( "/t/foo.png", 8, 8 );
+	WritePNG( "/t/foo 2x2.png", 16, 16 );
+	WritePNG( "/t/foobar.png", 4, 2 );
+	WriteFile( "/t/anim.sprite", "[Sprite]\nTexture=foo 2x2.png\nFrame0000=0\nDelay0000=0.1\nFrame0001=3\nDelay0001=0.2\n" );
+	WriteFile( "/t/folder/default.xml", "<ActorFrame><children><Layer File='../foo'/><Quad/></children></ActorFrame>" );
+}
+
+void RunOne( const CStdString &sPath )
+{
+	std::unique_ptr<Actor> p( ActorUtil::MakeActor( RageTextureID( sPath ) ) );
+	p->PlayCommand( "On" );
+	p->Update( 1.0f / 60 );
+	p->Update( 0.5f );
+	static_cast<RageDisplay_Recording *>( DISPLAY )->Clear();
+	p->Draw();
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+	Start();
+	SetFatalErrorHandler( Abort );
+	const std::string sInput( (const char *) pData, iSize );
+	WriteFile( "/t/in.xml", sInput );
+	WriteFile( "/t/in.actor", sInput );
+	WriteFile( "/t/in.sprite", sInput );
+	FILEMAN->FlushDirCache();
+	RunOne( "/t/in.xml" );
+	RunOne( "/t/in.actor" );
+	RunOne( "/t/in.sprite" );
+	TEXTUREMAN->GarbageCollect( DELETE_UNREFERENCED );
+	return 0;
+}

@@ -1,0 +1,151 @@
+// actortool run: loads an actor file as a theme would (dialogs off, so a
+// broken file gives its placeholder and its message in the log), updates it
+// for some frames, and prints the actor tree or the last frame's draws.
+#include "CoreTool.h"
+#include "ToolHost.h"
+#include "core/global.h"
+#include "actors/Actor.h"
+#include "actors/ActorFrame.h"
+#include "actors/ActorUtil.h"
+#include "actors/Polygon.h"
+#include "actors/Quad.h"
+#include "actors/Sprite.h"
+#include "arch/Dialog/Dialog.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include "core/RandomGenerator.h"
+#include "display/RageDisplay_Recording.h"
+#include "display/RageTextureID.h"
+#include "display/RageTextureManager.h"
+#include "files/RageFileManager.h"
+#include "themes/LuaManager.h"
+#include "themes/MessageManager.h"
+#include "themes/ThemeManager.h"
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+const char *const RUN_USAGE = "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] (--tree | --log | --png OUT)";
+
+float g_fClock = 0;
+float ToolClock() { return g_fClock; }
+
+const char *ClassOf( Actor *p )
+{
+	if( dynamic_cast<Quad *>( p ) ) return "Quad";
+	if( dynamic_cast<Sprite *>( p ) ) return "Sprite";
+	if( dynamic_cast<Polygon *>( p ) ) return "Polygon";
+	if( dynamic_cast<ActorFrame *>( p ) ) return "ActorFrame";
+	return "Actor";
+}
+
+CStdString Num( float f ) { return ssprintf( "%g", f ); }
+
+void PrintTree( Actor *p, int iDepth )
+{
+	const Actor::TweenState &s = p->GetCurrentState();
+	CStdString sLine = ssprintf( "%*s%s", iDepth * 2, "", ClassOf( p ) );
+	if( !p->GetName().empty() )
+		sLine += " \"" + p->GetName() + "\"";
+	sLine += " xy=" + Num( s.pos.x ) + "," + Num( s.pos.y ) + " size=" + Num( p->GetUnzoomedWidth() ) + "x" + Num( p->GetUnzoomedHeight() )
+		+ " zoom=" + Num( s.scale.x ) + "," + Num( s.scale.y ) + ssprintf( " visible=%d", p->GetVisible() )
+		+ " diffuse=" + Num( s.diffuse[0].r ) + "," + Num( s.diffuse[0].g ) + "," + Num( s.diffuse[0].b ) + "," + Num( s.diffuse[0].a );
+	if( Sprite *pSprite = dynamic_cast<Sprite *>( p ) )
+	{
+		if( !pSprite->GetTexturePath().empty() )
+			sLine += " texture=\"" + pSprite->GetTexturePath() + "\"";
+		sLine += ssprintf( " state=%d/%d", pSprite->GetState(), pSprite->GetNumStates() );
+	}
+	if( Polygon *pPoly = dynamic_cast<Polygon *>( p ) )
+		sLine += ssprintf( " vertices=%d mode=%d", pPoly->GetNumVertices(), (int) pPoly->GetDrawMode() );
+	printf( "%s\n", sLine.c_str() );
+	if( ActorFrame *pFrame = dynamic_cast<ActorFrame *>( p ) )
+		for( Actor *pChild: pFrame->GetChildren() )
+			PrintTree( pChild, iDepth + 1 );
+}
+
+int Run( const std::vector<std::string> &argsIn )
+{
+	std::vector<std::string> args = argsIn;
+	std::string sFile, sTheme, sPng;
+	int iFrames = 1;
+	float fDelta = 1.0f / 60;
+	enum { NONE, TREE, LOG_DRAWS, PNG } out = NONE;
+	for( size_t i = 0; i < args.size(); ++i )
+	{
+		const std::string &s = args[i];
+		const bool bHasValue = i + 1 < args.size();
+		if( s == "--tree" ) out = TREE;
+		else if( s == "--log" ) out = LOG_DRAWS;
+		else if( s == "--png" && bHasValue ) { out = PNG; sPng = args[++i]; }
+		else if( s == "--theme" && bHasValue ) sTheme = args[++i];
+		else if( s == "--frames" && bHasValue ) iFrames = atoi( args[++i].c_str() );
+		else if( s == "--dt" && bHasValue ) fDelta = (float) atof( args[++i].c_str() );
+		else if( s == "--clock" && bHasValue ) g_fClock = (float) atof( args[++i].c_str() );
+		else if( s == "--seed" && bHasValue ) g_RandomNumberGenerator.Seed( atoi( args[++i].c_str() ) );
+		else if( s.compare( 0, 2, "--" ) != 0 && sFile.empty() ) sFile = s;
+		else return CoreToolUsage( RUN_USAGE );
+	}
+	if( sFile.empty() || out == NONE || iFrames < 0 || iFrames > 1000000 )
+		return CoreToolUsage( RUN_USAGE );
+	if( out == PNG )
+	{
+		fprintf( stderr, "actortool: --png needs the OpenGL renderer, which this build does not have yet\n" );
+		return 2;
+	}
+
+	FILEMAN = new RageFileManager( "actortool" );
+	FILEMAN->Mount( "dir", "/", "/" );
+	Dialog::Init();
+	Dialog::SetWindowed( false );
+	RageDisplay_Recording display;
+	DISPLAY = &display;
+	TEXTUREMAN = new RageTextureManager;
+	new LuaManager;
+	new MessageManager;
+	new ThemeManager;
+	if( !sTheme.empty() )
+	{
+		// The theme folder appears as a theme of its own name.
+		const CStdString sDir = HostAbsolutePath( sTheme );
+		CStdString sName = Basename( sDir.Right( 1 ) == "/" ? sDir.Left( sDir.size() - 1 ) : sDir );
+		FILEMAN->Mount( "dir", sDir, "/Themes/" + sName + "/" );
+		THEME->SwitchThemeAndLanguage( sName, "english" );
+	}
+	Actor::SetProgramTimeFn( &ToolClock );
+	LUA->ResetState();
+
+	{
+		std::unique_ptr<Actor> pActor( ActorUtil::MakeActor( RageTextureID( HostAbsolutePath( sFile ) ) ) );
+		pActor->PlayCommand( "On" );
+		for( int i = 0; i < iFrames; ++i )
+		{
+			pActor->Update( fDelta );
+			g_fClock += fDelta;
+		}
+		if( out == TREE )
+			PrintTree( pActor.get(), 0 );
+		else
+		{
+			display.Clear();
+			pActor->Draw();
+			printf( "%s", display.Dump().c_str() );
+		}
+	}
+
+	SAFE_DELETE( THEME );
+	SAFE_DELETE( MESSAGEMAN );
+	SAFE_DELETE( LUA );
+	SAFE_DELETE( TEXTUREMAN );
+	DISPLAY = nullptr;
+	Dialog::Shutdown();
+	SAFE_DELETE( FILEMAN );
+	fflush( stdout );
+	return 0;
+}
+}
+
+static CoreToolCommand g_Run( "run", "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] (--tree | --log | --png OUT)"
+	"  (loads an actor file, runs N frames, prints the tree or the last frame's draws)", Run );
