@@ -2,6 +2,8 @@
 #include "files/RageFileDriverDirect.h"
 #include "files/RageFile.h"
 #include "files/RageFileObj.h"
+#include "core/RageUtil.h"
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -29,12 +31,14 @@ bool IsBelow( const CStdString &sPath, const CStdString &sRoot )
 class DirectFilenameDB: public FilenameDB
 {
 public:
-	DirectFilenameDB( const CStdString &sRoot ): m_sRoot( sRoot ) {}
-	void SetRoot( const CStdString &sRoot ) { m_sRoot = sRoot; }
+	DirectFilenameDB( const CStdString &sRoot, bool bServe ): m_sRoot( sRoot ), m_bServe( bServe ) {}
+	void SetRoot( const CStdString &sRoot, bool bServe ) { m_sRoot = sRoot; m_bServe = bServe; }
 
 protected:
 	void PopulateFileSet( FileSet &fs, const CStdString &sPath )
 	{
+		if( !m_bServe )
+			return;
 		const CStdString sDir = m_sRoot + (sPath == "/" ? CStdString( "/" ) : sPath + "/");
 		DIR *d = opendir( sDir.c_str() );
 		if( d == nullptr )
@@ -72,19 +76,44 @@ protected:
 
 private:
 	CStdString m_sRoot;
+	bool m_bServe;
 };
+
+void SyncHostFolder( const CStdString &sHostDir )
+{
+	const int iFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC );
+	if( iFD == -1 )
+		return;
+	fsync( iFD );
+	close( iFD );
+}
+
+CStdString HostDirname( const CStdString &sPath )
+{
+	const size_t iSlash = sPath.rfind( '/' );
+	if( iSlash == CStdString::npos )
+		return ".";
+	return iSlash == 0 ? CStdString( "/" ) : sPath.substr( 0, iSlash );
+}
 
 class RageFileObjDirect: public RageFileObj
 {
 public:
-	RageFileObjDirect( int iFD, const CStdString &sHostPath, int iMode ):
-		m_iFD( iFD ), m_sHostPath( sHostPath ), m_iMode( iMode )
+	// sTempPath: a card write, made at sTempPath and put in place of
+	// sHostPath only by a clean close.
+	RageFileObjDirect( int iFD, const CStdString &sHostPath, int iMode, const CStdString &sTempPath = CStdString() ):
+		m_iFD( iFD ), m_sHostPath( sHostPath ), m_iMode( iMode ), m_sTempPath( sTempPath )
 	{
 		if( iMode & RageFile::WRITE )
 			EnableWriteBuffering();
 	}
 	~RageFileObjDirect()
 	{
+		if( !m_sTempPath.empty() )
+		{
+			CloseCardWrite();
+			return;
+		}
 		EmptyWriteBuf();
 		if( m_iMode & RageFile::SLOW_FLUSH )
 			fsync( m_iFD );
@@ -117,6 +146,7 @@ protected:
 	}
 	int WriteInternal( const void *pBuf, size_t iBytes )
 	{
+		m_bDirty = true;
 		const char *p = (const char *) pBuf;
 		while( iBytes > 0 )
 		{
@@ -126,6 +156,7 @@ protected:
 			if( iPut <= 0 )
 			{
 				SetError( strerror( iPut == 0 ? ENOSPC : errno ) );
+				m_bFailed = true;
 				return -1;
 			}
 			p += iPut;
@@ -145,11 +176,19 @@ protected:
 	}
 	int FlushInternal()
 	{
-		if( (m_iMode & RageFile::SLOW_FLUSH) && fsync( m_iFD ) == -1 )
+		const bool bCard = !m_sTempPath.empty();
+		if( m_bFailed )
 		{
-			SetError( strerror( errno ) );
+			SetError( "A write to this file failed" );
 			return -1;
 		}
+		if( (bCard || (m_iMode & RageFile::SLOW_FLUSH)) && fsync( m_iFD ) == -1 )
+		{
+			SetError( strerror( errno ) );
+			m_bFailed = true;
+			return -1;
+		}
+		m_bDirty = false;
 		return 0;
 	}
 	// A reader of its own (a duplicated descriptor would share the position).
@@ -164,9 +203,26 @@ protected:
 	}
 
 private:
+	// Written bytes not yet flushed, or a failure, mean the writer did not
+	// finish (a pulled card, a time-out): the old file stays.
+	void CloseCardWrite()
+	{
+		const bool bClean = !m_bFailed && !m_bDirty && !HasBufferedWrites();
+		close( m_iFD );
+		if( !bClean || rename( m_sTempPath.c_str(), m_sHostPath.c_str() ) == -1 )
+		{
+			unlink( m_sTempPath.c_str() );
+			return;
+		}
+		SyncHostFolder( HostDirname( m_sHostPath ) );
+	}
+
 	int m_iFD;
 	CStdString m_sHostPath;
 	int m_iMode;
+	CStdString m_sTempPath;
+	bool m_bDirty = true;
+	bool m_bFailed = false;
 };
 
 CStdString StripTrailingSlashes( CStdString s )
@@ -177,28 +233,28 @@ CStdString StripTrailingSlashes( CStdString s )
 		return "";
 	return s.empty() ? CStdString( "." ) : s;
 }
-
-CStdString HostDirname( const CStdString &sPath )
-{
-	const size_t iSlash = sPath.rfind( '/' );
-	if( iSlash == CStdString::npos )
-		return ".";
-	return iSlash == 0 ? CStdString( "/" ) : sPath.substr( 0, iSlash );
-}
 }
 
-RageFileDriverDirect::RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly ):
-	RageFileDriver( new DirectFilenameDB( StripTrailingSlashes( sRoot ) ) ),
-	m_sRoot( StripTrailingSlashes( sRoot ) ), m_bReadOnly( bReadOnly )
+RageFileDriverDirect::RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly, bool bCardMode ):
+	RageFileDriver( new DirectFilenameDB( StripTrailingSlashes( sRoot ), !bCardMode || !sRoot.empty() ) ),
+	m_sRoot( StripTrailingSlashes( sRoot ) ), m_bReadOnly( bReadOnly ),
+	m_bCardMode( bCardMode ), m_bHasRoot( !sRoot.empty() )
 {
 }
 
 bool RageFileDriverDirect::Remount( const CStdString &sNewRoot )
 {
 	m_sRoot = StripTrailingSlashes( sNewRoot );
-	( (DirectFilenameDB *) FDB )->SetRoot( m_sRoot );
+	m_bHasRoot = !sNewRoot.empty();
+	( (DirectFilenameDB *) FDB )->SetRoot( m_sRoot, Serving() );
 	FDB->FlushDirCache( "" );
 	return true;
+}
+
+void RageFileDriverDirect::GetDirListing( const CStdString &sDir, const CStdString &sPattern, std::vector<CStdString> &asOut, bool bOnlyDirs, const CStdString &sPrefix )
+{
+	if( Serving() )
+		RageFileDriver::GetDirListing( sDir, sPattern, asOut, bOnlyDirs, sPrefix );
 }
 
 CStdString RageFileDriverDirect::HostPath( const CStdString &sPath, bool *pbExists )
@@ -232,11 +288,7 @@ bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
 
 void RageFileDriverDirect::SyncFolder( const CStdString &sHostDir )
 {
-	const int iFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC );
-	if( iFD == -1 )
-		return;
-	fsync( iFD );
-	close( iFD );
+	SyncHostFolder( sHostDir );
 }
 
 void RageFileDriverDirect::FlushParent( const CStdString &sHostPath )
@@ -263,6 +315,11 @@ int RageFileDriverDirect::CreateParents( const CStdString &sHostPath )
 
 RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, int &iError )
 {
+	if( !Serving() )
+	{
+		iError = ENOENT;
+		return nullptr;
+	}
 	bool bCached;
 	const CStdString sHost = HostPath( sPath, &bCached );
 	if( !IsInsideRoot( sHost ) )
@@ -281,6 +338,8 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 		}
 		if( (iError = CreateParents( sHost )) != 0 )
 			return nullptr;
+		if( m_bCardMode )
+			return OpenCardWrite( sHost, iMode, iError );
 		iFD = open( sHost.c_str(), ((iMode & RageFile::READ) ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666 );
 		if( iFD != -1 && !bCached )
 			FlushParent( sHost );
@@ -308,8 +367,30 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	return new RageFileObjDirect( iFD, sHost, iMode );
 }
 
+RageFileBasic *RageFileDriverDirect::OpenCardWrite( const CStdString &sHost, int iMode, int &iError )
+{
+	// A hidden name beside the file: it lands in the same folder, so the
+	// rename that replaces the file is atomic.
+	static std::atomic<unsigned> s_iSerial( 0 );
+	const CStdString sDir = HostDirname( sHost );
+	const CStdString sName = sHost.substr( sDir.size() + (sDir == "/" ? 0 : 1) );
+	for( int iTry = 0; iTry < 100; ++iTry )
+	{
+		const CStdString sTemp = ssprintf( "%s/.%s.new-%d-%u", sDir == "/" ? "" : sDir.c_str(), sName.c_str(), (int) getpid(), s_iSerial++ );
+		const int iFD = open( sTemp.c_str(), ((iMode & RageFile::READ) ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, 0666 );
+		if( iFD != -1 )
+			return new RageFileObjDirect( iFD, sHost, iMode, sTemp );
+		if( errno != EEXIST )
+			break;
+	}
+	iError = errno;
+	return nullptr;
+}
+
 FileType RageFileDriverDirect::GetFileType( const CStdString &sPath )
 {
+	if( !Serving() )
+		return TYPE_NONE;
 	const FileType ft = FDB->GetFileType( sPath );
 	if( ft != TYPE_NONE )
 		return ft;
@@ -325,6 +406,8 @@ FileType RageFileDriverDirect::GetFileType( const CStdString &sPath )
 
 int RageFileDriverDirect::GetFileSizeInBytes( const CStdString &sPath )
 {
+	if( !Serving() )
+		return -1;
 	const CStdString sHost = HostPath( sPath );
 	struct stat st;
 	if( stat( sHost.c_str(), &st ) == -1 || !S_ISREG( st.st_mode ) || !IsInsideRoot( sHost ) )
@@ -334,6 +417,8 @@ int RageFileDriverDirect::GetFileSizeInBytes( const CStdString &sPath )
 
 int RageFileDriverDirect::GetFileHash( const CStdString &sPath )
 {
+	if( !Serving() )
+		return -1;
 	const CStdString sHost = HostPath( sPath );
 	struct stat st;
 	if( stat( sHost.c_str(), &st ) == -1 || !IsInsideRoot( sHost ) )
@@ -343,11 +428,13 @@ int RageFileDriverDirect::GetFileHash( const CStdString &sPath )
 
 bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew )
 {
-	if( m_bReadOnly )
+	if( m_bReadOnly || !Serving() )
 		return false;
 	bool bExists;
 	const CStdString sHostOld = HostPath( sOld, &bExists );
-	if( !bExists )
+	// The cache may predate the file (a card write lands at its close).
+	struct stat st;
+	if( !bExists && lstat( sHostOld.c_str(), &st ) == -1 )
 		return false;
 	const CStdString sHostNew = HostPath( sNew );
 	if( !IsInsideRoot( sHostOld ) || !IsInsideRoot( sHostNew ) || CreateParents( sHostNew ) != 0 )
@@ -366,7 +453,7 @@ bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew 
 
 bool RageFileDriverDirect::Remove( const CStdString &sPath )
 {
-	if( m_bReadOnly )
+	if( m_bReadOnly || !Serving() )
 		return false;
 	const CStdString sHost = HostPath( sPath );
 	if( sHost.size() <= m_sRoot.size() || !IsInsideRoot( HostDirname( sHost ) ) )

@@ -4,13 +4,20 @@
 // A folder of the operating system ("dir"), or the same read-only ("dirro").
 // Names are matched ignoring case against the cached listing of each folder;
 // nothing is served from outside the root, symbolic links included.
+//
+// In card mode (a player's memory card, which can be pulled at any moment) a
+// file opened for writing is written beside its name; a clean close (a
+// successful Flush after the last write, as RageFile::Close makes) syncs it,
+// renames it over the name and syncs the folder, and any other end leaves
+// the old file and removes the new one.  A card driver without a root
+// (Remount("")) serves nothing.
 
 #include "files/RageFileDriver.h"
 
 class RageFileDriverDirect: public RageFileDriver
 {
 public:
-	RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly );
+	RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly, bool bCardMode = false );
 
 	RageFileBasic *Open( const CStdString &sPath, int iMode, int &iError );
 	FileType GetFileType( const CStdString &sPath );
@@ -19,6 +26,7 @@ public:
 	bool Move( const CStdString &sOld, const CStdString &sNew );
 	bool Remove( const CStdString &sPath );
 	bool Remount( const CStdString &sNewRoot );
+	void GetDirListing( const CStdString &sDir, const CStdString &sPattern, std::vector<CStdString> &asOut, bool bOnlyDirs, const CStdString &sPrefix );
 
 private:
 	// The host path of sPath, spelled as the disk spells it as far as it
@@ -32,9 +40,15 @@ private:
 	// Drops the cached listing that holds the host path.
 	void FlushParent( const CStdString &sHostPath );
 	static void SyncFolder( const CStdString &sHostDir );
+	RageFileBasic *OpenCardWrite( const CStdString &sHost, int iMode, int &iError );
+
+	// False for a card driver that has no card.
+	bool Serving() const { return !m_bCardMode || m_bHasRoot; }
 
 	CStdString m_sRoot; // no trailing "/"; "" is the file system's root
 	bool m_bReadOnly;
+	bool m_bCardMode;
+	bool m_bHasRoot;
 };
 
 #endif

@@ -236,9 +236,9 @@ protected:
 			w.m_iPos = m_iPos;
 			w.m_Buffer.assign( (const char *) pBuf, (const char *) pBuf + iBytes );
 		} ) )
-			return Error( sError );
+			return WriteFailed( sError );
 		if( w.m_iResult == -1 )
-			return Error( w.m_sResultError );
+			return WriteFailed( w.m_sResultError );
 		m_iPos += (int) iBytes;
 		m_iFileSize = std::max( m_iFileSize, m_iPos );
 		return (int) iBytes;
@@ -251,12 +251,16 @@ protected:
 	}
 	int FlushInternal()
 	{
+		// A flush is what commits a file (a card's writes are kept only
+		// then): after a lost write the child must never see one.
+		if( m_bWriteFailed )
+			return Error( "A write to this file failed" );
 		ThreadedFileWorker &w = *m_pWorker;
 		LockMut( w.m_CallLock );
 		CStdString sError;
 		if( !w.Call( ThreadedFileWorker::REQ_FLUSH, sError, [&] { w.m_pFile = m_pFile; } ) )
-			return Error( sError );
-		return w.m_iResult == -1 ? Error( w.m_sResultError ) : 0;
+			return WriteFailed( sError );
+		return w.m_iResult == -1 ? WriteFailed( w.m_sResultError ) : 0;
 	}
 	RageFileObj *CopyInternal() const
 	{
@@ -276,6 +280,12 @@ private:
 		SetError( sError );
 		return -1;
 	}
+	int WriteFailed( const CStdString &sError )
+	{
+		m_bWriteFailed = true;
+		return Error( sError );
+	}
+	bool m_bWriteFailed = false;
 
 	std::shared_ptr<ThreadedFileWorker> m_pWorker;
 	RageFileBasic *m_pFile;

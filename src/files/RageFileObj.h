@@ -62,6 +62,8 @@ protected:
 	void EnableWriteBuffering( int iBytes = 1024 * 64 );
 	// Drivers call this in their destructor, while WriteInternal still works.
 	int EmptyWriteBuf();
+	// Written bytes still waiting in the write buffer.
+	bool HasBufferedWrites() const { return m_iWriteBufferUsed > 0; }
 
 private:
 	int FillReadBuf();
