@@ -49,13 +49,13 @@ bool IsLuaIdentifier( const CStdString &s )
 float FiniteOrZero( float f ) { return std::isfinite( f ) ? f : 0.0f; }
 }
 
-const char *CabinetLightName( int iLight )
+const char *ActorCabinetLightName( int iLight )
 {
 	ASSERT( iLight >= 0 && iLight < NUM_CABINET_LIGHTS );
 	return g_szCabinetLightNames[iLight];
 }
 
-int CabinetLightFromName( const CStdString &s )
+int ActorCabinetLightFromName( const CStdString &s )
 {
 	for( int i = 0; i < NUM_CABINET_LIGHTS; ++i )
 		if( CompareNoCaseASCII( s, g_szCabinetLightNames[i] ) == 0 )

@@ -81,9 +81,9 @@ enum VertAlign { align_top, align_middle, align_bottom };
 
 const int NUM_CABINET_LIGHTS = 8;
 // The lamp names effect clocks take ("MarqueeUpLeft" ... "BassRight").
-const char *CabinetLightName( int iLight );
+const char *ActorCabinetLightName( int iLight );
 // -1 for an unknown name (compared ignoring ASCII case).
-int CabinetLightFromName( const CStdString &s );
+int ActorCabinetLightFromName( const CStdString &s );
 
 class Actor: public IMessageSubscriber
 {

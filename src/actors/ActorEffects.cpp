@@ -122,7 +122,7 @@ void Actor::SetEffectClock( const CStdString &s )
 		m_EffectClock = CLOCK_BGM_TIME;
 	else
 	{
-		const int iLight = CabinetLightFromName( s );
+		const int iLight = ActorCabinetLightFromName( s );
 		if( iLight >= 0 )
 			m_EffectClock = EffectClock( CLOCK_LIGHT_0 + iLight );
 		else
