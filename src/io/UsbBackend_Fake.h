@@ -7,8 +7,23 @@
 
 #include "io/UsbBackend.h"
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <vector>
+
+// A scripted flag a test may flip while a board's thread reads it.
+class FakeUsbFlag
+{
+public:
+	FakeUsbFlag( bool b = false ): m_b( b ) {}
+	FakeUsbFlag( const FakeUsbFlag &o ): m_b( o.m_b.load() ) {}
+	FakeUsbFlag &operator=( const FakeUsbFlag &o ) { m_b = o.m_b.load(); return *this; }
+	FakeUsbFlag &operator=( bool b ) { m_b = b; return *this; }
+	operator bool() const { return m_b; }
+
+private:
+	std::atomic<bool> m_b;
+};
 
 struct FakeUsbDevice
 {
@@ -24,7 +39,7 @@ struct FakeUsbDevice
 	int iSetConfigurationResult = 0;
 	int iFailClaimInterface = -1; // that interface's claim fails
 	bool bKernelDriverHolds = false; // claims fail until detached
-	bool bUnplugged = false;      // opening and transfers fail
+	FakeUsbFlag bUnplugged;       // opening and transfers fail
 };
 
 class UsbBackend_Fake: public UsbBackend
