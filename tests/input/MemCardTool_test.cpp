@@ -1,3 +1,4 @@
+// Runs alone: the card worker in real time
 #include "core/global.h"
 #include "TestSupport.h"
 
@@ -9,7 +10,7 @@ TEST( MemCardTool, PrintsStateChangesAndDevices )
 	TestDir dir;
 	std::filesystem::create_directories( dir.HostPath( "card1" ) );
 	int iExit = -1;
-	const std::string sOut = RunTool( "inputtool", "memcard --frames 40 --pref MemoryCardOsMountPointP1=" + ShellQuote( dir.HostPath( "card1" ) ), &iExit );
+	const std::string sOut = RunTool( "inputtool", "memcard --frames 240 --pref MemoryCardOsMountPointP1=" + ShellQuote( dir.HostPath( "card1" ) ), &iExit );
 	EXPECT_EQ( iExit, 0 );
 	EXPECT_NE( sOut.find( "frame 0 P1 none" ), std::string::npos ) << sOut;
 	EXPECT_NE( sOut.find( " P1 checking" ), std::string::npos ) << sOut;

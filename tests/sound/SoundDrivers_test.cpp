@@ -1,3 +1,4 @@
+// Runs alone: real output paced by the clock
 #include "core/global.h"
 #include "SoundOutputUtil.h"
 #include "archutils/Alsa/AlsaSoundDevice.h"

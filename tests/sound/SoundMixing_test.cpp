@@ -1,4 +1,5 @@
 // ThreadSanitizer: Mixing
+// Runs alone: sounds started at wall-clock times
 #include "core/global.h"
 #include "SoundOutputUtil.h"
 #include "core/RageLog.h"

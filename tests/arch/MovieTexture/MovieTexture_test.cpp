@@ -1,4 +1,5 @@
 // ThreadSanitizer: Decode/MovieTest
+// Runs alone: decoder threads against the clock
 // Movie textures through FFmpeg, each case with the decoder thread off and on.
 // The movies are made here by Debian's ffmpeg tool from solid-colour frames.
 #include "arch/MovieTexture/MovieTexture.h"
