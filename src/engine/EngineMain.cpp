@@ -10,7 +10,10 @@
 #include "core/RageLog.h"
 #include "core/RageThreads.h"
 #include "core/RageUtil.h"
+#include "songs/BannerCache.h"
+#include "songs/CatalogXml.h"
 #include "songs/SongCacheIndex.h"
+#include "songs/SongManager.h"
 #include "sound/GameSoundManager.h"
 #include "sound/RageSoundManager.h"
 #include "themes/LuaManager.h"
@@ -87,6 +90,8 @@ void ShutdownGame()
 		SOUNDMAN->Shutdown();
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( CRYPTMAN );
+	SAFE_DELETE( SONGMAN );
+	SAFE_DELETE( BANNERCACHE );
 	SAFE_DELETE( SONGINDEX );
 	SAFE_DELETE( SOUND );
 	SAFE_DELETE( PREFSMAN );
@@ -170,6 +175,15 @@ static int Run( int argc, char *argv[] )
 
 	// 21: the signature manager.
 	CRYPTMAN = new CryptManager;
+
+	// 23-24: the banner cache, then the song library with its courses (no
+	// loading window yet).
+	BANNERCACHE = new BannerCache;
+	SONGMAN = new SongManager;
+	SONGMAN->InitAll( nullptr );
+
+	// The catalog, once songs and courses are known.
+	CatalogXml::Save( nullptr );
 
 	// 35: the preferences are saved before the game starts.
 	PREFSMAN->SavePrefsToDisk();
