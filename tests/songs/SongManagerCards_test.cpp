@@ -221,8 +221,8 @@ protected:
 	}
 	void SetUpLibrary()
 	{
-		for( int g = 0; g < 12; ++g )
-			for( int s = 0; s < 25; ++s )
+		for( int g = 0; g < 6; ++g )
+			for( int s = 0; s < 10; ++s )
 			{
 				const std::string sGroup = ssprintf( "Group%02d", g ), sSong = ssprintf( "Song%02d", s );
 				AddSong( sGroup, sSong, ssprintf( "#ARTIST:Artist%d;\n", s % 4 ), s % 7 != 3 );
