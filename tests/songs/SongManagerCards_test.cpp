@@ -221,8 +221,8 @@ protected:
 	}
 	void SetUpLibrary()
 	{
-		for( int g = 0; g < 6; ++g )
-			for( int s = 0; s < 10; ++s )
+		for( int g = 0; g < 12; ++g )
+			for( int s = 0; s < 25; ++s )
 			{
 				const std::string sGroup = ssprintf( "Group%02d", g ), sSong = ssprintf( "Song%02d", s );
 				AddSong( sGroup, sSong, ssprintf( "#ARTIST:Artist%d;\n", s % 4 ), s % 7 != 3 );
@@ -231,21 +231,10 @@ protected:
 			}
 		WriteImage( "Songs/Group01/banner.png", 16, 8 );
 		Write( "Songs/Group02/link.include", "#SONG:/Songs/Group05/Song01/;\n" );
-		// Two folders whose cache files share a name.
-		std::map<unsigned, std::string> seen;
-		for( int i = 0;; ++i )
-		{
-			const std::string sName = ssprintf( "C%d", i );
-			const unsigned uCrc = GetStringCRC32( "/Songs/Collide/" + sName + "/" );
-			auto it = seen.find( uCrc );
-			if( it != seen.end() )
-			{
-				AddSong( "Collide", it->second );
-				AddSong( "Collide", sName );
-				break;
-			}
-			seen[uCrc] = sName;
-		}
+		// Two folders whose cache files share a name (equal CRC-32 of the path).
+		ASSERT_EQ( GetStringCRC32( "/Songs/Collide/C587888/" ), GetStringCRC32( "/Songs/Collide/C20020446/" ) );
+		AddSong( "Collide", "C587888" );
+		AddSong( "Collide", "C20020446" );
 	}
 	std::string LoadTwice( int iThreads )
 	{
