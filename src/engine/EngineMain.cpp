@@ -13,7 +13,10 @@
 #include "core/RageLog.h"
 #include "core/RageThreads.h"
 #include "core/RageUtil.h"
+#include "songs/BannerCache.h"
+#include "songs/CatalogXml.h"
 #include "songs/SongCacheIndex.h"
+#include "songs/SongManager.h"
 #include "sound/GameSoundManager.h"
 #include "sound/RageSoundManager.h"
 #include "themes/AnnouncerManager.h"
@@ -94,6 +97,8 @@ void ShutdownGame()
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( PROFILEMAN );
 	SAFE_DELETE( CRYPTMAN );
+	SAFE_DELETE( SONGMAN );
+	SAFE_DELETE( BANNERCACHE );
 	SAFE_DELETE( SONGINDEX );
 	SAFE_DELETE( SOUND );
 	SAFE_DELETE( PREFSMAN );
@@ -186,6 +191,12 @@ static int Run( int argc, char *argv[] )
 	// 19: the song cache index.
 	SONGINDEX = new SongCacheIndex;
 
+	// 19-20: the banner cache, then the song library with its courses (no
+	// loading window yet).
+	BANNERCACHE = new BannerCache;
+	SONGMAN = new SongManager;
+	SONGMAN->InitAll( nullptr );
+
 	// 21: the signature manager.
 	CRYPTMAN = new CryptManager;
 
@@ -193,6 +204,9 @@ static int Run( int argc, char *argv[] )
 	PROFILEMAN = new ProfileManager;
 	STATSMAN = new StatsManager;
 	GAMESTATE->Reset();
+
+	// The catalog, once songs and courses are known.
+	CatalogXml::Save( nullptr );
 
 	// 35: the preferences are saved before the game starts.
 	PREFSMAN->SavePrefsToDisk();

@@ -24,7 +24,31 @@ BannerCache::BannerCache()
 	m_Index.ReadFile( INDEX_PATH );
 }
 
-BannerCache::~BannerCache() = default;
+BannerCache::~BannerCache()
+{
+	if( m_bDirty )
+		WriteIndex();
+}
+
+void BannerCache::HoldWrites()
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	++m_iHolds;
+}
+
+void BannerCache::ReleaseWrites()
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	ASSERT( m_iHolds > 0 );
+	if( --m_iHolds == 0 && m_bDirty )
+		WriteIndex();
+}
+
+void BannerCache::WriteIndex()
+{
+	m_bDirty = false;
+	m_Index.WriteFile( INDEX_PATH );
+}
 
 int BannerCache::Mode() const
 {
@@ -204,7 +228,9 @@ void BannerCache::CacheBannerInternal( const CStdString &sBannerPath )
 	m_Index.SetValue( sBannerPath, "Height", iSrcHeight );
 	m_Index.SetValue( sBannerPath, "FullHash", GetFileChangeHash( sBannerPath ) );
 	m_Index.SetValue( sBannerPath, "Rotated", bRotated );
-	m_Index.WriteFile( INDEX_PATH );
+	m_bDirty = true;
+	if( m_iHolds == 0 )
+		WriteIndex();
 }
 
 void BannerCache::AcquireBanners()

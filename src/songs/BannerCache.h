@@ -22,6 +22,7 @@ public:
 
 	// Reads the index.
 	BannerCache();
+	// Writes what a held load left unwritten.
 	~BannerCache();
 	BannerCache( const BannerCache & ) = delete;
 	BannerCache &operator=( const BannerCache & ) = delete;
@@ -32,6 +33,11 @@ public:
 	// Holds the reduced copy in memory (modes 1 and 2), making it first when
 	// it cannot be read.
 	void LoadBanner( const CStdString &sBannerPath );
+
+	// While held, the index is written once, when the last hold ends, not
+	// after every banner: a library load is not quadratic then.
+	void HoldWrites();
+	void ReleaseWrites();
 
 	// Holders of the in-memory images in mode 2: images are read at the
 	// first acquire and freed at the last release.
@@ -63,8 +69,12 @@ private:
 	// that no other banner's section holds.
 	CStdString CopyPathFor( const CStdString &sBannerPath ) const;
 
+	void WriteIndex();
+
 	mutable std::recursive_mutex m_Mutex;
 	IniFile m_Index;
+	int m_iHolds = 0;
+	bool m_bDirty = false;
 	std::map<CStdString, std::shared_ptr<RageSurface>> m_Images;
 	int m_iAcquireCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "songs/CourseKey.h"
+#include "songs/SongManager.h"
 #include "config/XmlFile.h"
 #include "core/RageUtil.h"
 #include "songs/Course.h"
@@ -51,4 +52,16 @@ bool CourseKey::operator<( const CourseKey &o ) const
 	if( m_sPath != o.m_sPath )
 		return m_sPath < o.m_sPath;
 	return m_sFullTitle < o.m_sFullTitle;
+}
+
+Course *CourseKey::ToCourse() const
+{
+	if( !IsValid() || SONGMAN == nullptr )
+		return nullptr;
+	std::vector<Course *> apCourses;
+	SONGMAN->GetAllCourses( apCourses, true );
+	for( Course *p: apCourses )
+		if( Matches( p ) )
+			return p;
+	return nullptr;
 }

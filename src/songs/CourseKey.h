@@ -24,6 +24,8 @@ public:
 	// Whether the key names this course: its path ignoring case, else, with
 	// a title, its display full title ignoring case.
 	bool Matches( const Course *pCourse ) const;
+	// The song manager's first course the key matches, or null.
+	Course *ToCourse() const;
 
 	// "Course" with the attributes "Path" and "FullTitle" when not empty.
 	XmlNode *CreateNode() const;

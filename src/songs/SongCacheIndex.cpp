@@ -61,6 +61,35 @@ void SongCacheIndex::AddCacheIndex( const CStdString &sDir, unsigned uHash )
 	std::lock_guard<std::mutex> lock( m_Mutex );
 	m_Index.SetValue( SECTION, "CacheVersion", CACHE_VERSION );
 	m_Index.SetValue( SECTION, IndexKey( sDir ), (int) uHash );
+	m_bDirty = true;
+	if( m_iHolds == 0 )
+		WriteLocked();
+}
+
+SongCacheIndex::~SongCacheIndex()
+{
+	std::lock_guard<std::mutex> lock( m_Mutex );
+	if( m_bDirty )
+		WriteLocked();
+}
+
+void SongCacheIndex::HoldWrites()
+{
+	std::lock_guard<std::mutex> lock( m_Mutex );
+	++m_iHolds;
+}
+
+void SongCacheIndex::ReleaseWrites()
+{
+	std::lock_guard<std::mutex> lock( m_Mutex );
+	ASSERT( m_iHolds > 0 );
+	if( --m_iHolds == 0 && m_bDirty )
+		WriteLocked();
+}
+
+void SongCacheIndex::WriteLocked()
+{
+	m_bDirty = false;
 	m_Index.WriteFile( INDEX_PATH );
 }
 

@@ -17,12 +17,19 @@ public:
 
 	// Reads the index; one of another version wipes the cache folders.
 	SongCacheIndex();
+	// Writes what a held load left unwritten.
+	~SongCacheIndex();
 	SongCacheIndex( const SongCacheIndex & ) = delete;
 	SongCacheIndex &operator=( const SongCacheIndex & ) = delete;
 
 	void ReadCacheIndex();
-	// Records sDir's hash and rewrites the whole index file.
+	// Records sDir's hash and rewrites the whole index file, unless writes
+	// are held: then the file is written once, when the last hold ends.
 	void AddCacheIndex( const CStdString &sDir, unsigned uHash );
+	// Around a library load, so that a first load is not quadratic in the
+	// number of folders.
+	void HoldWrites();
+	void ReleaseWrites();
 	// 0 when sDir has no entry.
 	unsigned GetCacheHash( const CStdString &sDir ) const;
 	// "Cache//<kind>/<CRC-32 of sPath>": it depends only on the path, so a
@@ -30,7 +37,11 @@ public:
 	static CStdString GetCacheFilePath( const CStdString &sKind, const CStdString &sPath );
 
 private:
+	void WriteLocked();
+
 	IniFile m_Index;
+	int m_iHolds = 0;
+	bool m_bDirty = false;
 	// Songs load on several threads.
 	mutable std::mutex m_Mutex;
 };

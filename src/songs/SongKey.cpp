@@ -3,6 +3,7 @@
 #include "config/XmlFile.h"
 #include "core/RageUtil.h"
 #include "songs/Song.h"
+#include "songs/SongManager.h"
 
 void SongKey::FromSong( const Song *pSong )
 {
@@ -28,4 +29,11 @@ void SongKey::LoadFromNode( const XmlNode *pNode )
 	ASSERT_M( pNode->m_sName == "Song", "pNode->m_sName" );
 	m_sDir = "";
 	pNode->GetAttrValue( "Dir", m_sDir );
+}
+
+Song *SongKey::ToSong() const
+{
+	if( !IsValid() || SONGMAN == nullptr )
+		return nullptr;
+	return SONGMAN->GetSongFromDir( GetSongDir() );
 }

@@ -19,6 +19,8 @@ public:
 	CStdString ToString() const { return m_sDir; }
 	// The folder as a song knows it: with its leading slash.
 	CStdString GetSongDir() const;
+	// The song manager's song in that folder (ignoring case), or null.
+	Song *ToSong() const;
 
 	// "Song" with the attribute "Dir".
 	XmlNode *CreateNode() const;

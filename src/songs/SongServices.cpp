@@ -23,6 +23,93 @@ SongServices::MetricColorFn g_pMetricColor = nullptr;
 SongServices::CourseHasMachineScoresFn g_pCourseHasScores = nullptr;
 SongServices::CourseLastPlayedFn g_pCourseLastPlayed = nullptr;
 SongServices::ApplyModifiersFn g_pApplyModifiers = nullptr;
+SongServices::ProfileDirFn g_pProfileDir = nullptr;
+SongServices::PlayerNameFn g_pPlayerName = nullptr;
+SongServices::MachineProfileFn g_pSaveMachineProfile = nullptr;
+SongServices::MachineProfileFn g_pLoadMachineProfile = nullptr;
+SongServices::PreferredSongGroupFn g_pPreferredGroup = nullptr;
+SongServices::CurrentSongFn g_pGetCurrentSong = nullptr;
+SongServices::SetCurrentSongFn g_pSetCurrentSong = nullptr;
+Song *g_pDefaultCurrentSong = nullptr;
+SongServices::UnlockEntriesFn g_pUnlockEntries = nullptr;
+SongServices::ModifierNamesFn g_pModifierNames = nullptr;
+SongServices::ThemedModsFn g_pThemedMods = nullptr;
+}
+
+void SongServices::SetProfileDirFn( ProfileDirFn fn ) { g_pProfileDir = fn; }
+void SongServices::SetPlayerNameFn( PlayerNameFn fn ) { g_pPlayerName = fn; }
+void SongServices::SetSaveMachineProfileFn( MachineProfileFn fn ) { g_pSaveMachineProfile = fn; }
+void SongServices::SetLoadMachineProfileFn( MachineProfileFn fn ) { g_pLoadMachineProfile = fn; }
+void SongServices::SetPreferredSongGroupFn( PreferredSongGroupFn fn ) { g_pPreferredGroup = fn; }
+void SongServices::SetCurrentSongFns( CurrentSongFn get, SetCurrentSongFn set )
+{
+	g_pGetCurrentSong = get;
+	g_pSetCurrentSong = set;
+	g_pDefaultCurrentSong = nullptr;
+}
+void SongServices::SetUnlockEntriesFn( UnlockEntriesFn fn ) { g_pUnlockEntries = fn; }
+void SongServices::SetModifierNamesFn( ModifierNamesFn fn ) { g_pModifierNames = fn; }
+void SongServices::SetThemedModsFn( ThemedModsFn fn ) { g_pThemedMods = fn; }
+
+CStdString SongServices::GetProfileDir( ProfileSlot slot )
+{
+	return g_pProfileDir ? g_pProfileDir( slot ) : CStdString();
+}
+
+CStdString SongServices::GetPlayerName( PlayerNumber pn )
+{
+	return g_pPlayerName ? g_pPlayerName( pn ) : CStdString();
+}
+
+void SongServices::SaveMachineProfile()
+{
+	if( g_pSaveMachineProfile )
+		g_pSaveMachineProfile();
+}
+
+void SongServices::LoadMachineProfile()
+{
+	if( g_pLoadMachineProfile )
+		g_pLoadMachineProfile();
+}
+
+CStdString SongServices::GetPreferredSongGroup()
+{
+	return g_pPreferredGroup ? g_pPreferredGroup() : CStdString( "--ALL MUSIC--" );
+}
+
+Song *SongServices::GetCurrentSong()
+{
+	return g_pGetCurrentSong ? g_pGetCurrentSong() : g_pDefaultCurrentSong;
+}
+
+void SongServices::SetCurrentSong( Song *pSong )
+{
+	if( g_pSetCurrentSong )
+		g_pSetCurrentSong( pSong );
+	else
+		g_pDefaultCurrentSong = pSong;
+}
+
+void SongServices::GetUnlockEntries( std::vector<UnlockEntryInfo> &out )
+{
+	out.clear();
+	if( g_pUnlockEntries )
+		g_pUnlockEntries( out );
+}
+
+void SongServices::GetModifierNames( std::vector<CStdString> &out )
+{
+	out.clear();
+	if( g_pModifierNames )
+		g_pModifierNames( out );
+}
+
+void SongServices::GetThemedMods( const CStdString &sModifiers, std::vector<CStdString> &out )
+{
+	out.clear();
+	if( g_pThemedMods )
+		g_pThemedMods( sModifiers, out );
 }
 
 void SongServices::SetIsPersistentProfileFn( IsPersistentProfileFn fn ) { g_pIsPersistent = fn; }

@@ -13,6 +13,7 @@
 #include "core/DateTime.h"
 #include "core/PlayerNumber.h"
 #include "core/RageTypes.h"
+#include <vector>
 
 class Course;
 class Game;
@@ -56,6 +57,53 @@ namespace SongServices
 	// Applies the note transforms and turns of the modifier text to the rows
 	// [iStartRow, iEndRow) of a chart of type st.
 	typedef void (*ApplyModifiersFn)( const CStdString &sModifiers, NoteData &nd, StepsType st, int iStartRow, int iEndRow );
+
+	// The song manager's services from above.
+	// The slot's profile folder ("" when it has none).
+	typedef CStdString (*ProfileDirFn)( ProfileSlot slot );
+	// The player's profile display name, else its high-score name, else "".
+	typedef CStdString (*PlayerNameFn)( PlayerNumber pn );
+	// Saving and loading the machine profile again (the load also reloads
+	// the machine's edits through the song manager).
+	typedef void (*MachineProfileFn)();
+	typedef CStdString (*PreferredSongGroupFn)();
+	typedef Song *(*CurrentSongFn)();
+	// Sets the current song, broadcasting the change.
+	typedef void (*SetCurrentSongFn)( Song *pSong );
+	enum UnlockKind { UNLOCK_SONG, UNLOCK_STEPS, UNLOCK_COURSE, UNLOCK_MODIFIER };
+	struct UnlockEntryInfo
+	{
+		UnlockKind kind;
+		bool bLocked;
+	};
+	typedef void (*UnlockEntriesFn)( std::vector<UnlockEntryInfo> &out );
+	// The modifier names the loaded themes list.
+	typedef void (*ModifierNamesFn)( std::vector<CStdString> &out );
+	// The themed texts of the modifiers a modifier text turns on.
+	typedef void (*ThemedModsFn)( const CStdString &sModifiers, std::vector<CStdString> &out );
+
+	void SetProfileDirFn( ProfileDirFn fn );
+	void SetPlayerNameFn( PlayerNameFn fn );
+	void SetSaveMachineProfileFn( MachineProfileFn fn );
+	void SetLoadMachineProfileFn( MachineProfileFn fn );
+	void SetPreferredSongGroupFn( PreferredSongGroupFn fn );
+	void SetCurrentSongFns( CurrentSongFn get, SetCurrentSongFn set );
+	void SetUnlockEntriesFn( UnlockEntriesFn fn );
+	void SetModifierNamesFn( ModifierNamesFn fn );
+	void SetThemedModsFn( ThemedModsFn fn );
+
+	// Defaults: no folder, "", nothing, GROUP_ALL_MUSIC, a current song kept
+	// here, no entries, no names, no texts.
+	CStdString GetProfileDir( ProfileSlot slot );
+	CStdString GetPlayerName( PlayerNumber pn );
+	void SaveMachineProfile();
+	void LoadMachineProfile();
+	CStdString GetPreferredSongGroup();
+	Song *GetCurrentSong();
+	void SetCurrentSong( Song *pSong );
+	void GetUnlockEntries( std::vector<UnlockEntryInfo> &out );
+	void GetModifierNames( std::vector<CStdString> &out );
+	void GetThemedMods( const CStdString &sModifiers, std::vector<CStdString> &out );
 
 	void SetIsPersistentProfileFn( IsPersistentProfileFn fn );
 	void SetNumTimesPlayedFn( NumTimesPlayedFn fn );

@@ -1,0 +1,270 @@
+// ThreadSanitizer: SongManagerLibrary.*
+#include "SongManagerTest.h"
+#include "charts/GameManager.h"
+#include "charts/Steps.h"
+#include "config/XmlFile.h"
+#include "core/RageUtil.h"
+#include "songs/CatalogXml.h"
+#include "songs/Song.h"
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+std::string g_sPlayerName;
+bool Persistent( ProfileSlot ) { return true; }
+CStdString CardDir( ProfileSlot ) { return "/Card"; }
+CStdString PlayerName( PlayerNumber ) { return g_sPlayerName; }
+}
+
+class SongManagerCards: public SongManagerTest
+{
+protected:
+	void SetUp() override
+	{
+		SongManagerTest::SetUp();
+		SongServices::SetIsPersistentProfileFn( Persistent );
+		SongServices::SetProfileDirFn( CardDir );
+		SongServices::SetPlayerNameFn( PlayerName );
+		g_sPlayerName = "";
+		PREFSMAN->m_bSongEdits.Set( true );
+		PREFSMAN->m_bCourseEdits.Set( true );
+	}
+	void TearDown() override
+	{
+		SongServices::SetIsPersistentProfileFn( nullptr );
+		SongServices::SetProfileDirFn( nullptr );
+		SongServices::SetPlayerNameFn( nullptr );
+		SongManagerTest::TearDown();
+	}
+	void AddCardSong( const std::string &sRel )
+	{
+		WriteMusic( "Card/Songs/" + sRel + "/m.wav", 1 );
+		WriteJX( "Card/Songs/" + sRel + "/s.jx", "#TITLE:" + Basename( sRel ) + ";\n#MUSIC:m.wav;\n" );
+	}
+};
+
+TEST_F( SongManagerCards, DefaultsLoadNothing )
+{
+	SongServices::SetIsPersistentProfileFn( nullptr );
+	AddCardSong( "A" );
+	Load().LoadPlayerSongs( PLAYER_1 );
+	EXPECT_EQ( 0, m_pMan->GetNumSongs() );
+}
+
+TEST_F( SongManagerCards, SubFoldersFirstThenTopFolders )
+{
+	AddCardSong( "A" );
+	AddCardSong( "B/C" );
+	AddCardSong( "B/D" );
+	AddSong( "Disk", "S" );
+	Load().LoadPlayerSongs( PLAYER_2 );
+	ASSERT_EQ( 4, m_pMan->GetNumSongs() );
+	const std::vector<Song *> &v = m_pMan->GetAllSongs();
+	EXPECT_EQ( "C", v[1]->m_sMainTitle );
+	EXPECT_EQ( "D", v[2]->m_sMainTitle );
+	EXPECT_EQ( "A", v[3]->m_sMainTitle );
+	EXPECT_TRUE( LogHas( "Loading /Card/Songs/B from \"Player 2's Songs\" failed" ) );
+	EXPECT_EQ( "Player 2's Songs", v[3]->m_sGroupName );
+	EXPECT_TRUE( m_pMan->DoesSongGroupExist( "Player 2's Songs" ) );
+
+	// Freeing: the disk songs in order, and the player group goes too.
+	m_pMan->FreeAllLoadedPlayerSongs();
+	EXPECT_EQ( m_pMan->GetDiskSongs(), m_pMan->GetAllSongs() );
+	EXPECT_FALSE( m_pMan->DoesSongGroupExist( "Player 2's Songs" ) );
+}
+
+TEST_F( SongManagerCards, LimitsAndNames )
+{
+	for( const char *sz: { "A", "B", "C", "D", "E" } )
+		AddCardSong( sz );
+	PREFSMAN->m_iCustomsLoadMax.Set( 2 );
+	Load().LoadPlayerSongs( PLAYER_1 );
+	EXPECT_EQ( 2, m_pMan->GetNumSongs() );
+	EXPECT_TRUE( LogHas( "Loading interrupted. Limit of 2 songs was reached" ) );
+
+	m_pMan->FreeAllLoadedPlayerSongs();
+	PREFSMAN->m_fCustomsLoadTimeout.Set( -1 );
+	m_pMan->LoadPlayerSongs( PLAYER_1 );
+	EXPECT_EQ( 0, m_pMan->GetNumSongs() );
+	EXPECT_TRUE( LogHas( "Loading interrupted after 0 songs." ) );
+
+	const struct { const char *szName; const char *szGroup; } names[] = {
+		{ "", "Player 1" }, { "../x/y", ".._x_y" }, { "a\\b", "a_b" }, { "Ann", "Ann" } };
+	for( const auto &n: names )
+	{
+		g_sPlayerName = n.szName;
+		EXPECT_EQ( n.szGroup, SongManager::GetPlayerGroupName( PLAYER_1 ) ) << n.szName;
+	}
+}
+
+TEST_F( SongManagerCards, CardCoursesAreCheckedAndFreedInGenerations )
+{
+	AddSong( "G", "S" );
+	Write( "Courses/disk.crs", "#COURSE:Taken;\n#SONG:G/S:Hard;\n" );
+	Write( "Card/Courses/a.crs", "#COURSE:Mine;\n#SONG:G/S:Hard;\n" );
+	Write( "Card/Courses/b.crs", "#COURSE:Taken;\n#SONG:G/S:Hard;\n" );
+	std::string sSix = "#COURSE:Six;\n";
+	for( int i = 0; i < 6; ++i )
+		sSix += "#SONG:G/S:Hard;\n";
+	Write( "Card/Courses/c.crs", sSix );
+	Write( "Card/Courses/d.crs", "#COURSE:Endless;\n#REPEAT:YES;\n#SONG:G/S:Hard;\n" );
+	Load();
+	const int iDisk = m_pMan->GetNumCourses();
+
+	for( int iRound = 0; iRound < 3; ++iRound )
+	{
+		m_pMan->FreeAllLoadedPlayerCourses();
+		m_pMan->LoadPlayerCourses( PLAYER_2 );
+		ASSERT_EQ( iDisk + 1, m_pMan->GetNumCourses() );
+		Course *pMine = m_pMan->FindCourseByTitle( "Mine" );
+		ASSERT_NE( nullptr, pMine );
+		EXPECT_TRUE( pMine->m_bFromMemoryCard );
+		EXPECT_EQ( "Player 2's Courses", pMine->m_sGroup );
+		std::vector<CStdString> asGroups;
+		m_pMan->GetCourseGroupNames( asGroups );
+		EXPECT_EQ( 1, std::count( asGroups.begin(), asGroups.end(), CStdString( "Player 2's Courses" ) ) );
+	}
+	// The last generation taken out stays readable until the next free.
+	Course *pMine = m_pMan->FindCourseByTitle( "Mine" );
+	m_pMan->FreeAllLoadedPlayerCourses();
+	EXPECT_EQ( "Mine", pMine->m_sTitle );
+	EXPECT_EQ( iDisk, m_pMan->GetNumCourses() );
+}
+
+class SongManagerCatalog: public SongManagerTest
+{
+protected:
+	std::string Catalog()
+	{
+		EXPECT_TRUE( CatalogXml::Save( nullptr ) );
+		return m_Dir.ReadFile( "Data/Catalog.xml" );
+	}
+};
+
+static bool LockHard( const Song *, const Steps *pSteps ) { return pSteps->GetDifficulty() == DIFFICULTY_HARD; }
+
+TEST_F( SongManagerCatalog, CountsWhatIsShown )
+{
+	for( const char *sz: { "S1", "S2", "S3" } )
+		AddSong( "G", sz );
+	AddSong( "G", "Beginner" );
+	Write( "Courses/fixed.crs", "#COURSE:Fixed;\n#SONG:G/S1:Hard;\n" );
+	Write( "Courses/random.crs", "#COURSE:Random;\n#SONG:*:Hard;\n" );
+	Load();
+	for( Steps *p: m_pMan->FindSong( "G/Beginner" )->GetAllSteps() )
+		p->SetDifficulty( DIFFICULTY_BEGINNER );
+	SetMetric( "Common", "StepsTypesToHide", "" );
+	SetMetric( "PlayerStageStats", "NumGradeTiersUsed", "7" );
+
+	std::string s = Catalog();
+	EXPECT_NE( std::string::npos, s.find( "href=\"Catalog.xsl\"" ) );
+	EXPECT_EQ( std::string::npos, s.find( "Dir=\"Songs/G/Beginner/\"" ) );
+	EXPECT_NE( std::string::npos, s.find( "Path=\"Courses/fixed.crs\"" ) );
+	EXPECT_EQ( std::string::npos, s.find( "Path=\"Courses/random.crs\"" ) );
+	EXPECT_NE( std::string::npos, s.find( ">Tier07<" ) );
+	EXPECT_EQ( std::string::npos, s.find( ">Tier08<" ) );
+
+	// Two steps types shown: each visible song counts twice.
+	SetMetric( "Common", "StepsTypesToHide", "" );
+	std::vector<StepsType> vShown;
+	CatalogXml::GetStepsTypesToShow( vShown );
+	ASSERT_GE( vShown.size(), 2u );
+	std::string sHide;
+	for( size_t i = 2; i < vShown.size(); ++i )
+		sHide += GameManager::StepsTypeToString( vShown[i] ) + ",";
+	SetMetric( "Common", "StepsTypesToHide", sHide );
+	s = Catalog();
+	EXPECT_NE( std::string::npos, s.find( "<Group Name=\"G\" Num=\"6\"/>" ) ) << s.substr( 0, 800 );
+
+	// A locked Hard chart is left out; its song stays.
+	Song::SetStepsLockedFn( LockHard );
+	s = Catalog();
+	Song::SetStepsLockedFn( nullptr );
+	EXPECT_NE( std::string::npos, s.find( "Dir=\"Songs/G/S1/\"" ) );
+	EXPECT_EQ( std::string::npos, s.find( "Difficulty=\"Hard\"" ) );
+}
+
+TEST_F( SongManagerCatalog, WrittenWithEveryDefault )
+{
+	SongServices::SetMetricFn( nullptr );
+	SongServices::SetMetricColorFn( nullptr );
+	Load();
+	EXPECT_NE( std::string::npos, Catalog().find( "<Catalog>" ) );
+}
+
+// Loads of one generated library one by one and on eight threads give the
+// same songs, groups, cache files and index files.
+class SongManagerLibrary: public SongManagerTest
+{
+protected:
+	// Everything a load leaves: the songs, the groups, every cache file.
+	std::string Snapshot()
+	{
+		std::ostringstream out;
+		for( const CStdString &s: Groups() )
+			out << "group " << s << " " << m_pMan->GetSongGroupBannerPath( s ) << "\n";
+		for( const Song *p: m_pMan->GetAllSongs() )
+			out << "song " << p->GetSongDir() << " " << p->m_sGroupName << " " << p->GetAllSteps().size() << " "
+				<< p->WasLoadedFromCache() << "\n";
+		std::vector<std::string> asFiles;
+		for( const auto &e: std::filesystem::recursive_directory_iterator( m_Dir.HostPath( "Cache" ) ) )
+			if( e.is_regular_file() )
+				asFiles.push_back( e.path().string() );
+		std::sort( asFiles.begin(), asFiles.end() );
+		for( const std::string &s: asFiles )
+		{
+			std::ifstream f( s, std::ios::binary );
+			out << "file " << s.substr( m_Dir.HostPath( "Cache" ).size() ) << "\n" << f.rdbuf() << "\n";
+		}
+		return out.str();
+	}
+	void SetUpLibrary()
+	{
+		for( int g = 0; g < 12; ++g )
+			for( int s = 0; s < 25; ++s )
+			{
+				const std::string sGroup = ssprintf( "Group%02d", g ), sSong = ssprintf( "Song%02d", s );
+				AddSong( sGroup, sSong, ssprintf( "#ARTIST:Artist%d;\n", s % 4 ), s % 7 != 3 );
+				if( s % 5 == 0 )
+					WriteImage( "Songs/" + sGroup + "/" + sSong + "/bn.png", 16, 8 );
+			}
+		WriteImage( "Songs/Group01/banner.png", 16, 8 );
+		Write( "Songs/Group02/link.include", "#SONG:/Songs/Group05/Song01/;\n" );
+		// Two folders whose cache files share a name (equal CRC-32 of the path).
+		ASSERT_EQ( GetStringCRC32( "/Songs/Collide/C587888/" ), GetStringCRC32( "/Songs/Collide/C20020446/" ) );
+		AddSong( "Collide", "C587888" );
+		AddSong( "Collide", "C20020446" );
+	}
+	std::string LoadTwice( int iThreads )
+	{
+		std::filesystem::remove_all( m_Dir.HostPath( "Cache" ) );
+		std::filesystem::create_directories( m_Dir.HostPath( "Cache" ) );
+		SAFE_DELETE( BANNERCACHE );
+		SAFE_DELETE( SONGINDEX );
+		SONGINDEX = new SongCacheIndex;
+		BANNERCACHE = new BannerCache;
+		Load( iThreads );
+		const std::string sFirst = Snapshot();
+		SONGMAN = nullptr;
+		m_pMan.reset();
+		// Cache hits and a few misses.
+		SAFE_DELETE( BANNERCACHE );
+		SAFE_DELETE( SONGINDEX );
+		SONGINDEX = new SongCacheIndex;
+		BANNERCACHE = new BannerCache;
+		Load( iThreads );
+		return sFirst + "----\n" + Snapshot();
+	}
+};
+
+TEST_F( SongManagerLibrary, ParallelLoadEqualsSerial )
+{
+	SetUpLibrary();
+	const std::string sSerial = LoadTwice( 1 );
+	const std::string sParallel = LoadTwice( 8 );
+	EXPECT_EQ( sSerial, sParallel );
+	EXPECT_NE( std::string::npos, sSerial.find( "group Group01 /Songs/Group01/banner.png" ) );
+	EXPECT_NE( std::string::npos, sSerial.find( "song /Songs/Group05/Song01/ Group02 0" ) );
+	EXPECT_NE( std::string::npos, sSerial.find( " 1\n" ) ); // some came from the cache
+}

@@ -1,0 +1,230 @@
+#include "SongManagerTest.h"
+#include "charts/Steps.h"
+#include "core/RageUtil.h"
+#include "songs/Song.h"
+#include "songs/SongKey.h"
+
+TEST_F( SongManagerTest, GroupsLoadInCaseInsensitiveOrderAndOnlyWithASong )
+{
+	AddSong( "b", "S1" );
+	AddSong( "C", "S2" );
+	AddSong( "A", "S3" );
+	AddSong( "F", "Broken", "", false );
+	Write( "Songs/F/link.include", "#SONG:/Songs/A/S3/;\n" );
+	AddSong( "B2", "S4" );
+	Write( "Songs/B2/link.include", "#SONG:/Songs/A/S3/;\n" );
+	Load();
+
+	EXPECT_EQ( (std::vector<CStdString>{ "A", "b", "B2", "C" }), Groups() );
+	// The failed group's include was not read; B2's made a second song.
+	ASSERT_EQ( 5, m_pMan->GetNumSongs() );
+	const Song *pLinked = m_pMan->GetAllSongs()[3];
+	EXPECT_EQ( "B2", pLinked->m_sGroupName );
+	EXPECT_TRUE( pLinked->GetAllSteps().empty() );
+	EXPECT_TRUE( pLinked->GetBackgroundChanges( BACKGROUND_LAYER_1 ).empty() );
+	EXPECT_FALSE( m_pMan->GetAllSongs()[0]->GetAllSteps().empty() );
+}
+
+TEST_F( SongManagerTest, GroupBannerInsideTheFolderWinsOverOneBesideIt )
+{
+	AddSong( "G", "S" );
+	WriteImage( "Songs/G/inner.png", 8, 8 );
+	WriteImage( "Songs/G.jpg", 8, 8 );
+	AddSong( "H", "S" );
+	WriteImage( "Songs/H.png", 8, 8 );
+	Load();
+	EXPECT_EQ( "/Songs/G/inner.png", m_pMan->GetSongGroupBannerPath( "G" ) );
+	EXPECT_EQ( "/Songs/H.png", m_pMan->GetSongGroupBannerPath( "H" ) );
+	EXPECT_EQ( "", m_pMan->GetSongGroupBannerPath( "nope" ) );
+}
+
+TEST_F( SongManagerTest, MusicInAGroupFolderIsFatal )
+{
+	GTEST_FLAG_SET( death_test_style, "threadsafe" );
+	AddSong( "G", "S" );
+	WriteMusic( "Songs/G/stray.ogg", 1 );
+	EXPECT_DEATH( Load(), "The folder '/Songs/G' contains music files" );
+}
+
+TEST_F( SongManagerTest, CourseFoldersAndArtistCourses )
+{
+	for( const char *sz: { "A1", "A2", "A3" } )
+		AddSong( "G", sz, "#ARTIST:Trio;\n" );
+	for( const char *sz: { "D1", "D2" } )
+		AddSong( "G", sz, "#ARTIST:Duo;\n" );
+	for( const char *sz: { "U1", "U2", "U3" } )
+		AddSong( "G", sz, "#ARTIST:Unknown artist;\n" );
+	Write( "Courses/top.crs", "#COURSE:Top;\n#SONG:G/A1:Hard;\n" );
+	Write( "Courses/Pack/p.crs", "#COURSE:Packed;\n#SONG:G/A2:Hard;\n" );
+	Load();
+
+	std::vector<CStdString> asGroups;
+	m_pMan->GetCourseGroupNames( asGroups );
+	EXPECT_EQ( (std::vector<CStdString>{ "", "Pack" }), asGroups );
+	std::vector<Course *> apFiles, apAll;
+	m_pMan->GetAllCourses( apFiles, false );
+	ASSERT_EQ( 2u, apFiles.size() );
+	EXPECT_EQ( "Top", apFiles[0]->m_sTitle );
+	EXPECT_EQ( "Packed", apFiles[1]->m_sTitle );
+
+	// One group: endless and nonstop; all songs; one artist course.
+	m_pMan->GetAllCourses( apAll, true );
+	int iOni = 0;
+	for( const Course *p: apAll )
+		if( p->m_bAutogen && p->GetCourseType() == COURSE_TYPE_ONI )
+			++iOni;
+	EXPECT_EQ( 2u + 3u + 1u, apAll.size() );
+	EXPECT_EQ( 1, iOni );
+}
+
+TEST_F( SongManagerTest, EditsAreCappedPerSlotAndLargeOnesWarned )
+{
+	AddSong( "G", "S" );
+	Load();
+	Song *pSong = m_pMan->GetAllSongs()[0];
+	for( int i = 0; i < 150; ++i )
+	{
+		Steps *p = new Steps;
+		p->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		p->SetDifficulty( DIFFICULTY_EDIT );
+		p->SetLoadedFromProfile( PROFILE_SLOT_PLAYER_1 );
+		pSong->AddSteps( p );
+	}
+	for( int i = 0; i < 80; ++i )
+		Write( ssprintf( "Card/card/Edits/e%02d.edit", i ), "#SONG:Nope/Nothing;\n#NOTES:dance-single:x:Edit:1::\n0000\n;\n" );
+	Write( "Card/big/Edits/huge.edit", std::string( 30721, ' ' ) );
+	FILEMAN->FlushDirCache();
+	m_pMan->LoadEditsFromProfileDir( "/Card/card/", PROFILE_SLOT_PLAYER_1 );
+	EXPECT_EQ( 50, m_Log->Count( "no song \"Nope/Nothing\" is loaded" ) );
+	EXPECT_EQ( 150, m_pMan->CountStepsLoadedFromProfiles() );
+
+	m_pMan->LoadEditsFromProfileDir( "/Card/big/", PROFILE_SLOT_PLAYER_2 );
+	EXPECT_TRUE( LogHas( "huge.edit' is unreasonably large.  It won't be loaded." ) );
+}
+
+TEST_F( SongManagerTest, FindSongByPath )
+{
+	AddSong( "A", "B" );
+	AddSong( "C", "D" );
+	Load();
+	const Song *pB = m_pMan->GetAllSongs()[0];
+	EXPECT_EQ( pB, m_pMan->FindSong( "A\\B" ) );
+	EXPECT_EQ( pB, m_pMan->FindSong( "B" ) );
+	EXPECT_EQ( pB, m_pMan->FindSong( "/A//B/" ) );
+	EXPECT_EQ( nullptr, m_pMan->FindSong( "a/b/c" ) );
+	EXPECT_EQ( nullptr, m_pMan->FindSong( "C/B" ) );
+	EXPECT_EQ( pB, m_pMan->GetSongFromDir( "\\SONGS\\a\\b" ) );
+	SongKey key;
+	key.FromSong( pB );
+	EXPECT_EQ( pB, key.ToSong() );
+}
+
+TEST_F( SongManagerTest, GroupColoursCycleAndUnknownGroupsAreWhite )
+{
+	SetMetric( "SongManager", "NumSongGroupColors", "3" );
+	for( int i = 1; i <= 3; ++i )
+		SetMetric( "SongManager", ssprintf( "SongGroupColor%d", i ), ssprintf( "0.%d", i ) );
+	for( const char *sz: { "G1", "G2", "G3", "G4", "G5" } )
+		AddSong( sz, "S" );
+	Load();
+	EXPECT_FLOAT_EQ( 0.2f, m_pMan->GetSongGroupColor( "G5" ).r );
+	EXPECT_FLOAT_EQ( 0.1f, m_pMan->GetSongColor( m_pMan->GetAllSongs()[3] ).r );
+	EXPECT_EQ( RageColor( 1, 1, 1, 1 ), m_pMan->GetSongGroupColor( "Player 1's Songs" ) );
+	EXPECT_EQ( 1, m_Log->Count( "'Player 1's Songs' is not a valid group" ) );
+
+	// A count below one still gives every group a colour.
+	SetMetric( "SongManager", "NumCourseGroupColors", "0" );
+	m_pMan->LoadGroupColorMetrics();
+	EXPECT_EQ( RageColor( 1, 1, 1, 1 ), m_pMan->GetCourseGroupColor( "" ) );
+}
+
+TEST_F( SongManagerTest, ShortenGroupName )
+{
+	const struct { const char *szIn, *szOut; } cases[] = {
+		{ "Dance Dance Revolution 3rd Mix", "DDR 3rd Mix" },
+		{ "Dance Station 3DDX", "3DDX" },
+		{ "pump It Up", "pump It Up" },
+		{ "PUMP IT UP Extra", "PIU Extra" },
+		{ "Ez 2 Dancer and Technomotion", "EZ2 and TM" },
+	};
+	for( const auto &c: cases )
+		EXPECT_EQ( c.szOut, SongManager::ShortenGroupNameStatic( c.szIn ) ) << c.szIn;
+}
+
+TEST_F( SongManagerTest, StageLimitsAndRandomPicks )
+{
+	for( const char *sz: { "Short", "Long", "Marathon" } )
+		AddSong( "G", sz );
+	Load();
+	const std::vector<Song *> &v = m_pMan->GetAllSongs();
+	v[0]->m_fStepsLengthSeconds = PREFSMAN->m_fLongVerSongSeconds + 1; // "Long"
+	v[1]->m_fStepsLengthSeconds = PREFSMAN->m_fMarathonVerSongSeconds + 1; // "Marathon"
+	std::vector<Song *> out;
+	m_pMan->GetSongs( out, "G", 1 );
+	EXPECT_EQ( (std::vector<Song *>{ v[2] }), out );
+	m_pMan->GetSongs( out, "G", 2 );
+	EXPECT_EQ( (std::vector<Song *>{ v[0], v[2] }), out );
+	m_pMan->GetSongs( out, GROUP_ALL_MUSIC );
+	EXPECT_EQ( 3u, out.size() );
+
+	m_pMan->ReshuffleLists();
+	EXPECT_NE( nullptr, m_pMan->GetRandomSong() );
+	for( Song *p: v )
+		for( Steps *pSteps: p->GetAllSteps() )
+			pSteps->SetDifficulty( DIFFICULTY_BEGINNER );
+	EXPECT_EQ( nullptr, m_pMan->GetRandomSong() );
+}
+
+TEST_F( SongManagerTest, ExtraStageFromTheThemeSetsTheDrain )
+{
+	AddSong( "G", "S" );
+	Load();
+	SetMetric( "Preferences", "ExtraStageSong", "G/S" );
+	SetMetric( "Preferences", "ExtraStageSteps", "Hard" );
+	SetMetric( "Preferences", "ExtraStage2Song", "S" );
+	SetMetric( "Preferences", "ExtraStage2Steps", "Hard" );
+	SongServices::SetCurrentSong( m_pMan->GetAllSongs()[0] );
+	const struct { bool bExtra2; const char *szLife; int iDrain; } cases[] = {
+		{ false, "SuddenDeath", 1 }, { false, "suddendeath", 2 }, { false, "normal", 0 }, { false, "none", -1 },
+		{ true, "norecover", 1 }, { true, "anything", 2 }, { true, "normal", 0 },
+	};
+	for( const auto &c: cases )
+	{
+		SetMetric( "Preferences", c.bExtra2 ? "ExtraStage2Life" : "ExtraStageLife", c.szLife );
+		Song *pSong = nullptr;
+		Steps *pSteps = nullptr;
+		ExtraStageOptions opts;
+		ASSERT_TRUE( m_pMan->GetExtraStageInfo( c.bExtra2, pSong, pSteps, opts ) );
+		EXPECT_EQ( m_pMan->GetAllSongs()[0], pSong );
+		EXPECT_EQ( DIFFICULTY_HARD, pSteps->GetDifficulty() );
+		EXPECT_FALSE( opts.bApplyModifiers );
+		EXPECT_EQ( c.iDrain, opts.iDrainType ) << c.szLife;
+	}
+
+	// A theme song that is not there: no extra stage, and a warning.
+	SetMetric( "Preferences", "ExtraStageSong", "G/Missing" );
+	Song *pSong = nullptr;
+	Steps *pSteps = nullptr;
+	ExtraStageOptions opts;
+	EXPECT_FALSE( m_pMan->GetExtraStageInfo( false, pSong, pSteps, opts ) );
+	EXPECT_TRUE( LogHas( "is missing; no extra stage" ) );
+	SongServices::SetCurrentSong( nullptr );
+}
+
+TEST_F( SongManagerTest, ExtraStageFromTheGroupCourse )
+{
+	AddSong( "G", "S" );
+	Write( "Songs/G/extra1.crs", "#COURSE:Extra;\n#SONG:G/S:Hard:2x,reverse;\n" );
+	Load();
+	SongServices::SetCurrentSong( m_pMan->GetAllSongs()[0] );
+	Song *pSong = nullptr;
+	Steps *pSteps = nullptr;
+	ExtraStageOptions opts;
+	ASSERT_TRUE( m_pMan->GetExtraStageInfo( false, pSong, pSteps, opts ) );
+	EXPECT_EQ( m_pMan->GetAllSongs()[0], pSong );
+	ASSERT_NE( nullptr, pSteps );
+	EXPECT_TRUE( opts.bApplyModifiers );
+	EXPECT_EQ( "2x,reverse", opts.sModifiers );
+	EXPECT_EQ( -1, opts.iDrainType );
+	SongServices::SetCurrentSong( nullptr );
+}
