@@ -106,6 +106,11 @@ public:
 	// Through the hooks; nothing before the screen manager exists.
 	static void SystemMessage( const CStdString &sMessage );
 	static void SystemMessageNoAnimate( const CStdString &sMessage );
+	// The top screen's message handler, at once (transitions send their
+	// end message through it); nothing before the screen manager exists.
+	typedef void (*TopScreenMessageFn)( int iScreenMessage );
+	static void SetSendMessageToTopScreenHook( TopScreenMessageFn pfn );
+	static void SendMessageToTopScreen( int iScreenMessage );
 
 private:
 	struct Theme

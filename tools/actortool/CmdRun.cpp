@@ -27,7 +27,7 @@
 
 namespace
 {
-const char *const RUN_USAGE = "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] (--tree | --log | --png OUT)";
+const char *const RUN_USAGE = "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT)";
 
 float g_fClock = 0;
 float ToolClock() { return g_fClock; }
@@ -69,7 +69,7 @@ void PrintTree( Actor *p, int iDepth )
 int Run( const std::vector<std::string> &argsIn )
 {
 	std::vector<std::string> args = argsIn;
-	std::string sFile, sTheme, sPng;
+	std::string sFile, sTheme, sPng, sPlay = "On";
 	int iFrames = 1;
 	float fDelta = 1.0f / 60;
 	enum { NONE, TREE, LOG_DRAWS, PNG } out = NONE;
@@ -81,6 +81,7 @@ int Run( const std::vector<std::string> &argsIn )
 		else if( s == "--log" ) out = LOG_DRAWS;
 		else if( s == "--png" && bHasValue ) { out = PNG; sPng = args[++i]; }
 		else if( s == "--theme" && bHasValue ) sTheme = args[++i];
+		else if( s == "--play" && bHasValue ) sPlay = args[++i];
 		else if( s == "--frames" && bHasValue ) iFrames = atoi( args[++i].c_str() );
 		else if( s == "--dt" && bHasValue ) fDelta = (float) atof( args[++i].c_str() );
 		else if( s == "--clock" && bHasValue ) g_fClock = (float) atof( args[++i].c_str() );
@@ -119,7 +120,11 @@ int Run( const std::vector<std::string> &argsIn )
 
 	{
 		std::unique_ptr<Actor> pActor( ActorUtil::MakeActor( RageTextureID( HostAbsolutePath( sFile ) ) ) );
-		pActor->PlayCommand( "On" );
+		// The commands a screen would play after loading, in order.
+		std::vector<CStdString> asPlay;
+		split( CStdString( sPlay ), ",", asPlay );
+		for( const CStdString &sCommand: asPlay )
+			pActor->PlayCommand( sCommand );
 		for( int i = 0; i < iFrames; ++i )
 		{
 			pActor->Update( fDelta );
@@ -147,5 +152,5 @@ int Run( const std::vector<std::string> &argsIn )
 }
 }
 
-static CoreToolCommand g_Run( "run", "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] (--tree | --log | --png OUT)"
+static CoreToolCommand g_Run( "run", "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT)"
 	"  (loads an actor file, runs N frames, prints the tree or the last frame's draws)", Run );
