@@ -18,6 +18,8 @@
 #include "gamestate/ScoreKeeperMAX2.h"
 #include "gamestate/StatsManager.h"
 #include "songs/Song.h"
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,10 @@ struct ScoringFixture: ThemeFixture
 			"GradePercentTier04=0.65\nGradePercentTier05=0.45\nGradePercentTier06=0\n" +
 			TierRest() + "GradePercentFailed=-1000\n" + sExtraMetrics;
 		Write( "Themes/default/metrics.ini", m_sMetrics );
+		// The profiles keep Lua tables, which every metric reload (a Lua
+		// reset) serialises with the theme's own Serialize.
+		std::ifstream serialize( TREVALION_SOURCE_DIR "/Themes/default/Scripts/Serialize.lua" );
+		Write( "Themes/default/Scripts/Serialize.lua", std::string( std::istreambuf_iterator<char>( serialize ), {} ) );
 		Switch( "default" );
 		m_pGS.reset( new GameState );
 		m_pGS->m_PlayMode = PLAY_MODE_REGULAR;
