@@ -229,6 +229,9 @@ CStdString Font::LoadInternal( const CStdString &sPath, const CStdString &sChars
 			LOG->Warn( "Font \"%s\" imports a font \"%s\" that doesn't exist", sPath.c_str(), sName.c_str() );
 			continue;
 		}
+		// The implicit import of the base font would make it import itself.
+		if( sFound == sPath && &sName == &asImports[0] && g_asImportStack.size() == 1 )
+			continue;
 		Font other;
 		sError = other.LoadInternal( sFound, "" );
 		if( !sError.empty() )
@@ -319,7 +322,7 @@ CStdString Font::ReadPageConfig( FontPageConfig &cfg, const IniFile &iniIn, cons
 			LOG->Trace( "Font page \"%s\" has no characters", sTexturePath.c_str() );
 	}
 
-	auto space = cfg.m_CharToGlyphNo.find( L' ' );
+	auto space = cfg.m_CharToGlyphNo.find( wchar( ' ' ) );
 	if( space != cfg.m_CharToGlyphNo.end() )
 		cfg.m_CharToGlyphNo[0x00A0] = space->second;
 	return CStdString();
