@@ -5,6 +5,8 @@
 #include "actors/Font.h"
 #include "actors/FontManager.h"
 #include "actors/FontPage.h"
+#include "actors/RollingNumbers.h"
+#include "themes/FontCharAliases.h"
 #include "core/RageUnicode.h"
 
 namespace
@@ -157,6 +159,12 @@ struct TextTest: FontTest
 {
 	BitmapText m_Text;
 	TextTest() { m_Text.LoadFromFont( "/f/t" ); }
+	void WriteThemeFont()
+	{
+		Write( "Themes/default/Fonts/Common default.ini", "[common]\nDefaultWidth=10\n[main]\nMAP U+F8FF=0\n" );
+		WriteImage( "Themes/default/Fonts/Common default 16x16.png", 256, 256 );
+		THEME->SwitchThemeAndLanguage( "default", "english" );
+	}
 	std::vector<CStdString> Lines() const
 	{
 		std::vector<CStdString> a;
@@ -287,9 +295,7 @@ TEST_F( TextTest, FontWithoutDefaultGlyphWarnsOnceAndDrawsNothingForMissingChara
 
 TEST_F( TextTest, ActorFilesAndLua )
 {
-	Write( "Themes/default/Fonts/Common default.ini", "[common]\nDefaultWidth=10\n[main]\nMAP U+F8FF=0\n" );
-	WriteImage( "Themes/default/Fonts/Common default 16x16.png", 256, 256 );
-	THEME->SwitchThemeAndLanguage( "default", "english" );
+	WriteThemeFont();
 	auto p = MakeXml( "a.xml", "<BitmapText Text='hi' />" );
 	BitmapText *pText = dynamic_cast<BitmapText *>( p.get() );
 	ASSERT_NE( pText, nullptr );
@@ -298,5 +304,57 @@ TEST_F( TextTest, ActorFilesAndLua )
 	EXPECT_EQ( pText->GetFont()->GetPath(), "Themes/default/Fonts/Common default.ini" );
 	pText->RunCommands( "settext,'a b c';wrapwidthpixels,15" );
 	EXPECT_EQ( pText->GetLines().size(), 3u );
+}
+}
+
+namespace
+{
+TEST_F( TextTest, RollingNumbersRunToTheirTarget )
+{
+	RollingNumbers r;
+	r.LoadFromFont( "/f/t" );
+	r.SetTarget( 1000 );
+	r.Update( 0.1f );
+	EXPECT_EQ( r.GetText(), "      500" );
+	r.Update( 0.1f );
+	EXPECT_EQ( r.GetText(), "     1000" );
+	r.Update( 0.1f );
+	EXPECT_EQ( r.GetText(), "     1000" );
+	r.SetApproachSeconds( 0 );
+	r.SetTarget( 1234.6f );
+	r.RefreshText();
+	EXPECT_EQ( r.GetText(), "     1235" );
+
+	for( const char *sz: { "%s%n", "%d", "%f%f", "%9.0f %", "%*f" } )
+		EXPECT_FALSE( RollingNumbers::IsNumberFormat( sz ) ) << sz;
+	for( const char *sz: { "%9.0f", "%%%-08.2e pts", "x%g" } )
+		EXPECT_TRUE( RollingNumbers::IsNumberFormat( sz ) ) << sz;
+	WriteThemeFont();
+	auto p = MakeXml( "r.xml", "<RollingNumbers Font='Common default' Format='%s%n' TargetNumber='3' ApproachSeconds='0' />" );
+	EXPECT_TRUE( m_Log.Has( "is not one number format; using \"%9.0f\"" ) );
+	EXPECT_EQ( static_cast<BitmapText *>( p.get() )->GetText(), "        3" );
+}
+
+// The shipped default font, as the default theme holds it.
+TEST( DefaultFonts, CoverEveryRangeTheThemeNeeds )
+{
+	ScopedFileManager files;
+	LogCapture log;
+	FILEMAN->Mount( "dir", TREVALION_TEST_DATA "/../../Themes/default/Fonts", "/Fonts" );
+	ScopedRecordingDisplay display;
+	TEXTUREMAN = new RageTextureManager;
+	{
+		Font f;
+		f.Load( "/Fonts/Common default", "" );
+		CStdString sButtons = "&START;&MENULEFT;&AUX9;";
+		FontCharAliases::ReplaceMarkers( sButtons );
+		const char *aCan[] = { "\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9 \xE2\x80\x94 \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x82\xAC" "5 \xE2\x84\xA2 \xE2\x98\x85 \xE2\x99\xAA \xCE\x94 \xE2\x86\x90",
+			sButtons.c_str() };
+		for( const char *sz: aCan )
+			EXPECT_TRUE( f.CanRenderAll( Utf8ToWString( sz ) ) ) << sz;
+		EXPECT_FALSE( f.CanRenderAll( Utf8ToWString( "\xE6\x97\xA5\xE6\x9C\xAC" ) ) );
+		EXPECT_EQ( f.GetPages().size(), 2u );
+	}
+	SAFE_DELETE( TEXTUREMAN );
 }
 }
