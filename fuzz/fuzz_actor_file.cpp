@@ -4,6 +4,7 @@
 // updated twice and drawn into the recording renderer, dialogs off. Lua in
 // the input runs under the instruction and memory limits of FuzzLua.h, so a
 // looping command is a rejected input; any fatal error is a finding.
+#include "actors/FontManager.h"
 #include "FuzzLua.h"
 #include "actors/Actor.h"
 #include "actors/ActorUtil.h"
@@ -54,7 +55,14 @@ void Start()
 	StartFuzzLua();
 	DISPLAY = new RageDisplay_Recording;
 	TEXTUREMAN = new RageTextureManager;
+	// Text nodes need the theme's fonts: the base font and the stand-in.
+	FONT = new FontManager;
+	WritePNG( "/Themes/default/Fonts/Common default 16x16.png", 256, 256 );
+	WriteFile( "/Themes/default/Fonts/Common default.ini", "[main]\nMAP U+F8FF=0\n" );
+	WriteFile( "/Themes/default/Fonts/_missing.ini", "[main]\n" );
+	FILEMAN->FlushDirCache();
 	new ThemeManager;
+	THEME->SwitchThemeAndLanguage( "default", "english" );
 	LUA->ResetState();
 	WritePNG( "/t/foo.png", 8, 8 );
 	WritePNG( "/t/foo 2x2.png", 16, 16 );

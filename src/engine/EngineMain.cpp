@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "engine/EngineMain.h"
+#include "actors/FontManager.h"
 #include "core/CommandLine.h"
 #include "crypto/CryptManager.h"
 #include "engine/InitialMounts.h"
@@ -93,6 +94,8 @@ void ShutdownGame()
 	// Mixing stops first: no sound thread may outlive what it reads.
 	if( SOUNDMAN )
 		SOUNDMAN->Shutdown();
+	// Fonts hold textures: they go before the texture manager.
+	SAFE_DELETE( FONT );
 	SAFE_DELETE( STATSMAN );
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( PROFILEMAN );
@@ -204,6 +207,9 @@ static int Run( int argc, char *argv[] )
 	PROFILEMAN = new ProfileManager;
 	STATSMAN = new StatsManager;
 	GAMESTATE->Reset();
+
+	// 28: the font manager, before the screens that show text.
+	FONT = new FontManager;
 
 	// The catalog, once songs and courses are known.
 	CatalogXml::Save( nullptr );

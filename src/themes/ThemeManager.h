@@ -101,6 +101,10 @@ public:
 	typedef void (*SystemMessageFn)( const CStdString &sMessage );
 	static void SetThemeChangedHook( ThemeChangedFn pfn );
 	static void SetSystemMessageHook( SystemMessageFn pfn );
+	// Weeds a font search's candidates down to the files of the asked font;
+	// filled by the font code above the theme.
+	typedef void (*FontFileFilterFn)( std::vector<CStdString> &asPaths, const CStdString &sPath );
+	static void SetFontFileFilter( FontFileFilterFn pfn );
 	// The same message shown without its animation and without a log line.
 	static void SetSystemMessageNoAnimateHook( SystemMessageFn pfn );
 	// Through the hooks; nothing before the screen manager exists.
