@@ -148,7 +148,11 @@ void Model::LoadFiles( const CStdString &sMeshesPath, const CStdString &sMateria
 {
 	Unload();
 
-	LoadMilkshapeAsciiMaterials( sMaterialsPath );
+	if( !LoadMilkshapeAsciiMaterials( sMaterialsPath ) )
+	{
+		Unload();
+		return;
+	}
 	m_bNeedsNormals = false;
 	for( const auto &pMat : m_MaterialList )
 		m_bNeedsNormals |= pMat->NeedsNormals();
@@ -201,7 +205,7 @@ void Model::LoadFiles( const CStdString &sMeshesPath, const CStdString &sMateria
 	}
 }
 
-void Model::LoadMilkshapeAsciiMaterials( const CStdString &sPath )
+bool Model::LoadMilkshapeAsciiMaterials( const CStdString &sPath )
 {
 	CStdString sFixedPath = sPath;
 	sFixedPath.Replace( '\\', '/' );
@@ -211,7 +215,7 @@ void Model::LoadMilkshapeAsciiMaterials( const CStdString &sPath )
 	if( !f.Open( sFixedPath, RageFile::READ ) )
 	{
 		WarnAndShow( ssprintf( "Model File '%s' materials could not be opened.", sFixedPath.c_str() ) );
-		return;
+		return true;
 	}
 
 	// Read whole before anything is replaced, so that a broken file leaves
@@ -231,7 +235,7 @@ void Model::LoadMilkshapeAsciiMaterials( const CStdString &sPath )
 		if( iNumMaterials < 0 )
 		{
 			ReportLoadError( in.Error() );
-			return;
+			return false;
 		}
 		bFound = true;
 		vNew.clear();
@@ -255,14 +259,14 @@ void Model::LoadMilkshapeAsciiMaterials( const CStdString &sPath )
 			if( !bOK )
 			{
 				ReportLoadError( in.Error() );
-				return;
+				return false;
 			}
 			vNew.push_back( std::move( pMat ) );
 			vTextures.push_back( names );
 		}
 	}
 	if( !bFound )
-		return;
+		return true;
 
 	// The old materials give back their textures before the new load theirs.
 	m_MaterialList = std::move( vNew );
@@ -288,6 +292,7 @@ void Model::LoadMilkshapeAsciiMaterials( const CStdString &sPath )
 				ReportLoadError( sError );
 		}
 	}
+	return true;
 }
 
 bool Model::LoadMilkshapeAsciiBones( const CStdString &sAniName, const CStdString &sPath )

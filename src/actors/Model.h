@@ -44,7 +44,9 @@ public:
 	void LoadFromNode( const CStdString &sDir, const XmlNode *pNode ) override;
 	void LoadFiles( const CStdString &sMeshesPath, const CStdString &sMaterialsPath, const CStdString &sBonesPath );
 	// Replaces the material list; the old textures are released first.
-	void LoadMilkshapeAsciiMaterials( const CStdString &sPath );
+	// False (after the warning) when the file is broken; a file that cannot
+	// be opened is only reported.
+	bool LoadMilkshapeAsciiMaterials( const CStdString &sPath );
 	// False (after the warning) when the file is broken; the animation of
 	// that name is then left out.
 	bool LoadMilkshapeAsciiBones( const CStdString &sAniName, const CStdString &sPath );
