@@ -6,7 +6,11 @@
 #include "core/global.h"
 #include "actors/Actor.h"
 #include "actors/ActorFrame.h"
+#include "actors/ActorFrameTexture.h"
+#include "actors/ActorProxy.h"
 #include "actors/ActorUtil.h"
+#include "actors/Model.h"
+#include "actors/ModelManager.h"
 #include "actors/Polygon.h"
 #include "actors/Quad.h"
 #include "actors/Sprite.h"
@@ -37,6 +41,9 @@ const char *ClassOf( Actor *p )
 	if( dynamic_cast<Quad *>( p ) ) return "Quad";
 	if( dynamic_cast<Sprite *>( p ) ) return "Sprite";
 	if( dynamic_cast<Polygon *>( p ) ) return "Polygon";
+	if( dynamic_cast<Model *>( p ) ) return "Model";
+	if( dynamic_cast<ActorProxy *>( p ) ) return "ActorProxy";
+	if( dynamic_cast<ActorFrameTexture *>( p ) ) return "ActorFrameTexture";
 	if( dynamic_cast<ActorFrame *>( p ) ) return "ActorFrame";
 	return "Actor";
 }
@@ -103,6 +110,7 @@ int Run( const std::vector<std::string> &argsIn )
 	RageDisplay_Recording display;
 	DISPLAY = &display;
 	TEXTUREMAN = new RageTextureManager;
+	MODELMAN = new ModelManager;
 	new LuaManager;
 	new MessageManager;
 	new ThemeManager;
@@ -138,6 +146,7 @@ int Run( const std::vector<std::string> &argsIn )
 	SAFE_DELETE( THEME );
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( LUA );
+	SAFE_DELETE( MODELMAN );
 	SAFE_DELETE( TEXTUREMAN );
 	DISPLAY = nullptr;
 	Dialog::Shutdown();
