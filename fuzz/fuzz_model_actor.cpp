@@ -3,6 +3,7 @@
 // named by a fixed materials file, on a memory file system with one image.
 // Each model is stepped (skinning included) and drawn into the recording
 // renderer, dialogs off; any fatal error is a finding.
+#include "FuzzFiles.h"
 #include "FuzzLua.h"
 #include "actors/Model.h"
 #include "actors/ModelManager.h"
@@ -18,19 +19,6 @@
 
 namespace
 {
-void Abort( const CStdString &sError )
-{
-	fprintf( stderr, "fatal: %s\n", sError.c_str() );
-	abort();
-}
-
-void WriteFile( const CStdString &sPath, const std::string &sContents )
-{
-	RageFile f;
-	if( f.Open( sPath, RageFile::WRITE ) )
-		f.Write( sContents );
-}
-
 const char *const MATERIALS_AND_MESH =
 	"Meshes: 1\n\"m\" 0 0\n3\n0 0 0 0 0 0 0\n0 1 0 0 1 0 1\n0 0 1 0 0 1 0\n1\n0 0 1\n1\n0 0 1 2 0 0 0 1\n"
 	"Materials: 1\n\"mat\"\n1 1 1 1\n1 1 1 1\n0 0 0 1\n0 0 0 1\n0\n1\n\"in.ini\"\n\"\"\n"
@@ -52,7 +40,7 @@ void Start()
 	if( f.Open( "/t/a.png", RageFile::WRITE ) )
 		SavePNG( pImg.get(), f, sError );
 	f.Close();
-	WriteFile( "/t/fixed.txt", MATERIALS_AND_MESH );
+	FuzzWriteFile( "/t/fixed.txt", MATERIALS_AND_MESH );
 }
 
 void RunOne( const CStdString &sPath )
@@ -72,10 +60,10 @@ void RunOne( const CStdString &sPath )
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
 	Start();
-	SetFatalErrorHandler( Abort );
+	SetFatalErrorHandler( FuzzAbort );
 	const std::string sInput( (const char *) pData, iSize );
-	WriteFile( "/t/in.txt", sInput );
-	WriteFile( "/t/in.ini", sInput );
+	FuzzWriteFile( "/t/in.txt", sInput );
+	FuzzWriteFile( "/t/in.ini", sInput );
 	FILEMAN->FlushDirCache();
 	RunOne( "/t/in.txt" );
 	RunOne( "/t/fixed.txt" );

@@ -1,6 +1,7 @@
 // actortool model: loads a Milkshape 3D ASCII model (or a ".model" file) as
 // the model actor does, and prints its meshes, materials, bones and total
 // frames; at --frame F also each bone's final matrix at that frame.
+#include "ActorToolServices.h"
 #include "CoreTool.h"
 #include "ToolHost.h"
 #include "core/global.h"
@@ -34,16 +35,9 @@ int RunModel( const std::vector<std::string> &args )
 	if( sFile.empty() )
 		return CoreToolUsage( MODEL_USAGE );
 
-	FILEMAN = new RageFileManager( "actortool" );
-	FILEMAN->Mount( "dir", "/", "/" );
-	Dialog::Init();
-	Dialog::SetWindowed( false );
-	RageDisplay_Recording display;
-	DISPLAY = &display;
-	TEXTUREMAN = new RageTextureManager;
-	MODELMAN = new ModelManager;
 	int iRet = 0;
 	{
+		ActorToolServices services;
 		Model m;
 		m.Load( HostAbsolutePath( sFile ) );
 		if( m.GetGeometry() == nullptr )
@@ -92,11 +86,6 @@ int RunModel( const std::vector<std::string> &args )
 			}
 		}
 	}
-	SAFE_DELETE( MODELMAN );
-	SAFE_DELETE( TEXTUREMAN );
-	DISPLAY = nullptr;
-	Dialog::Shutdown();
-	SAFE_DELETE( FILEMAN );
 	fflush( stdout );
 	return iRet;
 }

@@ -1,6 +1,7 @@
 // actortool run: loads an actor file as a theme would (dialogs off, so a
 // broken file gives its placeholder and its message in the log), updates it
 // for some frames, and prints the actor tree or the last frame's draws.
+#include "ActorToolServices.h"
 #include "CoreTool.h"
 #include "ToolHost.h"
 #include "core/global.h"
@@ -103,14 +104,8 @@ int Run( const std::vector<std::string> &argsIn )
 		return 2;
 	}
 
-	FILEMAN = new RageFileManager( "actortool" );
-	FILEMAN->Mount( "dir", "/", "/" );
-	Dialog::Init();
-	Dialog::SetWindowed( false );
-	RageDisplay_Recording display;
-	DISPLAY = &display;
-	TEXTUREMAN = new RageTextureManager;
-	MODELMAN = new ModelManager;
+	ActorToolServices services;
+	RageDisplay_Recording &display = services.display;
 	new LuaManager;
 	new MessageManager;
 	new ThemeManager;
@@ -146,11 +141,6 @@ int Run( const std::vector<std::string> &argsIn )
 	SAFE_DELETE( THEME );
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( LUA );
-	SAFE_DELETE( MODELMAN );
-	SAFE_DELETE( TEXTUREMAN );
-	DISPLAY = nullptr;
-	Dialog::Shutdown();
-	SAFE_DELETE( FILEMAN );
 	fflush( stdout );
 	return 0;
 }
