@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 	const std::string sInput( (const char *) pData, iSize );
 	FuzzWriteFile( "/t/in.txt", sInput );
 	FuzzWriteFile( "/t/in.ini", sInput );
-	FILEMAN->FlushDirCache();
+	// No FlushDirCache: on the memory driver it forgets the files written.
 	RunOne( "/t/in.txt" );
 	RunOne( "/t/fixed.txt" );
 	TEXTUREMAN->GarbageCollect( DELETE_UNREFERENCED );
