@@ -1,12 +1,17 @@
 // actortool run: loads an actor file as a theme would (dialogs off, so a
 // broken file gives its placeholder and its message in the log), updates it
 // for some frames, and prints the actor tree or the last frame's draws.
+#include "ActorToolServices.h"
 #include "CoreTool.h"
 #include "ToolHost.h"
 #include "core/global.h"
 #include "actors/Actor.h"
 #include "actors/ActorFrame.h"
+#include "actors/ActorFrameTexture.h"
+#include "actors/ActorProxy.h"
 #include "actors/ActorUtil.h"
+#include "actors/Model.h"
+#include "actors/ModelManager.h"
 #include "actors/Polygon.h"
 #include "actors/Quad.h"
 #include "actors/Sprite.h"
@@ -37,6 +42,9 @@ const char *ClassOf( Actor *p )
 	if( dynamic_cast<Quad *>( p ) ) return "Quad";
 	if( dynamic_cast<Sprite *>( p ) ) return "Sprite";
 	if( dynamic_cast<Polygon *>( p ) ) return "Polygon";
+	if( dynamic_cast<Model *>( p ) ) return "Model";
+	if( dynamic_cast<ActorProxy *>( p ) ) return "ActorProxy";
+	if( dynamic_cast<ActorFrameTexture *>( p ) ) return "ActorFrameTexture";
 	if( dynamic_cast<ActorFrame *>( p ) ) return "ActorFrame";
 	return "Actor";
 }
@@ -97,13 +105,8 @@ int Run( const std::vector<std::string> &argsIn )
 		return 2;
 	}
 
-	FILEMAN = new RageFileManager( "actortool" );
-	FILEMAN->Mount( "dir", "/", "/" );
-	Dialog::Init();
-	Dialog::SetWindowed( false );
-	RageDisplay_Recording display;
-	DISPLAY = &display;
-	TEXTUREMAN = new RageTextureManager;
+	ActorToolServices services;
+	RageDisplay_Recording &display = services.display;
 	new LuaManager;
 	new MessageManager;
 	new ThemeManager;
@@ -143,10 +146,6 @@ int Run( const std::vector<std::string> &argsIn )
 	SAFE_DELETE( THEME );
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( LUA );
-	SAFE_DELETE( TEXTUREMAN );
-	DISPLAY = nullptr;
-	Dialog::Shutdown();
-	SAFE_DELETE( FILEMAN );
 	fflush( stdout );
 	return 0;
 }
