@@ -145,3 +145,16 @@ TEST_F( StatsXmlGolden, SavesAndResavesTheHandWrittenBytes )
 		EXPECT_EQ( m_Dir.ReadFile( std::string( "g/" ) + szFile ), Golden( szFile ) ) << szFile;
 	EXPECT_EQ( m_Log.Count( "Failed to read section" ), 0 );
 }
+
+TEST_F( StatsXmlGolden, GametoolLoadsAndRoundTripsIt )
+{
+	for( const char *szFile: { "Stats.xml", "Editable.ini", "Extra.ini" } )
+		m_Dir.WriteFile( std::string( "g/" ) + szFile, Golden( szFile ) );
+	int iExit = -1;
+	const std::string sOut = RunTool( "gametool", "profile --root " + m_Dir.HostPath() + " roundtrip g", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	for( const char *szLine: { "result success", "name \"Ann\"", "songs 1 charts 1 scores 2 courses 1 trails 1", "roundtrip same" } )
+		EXPECT_NE( sOut.find( szLine ), std::string::npos ) << szLine << "\n" << sOut;
+	RunTool( "gametool", "profile --root " + m_Dir.HostPath() + " verify g", &iExit );
+	EXPECT_EQ( iExit, 1 ); // no signatures
+}

@@ -172,7 +172,7 @@ int ProfileCmd( const std::vector<std::string> &argsIn )
 	for( int i = 0; i < 2; ++i )
 	{
 		const CStdString sTo = ssprintf( "/@mem/%d/", i );
-		if( !pro.SaveStatsXmlToDir( sTo, false ) || !GetFileContents( sTo + "Stats.xml", asXml[i] ) )
+		if( !pro.SaveEditableDataToDir( sTo ) || !pro.SaveStatsXmlToDir( sTo, false ) || !GetFileContents( sTo + "Stats.xml", asXml[i] ) )
 		{
 			fprintf( stderr, "save to memory failed\n" );
 			return 1;
