@@ -37,7 +37,7 @@ TEST( ModifierStrings, Table )
 	EXPECT_EQ( Parse( "curvedholds" ).m_fEffects[PO::StraightHolds], -1 );
 
 	// Columns, points and numbers out of range set nothing.
-	for( const char *sz: { "movex9", "reverse-1", "spline0x40", "spline8x0", "spline99999999999x0", "c1e999", "fadetop|1|nan|0" } )
+	for( const char *sz: { "movex9", "reverse-1", "spline0x40", "spline8x0", "spline99999999999x0", "c1e999", "fadetop|1|nan|0", "1e30% tipsy", "-3e9% drunk" } )
 	{
 		PO po = Parse( sz );
 		PO def;
