@@ -35,17 +35,9 @@ bool ReadColorCode( const CStdStringW &s, size_t i, RageColor &c )
 
 void ColorBitmapText::SetText( const CStdString &sTextIn, const CStdString &sAlternateText, int iWrapWidthPixels )
 {
-	CheckFont();
-	const CStdString sText = StringWillUseAlternate( sTextIn, sAlternateText ) ? sAlternateText : sTextIn;
-	if( iWrapWidthPixels == -1 )
-		iWrapWidthPixels = m_iWrapWidthPixels;
-	if( sText == m_sText && iWrapWidthPixels == m_iWrapWidthPixels )
+	if( !TakeText( sTextIn, sAlternateText, iWrapWidthPixels ) )
 		return;
-
-	m_sText = sText;
-	m_iWrapWidthPixels = iWrapWidthPixels;
 	m_aRuns.assign( 1, ColorRun{ RageColor( 1, 1, 1, 1 ), 0 } );
-	m_wTextLines.clear();
 
 	const int iWrap = m_iWrapWidthPixels;
 	auto Wider = [iWrap]( int iWidth ) { return iWrap != -1 && iWidth > iWrap; };

@@ -129,7 +129,7 @@ TEST_F( ColorTextTest, KeptLinesKeepTheirColours )
 
 TEST_F( ColorTextTest, LuaSeesABitmapTextWhoseTextIsColoured )
 {
-	m_Text.RunCommands( "settext,'ab|c0FF0000cd'" );
+	m_Text.RunCommands( "%function(self) self:settext('ab|c0FF0000cd') end" );
 	EXPECT_EQ( GlyphColors(), ( V{ W, W, R, R } ) );
 	EXPECT_EQ( m_Text.GetLines().size(), 1u );
 }
