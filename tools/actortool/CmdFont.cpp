@@ -9,10 +9,12 @@
 #include "actors/Font.h"
 #include "actors/FontManager.h"
 #include "actors/FontPage.h"
+#include "core/RageLog.h"
 #include "core/RageUnicode.h"
 #include "core/RageUtil.h"
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -36,6 +38,13 @@ int RunFont( const std::vector<std::string> &args )
 	if( sPath.empty() )
 		return CoreToolUsage( FONT_USAGE );
 
+	// The font's warnings (a missing import or default glyph) go to stderr.
+	std::unique_ptr<RageLog> pLog;
+	if( LOG == nullptr )
+	{
+		pLog.reset( new RageLog );
+		LOG = pLog.get();
+	}
 	int iRet = 0;
 	{
 		ActorToolServices services;
@@ -81,6 +90,8 @@ int RunFont( const std::vector<std::string> &args )
 		}
 	}
 	fflush( stdout );
+	if( pLog )
+		LOG = nullptr;
 	return iRet;
 }
 }
