@@ -106,18 +106,24 @@ bool BitmapText::StringWillUseAlternate( const CStdString &sText, const CStdStri
 	return m_pFont->CanRenderAll( Utf8ToWString( sAlternateText ) );
 }
 
-void BitmapText::SetText( const CStdString &sTextIn, const CStdString &sAlternateText, int iWrapWidthPixels )
+bool BitmapText::TakeText( const CStdString &sTextIn, const CStdString &sAlternateText, int iWrapWidthPixels )
 {
 	CheckFont();
 	const CStdString sText = StringWillUseAlternate( sTextIn, sAlternateText ) ? sAlternateText : sTextIn;
 	if( iWrapWidthPixels == -1 )
 		iWrapWidthPixels = m_iWrapWidthPixels;
 	if( sText == m_sText && iWrapWidthPixels == m_iWrapWidthPixels )
-		return;
-
+		return false;
 	m_sText = sText;
 	m_iWrapWidthPixels = iWrapWidthPixels;
 	m_wTextLines.clear();
+	return true;
+}
+
+void BitmapText::SetText( const CStdString &sTextIn, const CStdString &sAlternateText, int iWrapWidthPixels )
+{
+	if( !TakeText( sTextIn, sAlternateText, iWrapWidthPixels ) )
+		return;
 
 	std::vector<CStdString> asPieces;
 	split( m_sText, "\n", asPieces, false );

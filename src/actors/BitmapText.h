@@ -53,6 +53,9 @@ public:
 	int GetLayoutCount() const { return m_iLayoutCount; }
 
 protected:
+	// Takes the text (or its alternate) and wrap width, clearing the lines;
+	// false when both are as they were, so nothing needs laying out.
+	bool TakeText( const CStdString &sText, const CStdString &sAlternateText, int iWrapWidthPixels );
 	void BuildChars();
 	void UpdateBaseZoom();
 	// One colour per glyph (all four corners) before the diffuse pass; the

@@ -67,8 +67,18 @@ TEST( ActorToolTest, RunPrintsTheTreeAndTheDraws )
 	s = ActorTool( "run " + sPoly + " --tree" );
 	EXPECT_TRUE( Has( s, "Polygon xy=10,0 " ) && Has( s, "vertices=6 mode=4" ) ) << s;
 
-	ActorTool( "run " + sPoly + " --png out.png", &iExit );
-	EXPECT_EQ( 2, iExit ); // no OpenGL renderer yet
+	ActorTool( "run " + sPoly + " --png " + ShellQuote( dir.HostPath( "out.png" ) ), &iExit );
+	EXPECT_EQ( 0, iExit );
+	EXPECT_TRUE( dir.Exists( "out.png" ) );
+}
+
+TEST( ActorToolTest, FontPrintsPagesAndATextsLayout )
+{
+	int iExit = -1;
+	const std::string s = ActorTool( "font " + ShellQuote( TREVALION_TEST_DATA "/../../Themes/default/Fonts/Common default" ) + " --text 'ab cd' --wrap 30", &iExit );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_TRUE( Has( s, "pages 2\n  \"main\" " ) && Has( s, "frames=256 " ) && Has( s, "default page \"main\"" ) ) << s;
+	EXPECT_TRUE( Has( s, "lines 2 " ) && Has( s, "\"ab\"\n    U+0061 ('a') page=\"main\" frame=97 " ) ) << s;
 }
 
 TEST( ActorToolTest, ModelPrintsMeshesMaterialsBonesAndPoses )

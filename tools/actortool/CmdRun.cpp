@@ -19,7 +19,12 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "core/RandomGenerator.h"
+#include "config/PrefsManager.h"
+#include "display/OpenGL/RageDisplay_OGL.h"
 #include "display/RageDisplay_Recording.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Save_PNG.h"
+#include "files/RageFile.h"
 #include "display/RageTextureID.h"
 #include "display/RageTextureManager.h"
 #include "files/RageFileManager.h"
@@ -32,6 +37,8 @@
 
 namespace
 {
+// The theme's screen, one unit a pixel.
+const int SCREEN_PIXELS_WIDE = 640, SCREEN_PIXELS_HIGH = 480;
 const char *const RUN_USAGE = "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT)";
 
 float g_fClock = 0;
@@ -99,14 +106,33 @@ int Run( const std::vector<std::string> &argsIn )
 	}
 	if( sFile.empty() || out == NONE || iFrames < 0 || iFrames > 1000000 )
 		return CoreToolUsage( RUN_USAGE );
-	if( out == PNG )
-	{
-		fprintf( stderr, "actortool: --png needs the OpenGL renderer, which this build does not have yet\n" );
-		return 2;
-	}
-
+	// The OpenGL renderer outlives the services: their textures are its own.
+	std::unique_ptr<PrefsManager> pPrefs;
+	std::unique_ptr<RageDisplay_OGL> pGL;
 	ActorToolServices services;
 	RageDisplay_Recording &display = services.display;
+	if( out == PNG )
+	{
+		if( PREFSMAN == nullptr )
+		{
+			pPrefs.reset( new PrefsManager );
+			PREFSMAN = pPrefs.get();
+		}
+		VideoModeParams p;
+		p.windowed = true;
+		p.width = SCREEN_PIXELS_WIDE;
+		p.height = SCREEN_PIXELS_HIGH;
+		p.bpp = 32;
+		p.sWindowTitle = "actortool";
+		pGL.reset( new RageDisplay_OGL );
+		const CStdString sError = pGL->Init( p, true );
+		if( !sError.empty() )
+		{
+			fprintf( stderr, "actortool: no OpenGL window: %s\n", sError.c_str() );
+			return 2;
+		}
+		DISPLAY = pGL.get();
+	}
 	new LuaManager;
 	new MessageManager;
 	new ThemeManager;
@@ -135,6 +161,22 @@ int Run( const std::vector<std::string> &argsIn )
 		}
 		if( out == TREE )
 			PrintTree( pActor.get(), 0 );
+		else if( out == PNG )
+		{
+			if( !pGL->BeginFrame() )
+				return 2;
+			DISPLAY->LoadMenuPerspective( 0, (float) SCREEN_PIXELS_WIDE, (float) SCREEN_PIXELS_HIGH, SCREEN_PIXELS_WIDE / 2.f, SCREEN_PIXELS_HIGH / 2.f );
+			pActor->Draw();
+			std::unique_ptr<RageSurface> pShot( pGL->CreateScreenshot() );
+			pGL->EndFrame();
+			RageFile f;
+			CStdString sError;
+			if( !f.Open( HostAbsolutePath( sPng ), RageFile::WRITE ) || !SavePNG( pShot.get(), f, sError ) )
+			{
+				fprintf( stderr, "actortool: %s: cannot write the image %s\n", sPng.c_str(), sError.c_str() );
+				return 1;
+			}
+		}
 		else
 		{
 			display.Clear();
