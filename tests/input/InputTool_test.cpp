@@ -1,3 +1,4 @@
+// Runs alone: key presses typed into a window in real time
 #include "core/global.h"
 #include "TestSupport.h"
 
