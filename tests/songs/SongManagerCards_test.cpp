@@ -185,6 +185,38 @@ TEST_F( SongManagerCatalog, CountsWhatIsShown )
 	EXPECT_EQ( std::string::npos, s.find( "Difficulty=\"Hard\"" ) );
 }
 
+static void TwoModifiers( std::vector<CStdString> &out ) { out = { "Boost", "Nope" }; }
+static void ThemedBoost( const CStdString &sMod, std::vector<CStdString> &out )
+{
+	if( sMod == "Boost" )
+		out = { "Fast", "er" };
+}
+
+// A fixed course lists one trail per shown course difficulty, with its meter
+// and radar values; a modifier is listed only with a themed text.
+TEST_F( SongManagerCatalog, CourseTrailsAndModifiers )
+{
+	AddSong( "G", "S1" );
+	Write( "Courses/fixed.crs", "#COURSE:Fixed;\n#SONG:G/S1:Hard;\n" );
+	Load();
+	SetMetric( "Common", "CourseDifficultiesToShow", "Medium" );
+	SongServices::SetModifierNamesFn( TwoModifiers );
+	SongServices::SetThemedModsFn( ThemedBoost );
+	std::string s = Catalog();
+	SongServices::SetModifierNamesFn( nullptr );
+	SongServices::SetThemedModsFn( nullptr );
+
+	const size_t iCourse = s.find( "Path=\"Courses/fixed.crs\"" );
+	ASSERT_NE( std::string::npos, iCourse );
+	const std::string sCourse = s.substr( iCourse, s.find( "</Course>", iCourse ) - iCourse );
+	EXPECT_NE( std::string::npos, sCourse.find( "CourseDifficulty=\"Medium\"" ) ) << sCourse;
+	EXPECT_EQ( std::string::npos, sCourse.find( "CourseDifficulty=\"Hard\"" ) );
+	EXPECT_NE( std::string::npos, sCourse.find( "<Meter>" ) );
+	EXPECT_NE( std::string::npos, sCourse.find( "<RadarValues>" ) );
+	EXPECT_NE( std::string::npos, s.find( "DisplayAs=\"Fast er\">Boost<" ) ) << s.substr( s.find( "<Modifier" ) == std::string::npos ? 0 : s.find( "<Modifier" ), 200 );
+	EXPECT_EQ( std::string::npos, s.find( ">Nope<" ) );
+}
+
 TEST_F( SongManagerCatalog, WrittenWithEveryDefault )
 {
 	SongServices::SetMetricFn( nullptr );
@@ -254,7 +286,30 @@ protected:
 		SONGINDEX = new SongCacheIndex;
 		BANNERCACHE = new BannerCache;
 		Load( iThreads );
-		return sFirst + "----\n" + Snapshot();
+		const std::string sSecond = Snapshot();
+		// A changed chart and a new song: misses among the hits.
+		SONGMAN = nullptr;
+		m_pMan.reset();
+		// Their times are put back after, so the next round sees the same tree.
+		namespace fs = std::filesystem;
+		const std::vector<std::string> asTouched = { "Songs/Group03/Song04/Song04.jx", "Songs/Group03/Song04/m.wav", "Songs/Group03/Song04", "Songs/Group07" };
+		std::vector<fs::file_time_type> aTimes;
+		for( const std::string &sRel: asTouched )
+			aTimes.push_back( fs::last_write_time( m_Dir.HostPath( sRel ) ) );
+		AddSong( "Group03", "Song04", "#ARTIST:A changed artist;\n" );
+		AddSong( "Group07", "Added" );
+		SAFE_DELETE( BANNERCACHE );
+		SAFE_DELETE( SONGINDEX );
+		SONGINDEX = new SongCacheIndex;
+		BANNERCACHE = new BannerCache;
+		Load( iThreads );
+		const std::string sThird = Snapshot();
+		// Undo the change for the next round.
+		AddSong( "Group03", "Song04", ssprintf( "#ARTIST:Artist%d;\n", 4 % 4 ) );
+		fs::remove_all( m_Dir.HostPath( "Songs/Group07/Added" ) );
+		for( size_t i = 0; i < asTouched.size(); ++i )
+			fs::last_write_time( m_Dir.HostPath( asTouched[i] ), aTimes[i] );
+		return sFirst + "----\n" + sSecond + "----\n" + sThird;
 	}
 };
 
@@ -267,4 +322,9 @@ TEST_F( SongManagerLibrary, ParallelLoadEqualsSerial )
 	EXPECT_NE( std::string::npos, sSerial.find( "group Group01 /Songs/Group01/banner.png" ) );
 	EXPECT_NE( std::string::npos, sSerial.find( "song /Songs/Group05/Song01/ Group02 0" ) );
 	EXPECT_NE( std::string::npos, sSerial.find( " 1\n" ) ); // some came from the cache
+	// After the change: the changed song and the new one were read afresh.
+	const std::string sThird = sSerial.substr( sSerial.rfind( "----\n" ) );
+	EXPECT_NE( std::string::npos, sThird.find( "song /Songs/Group03/Song04/ Group03 1 0\n" ) ) << sThird.substr( 0, 2000 );
+	EXPECT_NE( std::string::npos, sThird.find( "song /Songs/Group07/Added/ Group07 1 0\n" ) );
+	EXPECT_NE( std::string::npos, sThird.find( "song /Songs/Group03/Song05/ Group03 1 1\n" ) );
 }
