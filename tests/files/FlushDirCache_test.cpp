@@ -6,6 +6,7 @@
 #include "files/RageFileManager.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <filesystem>
 
 TEST( FlushDirCache, NewFolderUnderAListedParentAppears )
