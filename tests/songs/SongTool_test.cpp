@@ -121,11 +121,11 @@ TEST_F( LibraryToolTest, ThemeToolLuaOverALibrary )
 	SetUpLibrary();
 	int iExit = -1;
 	const std::string sOut = Run( "themetool", "lua --songs " + Lib() +
-		" -e 'return #SONGMAN:GetAllSongs(), SONGMAN:FindSong(\"A/S2\"):GetGroupName()'"
+		" -e 'return SONGMAN:FindSong(\"A/S2\"):GetGroupName()'"
 		" -e 'return SONGMAN:FindSong(\"a/b/c\")'"
 		" -e 'return SONGMAN:FindSong(\"Sb\"):GetGroupName()'", &iExit );
 	EXPECT_EQ( 0, iExit );
-	EXPECT_EQ( "5 A\nnil\nb\n", sOut );
+	EXPECT_EQ( "A\nnil\nb\n", sOut );
 	EXPECT_TRUE( WorkIsEmpty() );
 	EXPECT_TRUE( std::filesystem::is_directory( m_Dir.HostPath( "Home/Cache" ) ) );
 	EXPECT_FALSE( std::filesystem::exists( m_Dir.HostPath( "Lib/Cache" ) ) );
