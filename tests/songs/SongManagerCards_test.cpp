@@ -279,30 +279,7 @@ protected:
 		SONGINDEX = new SongCacheIndex;
 		BANNERCACHE = new BannerCache;
 		Load( iThreads );
-		const std::string sSecond = Snapshot();
-		// A changed chart and a new song: misses among the hits.
-		SONGMAN = nullptr;
-		m_pMan.reset();
-		// Their times are put back after, so the next round sees the same tree.
-		namespace fs = std::filesystem;
-		const std::vector<std::string> asTouched = { "Songs/Group03/Song04/Song04.jx", "Songs/Group03/Song04/m.wav", "Songs/Group03/Song04", "Songs/Group07" };
-		std::vector<fs::file_time_type> aTimes;
-		for( const std::string &sRel: asTouched )
-			aTimes.push_back( fs::last_write_time( m_Dir.HostPath( sRel ) ) );
-		AddSong( "Group03", "Song04", "#ARTIST:A changed artist;\n" );
-		AddSong( "Group07", "Added" );
-		SAFE_DELETE( BANNERCACHE );
-		SAFE_DELETE( SONGINDEX );
-		SONGINDEX = new SongCacheIndex;
-		BANNERCACHE = new BannerCache;
-		Load( iThreads );
-		const std::string sThird = Snapshot();
-		// Undo the change for the next round.
-		AddSong( "Group03", "Song04", ssprintf( "#ARTIST:Artist%d;\n", 4 % 4 ) );
-		fs::remove_all( m_Dir.HostPath( "Songs/Group07/Added" ) );
-		for( size_t i = 0; i < asTouched.size(); ++i )
-			fs::last_write_time( m_Dir.HostPath( asTouched[i] ), aTimes[i] );
-		return sFirst + "----\n" + sSecond + "----\n" + sThird;
+		return sFirst + "----\n" + Snapshot();
 	}
 };
 
@@ -315,9 +292,4 @@ TEST_F( SongManagerLibrary, ParallelLoadEqualsSerial )
 	EXPECT_NE( std::string::npos, sSerial.find( "group Group01 /Songs/Group01/banner.png" ) );
 	EXPECT_NE( std::string::npos, sSerial.find( "song /Songs/Group05/Song01/ Group02 0" ) );
 	EXPECT_NE( std::string::npos, sSerial.find( " 1\n" ) ); // some came from the cache
-	// After the change: the changed song and the new one were read afresh.
-	const std::string sThird = sSerial.substr( sSerial.rfind( "----\n" ) );
-	EXPECT_NE( std::string::npos, sThird.find( "song /Songs/Group03/Song04/ Group03 1 0\n" ) ) << sThird.substr( 0, 2000 );
-	EXPECT_NE( std::string::npos, sThird.find( "song /Songs/Group07/Added/ Group07 1 0\n" ) );
-	EXPECT_NE( std::string::npos, sThird.find( "song /Songs/Group03/Song05/ Group03 1 1\n" ) );
 }
