@@ -241,6 +241,20 @@ void RageFileManager::FlushDirCache( const CStdString &sPathIn )
 	std::vector<LoadedDriver *> apDrivers;
 	std::vector<CStdString> asRelative;
 	GetCovering( sPath, apDrivers, asRelative );
+	// Sources mounted inside the path hold part of the flushed tree too:
+	// flush them whole, or a folder made under one stays unseen.
+	{
+		const CStdString sPrefix = (sPath == "/" ? sPath : sPath + "/").ToLower();
+		LockMut( m_Mutex );
+		for( LoadedDriver *p: m_apDrivers )
+		{
+			if( p->m_sMountPointLower.size() <= sPrefix.size() || p->m_sMountPointLower.compare( 0, sPrefix.size(), sPrefix ) != 0 )
+				continue;
+			++p->m_iRefs;
+			apDrivers.push_back( p );
+			asRelative.push_back( "/" );
+		}
+	}
 	for( size_t i = 0; i < apDrivers.size(); ++i )
 		apDrivers[i]->m_pDriver->FlushDirCache( asRelative[i] );
 	Release( apDrivers );

@@ -6,6 +6,7 @@
 #include "files/RageFileManager.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <filesystem>
 
 TEST( FlushDirCache, NewFolderUnderAListedParentAppears )
@@ -42,4 +43,26 @@ TEST( FlushDirCache, MemoryFilesSurviveAFlush )
 	EXPECT_TRUE( IsAFile( "/@flushmem/keep.txt" ) );
 	EXPECT_EQ( FILEMAN->GetFileSizeInBytes( "/@flushmem/keep.txt" ), 3 );
 	FILEMAN->Unmount( "mem", "", "/@flushmem" );
+}
+
+// A flush of the whole tree, or of a folder above a mount point, reaches the
+// sources mounted below it: a song folder made under a listed group appears.
+TEST( FlushDirCache, ReachesSourcesMountedBelowThePath )
+{
+	TestDir dir; // makes FILEMAN
+	dir.WriteFile( "G/A/a.txt", "a" );
+	ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath(), "/@flushdir/Songs" ) );
+	for( const char *szFlush: { "", "/@flushdir", "/@flushdir/Songs" } )
+	{
+		std::vector<CStdString> asList;
+		GetDirListing( "/@flushdir/Songs/G/*", asList, true );
+		ASSERT_EQ( asList.size(), 1u ) << szFlush;
+		const std::string sNew = std::string( "G/New" ) + std::to_string( strlen( szFlush ) );
+		std::filesystem::create_directories( dir.HostPath( sNew + "/x" ) );
+		FlushDirCache( szFlush );
+		EXPECT_TRUE( IsADirectory( "/@flushdir/Songs/" + sNew + "/x" ) ) << szFlush;
+		std::filesystem::remove_all( dir.HostPath( sNew ) );
+		FlushDirCache( szFlush );
+	}
+	FILEMAN->Unmount( "dir", dir.HostPath(), "/@flushdir/Songs" );
 }

@@ -185,6 +185,31 @@ TEST_F( SongManagerCatalog, CountsWhatIsShown )
 	EXPECT_EQ( std::string::npos, s.find( "Difficulty=\"Hard\"" ) );
 }
 
+static void TwoModifiers( std::vector<CStdString> &out ) { out = { "Boost", "Nope" }; }
+static void ThemedBoost( const CStdString &sMod, std::vector<CStdString> &out )
+{
+	if( sMod == "Boost" )
+		out = { "Fast", "er" };
+}
+
+// A modifier is listed only with a themed text.
+TEST_F( SongManagerCatalog, ModifiersWithThemedTexts )
+{
+	AddSong( "G", "S1" );
+	Write( "Courses/fixed.crs", "#COURSE:Fixed;\n#SONG:G/S1:Hard;\n" );
+	Load();
+	SetMetric( "Common", "StepsTypesToHide", "" );
+	SetMetric( "Common", "CourseDifficultiesToShow", "Medium" );
+	SongServices::SetModifierNamesFn( TwoModifiers );
+	SongServices::SetThemedModsFn( ThemedBoost );
+	std::string s = Catalog();
+	SongServices::SetModifierNamesFn( nullptr );
+	SongServices::SetThemedModsFn( nullptr );
+
+	EXPECT_NE( std::string::npos, s.find( "DisplayAs=\"Fast er\">Boost<" ) ) << s.substr( s.find( "<Modifier" ) == std::string::npos ? 0 : s.find( "<Modifier" ), 200 );
+	EXPECT_EQ( std::string::npos, s.find( ">Nope<" ) );
+}
+
 TEST_F( SongManagerCatalog, WrittenWithEveryDefault )
 {
 	SongServices::SetMetricFn( nullptr );

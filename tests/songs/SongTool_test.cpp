@@ -43,3 +43,90 @@ TEST_F( SongToolTest, BannerPrintsTheCopyAndItsIndexKeys )
 	EXPECT_NE( std::string::npos, sOut.find( "Width=256\nHeight=64\n" ) );
 	EXPECT_NE( std::string::npos, sOut.find( "Rotated=1\n" ) );
 }
+
+// The library tools, run from an empty folder with the user data folder at
+// "Home/" of the test: they write only there.
+class LibraryToolTest: public SongToolTest
+{
+protected:
+	void AddSong( const std::string &sGroup, const std::string &sFolder, bool bMusic = true )
+	{
+		const std::string sDir = "Lib/Songs/" + sGroup + "/" + sFolder + "/";
+		if( bMusic )
+			WriteMusic( sDir + "m.wav", 1 );
+		WriteJX( sDir + sFolder + ".jx", "#TITLE:" + sFolder + ";\n#ARTIST:Same;\n" + (bMusic ? "#MUSIC:m.wav;\n" : "") );
+	}
+	void SetUpLibrary()
+	{
+		for( const char *sz: { "b", "C", "A" } )
+			AddSong( sz, std::string( "S" ) + sz );
+		AddSong( "A", "S2" );
+		AddSong( "C", "S3" );
+		AddSong( "Broken", "NoMusic", false );
+		WriteFile( "Lib/Courses/top.crs", "#COURSE:Top;\n#SONG:A/SA:Hard;\n" );
+		WriteFile( "Lib/Courses/Pack/p.crs", "#COURSE:P;\n#SONG:b/Sb:Hard;\n" );
+		std::filesystem::create_directories( m_Dir.HostPath( "Work" ) );
+		std::filesystem::create_directories( m_Dir.HostPath( "Home" ) );
+	}
+	std::string Run( const std::string &sTool, const std::string &sArgs, int *piExit = nullptr )
+	{
+		return RunCommand( "cd " + ShellQuote( m_Dir.HostPath( "Work" ) ) + " && TREVALION_HOME=" + ShellQuote( m_Dir.HostPath( "Home" ) ) +
+			" " + std::string( TOOLS_DIR ) + "/" + sTool + " " + sArgs + " 2>/dev/null", piExit );
+	}
+	std::string Lib() const { return ShellQuote( m_Dir.HostPath( "Lib" ) ); }
+	bool WorkIsEmpty() const { return std::filesystem::is_empty( m_Dir.HostPath( "Work" ) ); }
+};
+
+TEST_F( LibraryToolTest, LibraryPrintsGroupsAndCounts )
+{
+	SetUpLibrary();
+	int iExit = -1;
+	const std::string sOut = Run( "songtool", "library " + Lib() + " --threads 2", &iExit );
+	EXPECT_EQ( 0, iExit ) << sOut;
+	EXPECT_NE( std::string::npos, sOut.find( "group \"A\" 2\ngroup \"b\" 1\ngroup \"C\" 2\n" ) ) << sOut;
+	EXPECT_EQ( std::string::npos, sOut.find( "Broken" ) );
+	EXPECT_NE( std::string::npos, sOut.find( "course group \"\"\ncourse group \"Pack\"\n" ) ) << sOut;
+	EXPECT_NE( std::string::npos, sOut.find( "groups: 3\nsongs: 5\n" ) );
+	EXPECT_NE( std::string::npos, sOut.find( "(2 from files)\nthreads: 2\nload time: " ) ) << sOut;
+	EXPECT_TRUE( std::filesystem::is_directory( m_Dir.HostPath( "Home/Cache" ) ) );
+	EXPECT_TRUE( WorkIsEmpty() );
+
+	for( const char *szBad: { "library", "library /nonexistent/lib", "library LIB --threads 0", "library LIB --threads x" } )
+	{
+		std::string sArgs = szBad;
+		if( sArgs.find( "LIB" ) != std::string::npos )
+			sArgs.replace( sArgs.find( "LIB" ), 3, Lib() );
+		Run( "songtool", sArgs, &iExit );
+		EXPECT_NE( 0, iExit ) << szBad;
+	}
+}
+
+TEST_F( LibraryToolTest, CatalogIsWrittenToTheUserFolder )
+{
+	SetUpLibrary();
+	int iExit = -1;
+	const std::string sOut = Run( "songtool", "catalog " + Lib(), &iExit );
+	EXPECT_EQ( 0, iExit );
+	EXPECT_EQ( m_Dir.HostPath( "Home" ) + "/Data/Catalog.xml\n", sOut );
+	const std::string sXml = m_Dir.ReadFile( "Home/Data/Catalog.xml" );
+	EXPECT_NE( std::string::npos, sXml.find( "Dir=\"Songs/A/S2/\"" ) ) << sXml.substr( 0, 600 );
+	EXPECT_NE( std::string::npos, sXml.find( "Path=\"Courses/top.crs\"" ) );
+	EXPECT_TRUE( WorkIsEmpty() );
+}
+
+// The Lua harness over a library: the song manager answers, and its cache
+// goes to the user folder, not the folder the tool runs in.
+TEST_F( LibraryToolTest, ThemeToolLuaOverALibrary )
+{
+	SetUpLibrary();
+	int iExit = -1;
+	const std::string sOut = Run( "themetool", "lua --songs " + Lib() +
+		" -e 'return SONGMAN:FindSong(\"A/S2\"):GetGroupName()'"
+		" -e 'return SONGMAN:FindSong(\"a/b/c\")'"
+		" -e 'return SONGMAN:FindSong(\"Sb\"):GetGroupName()'", &iExit );
+	EXPECT_EQ( 0, iExit );
+	EXPECT_EQ( "A\nnil\nb\n", sOut );
+	EXPECT_TRUE( WorkIsEmpty() );
+	EXPECT_TRUE( std::filesystem::is_directory( m_Dir.HostPath( "Home/Cache" ) ) );
+	EXPECT_FALSE( std::filesystem::exists( m_Dir.HostPath( "Lib/Cache" ) ) );
+}

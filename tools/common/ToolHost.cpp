@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "ToolHost.h"
+#include "archutils/PlatformHelpers.h"
 #include "core/CommandLine.h"
 #include "core/RageUtil.h"
 #include <cerrno>
@@ -14,6 +15,11 @@ CStdString HostAbsolutePath( const std::string &sPath )
 		return sPath;
 	char szCwd[PATH_MAX];
 	return CStdString( getcwd( szCwd, sizeof(szCwd) ) ? szCwd : "" ) + "/" + sPath;
+}
+
+CStdString EngineOptions::DefaultRoot()
+{
+	return HostAbsolutePath( GetUserDataDir() );
 }
 
 void EngineOptions::Parse( std::vector<std::string> &args )

@@ -14,13 +14,15 @@
 CStdString HostAbsolutePath( const std::string &sPath );
 
 // "--root DIR" (the engine's base folder, with "Data/" and its keys and
-// preferences; the current folder by default) and "--args \"--Name=value ...\""
+// preferences, written to; the user data folder by default, as the engine
+// has it, so a tool never writes into the folder it is run from) and "--args \"--Name=value ...\""
 // (the engine's command line).
 struct EngineOptions
 {
-	CStdString m_sRoot = HostAbsolutePath( "." );
+	CStdString m_sRoot = DefaultRoot();
 	std::vector<CStdString> m_asEngineArgs = std::vector<CStdString>( 1, "trevalion" );
 
+	static CStdString DefaultRoot();
 	// Takes the options off the front of args.
 	void Parse( std::vector<std::string> &args );
 	// Makes m_asEngineArgs the engine's command line.

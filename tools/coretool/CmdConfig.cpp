@@ -89,7 +89,7 @@ static int Msd( const std::vector<std::string> &args )
 static CoreToolCommand g_Msd( "msd", "msd dump FILE | msd param FILE VALUE PARAM", Msd );
 
 // The preference files are read from "Data/" under the folder given with
-// --root (default: the current folder); --args gives the engine's command line.
+// --root (default: the user data folder); --args gives the engine's command line.
 static int Prefs( const std::vector<std::string> &argsIn )
 {
 	static const char *szUsage = "prefs [--root DIR] [--args \"--Name=value ...\"] get NAME | set NAME VALUE | save | reset | list";

@@ -207,7 +207,7 @@ int Lua( const std::vector<std::string> &argsIn )
 	for( size_t i = 0; i + 1 < args.size(); ++i )
 		if( args[i] == "--songs" )
 		{
-			sSongs = args[i + 1];
+			sSongs = HostAbsolutePath( args[i + 1] );
 			args.erase( args.begin() + i, args.begin() + i + 2 );
 			break;
 		}
