@@ -15,6 +15,12 @@
 #include "actors/Polygon.h"
 #include "actors/Quad.h"
 #include "actors/Sprite.h"
+#include "config/PrefsManager.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Save_PNG.h"
+#include "display/RendererRegistration.h"
+#include "files/RageFile.h"
+#include "themes/ScreenDimensions.h"
 #include "arch/Dialog/Dialog.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
@@ -32,7 +38,7 @@
 
 namespace
 {
-const char *const RUN_USAGE = "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT)";
+const char *const RUN_USAGE = "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT [--AllowUnacceleratedRenderer=1])";
 
 float g_fClock = 0;
 float ToolClock() { return g_fClock; }
@@ -74,12 +80,36 @@ void PrintTree( Actor *p, int iDepth )
 			PrintTree( pChild, iDepth + 1 );
 }
 
+// One frame of the actor over black, in screen units, written as a PNG.
+int SaveFrame( Actor *pActor, const CStdString &sPath )
+{
+	const float fWidth = ScreenDimensions::GetScreenWidth(), fHeight = ScreenDimensions::GetScreenHeight();
+	if( !DISPLAY->BeginFrame() )
+	{
+		fprintf( stderr, "actortool: the window cannot draw\n" );
+		return 1;
+	}
+	DISPLAY->LoadMenuPerspective( 0, fWidth, fHeight, fWidth / 2, fHeight / 2 );
+	pActor->Draw();
+	std::unique_ptr<RageSurface> pShot( DISPLAY->CreateScreenshot() );
+	DISPLAY->EndFrame();
+	RageFile f;
+	CStdString sError;
+	if( !pShot || !f.Open( HostAbsolutePath( sPath ), RageFile::WRITE ) || !SavePNG( pShot.get(), f, sError ) )
+	{
+		fprintf( stderr, "actortool: cannot write %s %s\n", sPath.c_str(), sError.c_str() );
+		return 1;
+	}
+	return 0;
+}
+
 int Run( const std::vector<std::string> &argsIn )
 {
 	std::vector<std::string> args = argsIn;
 	std::string sFile, sTheme, sPng, sPlay = "On";
 	int iFrames = 1;
 	float fDelta = 1.0f / 60;
+	bool bAllowUnaccelerated = false;
 	enum { NONE, TREE, LOG_DRAWS, PNG } out = NONE;
 	for( size_t i = 0; i < args.size(); ++i )
 	{
@@ -88,6 +118,8 @@ int Run( const std::vector<std::string> &argsIn )
 		if( s == "--tree" ) out = TREE;
 		else if( s == "--log" ) out = LOG_DRAWS;
 		else if( s == "--png" && bHasValue ) { out = PNG; sPng = args[++i]; }
+		else if( s == "--AllowUnacceleratedRenderer=1" || s == "--AllowUnacceleratedRenderer" ) bAllowUnaccelerated = true;
+		else if( s == "--AllowUnacceleratedRenderer=0" ) bAllowUnaccelerated = false;
 		else if( s == "--theme" && bHasValue ) sTheme = args[++i];
 		else if( s == "--play" && bHasValue ) sPlay = args[++i];
 		else if( s == "--frames" && bHasValue ) iFrames = atoi( args[++i].c_str() );
@@ -99,13 +131,35 @@ int Run( const std::vector<std::string> &argsIn )
 	}
 	if( sFile.empty() || out == NONE || iFrames < 0 || iFrames > 1000000 )
 		return CoreToolUsage( RUN_USAGE );
+
+	// A PNG is drawn by the OpenGL renderer in a window of the logical screen
+	// size; it must exist before the first texture loads.
+	PrefsManager prefs;
+	PrefsManager *pOldPrefs = PREFSMAN;
+	PREFSMAN = &prefs;
+	std::unique_ptr<RageDisplay> pGL;
 	if( out == PNG )
 	{
-		fprintf( stderr, "actortool: --png needs the OpenGL renderer, which this build does not have yet\n" );
-		return 2;
+		prefs.m_bAllowUnacceleratedRenderer.Set( bAllowUnaccelerated );
+		VideoModeParams p;
+		p.windowed = true;
+		p.width = 640;
+		p.height = 480;
+		p.bpp = 32;
+		p.sWindowTitle = "actortool";
+		CStdString sErrors;
+		pGL.reset( CreateRendererFromList( "opengl", p, sErrors ) );
+		if( !pGL )
+		{
+			fprintf( stderr, "actortool: no OpenGL renderer: %s\n", sErrors.c_str() );
+			PREFSMAN = pOldPrefs;
+			return 1;
+		}
 	}
 
-	ActorToolServices services;
+	int iResult = 0;
+	{
+	ActorToolServices services( pGL.get() );
 	RageDisplay_Recording &display = services.display;
 	new LuaManager;
 	new MessageManager;
@@ -135,6 +189,8 @@ int Run( const std::vector<std::string> &argsIn )
 		}
 		if( out == TREE )
 			PrintTree( pActor.get(), 0 );
+		else if( out == PNG )
+			iResult = SaveFrame( pActor.get(), sPng );
 		else
 		{
 			display.Clear();
@@ -146,10 +202,13 @@ int Run( const std::vector<std::string> &argsIn )
 	SAFE_DELETE( THEME );
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( LUA );
+	}
+	pGL.reset();
+	PREFSMAN = pOldPrefs;
 	fflush( stdout );
-	return 0;
+	return iResult;
 }
 }
 
-static CoreToolCommand g_Run( "run", "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT)"
+static CoreToolCommand g_Run( "run", "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT [--AllowUnacceleratedRenderer=1])"
 	"  (loads an actor file, runs N frames, prints the tree or the last frame's draws)", Run );
