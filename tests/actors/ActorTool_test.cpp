@@ -1,4 +1,11 @@
+#include "core/global.h"
 #include "TestSupport.h"
+#include "../sound/SoundTestUtil.h"
+#include "display/RageSurface.h"
+#include "display/RageSurfaceUtils.h"
+#include "display/RageSurface_Load.h"
+#include <memory>
+#include <vector>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -67,9 +74,71 @@ TEST( ActorToolTest, RunPrintsTheTreeAndTheDraws )
 	s = ActorTool( "run " + sPoly + " --tree" );
 	EXPECT_TRUE( Has( s, "Polygon xy=10,0 " ) && Has( s, "vertices=6 mode=4" ) ) << s;
 
-	ActorTool( "run " + sPoly + " --png " + ShellQuote( dir.HostPath( "out.png" ) ), &iExit );
-	EXPECT_EQ( 0, iExit );
-	EXPECT_TRUE( dir.Exists( "out.png" ) );
+	// Only the file and one output.
+	ActorTool( "run " + sPoly, &iExit );
+	EXPECT_EQ( 2, iExit );
+}
+
+// The placeholder of a broken file, drawn by the OpenGL renderer: magenta at
+// the centre of a 640x480 frame, black beside it.
+TEST( ActorToolTest, RunWritesAPngThroughOpenGL )
+{
+	TestDir dir;
+	dir.WriteFile( "broken.xml", "<Actor" );
+	int iExit = -1;
+	const std::string sPng = dir.HostPath( "out.png" );
+	std::string s = ActorTool( "run " + ShellQuote( dir.HostPath( "broken.xml" ) ) + " --png " + ShellQuote( sPng ) + " --AllowUnacceleratedRenderer=1", &iExit );
+	ASSERT_EQ( 0, iExit ) << s;
+	CStdString sError;
+	std::unique_ptr<RageSurface> pImg( LoadSurface( dir.VPath( "out.png" ), sError ) );
+	ASSERT_TRUE( pImg ) << sError;
+	ASSERT_EQ( pImg->w, 640 );
+	ASSERT_EQ( pImg->h, 480 );
+	uint8_t v[4];
+	RageSurfaceUtils::GetRGBA( pImg->pixels + 240 * pImg->pitch + 320 * pImg->format->BytesPerPixel, pImg.get(), v );
+	EXPECT_EQ( std::vector<int>( { v[0], v[1], v[2] } ), std::vector<int>( { 255, 0, 255 } ) );
+	RageSurfaceUtils::GetRGBA( pImg->pixels + 240 * pImg->pitch + 100 * pImg->format->BytesPerPixel, pImg.get(), v );
+	EXPECT_EQ( std::vector<int>( { v[0], v[1], v[2] } ), std::vector<int>( { 0, 0, 0 } ) );
+}
+
+// The commands named by --play run in order after loading.
+TEST( ActorToolTest, RunPlaysTheNamedCommands )
+{
+	TestDir dir;
+	dir.WriteFile( "q.xml", "<Quad Name='q' OnCommand='x,10' StartTransitioningCommand='addx,5;zoom,2' OffCommand='y,7'/>" );
+	const std::string sQ = ShellQuote( dir.HostPath( "q.xml" ) );
+	struct { const char *szPlay, *szXY, *szZoom; } aCases[] = {
+		{ "", "Quad \"q\" xy=10,0 ", "zoom=1,1 " }, // "On" by default
+		{ " --play On,StartTransitioning", "Quad \"q\" xy=15,0 ", "zoom=2,2 " },
+		{ " --play Off", "Quad \"q\" xy=0,7 ", "zoom=1,1 " },
+	};
+	for( const auto &c: aCases )
+	{
+		const std::string s = ActorTool( "run " + sQ + c.szPlay + " --tree" );
+		EXPECT_TRUE( Has( s, c.szXY ) && Has( s, c.szZoom ) ) << c.szPlay << "\n" << s;
+	}
+}
+
+// Length, the update that sends the message (the first after the length),
+// and the one sound started at the start.
+TEST( ActorToolTest, TransitionPrintsItsLengthMessageAndSounds )
+{
+	TestDir dir;
+	dir.WriteFile( "t/BGAnimation.ini", "[BGAnimation]\nLengthSeconds=2\n" );
+	dir.WriteFile( "t/whoosh.wav", SoundTest::MakeWav16( 44100, 1, std::vector<int16_t>( 441, 0 ) ) );
+	dir.WriteFile( "none/BGAnimation.ini", "" );
+	int iExit = -1;
+	std::string s = ActorTool( "transition " + ShellQuote( dir.HostPath( "t" ) ) + " --dt 0.0625", &iExit );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_TRUE( Has( s, "length 2 s, 1 sound file(s)\n" ) ) << s;
+	EXPECT_TRUE( Has( s, "update 1: sound started whoosh.wav\n" ) ) << s;
+	EXPECT_TRUE( Has( s, "message sent in update 33 (2.0625 s)\n" ) ) << s;
+	EXPECT_EQ( 1, std::count( s.begin(), s.end(), '\n' ) - 2 ) << "one sound: " << s;
+
+	s = ActorTool( "transition " + ShellQuote( dir.HostPath( "none" ) ), &iExit );
+	EXPECT_TRUE( Has( s, "length 0 s, 0 sound file(s)\nmessage sent in update 1 " ) ) << s;
+	ActorTool( "transition", &iExit );
+	EXPECT_EQ( 2, iExit );
 }
 
 TEST( ActorToolTest, FontPrintsPagesAndATextsLayout )

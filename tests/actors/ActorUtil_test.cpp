@@ -6,6 +6,7 @@
 #include "actors/BitmapText.h"
 #include "actors/FontManager.h"
 #include "actors/Quad.h"
+#include "charts/Steps.h"
 #include "songs/Song.h"
 #include "display/RageTexture.h"
 #include "themes/ScreenDimensions.h"
@@ -113,6 +114,74 @@ TEST_F( ActorUtilTest, SongBannerFallsBackWithoutASong )
 	ASSERT_TRUE( dynamic_cast<Sprite *>( p.get() ) );
 	EXPECT_EQ( static_cast<Sprite *>( p.get() )->GetTexturePath(), "Themes/default/Graphics/Common fallback banner.png" );
 	EXPECT_TRUE( static_cast<Sprite *>( p.get() )->GetTexture()->GetID().bColorKey );
+}
+
+// Songs for the banner path: a listed one (a hard chart) and a hidden one
+// (no chart but beginner), each with its banner.
+struct BannerSongs
+{
+	Song listed, hidden;
+	int iRandomCalls = 0, iListedAt = 0;
+	BannerSongs()
+	{
+		listed.m_sSongDir = "/s/listed/";
+		listed.m_sBannerFile = "bn.png";
+		Steps *pSteps = new Steps;
+		pSteps->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		pSteps->SetDifficulty( DIFFICULTY_HARD );
+		listed.AddSteps( pSteps );
+		hidden.m_sSongDir = "/s/hidden/";
+		hidden.m_sBannerFile = "bn.png";
+	}
+};
+BannerSongs *g_pBannerSongs = nullptr;
+Song *ListedSong() { return &g_pBannerSongs->listed; }
+Song *NoCurrentSong() { return nullptr; }
+// The listed song on call iListedAt (never when 0), else the hidden one.
+Song *RandomBannerSong()
+{
+	++g_pBannerSongs->iRandomCalls;
+	return g_pBannerSongs->iRandomCalls == g_pBannerSongs->iListedAt ? &g_pBannerSongs->listed : &g_pBannerSongs->hidden;
+}
+
+TEST_F( ActorUtilTest, SongBannerShowsTheCurrentSongElseUpTo300RandomTries )
+{
+	WriteImage( "s/listed/bn.png", 32, 8 );
+	WriteImage( "s/hidden/bn.png", 32, 8 );
+	BannerSongs songs;
+	g_pBannerSongs = &songs;
+	ASSERT_TRUE( songs.listed.IsShownInList() );
+	ASSERT_FALSE( songs.hidden.IsShownInList() );
+
+	ActorUtil::SetCurrentSongFn( &ListedSong );
+	ActorUtil::SetRandomSongFn( &RandomBannerSong );
+	auto Banner = [this]() {
+		std::unique_ptr<Actor> p = MakeXml( "t/b.xml", "<Layer File='SongBanner'/>" );
+		Sprite *pSprite = dynamic_cast<Sprite *>( p.get() );
+		return pSprite ? std::string( pSprite->GetTexturePath() ) : std::string( "not a sprite" );
+	};
+	EXPECT_EQ( Banner(), "/s/listed/bn.png" );
+	EXPECT_EQ( songs.iRandomCalls, 0 ) << "the current song needs no draw";
+
+	// No current song: draws stop at the first listed song, at most 300;
+	// when none is listed the last drawn is used.
+	ActorUtil::SetCurrentSongFn( &NoCurrentSong );
+	struct { int iListedAt, iCalls; const char *szBanner; } aCases[] = {
+		{ 1, 1, "/s/listed/bn.png" },
+		{ 300, 300, "/s/listed/bn.png" },
+		{ 301, 300, "/s/hidden/bn.png" },
+		{ 0, 300, "/s/hidden/bn.png" },
+	};
+	for( const auto &c: aCases )
+	{
+		songs.iRandomCalls = 0;
+		songs.iListedAt = c.iListedAt;
+		EXPECT_EQ( Banner(), c.szBanner ) << c.iListedAt;
+		EXPECT_EQ( songs.iRandomCalls, c.iCalls ) << c.iListedAt;
+	}
+	ActorUtil::SetCurrentSongFn( nullptr );
+	ActorUtil::SetRandomSongFn( nullptr );
+	g_pBannerSongs = nullptr;
 }
 
 TEST_F( ActorUtilTest, FoldersLoadDefaultXmlOrTheFolderCreator )

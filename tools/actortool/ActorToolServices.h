@@ -2,8 +2,8 @@
 #define ACTOR_TOOL_SERVICES_H
 // What the actortool commands that load files stand on, for as long as it
 // lives: the host file system at "/", dialogs off (a broken file gives its
-// message in the log), the recording display and the texture, model and
-// font managers.
+// message in the log), a display (the recording one unless another is
+// given, which must outlive this) and the texture, model and font managers.
 #include "core/global.h"
 #include "actors/FontManager.h"
 #include "actors/ModelManager.h"
@@ -15,13 +15,13 @@
 struct ActorToolServices
 {
 	RageDisplay_Recording display;
-	ActorToolServices()
+	explicit ActorToolServices( RageDisplay *pDisplay = nullptr )
 	{
 		FILEMAN = new RageFileManager( "actortool" );
 		FILEMAN->Mount( "dir", "/", "/" );
 		Dialog::Init();
 		Dialog::SetWindowed( false );
-		DISPLAY = &display;
+		DISPLAY = pDisplay ? pDisplay : &display;
 		TEXTUREMAN = new RageTextureManager;
 		MODELMAN = new ModelManager;
 		FONT = new FontManager;

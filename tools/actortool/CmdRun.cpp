@@ -15,16 +15,17 @@
 #include "actors/Polygon.h"
 #include "actors/Quad.h"
 #include "actors/Sprite.h"
+#include "config/PrefsManager.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Save_PNG.h"
+#include "display/RendererRegistration.h"
+#include "files/RageFile.h"
+#include "themes/ScreenDimensions.h"
 #include "arch/Dialog/Dialog.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "core/RandomGenerator.h"
-#include "config/PrefsManager.h"
-#include "display/OpenGL/RageDisplay_OGL.h"
 #include "display/RageDisplay_Recording.h"
-#include "display/RageSurface.h"
-#include "display/RageSurface_Save_PNG.h"
-#include "files/RageFile.h"
 #include "display/RageTextureID.h"
 #include "display/RageTextureManager.h"
 #include "files/RageFileManager.h"
@@ -37,9 +38,7 @@
 
 namespace
 {
-// The theme's screen, one unit a pixel.
-const int SCREEN_PIXELS_WIDE = 640, SCREEN_PIXELS_HIGH = 480;
-const char *const RUN_USAGE = "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT)";
+const char *const RUN_USAGE = "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT [--AllowUnacceleratedRenderer=1])";
 
 float g_fClock = 0;
 float ToolClock() { return g_fClock; }
@@ -81,12 +80,36 @@ void PrintTree( Actor *p, int iDepth )
 			PrintTree( pChild, iDepth + 1 );
 }
 
+// One frame of the actor over black, in screen units, written as a PNG.
+int SaveFrame( Actor *pActor, const CStdString &sPath )
+{
+	const float fWidth = ScreenDimensions::GetScreenWidth(), fHeight = ScreenDimensions::GetScreenHeight();
+	if( !DISPLAY->BeginFrame() )
+	{
+		fprintf( stderr, "actortool: the window cannot draw\n" );
+		return 1;
+	}
+	DISPLAY->LoadMenuPerspective( 0, fWidth, fHeight, fWidth / 2, fHeight / 2 );
+	pActor->Draw();
+	std::unique_ptr<RageSurface> pShot( DISPLAY->CreateScreenshot() );
+	DISPLAY->EndFrame();
+	RageFile f;
+	CStdString sError;
+	if( !pShot || !f.Open( HostAbsolutePath( sPath ), RageFile::WRITE ) || !SavePNG( pShot.get(), f, sError ) )
+	{
+		fprintf( stderr, "actortool: cannot write %s %s\n", sPath.c_str(), sError.c_str() );
+		return 1;
+	}
+	return 0;
+}
+
 int Run( const std::vector<std::string> &argsIn )
 {
 	std::vector<std::string> args = argsIn;
 	std::string sFile, sTheme, sPng, sPlay = "On";
 	int iFrames = 1;
 	float fDelta = 1.0f / 60;
+	bool bAllowUnaccelerated = false;
 	enum { NONE, TREE, LOG_DRAWS, PNG } out = NONE;
 	for( size_t i = 0; i < args.size(); ++i )
 	{
@@ -95,6 +118,8 @@ int Run( const std::vector<std::string> &argsIn )
 		if( s == "--tree" ) out = TREE;
 		else if( s == "--log" ) out = LOG_DRAWS;
 		else if( s == "--png" && bHasValue ) { out = PNG; sPng = args[++i]; }
+		else if( s == "--AllowUnacceleratedRenderer=1" || s == "--AllowUnacceleratedRenderer" ) bAllowUnaccelerated = true;
+		else if( s == "--AllowUnacceleratedRenderer=0" ) bAllowUnaccelerated = false;
 		else if( s == "--theme" && bHasValue ) sTheme = args[++i];
 		else if( s == "--play" && bHasValue ) sPlay = args[++i];
 		else if( s == "--frames" && bHasValue ) iFrames = atoi( args[++i].c_str() );
@@ -106,33 +131,36 @@ int Run( const std::vector<std::string> &argsIn )
 	}
 	if( sFile.empty() || out == NONE || iFrames < 0 || iFrames > 1000000 )
 		return CoreToolUsage( RUN_USAGE );
-	// The OpenGL renderer outlives the services: their textures are its own.
-	std::unique_ptr<PrefsManager> pPrefs;
-	std::unique_ptr<RageDisplay_OGL> pGL;
-	ActorToolServices services;
-	RageDisplay_Recording &display = services.display;
+
+	// A PNG is drawn by the OpenGL renderer in a window of the logical screen
+	// size; it must exist before the first texture loads.
+	PrefsManager prefs;
+	PrefsManager *pOldPrefs = PREFSMAN;
+	PREFSMAN = &prefs;
+	std::unique_ptr<RageDisplay> pGL;
 	if( out == PNG )
 	{
-		if( PREFSMAN == nullptr )
-		{
-			pPrefs.reset( new PrefsManager );
-			PREFSMAN = pPrefs.get();
-		}
+		prefs.m_bAllowUnacceleratedRenderer.Set( bAllowUnaccelerated );
 		VideoModeParams p;
 		p.windowed = true;
-		p.width = SCREEN_PIXELS_WIDE;
-		p.height = SCREEN_PIXELS_HIGH;
+		p.width = 640;
+		p.height = 480;
 		p.bpp = 32;
 		p.sWindowTitle = "actortool";
-		pGL.reset( new RageDisplay_OGL );
-		const CStdString sError = pGL->Init( p, true );
-		if( !sError.empty() )
+		CStdString sErrors;
+		pGL.reset( CreateRendererFromList( "opengl", p, sErrors ) );
+		if( !pGL )
 		{
-			fprintf( stderr, "actortool: no OpenGL window: %s\n", sError.c_str() );
-			return 2;
+			fprintf( stderr, "actortool: no OpenGL renderer: %s\n", sErrors.c_str() );
+			PREFSMAN = pOldPrefs;
+			return 1;
 		}
-		DISPLAY = pGL.get();
 	}
+
+	int iResult = 0;
+	{
+	ActorToolServices services( pGL.get() );
+	RageDisplay_Recording &display = services.display;
 	new LuaManager;
 	new MessageManager;
 	new ThemeManager;
@@ -162,21 +190,7 @@ int Run( const std::vector<std::string> &argsIn )
 		if( out == TREE )
 			PrintTree( pActor.get(), 0 );
 		else if( out == PNG )
-		{
-			if( !pGL->BeginFrame() )
-				return 2;
-			DISPLAY->LoadMenuPerspective( 0, (float) SCREEN_PIXELS_WIDE, (float) SCREEN_PIXELS_HIGH, SCREEN_PIXELS_WIDE / 2.f, SCREEN_PIXELS_HIGH / 2.f );
-			pActor->Draw();
-			std::unique_ptr<RageSurface> pShot( pGL->CreateScreenshot() );
-			pGL->EndFrame();
-			RageFile f;
-			CStdString sError;
-			if( !f.Open( HostAbsolutePath( sPng ), RageFile::WRITE ) || !SavePNG( pShot.get(), f, sError ) )
-			{
-				fprintf( stderr, "actortool: %s: cannot write the image %s\n", sPng.c_str(), sError.c_str() );
-				return 1;
-			}
-		}
+			iResult = SaveFrame( pActor.get(), sPng );
 		else
 		{
 			display.Clear();
@@ -188,10 +202,13 @@ int Run( const std::vector<std::string> &argsIn )
 	SAFE_DELETE( THEME );
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( LUA );
+	}
+	pGL.reset();
+	PREFSMAN = pOldPrefs;
 	fflush( stdout );
-	return 0;
+	return iResult;
 }
 }
 
-static CoreToolCommand g_Run( "run", "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT)"
+static CoreToolCommand g_Run( "run", "run FILE [--theme DIR] [--frames N] [--dt S] [--clock S] [--seed N] [--play CMD[,CMD...]] (--tree | --log | --png OUT [--AllowUnacceleratedRenderer=1])"
 	"  (loads an actor file, runs N frames, prints the tree or the last frame's draws)", Run );
