@@ -237,7 +237,7 @@ static void QuitOnSignal( int )
 	RequestQuit();
 }
 
-static int Run( int argc, char *argv[] )
+void StartUpGame( int argc, char *argv[] )
 {
 	// 1: the arguments, for GetCommandArgument.
 	SetCommandlineArguments( argc, argv );
@@ -368,6 +368,12 @@ static int Run( int argc, char *argv[] )
 	CStdString sScript;
 	if( GetCommandArgument( "InputScript", &sScript ) && !LoadInputScript( sScript ) )
 		LOG->Warn( "Couldn't read the input script \"%s\".", sScript.c_str() );
+
+}
+
+static int Run( int argc, char *argv[] )
+{
+	StartUpGame( argc, argv );
 
 	signal( SIGINT, QuitOnSignal );
 	signal( SIGTERM, QuitOnSignal );

@@ -10,6 +10,9 @@
 
 // Start-up, run and shutdown; returns the process's exit code.
 int EngineMain( int argc, char *argv[] );
+// The start-up alone, up to the first screen (the program runs the game loop
+// after it).
+void StartUpGame( int argc, char *argv[] );
 // Deletes every singleton that exists, in the shutdown order.
 void ShutdownGame();
 // The fatal-error end: restart when "AutoRestartOnCrash" is set, else shut

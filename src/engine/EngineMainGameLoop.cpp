@@ -157,6 +157,7 @@ void SetPendingSystemMessage( const CStdString &sMessage )
 
 bool LoadInputScript( const CStdString &sPath )
 {
+	g_InputScript.clear();
 	// A host file named on the command line, not a game file.
 	std::ifstream f( sPath.c_str() );
 	if( !f )
@@ -262,11 +263,12 @@ void FocusChanged( bool bHasFocus )
 	if( g_bHasFocus == bHasFocus )
 		return;
 	g_bHasFocus = bHasFocus;
-	LOG->Trace( "App %s focus", bHasFocus ? "has" : "doesn't have" );
+	if( LOG )
+		LOG->Trace( "App %s focus", bHasFocus ? "has" : "doesn't have" );
 	if( INPUTFILTER )
 		for( int i = 0; i < NUM_INPUT_DEVICES; ++i )
 			INPUTFILTER->ResetDevice( (InputDevice) i );
-	if( ShouldBoostAppPriority() && HOOKS )
+	if( PREFSMAN && HOOKS && ShouldBoostAppPriority() )
 	{
 		if( bHasFocus )
 			HOOKS->BoostPriority();
