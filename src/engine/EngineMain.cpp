@@ -29,6 +29,7 @@
 #include "archutils/CrashHandler.h"
 #include "archutils/PlatformHelpers.h"
 
+#include "arcade/Bookkeeper.h"
 #include "charts/Game.h"
 #include "charts/GameManager.h"
 #include "core/CommandLine.h"
@@ -42,6 +43,8 @@
 #include "input/LightsManager.h"
 #include "input/MemoryCardManager.h"
 #include "input/RageInput.h"
+#include "online/NetworkSyncManager.h"
+#include "online/UserPackManager.h"
 
 #include <csignal>
 #include <exception>
@@ -169,6 +172,7 @@ void ShutdownGame()
 	SAFE_DELETE( SCREENMAN );
 	SAFE_DELETE( STATSMAN );
 	SAFE_DELETE( MESSAGEMAN );
+	SAFE_DELETE( NSMAN );
 	// The input drivers' threads feed the filter: they go before it.
 	SAFE_DELETE( INPUTMAN );
 	SAFE_DELETE( INPUTQUEUE );
@@ -188,6 +192,7 @@ void ShutdownGame()
 	SAFE_DELETE( NOTESKIN );
 	SAFE_DELETE( THEME );
 	SAFE_DELETE( ANNOUNCER );
+	SAFE_DELETE( BOOKKEEPER );
 	SAFE_DELETE( LIGHTSMAN );
 	SAFE_DELETE( SOUNDMAN );
 	SAFE_DELETE( TEXTUREMAN );
@@ -196,6 +201,7 @@ void ShutdownGame()
 	Dialog::Shutdown();
 	SAFE_DELETE( LOG );
 	SAFE_DELETE( FILEMAN );
+	SAFE_DELETE( USERPACKMAN );
 	SAFE_DELETE( HOOKS );
 }
 
@@ -263,7 +269,9 @@ void StartUpGame( int argc, char *argv[] )
 	PREFSMAN->ReadPrefsFromDisk();
 	ApplyLogPreferences();
 
-	// 9: dialogs.
+	// 9: user packs, then dialogs.
+	USERPACKMAN = new UserPackManager;
+	USERPACKMAN->MountAll();
 	Dialog::Init();
 
 	// 10: Lua, then the game state; the seams the lower layers declared for
@@ -315,7 +323,8 @@ void StartUpGame( int argc, char *argv[] )
 	SOUNDMAN->SetMixVolume( PREFSMAN->GetSoundVolume() );
 	SOUND = new GameSoundManager;
 
-	// 19: lights, input filter, mapper and queue, song cache index and banners.
+	// 19: the coin books, lights, input filter, mapper and queue, song cache index and banners.
+	BOOKKEEPER = new Bookkeeper;
 	LIGHTSMAN = new LightsManager( g_sLightsDriver );
 	INPUTFILTER = new InputFilter;
 	INPUTMAPPER = new InputMapper;
@@ -335,8 +344,9 @@ void StartUpGame( int argc, char *argv[] )
 	// 23: the catalog, once songs and courses are known.
 	CatalogXml::Save( nullptr );
 
-	// 24: the message bus, which broadcasts preference changes from now on,
-	// then the statistics.
+	// 24: online play, the message bus (which broadcasts preference changes
+	// from now on), then the statistics.
+	NSMAN = new NetworkSyncManager( nullptr );
 	new MessageManager;
 	STATSMAN = new StatsManager;
 
@@ -360,6 +370,10 @@ void StartUpGame( int argc, char *argv[] )
 
 	// 33: the codes from the metrics.
 	CodeDetector::LoadFromMetrics( "" );
+
+	// 34: the result of the connection asked for.
+	if( GetCommandArgument( "netip" ) )
+		SCREENMAN->SystemMessage( NSMAN->GetStartupStatus() );
 
 	// 35: the preferences are saved before the game starts.
 	PREFSMAN->SavePrefsToDisk();

@@ -1,6 +1,7 @@
 // The game loop, the global keys and buttons, screenshots and coins.
 #include "core/global.h"
 #include "engine/EngineMain.h"
+#include "arcade/Bookkeeper.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
 #include "core/RageThreads.h"
@@ -20,6 +21,7 @@
 #include "input/LightsManager.h"
 #include "input/MemoryCardManager.h"
 #include "input/RageInput.h"
+#include "online/NetworkSyncManager.h"
 #include "sound/GameSoundManager.h"
 #include "sound/RageSoundManager.h"
 #include "themes/MessageManager.h"
@@ -244,6 +246,8 @@ void GameLoop()
 		SCREENMAN->Update( fDeltaTime );
 		if( MEMCARDMAN )
 			MEMCARDMAN->Update();
+		if( NSMAN )
+			NSMAN->Update( fDeltaTime );
 		HandleInputEvents( fDeltaTime );
 		if( LIGHTSMAN )
 			LIGHTSMAN->Update( fDeltaTime );
@@ -344,7 +348,8 @@ void InsertCoins( int iNum, bool bCountAsCoin )
 {
 	GAMESTATE->m_iCoins += iNum;
 	LOG->Trace( "%i coins inserted, %i needed to play", GAMESTATE->m_iCoins, PREFSMAN->m_iCoinsPerCredit.Get() );
-	// Bookkeeping counts wait for the bookkeeper; the counter pulses now.
+	if( BOOKKEEPER )
+		BOOKKEEPER->CoinInserted( !bCountAsCoin );
 	if( bCountAsCoin && LIGHTSMAN )
 		LIGHTSMAN->PulseCoinCounter();
 	SCREENMAN->RefreshCreditText();

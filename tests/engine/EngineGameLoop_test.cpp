@@ -2,7 +2,9 @@
 #include "TestSupport.h"
 #include "ScreenTestSupport.h"
 #include "engine/EngineMain.h"
+#include "arcade/Bookkeeper.h"
 #include "files/RageFileManager.h"
+#include "gamestate/GameState.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -10,7 +12,7 @@ namespace
 // The engine started in this process on the null renderer, its first screen
 // a recording screen, then the game loop until the script's Alt+F4.
 std::vector<std::string> RunLoop( const std::string &sScript, const std::vector<std::string> &asExtraArgs = {},
-	const std::function<void()> &BeforeLoop = nullptr )
+	const std::function<void()> &BeforeLoop = nullptr, const std::function<void()> &AfterLoop = nullptr )
 {
 	TestDir home;
 	home.WriteFile( "script.txt", sScript );
@@ -32,6 +34,8 @@ std::vector<std::string> RunLoop( const std::string &sScript, const std::vector<
 	if( BeforeLoop )
 		BeforeLoop();
 	GameLoop();
+	if( AfterLoop )
+		AfterLoop();
 	ShutdownGame();
 	return ScreenEvents();
 }
@@ -73,7 +77,18 @@ TEST( EngineGameLoop, ConstantDeltaAndTimeWarps )
 // update; a coin is counted and the screen still sees it.
 TEST( EngineGameLoop, InputAfterTheFirstUpdateAndCoins )
 {
-	const std::vector<std::string> asEvents = RunLoop( "0 escape down\n0 escape up\n3 F1 down\n4 F1 up\n6 left alt down\n6 F4 down\n" );
+	int iCoins = 0, iBooked = 0;
+	CStdString sSystemMessage;
+	const std::vector<std::string> asEvents = RunLoop( "0 escape down\n0 escape up\n3 F1 down\n4 F1 up\n6 left alt down\n6 F4 down\n",
+		{ "--netip=192.0.2.1" }, nullptr, [&] {
+			iCoins = GAMESTATE->m_iCoins;
+			iBooked = BOOKKEEPER->GetCoinsTotal();
+			sSystemMessage = SCREENMAN->GetCurrentSystemMessage();
+		} );
+	EXPECT_EQ( iCoins, 1 );
+	EXPECT_EQ( iBooked, 1 );
+	// No network client yet: the connection asked for fails, and says so.
+	EXPECT_EQ( sSystemMessage, "Connection failed." );
 	const std::vector<std::string> asSeen = Only( asEvents, { "update ScreenRec", "MenuBack", "MenuCoin" } );
 	ASSERT_GE( asSeen.size(), 3u );
 	EXPECT_EQ( asSeen[0], "update ScreenRec 0" );
