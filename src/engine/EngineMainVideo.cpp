@@ -102,6 +102,13 @@ RageTextureManagerPrefs GetTexturePrefs()
 	return prefs;
 }
 
+template<class T>
+void SetIfChanged( Preference<T> &pref, const T &value )
+{
+	if( pref.Get() != value )
+		pref.Set( value );
+}
+
 void ApplyCentering()
 {
 	DISPLAY->ChangeCentering( PREFSMAN->m_iCenterImageTranslateX, PREFSMAN->m_iCenterImageTranslateY,
@@ -227,13 +234,13 @@ void StartDisplay()
 void StoreActualGraphicOptions( bool bLogOnly )
 {
 	const VideoModeParams p = DISPLAY->GetActualVideoModeParams();
-	PREFSMAN->m_bWindowed.Set( p.windowed );
-	PREFSMAN->m_iDisplayWidth.Set( p.width );
-	PREFSMAN->m_iDisplayHeight.Set( p.height );
-	PREFSMAN->m_iDisplayColorDepth.Set( p.bpp );
-	PREFSMAN->m_iRefreshRate.Set( p.rate );
-	PREFSMAN->m_bVsync.Set( p.vsync );
-	PREFSMAN->ApplyCommandLineOverrides();
+	// Only what differs is set: each change is broadcast once.
+	SetIfChanged( PREFSMAN->m_bWindowed, p.windowed );
+	SetIfChanged( PREFSMAN->m_iDisplayWidth, p.width );
+	SetIfChanged( PREFSMAN->m_iDisplayHeight, p.height );
+	SetIfChanged( PREFSMAN->m_iDisplayColorDepth, p.bpp );
+	SetIfChanged( PREFSMAN->m_iRefreshRate, p.rate );
+	SetIfChanged( PREFSMAN->m_bVsync, p.vsync );
 
 	const CStdString sFormat = ssprintf( "%s %dx%d %d color %d texture %dHz %s %s",
 		p.windowed ? "Windowed" : "Fullscreen", p.width, p.height, p.bpp,

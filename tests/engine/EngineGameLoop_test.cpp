@@ -113,3 +113,27 @@ TEST( EngineGameLoop, EventsWithoutFocusAreDropped )
 	EXPECT_TRUE( Only( asEvents, { "MenuBack" } ).empty() );
 	EXPECT_FALSE( Only( asEvents, { "update ScreenRec" } ).empty() );
 }
+
+// While editing a coin is not counted but still reaches the screen; Alt+Enter
+// toggles the window mode once and the screen does not see the Enter.
+TEST( EngineGameLoop, CoinWhileEditingAndWindowModeKey )
+{
+	int iCoins = -1;
+	bool bWindowed = false;
+	std::unique_ptr<MessageRecorder> pRecorder;
+	const std::vector<std::string> asEvents = RunLoop(
+		"2 F1 down\n3 F1 up\n4 left alt down\n5 enter down\n6 enter up\n7 left alt up\n8 left alt down\n9 F4 down\n",
+		{ "--Windowed=0" },
+		[&] {
+			GAMESTATE->m_bEditing = true;
+			pRecorder.reset( new MessageRecorder( { "WindowedChanged", "CoinInserted" } ) );
+		},
+		[&] {
+			iCoins = GAMESTATE->m_iCoins;
+			bWindowed = PREFSMAN->m_bWindowed;
+		} );
+	EXPECT_EQ( iCoins, 0 );
+	EXPECT_TRUE( bWindowed );
+	EXPECT_EQ( pRecorder->m_asReceived, std::vector<std::string>{ "WindowedChanged" } );
+	EXPECT_EQ( Only( asEvents, { "MenuCoin", "MenuStart" } ), std::vector<std::string>{ "MenuCoin ScreenRec P1" } );
+}
