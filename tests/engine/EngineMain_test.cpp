@@ -1,3 +1,4 @@
+// Runs alone: one test stops the engine with SIGINT after a second of real time.
 #include "core/global.h"
 #include "TestSupport.h"
 #include "engine/EngineMain.h"
@@ -166,4 +167,37 @@ TEST( EngineMain, AutomaticRestartGivesUpAfterThreeQuickRestarts )
 	ExpectInOrder( run.sOutput, { "Restarting after a fatal error (1 of 3", "(2 of 3", "(3 of 3",
 		"Unknown video renderer value: bogus" } );
 	EXPECT_EQ( run.sOutput.find( "(4 of 3" ), std::string::npos );
+}
+
+// The theme's [Preferences] section, then Data/Static.ini, then the command
+// line: each wins over what came before.
+TEST( EngineMain, PreferenceOverridesInOrder )
+{
+	struct Case { const char *szArgs; bool bStatic; const char *szExpected; };
+	const Case cases[] = {
+		{ "--metric=Preferences::CoinsPerCredit=3", false, "1 coins inserted, 3 needed to play" },
+		{ "--metric=Preferences::CoinsPerCredit=3", true, "1 coins inserted, 2 needed to play" },
+		{ "--metric=Preferences::CoinsPerCredit=3 --CoinsPerCredit=4", true, "1 coins inserted, 4 needed to play" },
+	};
+	for( const Case &c: cases )
+	{
+		HeadlessRun run;
+		if( c.bStatic )
+			run.home.WriteFile( "Data/Static.ini", "[Options]\nCoinsPerCredit=2\n" );
+		ASSERT_EQ( run.Run( "3 F1 down\n4 F1 up\n6 escape down\n", std::string( "--VideoRenderers=null " ) + c.szArgs ), 0 ) << run.sOutput;
+		EXPECT_NE( run.Log().find( c.szExpected ), std::string::npos ) << c.szArgs;
+	}
+}
+
+// SIGINT ends the game loop; the engine shuts down in order and exits 0.
+TEST( EngineMain, InterruptQuitsCleanly )
+{
+	HeadlessRun run;
+	setenv( "TREVALION_HOME", run.home.HostPath().c_str(), 1 );
+	int iExit = -1;
+	const std::string sOut = RunCommand( "( " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
+		" --VideoRenderers=null --SoundDrivers=null >/dev/null 2>&1 & p=$!; sleep 1; kill -INT $p; "
+		"t=0; while kill -0 $p 2>/dev/null && [ $t -lt 50 ]; do sleep 0.1; t=$((t+1)); done; wait $p; echo rc=$? )", &iExit );
+	EXPECT_NE( sOut.find( "rc=0" ), std::string::npos ) << sOut;
+	EXPECT_NE( run.Log().find( "ScreenManager::~ScreenManager()" ), std::string::npos );
 }
