@@ -152,7 +152,7 @@ void ApplyVideoCardDefaults()
 		if( sRenderers.CompareNoCase( d.szVideoRenderers ) != 0 )
 			LOG->Warn( "Video renderer list has been changed from '%s' to '%s'", d.szVideoRenderers, sRenderers.c_str() );
 		else
-			LOG->Info( "Video renderers: '%s'", sRenderers.c_str() );
+			LOG->Info( "Video renderers: '%s'", PREFSMAN->m_sVideoRenderers.Get().c_str() );
 		return;
 	}
 

@@ -3,6 +3,7 @@
 #include "ScreenTestSupport.h"
 #include "engine/EngineMain.h"
 #include "arcade/Bookkeeper.h"
+#include "files/RageFile.h"
 #include "files/RageFileManager.h"
 #include "gamestate/GameState.h"
 #include <gtest/gtest.h>
@@ -136,4 +137,27 @@ TEST( EngineGameLoop, CoinWhileEditingAndWindowModeKey )
 	EXPECT_TRUE( bWindowed );
 	EXPECT_EQ( pRecorder->m_asReceived, std::vector<std::string>{ "WindowedChanged" } );
 	EXPECT_EQ( Only( asEvents, { "MenuCoin", "MenuStart" } ), std::vector<std::string>{ "MenuCoin ScreenRec P1" } );
+}
+
+// A screenshot that cannot be written gives no name and the invalid sound; a
+// written one the screenshot sound.
+TEST( EngineGameLoop, ScreenshotFailurePlaysTheInvalidSound )
+{
+	CStdString sFailed = "x", sWritten;
+	int iInvalid = 0, iShutter = 0;
+	RunLoop( "2 left alt down\n2 F4 down\n", {}, nullptr, [&] {
+		// A file where the folder would be.
+		RageFile f;
+		ASSERT_TRUE( f.Open( "Blocked", RageFile::WRITE ) );
+		f.Write( "x" );
+		f.Close();
+		sFailed = SaveScreenshot( "Blocked/", true, false, -1 );
+		iInvalid = SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_INVALID );
+		sWritten = SaveScreenshot( "Screenshots/", false, false, -1 );
+		iShutter = SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_SCREENSHOT );
+	} );
+	EXPECT_EQ( sFailed, "" );
+	EXPECT_EQ( iInvalid, 1 );
+	EXPECT_EQ( sWritten, "screen00000.png" );
+	EXPECT_EQ( iShutter, 1 );
 }

@@ -1,4 +1,4 @@
-// Runs alone: one test stops the engine with SIGINT after a second of real time.
+// Runs alone: one test waits in real time for the engine to stop on SIGINT.
 #include "core/global.h"
 #include "TestSupport.h"
 #include "engine/EngineMain.h"
@@ -196,8 +196,32 @@ TEST( EngineMain, InterruptQuitsCleanly )
 	setenv( "TREVALION_HOME", run.home.HostPath().c_str(), 1 );
 	int iExit = -1;
 	const std::string sOut = RunCommand( "( " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
-		" --VideoRenderers=null --SoundDrivers=null >/dev/null 2>&1 & p=$!; sleep 1; kill -INT $p; "
-		"t=0; while kill -0 $p 2>/dev/null && [ $t -lt 50 ]; do sleep 0.1; t=$((t+1)); done; wait $p; echo rc=$? )", &iExit );
+		" --VideoRenderers=null --SoundDrivers=null --ForceLogFlush=1 >/dev/null 2>&1 & p=$!; "
+		// Signalled once the game loop runs (the log names the first screen).
+		"t=0; until grep -q 'SetNewScreen( ScreenInit )' " + ShellQuote( run.home.HostPath( "Logs/log.txt" ) ) +
+		" 2>/dev/null || [ $t -ge 300 ]; do sleep 0.1; t=$((t+1)); done; kill -INT $p; "
+		"t=0; while kill -0 $p 2>/dev/null && [ $t -lt 50 ]; do sleep 0.1; t=$((t+1)); done; "
+		"kill -0 $p 2>/dev/null && { kill -KILL $p; echo still running; }; wait $p; echo rc=$? )", &iExit );
 	EXPECT_NE( sOut.find( "rc=0" ), std::string::npos ) << sOut;
 	EXPECT_NE( run.Log().find( "ScreenManager::~ScreenManager()" ), std::string::npos );
+}
+
+// Each decision about the video card's defaults is logged: a first run
+// applies them, a changed card applies them again, the same card keeps the
+// saved list (and the command line's list is the one in force).
+TEST( EngineMain, VideoCardDecisionsAreLogged )
+{
+	HeadlessRun run;
+	const std::pair<const char *, const char *> steps[] = {
+		{ "NVIDIA GeForce GTX 1060", "Applying defaults for NVIDIA GeForce GTX 1060." },
+		{ "Intel(R) 82815", "Video card has changed from NVIDIA GeForce GTX 1060 to Intel(R) 82815.  Applying new defaults." },
+		{ "Intel(R) 82815", "Video renderers: 'null'" },
+	};
+	for( const auto &step: steps )
+	{
+		setenv( "TREVALION_VIDEO_DRIVER", step.first, 1 );
+		ASSERT_EQ( run.Run( "3 escape down\n" ), 0 ) << run.sOutput;
+		EXPECT_NE( run.Log().find( step.second ), std::string::npos ) << step.second;
+	}
+	unsetenv( "TREVALION_VIDEO_DRIVER" );
 }
