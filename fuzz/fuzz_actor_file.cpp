@@ -4,6 +4,8 @@
 // updated twice and drawn into the recording renderer, dialogs off. Lua in
 // the input runs under the instruction and memory limits of FuzzLua.h, so a
 // looping command is a rejected input; any fatal error is a finding.
+#include "FuzzFiles.h"
+#include "actors/FontManager.h"
 #include "FuzzLua.h"
 #include "actors/Actor.h"
 #include "actors/ActorUtil.h"
@@ -21,19 +23,6 @@
 
 namespace
 {
-void Abort( const CStdString &sError )
-{
-	fprintf( stderr, "fatal: %s\n", sError.c_str() );
-	abort();
-}
-
-void WriteFile( const CStdString &sPath, const std::string &sContents )
-{
-	RageFile f;
-	if( f.Open( sPath, RageFile::WRITE ) )
-		f.Write( sContents );
-}
-
 void WritePNG( const CStdString &sPath, int iWidth, int iHeight )
 {
 	std::unique_ptr<RageSurface> pImg( CreateSurface( iWidth, iHeight, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 ) );
@@ -54,13 +43,20 @@ void Start()
 	StartFuzzLua();
 	DISPLAY = new RageDisplay_Recording;
 	TEXTUREMAN = new RageTextureManager;
+	// Text nodes need the theme's fonts: the base font and the stand-in.
+	FONT = new FontManager;
+	WritePNG( "/Themes/default/Fonts/Common default 16x16.png", 256, 256 );
+	FuzzWriteFile( "/Themes/default/Fonts/Common default.ini", "[main]\nMAP U+F8FF=0\n" );
+	FuzzWriteFile( "/Themes/default/Fonts/_missing.ini", "[main]\n" );
+	FILEMAN->FlushDirCache();
 	new ThemeManager;
+	THEME->SwitchThemeAndLanguage( "default", "english" );
 	LUA->ResetState();
 	WritePNG( "/t/foo.png", 8, 8 );
 	WritePNG( "/t/foo 2x2.png", 16, 16 );
 	WritePNG( "/t/foobar.png", 4, 2 );
-	WriteFile( "/t/anim.sprite", "[Sprite]\nTexture=foo 2x2.png\nFrame0000=0\nDelay0000=0.1\nFrame0001=3\nDelay0001=0.2\n" );
-	WriteFile( "/t/folder/default.xml", "<ActorFrame><children><Layer File='../foo'/><Quad/></children></ActorFrame>" );
+	FuzzWriteFile( "/t/anim.sprite", "[Sprite]\nTexture=foo 2x2.png\nFrame0000=0\nDelay0000=0.1\nFrame0001=3\nDelay0001=0.2\n" );
+	FuzzWriteFile( "/t/folder/default.xml", "<ActorFrame><children><Layer File='../foo'/><Quad/></children></ActorFrame>" );
 }
 
 void RunOne( const CStdString &sPath )
@@ -77,11 +73,11 @@ void RunOne( const CStdString &sPath )
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
 	Start();
-	SetFatalErrorHandler( Abort );
+	SetFatalErrorHandler( FuzzAbort );
 	const std::string sInput( (const char *) pData, iSize );
-	WriteFile( "/t/in.xml", sInput );
-	WriteFile( "/t/in.actor", sInput );
-	WriteFile( "/t/in.sprite", sInput );
+	FuzzWriteFile( "/t/in.xml", sInput );
+	FuzzWriteFile( "/t/in.actor", sInput );
+	FuzzWriteFile( "/t/in.sprite", sInput );
 	FILEMAN->FlushDirCache();
 	RunOne( "/t/in.xml" );
 	RunOne( "/t/in.actor" );

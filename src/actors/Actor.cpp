@@ -131,8 +131,17 @@ Actor::Actor( const Actor &cpy ):
 		m_pShader = DISPLAY->ShaderAddRef( cpy.m_pShader );
 }
 
+namespace
+{
+Actor::DestroyedFn g_pfnDestroyed = nullptr;
+}
+
+void Actor::SetDestroyedFn( DestroyedFn pfn ) { g_pfnDestroyed = pfn; }
+
 Actor::~Actor()
 {
+	if( g_pfnDestroyed )
+		g_pfnDestroyed( this );
 	UnsubscribeAll();
 	ClearShader();
 }

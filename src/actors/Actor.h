@@ -353,6 +353,10 @@ public:
 
 	// Lua numbers made into ints: saturating, NaN giving 0.
 	static int LuaNumberToInt( double f );
+	// Called by every actor's destructor, for what points at actors without
+	// owning them (proxies); null by default.
+	typedef void (*DestroyedFn)( Actor *pActor );
+	static void SetDestroyedFn( DestroyedFn pfn );
 
 protected:
 	// Runs the function on the stack's top with self and parent, protected:

@@ -204,6 +204,7 @@ void ActorUtil::SetCurrentSongFn( GetSongFn pfn ) { g_pfnCurrentSong = pfn; }
 void ActorUtil::SetCurrentCourseFn( GetCourseFn pfn ) { g_pfnCurrentCourse = pfn; }
 void ActorUtil::SetRandomSongFn( GetSongFn pfn ) { g_pfnRandomSong = pfn; }
 void ActorUtil::SetRandomCourseFn( GetCourseFn pfn ) { g_pfnRandomCourse = pfn; }
+Song *ActorUtil::GetCurrentSong() { return g_pfnCurrentSong ? g_pfnCurrentSong() : nullptr; }
 
 void ActorUtil::SetMakeFromPathFn( FileType ft, MakeFromPathFn pfn )
 {

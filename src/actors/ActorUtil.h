@@ -85,6 +85,8 @@ namespace ActorUtil
 	void SetCurrentCourseFn( GetCourseFn pfn );
 	void SetRandomSongFn( GetSongFn pfn );
 	void SetRandomCourseFn( GetCourseFn pfn );
+	// The game state's current song through the seam; null without one.
+	Song *GetCurrentSong();
 
 	// What a folder without "default.xml", a model and a sound become; the
 	// classes that load them fill these. Until then such a file gives the

@@ -200,15 +200,17 @@ bool CryptManager::SignFileToFile( const CStdString &sPath, CStdString sSignatur
 	}
 
 	CStdString sError, sPrivKey, sSignature;
-	RageFile in, out;
+	RageFile in;
+	CStdString sWriteError;
 	if( !EnsureKeyPair() || !GetFileContents( PRIVATE_KEY_PATH, sPrivKey ) )
 		sError = ssprintf( "no private key in \"%s\"", PRIVATE_KEY_PATH );
 	else if( !in.Open( sPath ) )
 		sError = ssprintf( "couldn't open \"%s\": %s", sPath.c_str(), in.GetError().c_str() );
 	else if( !Sign( in, sSignature, sPrivKey, sError ) )
 		;
-	else if( !out.Open( sSignatureFile, RageFile::WRITE ) || out.Write( sSignature ) != (int) sSignature.size() || out.Flush() == -1 )
-		sError = ssprintf( "couldn't write \"%s\": %s", sSignatureFile.c_str(), out.GetError().c_str() );
+	// A signature cut short by a crash must never stand in for a good one.
+	else if( !WriteFileSafely( sSignatureFile, sSignature, sWriteError ) )
+		sError = ssprintf( "couldn't write \"%s\": %s", sSignatureFile.c_str(), sWriteError.c_str() );
 
 	if( sError.empty() )
 		return true;

@@ -167,6 +167,7 @@ RageDisplay_Recording::Draw *RageDisplay_Recording::Record( DrawKind kind, const
 	Draw &d = m_Draws.back();
 	d.kind = kind;
 	d.state = m_State;
+	d.texture = *GetTextureTop();
 	d.aVertices.assign( v, v + iNumVerts );
 
 	float fWidth, fHeight;
@@ -183,6 +184,16 @@ RageDisplay_Recording::Draw *RageDisplay_Recording::Record( DrawKind kind, const
 		d.aScreen.push_back( RageVector2( (clip.x + 1) / 2 * fWidth, (1 - clip.y) / 2 * fHeight ) );
 	}
 	return &d;
+}
+
+void RageDisplay_Recording::SetMaterial( const RageColor &emissive, const RageColor &ambient, const RageColor &diffuse,
+	const RageColor &specular, float fShininess )
+{
+	m_State.materialEmissive = emissive;
+	m_State.materialAmbient = ambient;
+	m_State.materialDiffuse = diffuse;
+	m_State.materialSpecular = specular;
+	m_State.fShininess = fShininess;
 }
 
 void RageDisplay_Recording::DrawLineStripInternal( const RageColorVertex v[], int iNumVerts, float fLineWidth )

@@ -40,6 +40,10 @@ public:
 		unsigned iRenderTarget = 0; // 0: the screen
 		bool bPreserveTarget = true; // as the last SetRenderTarget asked
 		float fLineWidth = 1;
+		// The last SetMaterial.
+		RageColor materialEmissive{ 0, 0, 0, 0 }, materialAmbient{ 0, 0, 0, 0 };
+		RageColor materialDiffuse{ 0, 0, 0, 0 }, materialSpecular{ 0, 0, 0, 0 };
+		float fShininess = 0;
 	};
 
 	struct Draw
@@ -51,6 +55,7 @@ public:
 		// Pixels of the logical screen (centering x projection x view x world).
 		std::vector<RageVector2> aScreen;
 		RenderState state; // a line strip's own width in state.fLineWidth
+		RageMatrix texture; // the texture matrix
 	};
 
 	struct Texture
@@ -160,6 +165,8 @@ public:
 	void SetSphereEnvironmentMapping( bool b ) override { m_State.bSphereMapping = b; }
 	RageCompiledGeometry *CreateCompiledGeometry() override { return new Geometry; }
 	void SetPolygonMode( PolygonMode pm ) override { m_State.polygon = pm; }
+	void SetMaterial( const RageColor &emissive, const RageColor &ambient, const RageColor &diffuse,
+		const RageColor &specular, float fShininess ) override;
 	void SetLineWidth( float fWidth ) override { m_State.fLineWidth = fWidth; }
 
 protected:

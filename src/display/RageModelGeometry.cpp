@@ -1,6 +1,7 @@
 #include "display/RageModelGeometry.h"
 #include "display/RageCompiledGeometry.h"
 #include "display/RageDisplay.h"
+#include "display/MilkshapeLineReader.h"
 #include "files/RageFile.h"
 #include "files/RageFileBasic.h"
 #include "core/RageException.h"
@@ -86,40 +87,6 @@ CStdString RageModelGeometry::TryLoadMilkshapeAscii( RageFileBasic &f, const CSt
 
 namespace
 {
-// Reads lines and counts them; the error names the last line read.
-class LineReader
-{
-public:
-	LineReader( RageFileBasic &f, const CStdString &sPath ): m_File( f ), m_sPath( sPath ) {}
-	bool Next()
-	{
-		// A failed read keeps the last line for the error text.
-		CStdString sLine;
-		if( m_File.GetLine( sLine ) <= 0 )
-			return false;
-		m_sLine = sLine;
-		++m_iLineNum;
-		return true;
-	}
-	const char *Line() const { return m_sLine.c_str(); }
-	CStdString Error() const
-	{
-		return ssprintf( "Parse error in \"%s\" at line %d: '%s'", m_sPath.c_str(), m_iLineNum, m_sLine.c_str() );
-	}
-
-private:
-	RageFileBasic &m_File;
-	CStdString m_sPath;
-	CStdString m_sLine;
-	int m_iLineNum = 0;
-};
-
-// A count line: a number that is not negative.
-bool ReadCount( LineReader &in, int &iCount )
-{
-	return in.Next() && sscanf( in.Line(), "%d", &iCount ) == 1 && iCount >= 0;
-}
-
 // "\"name\" flags material": the name is cut to fit its buffer.
 bool ParseMeshHeader( const char *szLine, msMesh &mesh )
 {
@@ -144,7 +111,7 @@ CStdString RageModelGeometry::ReadMilkshapeAscii( RageFileBasic &f, const CStdSt
 	m_vMins = RageVector3( FLT_MAX, FLT_MAX, FLT_MAX );
 	m_vMaxs = RageVector3( -FLT_MAX, -FLT_MAX, -FLT_MAX );
 
-	LineReader in( f, sPath );
+	MilkshapeLineReader in( f, sPath );
 	while( in.Next() )
 	{
 		const char *szLine = in.Line();
@@ -170,7 +137,7 @@ CStdString RageModelGeometry::ReadMilkshapeAscii( RageFileBasic &f, const CStdSt
 			mesh.nBoneIndex = -1;
 
 			int iNumVertices;
-			if( !ReadCount( in, iNumVertices ) )
+			if( !in.ReadCount( iNumVertices ) )
 				return in.Error();
 			for( int j = 0; j < iNumVertices; ++j )
 			{
@@ -194,7 +161,7 @@ CStdString RageModelGeometry::ReadMilkshapeAscii( RageFileBasic &f, const CStdSt
 			}
 
 			int iNumNormals;
-			if( !ReadCount( in, iNumNormals ) )
+			if( !in.ReadCount( iNumNormals ) )
 				return in.Error();
 			std::vector<RageVector3> Normals;
 			for( int j = 0; j < iNumNormals; ++j )
@@ -207,7 +174,7 @@ CStdString RageModelGeometry::ReadMilkshapeAscii( RageFileBasic &f, const CStdSt
 			}
 
 			int iNumTriangles;
-			if( !ReadCount( in, iNumTriangles ) )
+			if( !in.ReadCount( iNumTriangles ) )
 				return in.Error();
 			for( int j = 0; j < iNumTriangles; ++j )
 			{

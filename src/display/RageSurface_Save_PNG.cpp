@@ -61,7 +61,7 @@ struct EncodeState
 	}
 };
 
-bool Encode( const RageSurface *pSrc, RageFileBasic &f, EncodeState &s )
+bool Encode( const RageSurface *pSrc, RageFileBasic &f, EncodeState &s, bool bKeepAlpha )
 {
 	const RageSurface *pImg = pSrc;
 	if( RageSurfaceUtils::ConvertSurface( pSrc, s.pConverted, pSrc->w, pSrc->h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000 ) )
@@ -84,9 +84,11 @@ bool Encode( const RageSurface *pSrc, RageFileBasic &f, EncodeState &s )
 
 	png_set_write_fn( s.png, &f, WriteFn, FlushFn );
 	png_set_compression_level( s.png, 1 );
-	png_set_IHDR( s.png, s.info, pImg->w, pImg->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT );
+	png_set_IHDR( s.png, s.info, pImg->w, pImg->h, 8, bKeepAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT );
 	png_write_info( s.png, s.info );
-	png_set_filler( s.png, 0, PNG_FILLER_AFTER );
+	if( !bKeepAlpha )
+		png_set_filler( s.png, 0, PNG_FILLER_AFTER );
 	for( int y = 0; y < pImg->h; ++y )
 		png_write_row( s.png, pImg->pixels + y * pImg->pitch );
 	png_write_end( s.png, s.info );
@@ -94,10 +96,10 @@ bool Encode( const RageSurface *pSrc, RageFileBasic &f, EncodeState &s )
 }
 }
 
-bool SavePNG( const RageSurface *pImg, RageFileBasic &f, CStdString &sError )
+bool SavePNG( const RageSurface *pImg, RageFileBasic &f, CStdString &sError, bool bKeepAlpha )
 {
 	std::unique_ptr<EncodeState> pState( new EncodeState );
-	if( Encode( pImg, f, *pState ) )
+	if( Encode( pImg, f, *pState, bKeepAlpha ) )
 		return true;
 	sError = pState->szErr;
 	return false;

@@ -37,11 +37,6 @@ RendererRegistration::RendererRegistration( const char *szName, const char *szHe
 	Renderers()[szName] = Renderer{ szHeading, pfn };
 }
 
-bool IsRendererRegistered( const CStdString &sName )
-{
-	return Renderers().find( sName ) != Renderers().end();
-}
-
 RageDisplay *CreateRendererFromList( const CStdString &sRenderers, const VideoModeParams &p, CStdString &sErrors )
 {
 	std::vector<CStdString> asPieces, asNames;

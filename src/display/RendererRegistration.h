@@ -21,9 +21,6 @@ struct RendererRegistration
 	RendererRegistration( const char *szName, const char *szHeading, CreateRendererFn pfn );
 };
 
-// Whether a renderer of that name (ignoring case) is built in.
-bool IsRendererRegistered( const CStdString &sName );
-
 // Tries the comma-separated names in order (ignoring case) and returns the
 // first renderer that starts; null when none does, with every failure in
 // sErrors.  An empty list and an unknown name are fatal errors.

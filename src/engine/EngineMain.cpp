@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "engine/EngineMain.h"
+#include "actors/FontManager.h"
 #include "core/CommandLine.h"
 #include "crypto/CryptManager.h"
 #include "engine/InitialMounts.h"
@@ -195,6 +196,8 @@ void ShutdownGame()
 	SAFE_DELETE( BOOKKEEPER );
 	SAFE_DELETE( LIGHTSMAN );
 	SAFE_DELETE( SOUNDMAN );
+	// Fonts hold textures: they go before the texture manager.
+	SAFE_DELETE( FONT );
 	SAFE_DELETE( TEXTUREMAN );
 	SAFE_DELETE( DISPLAY );
 	DisconnectEngineSeams();
@@ -357,7 +360,9 @@ void StartUpGame( int argc, char *argv[] )
 	// 27: input devices.
 	INPUTMAN = new RageInput( PREFSMAN->m_sInputDrivers );
 
-	// 28: the screens (shared sounds, overlay screens).
+	// 28: the font manager, then the screens (shared sounds, overlay
+	// screens).
+	FONT = new FontManager;
 	SCREENMAN = new ScreenManager;
 
 	// 30: process priority.

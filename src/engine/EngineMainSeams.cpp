@@ -8,6 +8,7 @@
 #include "display/RageTextureID.h"
 #include "display/RageTextureManager.h"
 #include "engine/ScreenHooks.h"
+#include "archutils/GraphicsWindow.h"
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
 #include "gamestate/GameStateServices.h"
@@ -47,6 +48,8 @@ const Game *CurrentGameFn()
 
 void ConnectEngineSeams()
 {
+	GraphicsWindow::SetFocusChangedFn( FocusChanged );
+	GraphicsWindow::SetQuitFn( RequestQuit );
 	ThemeManager::SetSystemMessageHook( SystemMessage );
 	ThemeManager::SetSystemMessageNoAnimateHook( SystemMessageNoAnimate );
 	ThemeManager::SetThemeChangedHook( ThemeChanged );
@@ -92,6 +95,8 @@ void ConnectEngineSeams()
 
 void DisconnectEngineSeams()
 {
+	GraphicsWindow::SetFocusChangedFn( nullptr );
+	GraphicsWindow::SetQuitFn( nullptr );
 	ThemeManager::SetSystemMessageHook( nullptr );
 	ThemeManager::SetSystemMessageNoAnimateHook( nullptr );
 	ThemeManager::SetThemeChangedHook( nullptr );

@@ -60,15 +60,6 @@ const VideoCardDefaults g_VideoCardDefaults[] =
 };
 const int NUM_VIDEO_CARD_DEFAULTS = ARRAYLEN( g_VideoCardDefaults );
 
-// Direct3D belongs to another platform; naming it falls through to the next
-// renderer with the reason in the error text.
-RageDisplay *CreateD3D( const VideoModeParams &, CStdString &sError )
-{
-	sError = "Direct3D is not available on this platform.\n";
-	return nullptr;
-}
-const RendererRegistration g_D3DRenderer( "d3d", "Initializing Direct3D...\n", CreateD3D );
-
 // The name of the primary video device. The window code knows it once a
 // context exists; before that the environment may name it (tests, and
 // machines whose card needs a row's defaults).
@@ -181,37 +172,7 @@ RageDisplay *CreateDisplay()
 		"   PLEASE DO NOT FILE THIS ERROR AS A BUG!\n\n"
 		"Video Driver: " + GetCurrentVideoDriverName() + "\n\n";
 
-	CStdString sRenderers = PREFSMAN->m_sVideoRenderers;
-	// Until the window renderer is part of the engine, a list naming only
-	// renderers this build lacks ends with the null renderer, so the engine
-	// still runs (and says so).
-	{
-		std::vector<CStdString> asNames;
-		split( sRenderers, ",", asNames, true );
-		bool bAllKnown = true;
-		for( CStdString s : asNames )
-		{
-			TrimLeft( s );
-			TrimRight( s );
-			if( s.CompareNoCase( "opengl" ) == 0 && !IsRendererRegistered( "opengl" ) )
-				bAllKnown = false;
-		}
-		if( !bAllKnown )
-		{
-			LOG->Warn( "This build has no OpenGL renderer; falling back to the null renderer." );
-			std::vector<CStdString> asKept;
-			for( CStdString s : asNames )
-			{
-				TrimLeft( s );
-				TrimRight( s );
-				if( s.CompareNoCase( "opengl" ) != 0 )
-					asKept.push_back( s );
-			}
-			asKept.push_back( "null" );
-			sRenderers = JoinStrings( ",", asKept );
-		}
-	}
-
+	const CStdString sRenderers = PREFSMAN->m_sVideoRenderers;
 	CStdString sErrors;
 	RageDisplay *pDisplay = CreateRendererFromList( sRenderers, params, sErrors );
 	if( pDisplay == nullptr )

@@ -61,6 +61,8 @@ ScreenManager::ScreenManager()
 	if( THEME == nullptr || THEME->GetCurThemeName().empty() )
 		RageFatalError( "The current theme is invalid!" );
 	SCREENMAN = this;
+	// Transitions sit below the screens and reach up through the theme's seam.
+	ThemeManager::SetSendMessageToTopScreenHook( []( int sm ) { if( SCREENMAN ) SCREENMAN->SendMessageToTopScreen( sm ); } );
 	m_pSharedBGA = new Actor;
 	if( LUA )
 	{
@@ -85,7 +87,10 @@ ScreenManager::~ScreenManager()
 		delete p;
 	m_OverlayScreens.clear();
 	if( SCREENMAN == this )
+	{
 		SCREENMAN = nullptr;
+		ThemeManager::SetSendMessageToTopScreenHook( nullptr );
+	}
 }
 
 void ScreenManager::ThemeChanged()

@@ -8,7 +8,7 @@
 
 #include "core/global.h"
 #include "engine/Screen.h"
-#include "engine/Transition.h"
+#include "actors/Transition.h"
 #include "themes/ElementCategory.h"
 
 class ScreenWithMenuElements: public Screen

@@ -24,6 +24,8 @@ public:
 	int GetFileHash( const CStdString &sPath );
 	bool Remove( const CStdString &sPath );
 	bool Move( const CStdString &sOld, const CStdString &sNew );
+	// The tree is the only record of what was written: nothing to re-read.
+	void FlushDirCache( const CStdString &sPath ) override {}
 
 private:
 	std::shared_ptr<RageFileMemData> Find( const CStdString &sPath, CStdString *pResolved = nullptr );

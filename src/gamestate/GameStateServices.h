@@ -22,6 +22,9 @@ public:
 	virtual bool GetCardsLocked() const = 0;
 	virtual bool MountCard( PlayerNumber pn, int iTimeoutSeconds ) = 0;
 	virtual void UnmountCard( PlayerNumber pn ) = 0;
+	// Whether the player's card is in, checked and usable; its files are
+	// shown at ProfileManager::GetMemoryCardMountPoint while it is mounted.
+	virtual bool IsCardReady( PlayerNumber pn ) const { return false; }
 };
 
 class LightsAccess

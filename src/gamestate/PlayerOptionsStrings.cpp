@@ -636,6 +636,10 @@ bool PlayerOptions::FromOneModString( const CStdString &sOneMod )
 			const char *p = s.c_str();
 			if( ReadFloat( p, f, bOk ) && !bOk )
 				return false;
+			// The text form writes a level as a whole percentage: one it
+			// could not write back is out of range.
+			if( !(std::fabs( f ) < 2e9f) )
+				return false;
 			it.fLevel = f / 100.0f;
 		}
 		else if( s[0] == '*' )

@@ -10,7 +10,9 @@
 #include "display/RageSurfaceUtils_Palettize.h"
 #include "display/RageSurfaceUtils_Zoom.h"
 #include "display/RageSurface_Load.h"
+#include "display/RageTextureManager.h"
 #include "files/RageFileManager.h"
+#include "songs/BannerTexture.h"
 #include "songs/SongCacheIndex.h"
 #include <algorithm>
 #include <cstdlib>
@@ -257,4 +259,51 @@ void BannerCache::ReleaseBanners()
 	// Textures made from an image keep their own reference to it.
 	if( --m_iAcquireCount == 0 && Mode() == PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND )
 		m_Images.clear();
+}
+
+void BannerCache::ReplaceCachedImage( const CStdString &sBannerPath, std::shared_ptr<RageSurface> pImg )
+{
+	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	m_Images[sBannerPath] = pImg;
+}
+
+RageTextureID BannerCache::LoadCachedBanner( const CStdString &sBannerPath )
+{
+	Entry e;
+	const bool bIndexed = GetEntry( sBannerPath, e );
+	RageTextureID id( bIndexed && !e.sPath.empty() ? e.sPath : GetBannerCachePath( sBannerPath ) );
+	if( sBannerPath.empty() )
+		return id;
+
+	LOG->Trace( "BannerCache::LoadCachedBanner(%s): %s", sBannerPath.c_str(), id.filename.c_str() );
+	// The sprite's banner variant: 32 bits, magenta colour key, volatile.
+	id.iColorDepth = 32;
+	id.bColorKey = true;
+	id.Policy = TEX_VOLATILE;
+
+	const std::shared_ptr<RageSurface> pImg = GetCachedImage( sBannerPath );
+	if( pImg == nullptr )
+	{
+		LOG->Warn( "Banner cache for '%s' wasn't loaded", sBannerPath.c_str() );
+		return id;
+	}
+
+	if( e.iWidth == 0 || e.iHeight == 0 )
+	{
+		LOG->Warn( "Couldn't load '%s'", sBannerPath.c_str() );
+		return id;
+	}
+	// The sprite shows such a texture with the diagonal coordinates.
+	if( e.bRotated )
+		id.filename += "(was rotated)";
+
+	if( TEXTUREMAN != nullptr && !TEXTUREMAN->IsTextureRegistered( id ) )
+	{
+		LOG->Trace( "Loading banner texture %s; src %ix%i; image %ix%i", id.filename.c_str(), e.iWidth, e.iHeight, pImg->w, pImg->h );
+		RageTexture *pTexture = new BannerTexture( id, sBannerPath, e.iWidth, e.iHeight );
+		id.Policy = TEX_VOLATILE;
+		TEXTUREMAN->RegisterTexture( id, pTexture );
+		TEXTUREMAN->UnloadTexture( pTexture );
+	}
+	return id;
 }

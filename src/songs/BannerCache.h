@@ -9,6 +9,7 @@
 
 #include "core/global.h"
 #include "config/IniFile.h"
+#include "display/RageTextureID.h"
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,13 @@ public:
 		bool bRotated = false;
 	};
 	bool GetEntry( const CStdString &sBannerPath, Entry &out ) const;
+
+	// The identity of a texture made from the in-memory reduced image (made
+	// and registered with TEXTUREMAN when it has none of that identity): a
+	// quick low-resolution banner for the banner widgets.
+	RageTextureID LoadCachedBanner( const CStdString &sBannerPath );
+	// A banner texture that had to scale the image puts the scaled one back.
+	void ReplaceCachedImage( const CStdString &sBannerPath, std::shared_ptr<RageSurface> pImg );
 
 	// "Cache//Banners/<CRC-32 of the path>".
 	static CStdString GetBannerCachePath( const CStdString &sBannerPath );

@@ -11,6 +11,7 @@
 #include "charts/Attack.h"
 #include "charts/GameConstantsAndTypes.h"
 #include "charts/RadarValues.h"
+#include "core/LiveObject.h"
 #include "core/PlayerNumber.h"
 #include "core/RageTypes.h"
 #include "songs/Trail.h"
@@ -59,10 +60,16 @@ struct CourseEntry
 	bool IsRandom() const { return m_Type == COURSE_ENTRY_RANDOM || m_Type == COURSE_ENTRY_RANDOM_WITHIN_GROUP; }
 };
 
-class Course
+struct lua_State;
+
+// Lua may hold a course past its life: LiveObject lets the binding tell.
+class Course: public LiveObject<Course>
 {
 public:
 	Course();
+
+	// As a Lua "Course" object (defined with the Lua binding).
+	void PushSelf( lua_State *L );
 	// Resets every field but the trail and radar caches.
 	void Init();
 

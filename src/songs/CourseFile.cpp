@@ -357,9 +357,10 @@ CStdString Course::GetCRSText( bool bSavingCache ) const
 	CStdString s;
 	auto Line = [&s]( const CStdString &sLine ) { s += sLine + "\r\n"; };
 
-	Line( ssprintf( "#COURSE:%s;", m_sTitle.c_str() ) );
+	// Text values are joined, not formatted: a value may hold a NUL.
+	Line( "#COURSE:" + m_sTitle + ";" );
 	if( !m_sTitleTranslit.empty() )
-		Line( ssprintf( "#COURSETRANSLIT:%s;", m_sTitleTranslit.c_str() ) );
+		Line( "#COURSETRANSLIT:" + m_sTitleTranslit + ";" );
 	if( m_bRepeat )
 		Line( "#REPEAT:YES;" );
 	if( m_iLives != -1 )
@@ -376,6 +377,7 @@ CStdString Course::GetCRSText( bool bSavingCache ) const
 		Line( "// end cache tags" );
 	}
 
+	float fGainInEffect = 0;
 	for( unsigned i = 0; i < m_vEntries.size(); ++i )
 	{
 		const CourseEntry &e = m_vEntries[i];
@@ -385,12 +387,21 @@ CStdString Course::GetCRSText( bool bSavingCache ) const
 			for( unsigned j = 0; j < e.m_Attacks.size(); ++j )
 			{
 				const Attack &a = e.m_Attacks[j];
-				Line( ssprintf( "  TIME=%.2f:LEN=%.2f:MODS=%s%c", a.fStartSecond, a.fSecsRemaining, a.sModifiers.c_str(),
-					j + 1 == e.m_Attacks.size() ? ';' : ':' ) );
+				Line( ssprintf( "  TIME=%.2f:LEN=%.2f:MODS=", a.fStartSecond, a.fSecsRemaining ) + a.sModifiers +
+					( j + 1 == e.m_Attacks.size() ? ";" : ":" ) );
 			}
 		}
-		if( e.m_fGainSeconds > 0 )
-			Line( ssprintf( "#GAINSECONDS:%f;", e.m_fGainSeconds ) );
+		// The reader keeps a gain in effect until the next #GAINSECONDS, so an
+		// entry gaining less than the one before must say so too, or it would
+		// read back with its predecessor's gain.
+		if( e.m_fGainSeconds > 0 || e.m_fGainSeconds != fGainInEffect )
+		{
+			CStdString sGain = ssprintf( "%f", e.m_fGainSeconds );
+			if( strtof( sGain.c_str(), nullptr ) != e.m_fGainSeconds )
+				sGain = FloatToShortestString( e.m_fGainSeconds ); // "%f" would round it away
+			Line( "#GAINSECONDS:" + sGain + ";" );
+			fGainInEffect = e.m_fGainSeconds;
+		}
 
 		CStdString sSong;
 		switch( e.m_Type )
@@ -407,7 +418,7 @@ CStdString Course::GetCRSText( bool bSavingCache ) const
 			break;
 		}
 		case COURSE_ENTRY_RANDOM: sSong = "*"; break;
-		case COURSE_ENTRY_RANDOM_WITHIN_GROUP: sSong = ssprintf( "%s/*", e.m_sSongGroup.c_str() ); break;
+		case COURSE_ENTRY_RANDOM_WITHIN_GROUP: sSong = e.m_sSongGroup + "/*"; break;
 		case COURSE_ENTRY_BEST: sSong = ssprintf( "BEST%d", e.m_iRankIndex + 1 ); break;
 		case COURSE_ENTRY_WORST: sSong = ssprintf( "WORST%d", e.m_iRankIndex + 1 ); break;
 		default: RageFatalError( "Invalid Course entry type: '%i'", (int) e.m_Type );

@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "charts/Attack.h"
 #include "core/AutoPtrCopyOnWrite.h"
+#include "core/LiveObject.h"
 #include "songs/BackgroundChange.h"
 #include "charts/GameConstantsAndTypes.h"
 #include "core/PlayerNumber.h"
@@ -82,7 +83,10 @@ struct LyricSegment
 	bool operator==( const LyricSegment &o ) const { return m_fStartTime == o.m_fStartTime && m_sLyric == o.m_sLyric && m_Color == o.m_Color; }
 };
 
-class Song
+struct lua_State;
+
+// Lua may hold a song past its life: LiveObject lets the binding tell.
+class Song: public LiveObject<Song>
 {
 public:
 	// A copy (construction or assignment) copies every field, the chart
@@ -94,6 +98,9 @@ public:
 	Song &operator=( const Song &other ) = default;
 	// Deletes the charts when this song owns them.
 	~Song();
+
+	// As a Lua "Song" object (defined with the Lua binding).
+	void PushSelf( lua_State *L );
 
 	// Reads a ".jx" file or, with bFromCache, the song's cache file.
 	bool LoadFromJXFile( const CStdString &sPath, bool bFromCache = false );

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "songs/SongManager.h"
+#include "display/RageTextureManager.h"
 #include "arch/LoadingWindow/LoadingWindow.h"
 #include "charts/Steps.h"
 #include "config/MsdFile.h"
@@ -579,5 +580,31 @@ void SongManager::LoadEditsFromProfileDir( const CStdString &sProfileDir, Profil
 			continue;
 		}
 		JXLoader::LoadEdit( sPath, slot, m_vpSongs );
+	}
+}
+
+void SongManager::PreloadSongImages()
+{
+	if( TEXTUREMAN == nullptr || PREFSMAN == nullptr || PREFSMAN->m_BannerCache.Get() != PrefsManager::BNCACHE_FULL )
+		return;
+
+	std::vector<CStdString> asBanners;
+	for( const Song *pSong: m_vpSongs )
+		if( pSong->HasBanner() )
+			asBanners.push_back( pSong->GetBannerPath() );
+	std::vector<Course *> apCourses;
+	GetAllCourses( apCourses, false );
+	for( const Course *pCourse: apCourses )
+		if( pCourse->HasBanner() )
+			asBanners.push_back( pCourse->m_sBannerFile );
+
+	for( const CStdString &sBanner: asBanners )
+	{
+		// The banner hints sprites load song banners with.
+		RageTextureID id( sBanner );
+		id.iColorDepth = 32;
+		id.bColorKey = true;
+		id.Policy = TEX_PERMANENT;
+		TEXTUREMAN->UnloadTexture( TEXTUREMAN->LoadTexture( id ) );
 	}
 }

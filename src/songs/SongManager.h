@@ -60,6 +60,9 @@ public:
 	// Upkeep of the loaded songs.
 	void RegenerateAutogenSteps();
 	void CompressAllSteps();
+	// With "BannerCache" full, every song and course banner is loaded as a
+	// permanent texture (needs TEXTUREMAN: called once the display runs).
+	void PreloadSongImages();
 	void FreeStepsLoadedFromProfile( ProfileSlot slot = PROFILE_SLOT_INVALID );
 	int CountStepsLoadedFromProfiles() const;
 	void LoadEditsFromProfileDir( const CStdString &sProfileDir, ProfileSlot slot );

@@ -9,6 +9,7 @@
 #include "charts/Attack.h"
 #include "charts/GameConstantsAndTypes.h"
 #include "charts/RadarValues.h"
+#include "core/LiveObject.h"
 #include <vector>
 
 class Song;
@@ -35,10 +36,16 @@ struct TrailEntry
 	bool operator!=( const TrailEntry &o ) const { return !(*this == o); }
 };
 
-class Trail
+struct lua_State;
+
+// Lua may hold a trail past its life: LiveObject lets the binding tell.
+class Trail: public LiveObject<Trail>
 {
 public:
 	Trail() { Init(); }
+
+	// As a Lua "Trail" object (defined with the Lua binding).
+	void PushSelf( lua_State *L );
 	// Leaves the cached radar values alone; only their flag is cleared.
 	void Init();
 

@@ -476,6 +476,12 @@ void GameSoundManager::StopMusic()
 	PlayMusic( CStdString(), CStdString(), false, 0, -1, 0, true );
 }
 
+int GameSoundManager::GetDimState() const
+{
+	ScopedLock lock( *g_Mutex, "GameSoundManager::GetDimState", 0 );
+	return g_iDimState;
+}
+
 void GameSoundManager::DimMusic( float fVolume, float fDurationSeconds )
 {
 	ScopedLock lock( *g_Mutex, "GameSoundManager::DimMusic", 0 );

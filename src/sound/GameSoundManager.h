@@ -33,6 +33,8 @@ public:
 		float fStartSecond = 0, float fLengthSeconds = -1, float fFadeOutLengthSeconds = 0, bool bAlignBeat = true );
 	void StopMusic();
 	void DimMusic( float fVolume, float fDurationSeconds );
+	// 0 not dimmed, 1 going down, 2 holding, 3 restoring.
+	int GetDimState() const;
 	CStdString GetMusicPath() const;
 	// The current music's volume (its parameters).
 	float GetMusicVolume() const;

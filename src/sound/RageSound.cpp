@@ -605,7 +605,3 @@ bool RageSound::IsStreamingFromDisk() const
 	return m_pSource->IsStreamingFromDisk();
 }
 
-void RageSound::PushSelf( lua_State *L )
-{
-	// The Lua binding of sounds comes with the Lua manager.
-}

@@ -87,6 +87,15 @@ RageSound *RageSoundManager::GetSoundByID( int iID )
 	return it == m_AllSounds.end() ? nullptr : it->second;
 }
 
+bool RageSoundManager::IsRegistered( const RageSound *p )
+{
+	ScopedLock lock( SoundManLock() );
+	for( const auto &it: m_AllSounds )
+		if( it.second == p )
+			return true;
+	return false;
+}
+
 void RageSoundManager::StartMixing( RageSoundBase *p )
 {
 	if( m_pDriver )

@@ -37,6 +37,8 @@ public:
 	void RegisterSound( RageSound *p );
 	void UnregisterSound( RageSound *p );
 	RageSound *GetSoundByID( int iID );
+	// Whether p is a sound that exists now (a pointer that may be stale).
+	bool IsRegistered( const RageSound *p );
 
 	void StartMixing( RageSoundBase *p );
 	void StopMixing( RageSoundBase *p );

@@ -49,6 +49,11 @@ int LuaBindingDetail::RefuseSelf( lua_State *L, const char *szClass )
 	return luaL_error( L, "bad argument #1 (%s expected; call methods with \":\")", szClass );
 }
 
+int LuaBindingDetail::RefuseStale( lua_State *L, const char *szClass, const void *p )
+{
+	return luaL_error( L, "%s (%p) no longer exists", szClass, p );
+}
+
 void LuaBindingDetail::WarnArgType( int iArg, const char *szClass )
 {
 	if( LOG )

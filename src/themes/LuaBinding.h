@@ -30,6 +30,10 @@
 // Push an object with LuaBinding<T>::PushSelf( L, p ); take an argument that
 // must be a bound object with LuaBinding<T>::CheckArg( L, n ), which logs and
 // gives null for anything else.
+//
+// A class whose objects the engine may free while Lua still holds them
+// installs a test with LuaBinding<T>::SetLiveCheck: a method called on an
+// object that no longer lives raises a Lua error instead of running.
 
 #include "core/global.h"
 #include <lua.hpp>
@@ -56,6 +60,8 @@ namespace LuaBindingDetail
 	void WarnArgType( int iArg, const char *szClass );
 	// Whether slot iArg is a userdata whose metatable is the class's.
 	bool IsObjectOf( lua_State *L, int iArg, const char *szClass );
+	// The object of a method call is gone: raises the Lua error. Never returns.
+	int RefuseStale( lua_State *L, const char *szClass, const void *p );
 	// Builds the class table and metatable (steps shared by every class):
 	// the methods are pushed by the caller as {name, closure upvalue} pairs.
 	struct Entry { const char *szName; const void *pEntry; };
@@ -103,6 +109,9 @@ public:
 		if( Info().ppSingleton && *Info().ppSingleton && IsRegistered() )
 			LuaBindingDetail::SetSingletonGlobal( L, Info().szGlobal, ClassName(), *Info().ppSingleton );
 	}
+
+	// Null: every object lives as long as Lua holds it.
+	static void SetLiveCheck( bool (*pfn)( const T *p ) ) { Info().pfnIsLive = pfn; }
 
 	static const char *ClassName() { return Info().szClass; }
 	static bool IsRegistered() { return Info().szClass != nullptr; }
@@ -160,6 +169,7 @@ private:
 		void (*pfnAddBase)( std::vector<Bound> & ) = nullptr;
 		const char *szGlobal = nullptr;
 		T **ppSingleton = nullptr;
+		bool (*pfnIsLive)( const T *p ) = nullptr;
 		std::vector<Bound> aMethods;
 		bool bBuilt = false;
 	};
@@ -175,6 +185,8 @@ private:
 		if( !LuaBindingDetail::IsObjectOf( L, 1, ClassName() ) )
 			return LuaBindingDetail::RefuseSelf( L, ClassName() );
 		T *p = *(T **) lua_touserdata( L, 1 );
+		if( Info().pfnIsLive && !Info().pfnIsLive( p ) )
+			return LuaBindingDetail::RefuseStale( L, ClassName(), p );
 		lua_remove( L, 1 );
 		const int iRet = pEntry->pfnCall( *pEntry, p, L );
 		if( iRet < 0 )

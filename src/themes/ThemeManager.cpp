@@ -36,6 +36,13 @@ void ThemeManager::SetThemeChangedHook( ThemeChangedFn pfn ) { g_pfnThemeChanged
 void ThemeManager::SetSystemMessageHook( SystemMessageFn pfn ) { g_pfnSystemMessage = pfn; }
 static ThemeManager::SystemMessageFn g_pfnSystemMessageNoAnimate = nullptr;
 void ThemeManager::SetSystemMessageNoAnimateHook( SystemMessageFn pfn ) { g_pfnSystemMessageNoAnimate = pfn; }
+static ThemeManager::TopScreenMessageFn g_pfnSendMessageToTopScreen = nullptr;
+void ThemeManager::SetSendMessageToTopScreenHook( TopScreenMessageFn pfn ) { g_pfnSendMessageToTopScreen = pfn; }
+void ThemeManager::SendMessageToTopScreen( int iScreenMessage )
+{
+	if( g_pfnSendMessageToTopScreen )
+		g_pfnSendMessageToTopScreen( iScreenMessage );
+}
 
 void ThemeManager::SystemMessage( const CStdString &sMessage )
 {

@@ -101,11 +101,20 @@ public:
 	typedef void (*SystemMessageFn)( const CStdString &sMessage );
 	static void SetThemeChangedHook( ThemeChangedFn pfn );
 	static void SetSystemMessageHook( SystemMessageFn pfn );
+	// Weeds a font search's candidates down to the files of the asked font;
+	// filled by the font code above the theme.
+	typedef void (*FontFileFilterFn)( std::vector<CStdString> &asPaths, const CStdString &sPath );
+	static void SetFontFileFilter( FontFileFilterFn pfn );
 	// The same message shown without its animation and without a log line.
 	static void SetSystemMessageNoAnimateHook( SystemMessageFn pfn );
 	// Through the hooks; nothing before the screen manager exists.
 	static void SystemMessage( const CStdString &sMessage );
 	static void SystemMessageNoAnimate( const CStdString &sMessage );
+	// The top screen's message handler, at once (transitions send their
+	// end message through it); nothing before the screen manager exists.
+	typedef void (*TopScreenMessageFn)( int iScreenMessage );
+	static void SetSendMessageToTopScreenHook( TopScreenMessageFn pfn );
+	static void SendMessageToTopScreen( int iScreenMessage );
 
 private:
 	struct Theme

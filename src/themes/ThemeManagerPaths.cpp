@@ -2,7 +2,6 @@
 // in the chain, allowed file types, class fallbacks, redirects and caches.
 #include "core/global.h"
 #include "themes/ThemeManager.h"
-#include "themes/Font.h"
 #include "arch/Dialog/Dialog.h"
 #include "core/RageException.h"
 #include "core/RageLog.h"
@@ -12,6 +11,9 @@
 static const char BASE_THEME_NAME[] = "default";
 static const char MISSING_ELEMENT[] = "_missing";
 static const int MAX_CLASS_FALLBACKS = 100;
+
+static ThemeManager::FontFileFilterFn g_pfnFontFileFilter = nullptr;
+void ThemeManager::SetFontFileFilter( FontFileFilterFn pfn ) { g_pfnFontFileFilter = pfn; }
 
 namespace
 {
@@ -203,8 +205,8 @@ CStdString ThemeManager::GetPathToRaw( const CStdString &sThemeName, ElementCate
 			}
 		}
 
-		if( category == EC_FONTS )
-			Font::KeepSameFont( asPaths, sFileName );
+		if( category == EC_FONTS && g_pfnFontFileFilter )
+			g_pfnFontFileFilter( asPaths, sFileName );
 
 		if( asPaths.empty() )
 		{

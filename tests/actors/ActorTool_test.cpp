@@ -67,6 +67,44 @@ TEST( ActorToolTest, RunPrintsTheTreeAndTheDraws )
 	s = ActorTool( "run " + sPoly + " --tree" );
 	EXPECT_TRUE( Has( s, "Polygon xy=10,0 " ) && Has( s, "vertices=6 mode=4" ) ) << s;
 
-	ActorTool( "run " + sPoly + " --png out.png", &iExit );
-	EXPECT_EQ( 2, iExit ); // no OpenGL renderer yet
+	ActorTool( "run " + sPoly + " --png " + ShellQuote( dir.HostPath( "out.png" ) ), &iExit );
+	EXPECT_EQ( 0, iExit );
+	EXPECT_TRUE( dir.Exists( "out.png" ) );
+}
+
+TEST( ActorToolTest, FontPrintsPagesAndATextsLayout )
+{
+	int iExit = -1;
+	const std::string s = ActorTool( "font " + ShellQuote( TREVALION_TEST_DATA "/../../Themes/default/Fonts/Common default" ) + " --text 'ab cd' --wrap 30", &iExit );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_TRUE( Has( s, "pages 2\n  \"main\" " ) && Has( s, "frames=256 " ) && Has( s, "default page \"main\"" ) ) << s;
+	EXPECT_TRUE( Has( s, "lines 2 " ) && Has( s, "\"ab\"\n    U+0061 ('a') page=\"main\" frame=97 " ) ) << s;
+}
+
+TEST( ActorToolTest, ModelPrintsMeshesMaterialsBonesAndPoses )
+{
+	TestDir dir;
+	dir.WriteFile( "m.txt",
+		"Frames: 30\nFrame: 1\nMeshes: 1\n\"body\" 0 -1\n3\n3 0 0 0 0 0 0\n0 1 0 0 1 0 0\n0 0 1 0 0 1 0\n1\n0 0 1\n1\n0 0 1 2 0 0 0 1\n"
+		"Materials: 0\n"
+		"Bones: 1\n\"root\"\n\"\"\n8 0 0 0 0 0 3.14159274\n2\n12.9 0 0 0\n30.5 10 0 0\n0\n" );
+	int iExit = -1;
+	std::string s = ActorTool( "model '" + dir.HostPath() + "/m.txt' --frame 21.7", &iExit );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_TRUE( Has( s, "meshes 1\n  \"body\" material=-1 bone=0 vertices=3 triangles=1\n" ) ) << s;
+	EXPECT_TRUE( Has( s, "materials 0\n" ) ) << s;
+	EXPECT_TRUE( Has( s, "  \"root\" parent=\"\" position=0,0,0 rotation=0,0,180 keys=2,0\n" ) ) << s;
+	EXPECT_TRUE( Has( s, "total frames 30\n" ) ) << s;
+	EXPECT_TRUE( Has( s, "frame 21.7\n  \"root\" [-1 " ) ) << s;
+	EXPECT_TRUE( Has( s, "] [-5 " ) ) << s; // the key moves first, then the rest rotation turns it
+
+	dir.WriteFile( "bad.txt", "Meshes: 1\n\"body\" 0 -1\nx\n" );
+	ActorTool( "model '" + dir.HostPath() + "/bad.txt'", &iExit );
+	EXPECT_EQ( 1, iExit );
+
+	dir.WriteFile( "p.xml", "<ActorFrame><children><ActorProxy/><Model Meshes='m.txt' Materials='m.txt' Bones='m.txt'/></children></ActorFrame>" );
+	s = ActorTool( "run '" + dir.HostPath() + "/p.xml' --tree", &iExit );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_TRUE( Has( s, "  ActorProxy " ) ) << s;
+	EXPECT_TRUE( Has( s, "  Model " ) ) << s;
 }

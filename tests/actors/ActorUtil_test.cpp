@@ -3,6 +3,8 @@
 // placeholders for what cannot load, and commands from metrics.
 #include "ActorFileTestSupport.h"
 #include "actors/ActorFrame.h"
+#include "actors/BitmapText.h"
+#include "actors/FontManager.h"
 #include "actors/Quad.h"
 #include "songs/Song.h"
 #include "display/RageTexture.h"
@@ -10,17 +12,6 @@
 
 namespace
 {
-// The class of text actors comes later; a stand-in of the test's own.
-class TestText: public Actor
-{
-};
-Actor *CreateTestText( const CStdString &sDir, const XmlNode *pNode )
-{
-	Actor *p = new TestText;
-	p->LoadFromNode( sDir, pNode );
-	return p;
-}
-
 int g_iFolderCreations = 0;
 Actor *MakeFolderStandIn( const CStdString &sPath )
 {
@@ -34,15 +25,19 @@ struct ActorUtilTest: ActorFileFixture
 {
 	ActorUtilTest()
 	{
-		if( !ActorUtil::IsRegistered( "BitmapText" ) )
-			ActorUtil::Register( "BitmapText", &CreateTestText );
 		WriteImage( "t/foo.png", 8, 8 );
+		// Text nodes load the theme's default font.
+		FONT = new FontManager;
+		WriteImage( "Themes/default/Fonts/Common default 16x16.png", 256, 256 );
+		Write( "Themes/default/Fonts/Common default.ini", "[main]\nMAP U+F8FF=0\n" );
 	}
+	~ActorUtilTest() override { SAFE_DELETE( FONT ); }
 	bool DialogShown( const std::string &sText ) const { return m_Log.Has( "Dialog: \"" + sText ); }
 };
 
 TEST_F( ActorUtilTest, NodeNameClassAndTypeChooseTheClass )
 {
+	THEME->SwitchThemeAndLanguage( "default", "english" );
 	struct Case { const char *szXml; const char *szType; };
 	const Case cases[] = {
 		{ "<Sprite Texture='foo'/>", "Sprite" },
@@ -58,7 +53,7 @@ TEST_F( ActorUtilTest, NodeNameClassAndTypeChooseTheClass )
 		const char *szGot = dynamic_cast<Quad *>( p.get() ) ? "Quad" :
 			dynamic_cast<Sprite *>( p.get() ) ? "Sprite" :
 			dynamic_cast<ActorFrame *>( p.get() ) ? "ActorFrame" :
-			dynamic_cast<TestText *>( p.get() ) ? "BitmapText" : "Actor";
+			dynamic_cast<BitmapText *>( p.get() ) ? "BitmapText" : "Actor";
 		EXPECT_STREQ( szGot, c.szType ) << c.szXml;
 	}
 	std::unique_ptr<Actor> p = MakeXml( "t/a.xml", "<Actor OnCommand='x,5'/>" );

@@ -36,6 +36,10 @@ TEST( FlushDirCache, MemoryFilesSurviveAFlush )
 	}
 	FlushDirCache();
 	EXPECT_TRUE( IsAFile( "/@flushmem/keep.txt" ) );
+	// Also when flushed by its own path (a memory tree mounted at the root
+	// is flushed by every flush of the whole tree).
+	FlushDirCache( "/@flushmem" );
+	EXPECT_TRUE( IsAFile( "/@flushmem/keep.txt" ) );
 	EXPECT_EQ( FILEMAN->GetFileSizeInBytes( "/@flushmem/keep.txt" ), 3 );
 	FILEMAN->Unmount( "mem", "", "/@flushmem" );
 }

@@ -37,7 +37,7 @@ TEST( ModifierStrings, Table )
 	EXPECT_EQ( Parse( "curvedholds" ).m_fEffects[PO::StraightHolds], -1 );
 
 	// Columns, points and numbers out of range set nothing.
-	for( const char *sz: { "movex9", "reverse-1", "spline0x40", "spline8x0", "spline99999999999x0", "c1e999", "fadetop|1|nan|0" } )
+	for( const char *sz: { "movex9", "reverse-1", "spline0x40", "spline8x0", "spline99999999999x0", "c1e999", "fadetop|1|nan|0", "1e30% tipsy", "-3e9% drunk" } )
 	{
 		PO po = Parse( sz );
 		PO def;
@@ -123,18 +123,95 @@ TEST( ModsToString, TextForms )
 	EXPECT_EQ( back.m_fEffects[PO::ConfusionOffsetX], 0.25f );
 }
 
-TEST( ModsToString, ThemedModsUseOptionNames )
+namespace
 {
-	TestDir dir;
-	dir.WriteFile( "Themes/default/metrics.ini", "[OptionNames]\nBoost=Speedup\n" );
-	// The themed names need a theme; see GameState_test for the full fixture.
-	PO a;
-	a.m_fAccels[PO::Boost] = 1;
-	a.m_fEffects[PO::Drunk] = 0.5f;
-	std::vector<CStdString> v;
-	a.GetThemedMods( v );
-	ASSERT_EQ( v.size(), 2u );
-	EXPECT_EQ( v[1], "50% Drunk" );
+// The same field in another record of the same type.
+float &Same( PO &other, const PO &r, const float *p )
+{
+	return *(float *) ((char *) &other + ((const char *) p - (const char *) &r));
+}
+
+// Each field alone at each level: what GetMods writes for it reads back into
+// the same record. Fields it does not write are skipped.
+void ExpectEachReadsBack( PO &r, float *p, std::initializer_list<float> levels, int *piWords )
+{
+	for( float f: levels )
+	{
+		const float fOld = *p;
+		*p = f;
+		const CStdString s = r.GetString();
+		if( !s.empty() )
+		{
+			++*piWords;
+			const PO back = Parse( s.c_str() );
+			EXPECT_TRUE( back == r ) << s;
+			EXPECT_EQ( back.GetString(), s );
+			EXPECT_EQ( Same( const_cast<PO &>( back ), r, p ), f ) << s;
+		}
+		*p = fOld;
+	}
+}
+}
+
+TEST( ModsToString, EveryWordReadsBackAlone )
+{
+	const std::initializer_list<float> levels = { 1, 0.37f, -0.5f, 2 };
+	int iWords = 0;
+	PO r;
+	for( int i = 0; i < PO::NUM_ACCELS; ++i ) ExpectEachReadsBack( r, &r.m_fAccels[i], levels, &iWords );
+	for( int i = 0; i < PO::NUM_EFFECTS; ++i ) ExpectEachReadsBack( r, &r.m_fEffects[i], levels, &iWords );
+	for( int i = 0; i < PO::NUM_APPEARANCES; ++i ) ExpectEachReadsBack( r, &r.m_fAppearances[i], levels, &iWords );
+	for( int i = 0; i < PO::NUM_SCROLLS; ++i ) ExpectEachReadsBack( r, &r.m_fScrolls[i], levels, &iWords );
+	for( int a: { PO::MoveX, PO::MoveY, PO::ColumnReverse } )
+		for( int c = 0; c < PO::MAX_COLUMNS; ++c )
+			ExpectEachReadsBack( r, &r.m_fColumns[a][c], levels, &iWords );
+	for( float *p: { &r.m_fGlobalModTimer, &r.m_fGlobalModTimerMult, &r.m_fGlobalModTimeOffset, &r.m_fDark,
+		&r.m_fBlind, &r.m_fCover, &r.m_fDisableMines, &r.m_fPassmark, &r.m_fRandomSpeed } )
+		ExpectEachReadsBack( r, p, levels, &iWords );
+	ExpectEachReadsBack( r, &r.m_fScrollSpeed, { 1.5f, 2, 1.25f, 0.5f, 8 }, &iWords );
+	EXPECT_GT( iWords, 4 * (PO::NUM_ACCELS + 60) );
+
+	for( int i = 1; i < PO::NUM_TURNS; ++i )
+	{
+		PO t;
+		t.m_bTurns[i] = true;
+		EXPECT_TRUE( Parse( t.GetString().c_str() ).m_bTurns[i] ) << t.GetString();
+		EXPECT_TRUE( Parse( t.GetString().c_str() ) == t ) << t.GetString();
+	}
+	for( int i = 0; i < PO::NUM_TRANSFORMS; ++i )
+	{
+		PO t;
+		t.m_bTransforms[i] = true;
+		EXPECT_TRUE( Parse( t.GetString().c_str() ) == t ) << t.GetString();
+	}
+
+	// Tempos and views.
+	PO c;
+	c.m_fConstantScroll = 1;
+	c.m_fConstantScrollTempo = 300;
+	PO m;
+	m.m_fMaxScrollTempo = 450;
+	PO distant, hallway, space, incoming;
+	distant.m_fViewTilt = 0.4f;
+	hallway.m_fViewTilt = -0.6f;
+	space.m_fViewTilt = space.m_fViewSkew = 0.7f;
+	incoming.m_fViewSkew = 1;
+	incoming.m_fViewTilt = -1;
+	for( const PO *p: { &c, &m, &distant, &hallway, &space, &incoming } )
+	{
+		const PO back = Parse( p->GetString().c_str() );
+		EXPECT_EQ( back.GetString(), p->GetString() );
+		EXPECT_EQ( back.m_fConstantScroll, p->m_fConstantScroll ) << p->GetString();
+		EXPECT_EQ( back.m_fConstantScrollTempo, p->m_fConstantScrollTempo ) << p->GetString();
+		EXPECT_EQ( back.m_fMaxScrollTempo, p->m_fMaxScrollTempo ) << p->GetString();
+		EXPECT_FLOAT_EQ( back.m_fViewTilt, p->m_fViewTilt ) << p->GetString();
+		EXPECT_FLOAT_EQ( back.m_fViewSkew, p->m_fViewSkew ) << p->GetString();
+	}
+	PO::SetNoteSkinExistsFn( NoteSkinFixture );
+	PO n;
+	n.m_sNoteSkin = "metal";
+	EXPECT_EQ( Parse( n.GetString().c_str() ).m_sNoteSkin, "metal" );
+	PO::SetNoteSkinExistsFn( nullptr );
 }
 
 TEST( Approach, SpeedsColumnsAndEquality )

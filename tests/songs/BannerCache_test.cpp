@@ -3,6 +3,10 @@
 #include "core/RageUtil.h"
 #include "display/RageSurfaceUtils.h"
 #include "files/RageFileManager.h"
+#include "ScopedDisplay.h"
+#include "../display/TextureTestUtil.h"
+#include "display/RageTexture.h"
+#include "display/RageTextureManager.h"
 #include <filesystem>
 
 class BannerCacheTest: public SongFolderTest
@@ -130,4 +134,36 @@ TEST_F( BannerCacheTest, CopyNamesAreNotSharedAndUnreadableBannersWarn )
 	BANNERCACHE->CacheBanner( m_Dir.VPath( "bad.png" ) );
 	EXPECT_TRUE( LogHas( "BannerCache::CacheBanner: Couldn't load " + m_Dir.VPath( "bad.png" ) ) );
 	EXPECT_FALSE( BANNERCACHE->GetEntry( m_Dir.VPath( "bad.png" ), mine ) );
+}
+
+// A banner widget's quick texture is made once from the held reduced image
+// and registered under the copy's identity; a banner not held only warns.
+TEST_F( BannerCacheTest, CachedBannersBecomeTexturesOfTheReducedImage )
+{
+	ScopedRecordingDisplay display;
+	TextureTest::ScopedTextureManager textures;
+	SetMode( PrefsManager::BNCACHE_LOW_RES_PRELOAD );
+	BANNERCACHE = new BannerCache;
+	const CStdString sBanner = WriteImage( "wide.png", 256, 80 );
+	BANNERCACHE->CacheBanner( sBanner );
+	BannerCache::Entry e;
+	ASSERT_TRUE( BANNERCACHE->GetEntry( sBanner, e ) );
+
+	const RageTextureID id = BANNERCACHE->LoadCachedBanner( sBanner );
+	EXPECT_EQ( RageTextureID( e.sPath ).filename, id.filename );
+	EXPECT_EQ( TEX_VOLATILE, id.Policy );
+	ASSERT_TRUE( TEXTUREMAN->IsTextureRegistered( id ) );
+	RageTexture *pTexture = TEXTUREMAN->LoadTexture( id );
+	EXPECT_EQ( 256, pTexture->GetSourceWidth() );
+	EXPECT_EQ( 128, pTexture->GetTextureWidth() );
+	EXPECT_EQ( 32, pTexture->GetTextureHeight() );
+	EXPECT_NE( 0u, pTexture->GetTextureHandle() );
+	TEXTUREMAN->UnloadTexture( pTexture );
+	BANNERCACHE->LoadCachedBanner( sBanner );
+	EXPECT_EQ( 1, m_Log->Count( "Loading banner texture" ) );
+
+	const CStdString sOther = WriteImage( "other.png", 64, 64 );
+	EXPECT_FALSE( TEXTUREMAN->IsTextureRegistered( BANNERCACHE->LoadCachedBanner( sOther ) ) );
+	EXPECT_TRUE( LogHas( "Banner cache for '" + sOther + "' wasn't loaded" ) );
+	SAFE_DELETE( BANNERCACHE );
 }

@@ -130,6 +130,22 @@ TEST_F( CourseTest, ShowWordsSecretsAndGainSeconds )
 		"#GAINSECONDS:5.000000;\r\n#SONG:G/S:Medium:1.5x,noshowcourse;\r\n", p->GetCRSText() );
 }
 
+// A gain stays in effect for the songs after it, so a song gaining less
+// than the one before is written with its own value and reads back as it was.
+TEST_F( CourseTest, AGainDropIsWrittenSoItReadsBack )
+{
+	AddSong( "G", "S", { { DIFFICULTY_MEDIUM, 5 } } );
+	auto p = Load( "#GAINSECONDS:5;\n#SONG:S:Medium;\n#GAINSECONDS:0;\n#SONG:S:Medium;\n#GAINSECONDS:0.0000001;\n#SONG:S:Medium;\n" );
+	ASSERT_EQ( 3u, p->m_vEntries.size() );
+	const CStdString sText = p->GetCRSText();
+	EXPECT_NE( std::string::npos, sText.find( "#GAINSECONDS:0.000000;\r\n#SONG:G/S:Medium:;\r\n#GAINSECONDS:0.0000001;" ) ) << sText;
+	auto pBack = Load( sText );
+	ASSERT_EQ( 3u, pBack->m_vEntries.size() );
+	for( unsigned i = 0; i < 3; ++i )
+		EXPECT_EQ( p->m_vEntries[i].m_fGainSeconds, pBack->m_vEntries[i].m_fGainSeconds ) << i;
+	EXPECT_EQ( sText, pBack->GetCRSText() );
+}
+
 TEST_F( CourseTest, MeterTagsUnknownTagsAndGroups )
 {
 	auto p = Load( "#METER:Difficult:12;\n#METER:9;\n#METER:Hardest:3;\n#RADAR:0:2:1,1,1,1,1,1,1,1,1,1,1;\n#LIVES:4;\n" );

@@ -29,6 +29,11 @@
 #include "themes/MessageManager.h"
 #include "themes/NoteSkinManager.h"
 #include "themes/ThemeManager.h"
+#include "arch/Sound/RageSoundDriver_Null.h"
+#include "songs/BannerCache.h"
+#include "songs/SongManager.h"
+#include "sound/GameSoundManager.h"
+#include "sound/RageSoundManager.h"
 #include <lua.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -77,8 +82,26 @@ struct ToolEngine
 		new ThemeManager;
 		THEME->SwitchThemeAndLanguage( sTheme, "english" );
 	}
+	// The song manager over the library in sDir ("Songs/", "Courses/"),
+	// with sound on the Null driver, published to Lua.
+	void LoadLibrary( const CStdString &sDir )
+	{
+		for( const char *sz: { "Songs", "Courses" } )
+			FILEMAN->Mount( "dir", sDir + "/" + sz, CStdString( "/" ) + sz );
+		SOUNDMAN = new RageSoundManager;
+		SOUNDMAN->SetDriver( new RageSoundDriver_Null );
+		SOUND = new GameSoundManager;
+		BANNERCACHE = new BannerCache;
+		SONGMAN = new SongManager;
+		SONGMAN->InitAll( nullptr );
+		LUA->ResetState();
+	}
 	~ToolEngine()
 	{
+		SAFE_DELETE( SONGMAN );
+		SAFE_DELETE( BANNERCACHE );
+		SAFE_DELETE( SOUND );
+		SAFE_DELETE( SOUNDMAN );
 		SAFE_DELETE( NOTESKIN );
 		SAFE_DELETE( ANNOUNCER );
 		SAFE_DELETE( THEME );
@@ -150,33 +173,9 @@ CStdString ValueText( lua_State *L, int i )
 	return ssprintf( "%s: %p", lua_typename( L, lua_type( L, i ) ), lua_topointer( L, i ) );
 }
 
-int Lua( const std::vector<std::string> &argsIn )
+// Runs one chunk and prints its results, or its error on stderr.
+bool RunLuaText( const CStdString &sScript, const CStdString &sName )
 {
-	const char *szUsage = "lua [--root DIR] [--args ARGS] [--theme T] (-e TEXT | FILE)";
-	std::vector<std::string> args = argsIn;
-	ToolEngine engine( args );
-	const CStdString sTheme = TakeTheme( args );
-	if( !(args.size() == 2 && args[0] == "-e") && args.size() != 1 )
-		return CoreToolUsage( szUsage );
-	engine.LoadTheme( sTheme );
-
-	CStdString sScript, sName = "-e";
-	if( args.size() == 2 )
-		sScript = args[1];
-	else
-	{
-		sName = args[0];
-		std::ifstream f( args[0], std::ios::binary );
-		std::stringstream ss;
-		ss << f.rdbuf();
-		sScript = ss.str();
-		if( !f )
-		{
-			fprintf( stderr, "themetool: can't read \"%s\"\n", args[0].c_str() );
-			return 1;
-		}
-	}
-
 	lua_State *L = LUA->Get();
 	const int iTop = lua_gettop( L );
 	CStdString sError;
@@ -194,6 +193,52 @@ int Lua( const std::vector<std::string> &argsIn )
 	lua_settop( L, iTop );
 	LUA->Release( L );
 	fflush( stdout );
+	fflush( stderr );
+	return bOK;
+}
+
+int Lua( const std::vector<std::string> &argsIn )
+{
+	const char *szUsage = "lua [--root DIR] [--args ARGS] [--theme T] [--songs DIR] (-e TEXT ... | FILE)";
+	std::vector<std::string> args = argsIn;
+	ToolEngine engine( args );
+	const CStdString sTheme = TakeTheme( args );
+	CStdString sSongs;
+	for( size_t i = 0; i + 1 < args.size(); ++i )
+		if( args[i] == "--songs" )
+		{
+			sSongs = args[i + 1];
+			args.erase( args.begin() + i, args.begin() + i + 2 );
+			break;
+		}
+	// Several "-e TEXT" run one after another; one that fails does not stop the rest.
+	std::vector<CStdString> asTexts;
+	for( size_t i = 0; i + 1 < args.size() && args[i] == "-e"; i += 2 )
+		asTexts.push_back( args[i + 1] );
+	if( !(asTexts.size() * 2 == args.size() && !asTexts.empty()) && args.size() != 1 )
+		return CoreToolUsage( szUsage );
+	engine.LoadTheme( sTheme );
+	if( !sSongs.empty() )
+		engine.LoadLibrary( sSongs );
+
+	bool bOK = true;
+	if( !asTexts.empty() )
+	{
+		for( const CStdString &sText: asTexts )
+			bOK = RunLuaText( sText, "-e" ) && bOK;
+	}
+	else
+	{
+		std::ifstream f( args[0], std::ios::binary );
+		std::stringstream ss;
+		ss << f.rdbuf();
+		if( !f )
+		{
+			fprintf( stderr, "themetool: can't read \"%s\"\n", args[0].c_str() );
+			return 1;
+		}
+		bOK = RunLuaText( ss.str(), args[0] );
+	}
 	return bOK ? engine.ExitCode() : 1;
 }
 
@@ -417,7 +462,7 @@ int Charmap( const std::vector<std::string> &argsIn )
 }
 }
 
-static CoreToolCommand g_Lua( "lua", "lua [--root DIR] [--args ARGS] [--theme T] (-e TEXT | FILE)  (runs Lua in the engine's state, prints the results)", Lua );
+static CoreToolCommand g_Lua( "lua", "lua [--root DIR] [--args ARGS] [--theme T] [--songs DIR] (-e TEXT ... | FILE)  (runs Lua in the engine's state, prints the results; --songs loads the song library in DIR)", Lua );
 static CoreToolCommand g_Cmd( "cmd", "cmd [--root DIR] TEXT  (the Lua source of a command text)", Cmd );
 static CoreToolCommand g_Chain( "chain", "chain [--root DIR] --theme T  (the theme's fallback chain)", Chain );
 static CoreToolCommand g_Metric( "metric", "metric [--root DIR] [--args ARGS] [--theme T] [--as raw|s|i|f|b|c] GROUP NAME", Metric );

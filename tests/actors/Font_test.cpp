@@ -1,5 +1,5 @@
 #include "core/global.h"
-#include "themes/Font.h"
+#include "actors/Font.h"
 #include <gtest/gtest.h>
 
 TEST( Font, FontNameFromPath )

@@ -1,0 +1,287 @@
+// The OpenGL renderer in a real window, on the X server of scripts/run-tests
+// (Mesa's software renderer).
+#include "core/global.h"
+#include "display/OpenGL/RageDisplay_OGL.h"
+#include "arch/LowLevelWindow/LowLevelWindow_X11.h"
+#include "archutils/GraphicsWindow.h"
+#include "display/RendererRegistration.h"
+#include "display/RageSurface.h"
+#include "display/RageSurfaceUtils.h"
+#include "display/RageSurface_Save_PNG.h"
+#include "config/PrefsManager.h"
+#include "core/RageUtil.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+
+VideoModeParams Mode( int iWidth, int iHeight, bool bWindowed = true, int iBPP = 32 )
+{
+	VideoModeParams p;
+	p.windowed = bWindowed;
+	p.width = iWidth;
+	p.height = iHeight;
+	p.bpp = iBPP;
+	p.sWindowTitle = "Trevalion test";
+	return p;
+}
+
+class OpenGLTest: public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		// A forked child would share the parent's X connection and garble it.
+		GTEST_FLAG_SET( death_test_style, "threadsafe" );
+		ASSERT_NE( getenv( "DISPLAY" ), nullptr ) << "the OpenGL tests need an X display: run them with scripts/run-tests";
+		m_pOldPrefs = PREFSMAN;
+		PREFSMAN = &m_Prefs;
+		m_pOldDisplay = DISPLAY;
+	}
+	void TearDown() override
+	{
+		DISPLAY = m_pOldDisplay;
+		m_pDisplay.reset();
+		PREFSMAN = m_pOldPrefs;
+	}
+	// A started renderer of the given size as DISPLAY.
+	RageDisplay_OGL *Start( const VideoModeParams &p = Mode( 128, 128 ) )
+	{
+		m_pDisplay.reset( new RageDisplay_OGL );
+		const CStdString sError = m_pDisplay->Init( p, true );
+		EXPECT_EQ( sError, "" );
+		DISPLAY = m_pDisplay.get();
+		float fW = float( p.width ), fH = float( p.height );
+		(void) fW; (void) fH;
+		return m_pDisplay.get();
+	}
+	// Orthographic, one unit a pixel, y growing downward.
+	void PixelSpace( int iWidth, int iHeight )
+	{
+		DISPLAY->LoadMenuPerspective( 0, float( iWidth ), float( iHeight ), iWidth / 2.f, iHeight / 2.f );
+	}
+	static void Quad( float l, float t, float r, float b, const RageColor &c )
+	{
+		RageColorVertex v[4];
+		const float x[4] = { l, l, r, r }, y[4] = { t, b, b, t };
+		const float u[4] = { 0, 0, 1, 1 }, w[4] = { 0, 1, 1, 0 };
+		for( int i = 0; i < 4; ++i )
+		{
+			v[i].p = RageVector3( x[i], y[i], 0 );
+			v[i].c = PackedColor( c );
+			v[i].t = RageVector2( u[i], w[i] );
+		}
+		DISPLAY->DrawQuads( v, 4 );
+	}
+	static void Pixel( const RageSurface *pImg, int x, int y, uint8_t v[4] )
+	{
+		RageSurfaceUtils::GetRGBA( pImg->pixels + y * pImg->pitch + x * 4, pImg, v );
+	}
+	static void ExpectPixel( const RageSurface *pImg, int x, int y, int r, int g, int b )
+	{
+		uint8_t v[4];
+		Pixel( pImg, x, y, v );
+		EXPECT_NEAR( v[0], r, 2 ) << x << "," << y;
+		EXPECT_NEAR( v[1], g, 2 ) << x << "," << y;
+		EXPECT_NEAR( v[2], b, 2 ) << x << "," << y;
+	}
+
+	PrefsManager m_Prefs;
+	PrefsManager *m_pOldPrefs = nullptr;
+	RageDisplay *m_pOldDisplay = nullptr;
+	std::unique_ptr<RageDisplay_OGL> m_pDisplay;
+};
+}
+
+TEST_F( OpenGLTest, SoftwareRendererNeedsThePreference )
+{
+	LogCapture log;
+	{
+		RageDisplay_OGL display;
+		EXPECT_TRUE( BeginsWith( display.Init( Mode( 64, 64 ), false ), "Your system is reporting that OpenGL hardware acceleration is not available." ) );
+	}
+	RageDisplay_OGL display;
+	EXPECT_EQ( display.Init( Mode( 64, 64 ), true ), "" );
+	EXPECT_TRUE( log.Has( "This is a software renderer!" ) );
+	EXPECT_TRUE( log.Has( "Paletted textures disabled: GL_EXT_paletted_texture missing." ) );
+	EXPECT_TRUE( log.Has( "OGL Renderer: " ) );
+	EXPECT_EQ( display.GetApiDescription(), "OpenGL" );
+}
+
+TEST_F( OpenGLTest, ModeChangesKeepTheContextUnlessTheConfigDiffers )
+{
+	RageDisplay_OGL *pDisplay = Start( Mode( 640, 480 ) );
+	int l, t, r, b;
+	ASSERT_TRUE( GraphicsWindow::GetFrameRect( l, t, r, b ) );
+	EXPECT_EQ( r - l, 640 );
+	EXPECT_EQ( b - t, 480 );
+	const unsigned long iWindow = GraphicsWindow::GetWindow();
+
+	bool bReload = false;
+	EXPECT_EQ( pDisplay->SetVideoMode( Mode( 800, 600 ), bReload ), "" );
+	EXPECT_FALSE( bReload );
+	EXPECT_EQ( GraphicsWindow::GetWindow(), iWindow );
+	EXPECT_EQ( pDisplay->GetActualVideoModeParams().width, 800 );
+
+	LowLevelWindow_X11::ForceNewConfigForTesting();
+	EXPECT_EQ( pDisplay->SetVideoMode( Mode( 800, 600 ), bReload ), "" );
+	EXPECT_TRUE( bReload );
+	EXPECT_NE( GraphicsWindow::GetWindow(), iWindow );
+}
+
+TEST_F( OpenGLTest, DepthOtherThan16Or32Dies )
+{
+	EXPECT_DEATH( {
+		RageDisplay_OGL display;
+		bool b;
+		display.Init( Mode( 64, 64, true, 24 ), true );
+		(void) b;
+	}, "24" );
+}
+
+TEST_F( OpenGLTest, FullScreen )
+{
+	int iWidth, iHeight;
+	RageDisplay_OGL *pDisplay = Start( Mode( 64, 64 ) );
+	ASSERT_TRUE( GraphicsWindow::GetPrimaryScreenSize( iWidth, iHeight ) );
+	bool bReload;
+	EXPECT_EQ( pDisplay->SetVideoMode( Mode( iWidth, iHeight, false ), bReload ), "" );
+	EXPECT_FALSE( pDisplay->GetActualVideoModeParams().windowed );
+	const CStdString sError = pDisplay->SetVideoMode( Mode( 800, 600, false ), bReload );
+	EXPECT_NE( sError.find( "Couldn't set screen mode" ), CStdString::npos ) << sError;
+}
+
+TEST_F( OpenGLTest, RenderStates )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	pDisplay->SetZBias( 1 );
+	GLfloat range[2];
+	glGetFloatv( GL_DEPTH_RANGE, range );
+	EXPECT_NEAR( range[0], 0, 1e-6 );
+	EXPECT_NEAR( range[1], 0.95, 1e-6 );
+	pDisplay->SetBlendMode( BLEND_SUBTRACT );
+	GLint eq = 0;
+	glGetIntegerv( GL_BLEND_EQUATION, &eq );
+	EXPECT_EQ( eq, GL_FUNC_REVERSE_SUBTRACT );
+	pDisplay->SetBlendMode( BLEND_NORMAL );
+	glGetIntegerv( GL_BLEND_EQUATION, &eq );
+	EXPECT_EQ( eq, GL_FUNC_ADD );
+	EXPECT_DEATH( pDisplay->SetTexture( 32, 0 ), "MAX_TEXTURE_UNITS" );
+	RageSurface *pImg = CreateSurface( 100, 64, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 );
+	EXPECT_DEATH( pDisplay->CreateTexture( FMT_RGBA8, pImg, false ), "" );
+	delete pImg;
+}
+
+TEST_F( OpenGLTest, DrawsQuadsAndReadsThemBack )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	PixelSpace( 128, 128 );
+	ASSERT_TRUE( pDisplay->BeginFrame() );
+	pDisplay->SetTexture( 0, 0 );
+	pDisplay->SetBlendMode( BLEND_NORMAL );
+	Quad( 0, 0, 64, 64, RageColor( 1, 0, 0, 1 ) );
+	Quad( 64, 0, 128, 64, RageColor( 0, 1, 0, 0.5f ) );
+	Quad( 0, 64, 64, 128, RageColor( 1, 0, 0, 1 ) );
+	pDisplay->SetBlendMode( BLEND_ADD );
+	Quad( 0, 64, 64, 128, RageColor( 0, 0, 1, 1 ) );
+	std::unique_ptr<RageSurface> pShot( pDisplay->CreateScreenshot() );
+	ASSERT_EQ( pShot->w, 128 );
+	ExpectPixel( pShot.get(), 10, 10, 255, 0, 0 );
+	ExpectPixel( pShot.get(), 100, 10, 0, 128, 0 );
+	ExpectPixel( pShot.get(), 10, 100, 255, 0, 255 );
+	ExpectPixel( pShot.get(), 100, 100, 0, 0, 0 );
+	pDisplay->EndFrame();
+}
+
+TEST_F( OpenGLTest, TexturesInEachLayout )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	PixelSpace( 128, 128 );
+	struct Case { PixelFormat pf; int iScale; } cases[] = { { FMT_RGBA8, 1 }, { FMT_RGBA4, 17 }, { FMT_RGB5A1, 1 } };
+	for( const Case &c : cases )
+	{
+		SCOPED_TRACE( PixelFormatToString( c.pf ) );
+		const PixelFormatDesc *pDesc = pDisplay->GetPixelFormatDesc( c.pf );
+		// A 2x2 checker: (r, 0, 0) and (0, 0, b), nearest filtering.
+		RageSurface *pImg = CreateSurface( 2, 2, pDesc->bpp, pDesc->masks[0], pDesc->masks[1], pDesc->masks[2], pDesc->masks[3] );
+		const uint8_t a[4] = { 255, 0, 0, 255 }, b[4] = { 0, 0, 255, 255 };
+		for( int y = 0; y < 2; ++y )
+			for( int x = 0; x < 2; ++x )
+				RageSurfaceUtils::EncodePixel( pImg->pixels + y * pImg->pitch + x * pImg->format->BytesPerPixel,
+					pImg->format->BytesPerPixel, RageSurfaceUtils::MakePixel( pImg->format, ( x + y ) % 2 ? b : a ) );
+		const unsigned iTex = pDisplay->CreateTexture( c.pf, pImg, false );
+		delete pImg;
+		ASSERT_NE( iTex, 0u );
+		pDisplay->BeginFrame();
+		pDisplay->SetBlendMode( BLEND_NORMAL );
+		pDisplay->SetTexture( 0, iTex );
+		pDisplay->SetTextureModeModulate();
+		pDisplay->SetTextureFiltering( false );
+		Quad( 0, 0, 128, 128, RageColor( 1, 1, 1, 1 ) );
+		std::unique_ptr<RageSurface> pShot( pDisplay->CreateScreenshot() );
+		ExpectPixel( pShot.get(), 10, 10, 255, 0, 0 );
+		ExpectPixel( pShot.get(), 100, 10, 0, 0, 255 );
+		ExpectPixel( pShot.get(), 10, 100, 0, 0, 255 );
+		ExpectPixel( pShot.get(), 100, 100, 255, 0, 0 );
+		pDisplay->SetTexture( 0, 0 );
+		pDisplay->DeleteTexture( iTex );
+	}
+}
+
+TEST_F( OpenGLTest, RenderTargetCopiesTheDrawnQuad )
+{
+	RageDisplay_OGL *pDisplay = Start( Mode( 320, 240 ) );
+	RenderTargetParam param;
+	param.iWidth = 300;
+	param.iHeight = 200;
+	param.bWithAlpha = true;
+	int iTexWidth = 0, iTexHeight = 0;
+	const unsigned iTarget = pDisplay->CreateRenderTarget( param, iTexWidth, iTexHeight );
+	ASSERT_NE( iTarget, 0u );
+	EXPECT_EQ( iTexWidth, 512 );
+	EXPECT_EQ( iTexHeight, 256 );
+	EXPECT_EQ( pDisplay->GetRenderTarget(), 0u );
+
+	pDisplay->BeginFrame();
+	pDisplay->SetRenderTarget( iTarget, false );
+	EXPECT_EQ( pDisplay->GetRenderTarget(), iTarget );
+	PixelSpace( 300, 200 );
+	pDisplay->SetTexture( 0, 0 );
+	Quad( 0, 0, 300, 200, RageColor( 0, 1, 0, 1 ) );
+	pDisplay->SetRenderTarget( 0 );
+	EXPECT_EQ( pDisplay->GetRenderTarget(), 0u );
+
+	std::vector<uint8_t> texels( 512 * 256 * 4 );
+	glBindTexture( GL_TEXTURE_2D, iTarget );
+	glGetTexImage( GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data() );
+	auto At = [&]( int x, int y ) { return &texels[( y * 512 + x ) * 4]; };
+	EXPECT_EQ( At( 0, 0 )[1], 255 );
+	EXPECT_EQ( At( 299, 199 )[1], 255 );
+	EXPECT_EQ( At( 300, 0 )[1], 0 );
+	EXPECT_EQ( At( 0, 200 )[1], 0 );
+
+	// A deleted target leaves the map: its handle is unknown afterwards.
+	pDisplay->DeleteTexture( iTarget );
+	EXPECT_DEATH( pDisplay->SetRenderTarget( iTarget ), "g_mapRenderTargets|end" );
+}
+
+TEST_F( OpenGLTest, RendererListSkipsDirect3D )
+{
+	LogCapture log;
+	m_Prefs.m_bAllowUnacceleratedRenderer.Set( true );
+	CStdString sErrors;
+	std::unique_ptr<RageDisplay> pDisplay( CreateRendererFromList( "d3d,opengl", Mode( 64, 64 ), sErrors ) );
+	ASSERT_NE( pDisplay, nullptr );
+	EXPECT_EQ( pDisplay->GetApiDescription(), "OpenGL" );
+	EXPECT_TRUE( log.Has( "Direct3D is not available on this platform." ) );
+	pDisplay.reset();
+
+	sErrors = "";
+	EXPECT_EQ( CreateRendererFromList( "d3d", Mode( 64, 64 ), sErrors ), nullptr );
+	EXPECT_EQ( sErrors, "Initializing Direct3D...\nDirect3D is not available on this platform." );
+}
