@@ -11,7 +11,7 @@ TSAN_TESTS := $(basename $(notdir $(TSAN_FILES)))
 TSAN_PATTERN := $(shell grep -h '^// ThreadSanitizer: ' $(TSAN_FILES) | sed 's|^// ThreadSanitizer: ||' | paste -sd '|')
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps run build test test-tsan bench fuzz clean
+.PHONY: deps run shot build test test-tsan bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -20,8 +20,21 @@ build: deps
 	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVALION_TESTS=OFF -DTREVALION_BENCH=OFF
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target trevalion coretool charttool displaytool
 
+# Without a display the engine runs on a virtual X server, so `make run`
+# works on a headless machine too (the window is not visible there).
 run: build
-	$(BUILD_RUN)/trevalion $(ARGS)
+	@if [ -n "$$DISPLAY" ]; then \
+	  $(BUILD_RUN)/trevalion $(ARGS); \
+	else \
+	  echo "No display: running on a virtual X server (Xvfb); the window is not visible. Stop with Ctrl+C, or use make shot."; \
+	  xvfb-run -a $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 $(ARGS); \
+	fi
+
+# The first screen as a picture: a screenshot at frame 60, then quit.
+shot: build
+	@d=$$(mktemp -d) && printf '60 left shift down\n60 prtsc down\n61 prtsc up\n62 left shift up\n70 escape down\n' > $$d/script && \
+	  TREVALION_HOME=$$d xvfb-run -a $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 --InputScript=$$d/script $(ARGS) && \
+	  cp $$d/Screenshots/screen00000.png build/first-screen.png && rm -rf $$d && echo "Wrote build/first-screen.png"
 
 test: deps
 	scripts/check-layers

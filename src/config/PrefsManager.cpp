@@ -318,6 +318,14 @@ void PrefsManager::ApplyCommandLineOverrides()
 	}
 }
 
+CStdString PrefsManager::GetSavedValue( const IPreference &pref ) const
+{
+	for( const auto &o : m_aOverrides )
+		if( o.first == &pref )
+			return o.second.m_sFileValue;
+	return pref.ToString();
+}
+
 bool PrefsManager::SavePrefsToDisk( CStdString *pError )
 {
 	IniFile ini[NUM_PREFERENCE_FILES];

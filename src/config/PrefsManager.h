@@ -43,6 +43,9 @@ public:
 	// are. False when a file could not be written, with the file and the
 	// reason in *pError.
 	bool SavePrefsToDisk( CStdString *pError = nullptr );
+	// The value saving writes: the files' and menus' value of a preference
+	// the command line overrides, else its current value.
+	CStdString GetSavedValue( const IPreference &pref ) const;
 	// Every default, then the defaults file and the static file.
 	void ResetToFactoryDefaults();
 

@@ -30,16 +30,36 @@
 #include "archutils/CrashHandler.h"
 #include "archutils/PlatformHelpers.h"
 
-#include <atomic>
+#include "arcade/Bookkeeper.h"
+#include "charts/Game.h"
+#include "charts/GameManager.h"
+#include "core/CommandLine.h"
+#include "display/RageDisplay.h"
+#include "display/RageTextureManager.h"
+#include "engine/ScreenManager.h"
+#include "input/CodeDetector.h"
+#include "input/InputFilter.h"
+#include "input/InputMapper.h"
+#include "input/InputQueue.h"
+#include "input/LightsManager.h"
+#include "input/MemoryCardManager.h"
+#include "input/RageInput.h"
+#include "online/NetworkSyncManager.h"
+#include "online/UserPackManager.h"
+
+#include <csignal>
 #include <exception>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 
-static std::atomic<bool> g_bQuit( false );
+// The lights driver list lives with the lights manager.
+extern Preference<CStdString> g_sLightsDriver;
 
-void RequestQuit()
-{
-	g_bQuit = true;
-}
+// Restarts after a fatal error are counted in the environment the new copy
+// inherits: "count:first-restart-time".
+static const char *RESTART_COUNT_ENV = "TREVALION_RESTARTS";
+static const int MAX_QUICK_RESTARTS = 3;
+static const int QUICK_RESTART_SECONDS = 60;
 
 static bool IsHostDirectory( const CStdString &sPath )
 {
@@ -84,49 +104,149 @@ static void WriteLogHeader()
 	my_localtime_r( &now, &local );
 	LOG->Info( "Log starting %.4d-%.2d-%.2d %.2d:%.2d:%.2d", 1900 + local.tm_year, local.tm_mon + 1, local.tm_mday,
 		local.tm_hour, local.tm_min, local.tm_sec );
+	LOG->Trace( " " );
 	const std::vector<CStdString> &asArgs = GetCommandlineArguments();
-	for( size_t i = 1; i < asArgs.size(); ++i )
-		LOG->Info( "Command line argument %i: %s", (int) i, asArgs[i].c_str() );
+	if( asArgs.size() > 1 )
+	{
+		CStdString sArgs;
+		for( size_t i = 1; i < asArgs.size(); ++i )
+			sArgs += ( i > 1 ? " " : "" ) + ssprintf( "[[%s]]", asArgs[i].c_str() );
+		LOG->Info( "Command line args (count=%d): %s", (int) asArgs.size() - 1, sArgs.c_str() );
+	}
 }
+
+static void CheckMemorySettings()
+{
+	struct sysinfo si;
+	if( sysinfo( &si ) != 0 )
+		return;
+	const int iMegs = (int) ( ( (unsigned long long) si.totalram * si.mem_unit ) >> 20 );
+	if( iMegs == PREFSMAN->m_iLastSeenMemory )
+		return;
+	LOG->Trace( "Memory changed from %i to %i; settings changed", PREFSMAN->m_iLastSeenMemory.Get(), iMegs );
+	PREFSMAN->m_iLastSeenMemory.Set( iMegs );
+	PREFSMAN->m_bDelayedTextureDelete.Set( iMegs >= 190 );
+	PREFSMAN->m_BannerCache.Set( iMegs >= 100 ? PrefsManager::BNCACHE_LOW_RES_PRELOAD : PrefsManager::BNCACHE_OFF );
+
+
+	PREFSMAN->SavePrefsToDisk();
+}
+
+void ResetToStartState()
+{
+	GAMESTATE->Reset();
+	if( !THEME->DoesThemeExist( THEME->GetCurThemeName() ) )
+	{
+		CStdString sGame = GAMESTATE->GetCurrentGame() ? GAMESTATE->GetCurrentGame()->m_szName : "";
+		THEME->SwitchThemeAndLanguage( THEME->DoesThemeExist( sGame ) ? sGame : CStdString( "default" ), THEME->GetCurLanguage() );
+		if( TEXTUREMAN )
+			TEXTUREMAN->GarbageCollect( DELETE_UNREFERENCED );
+	}
+	SaveGamePrefsToDisk();
+
+	if( INPUTMAN == nullptr )
+		return;
+	std::vector<InputDevice> aDevices;
+	std::vector<CStdString> asDescriptions;
+	INPUTMAN->GetDevicesAndDescriptions( aDevices, asDescriptions );
+	const CStdString sDevices = JoinStrings( ",", asDescriptions );
+	if( sDevices != PREFSMAN->m_sLastSeenInputDevices.Get() )
+	{
+		LOG->Info( "Input devices changed from '%s' to '%s'.", PREFSMAN->m_sLastSeenInputDevices.Get().c_str(), sDevices.c_str() );
+		if( PREFSMAN->m_bAutoMapOnJoyChange && INPUTMAPPER )
+		{
+			LOG->Info( "Remapping joysticks." );
+			INPUTMAPPER->AutoMapJoysticksForCurrentGame();
+			INPUTMAPPER->SaveMappingsToDisk();
+		}
+		PREFSMAN->m_sLastSeenInputDevices.Set( sDevices );
+	}
+}
+
+static bool g_bShutdownStarted = false;
 
 void ShutdownGame()
 {
 	// Mixing stops first: no sound thread may outlive what it reads.
 	if( SOUNDMAN )
 		SOUNDMAN->Shutdown();
-	// Fonts hold textures: they go before the texture manager.
-	SAFE_DELETE( FONT );
+	SAFE_DELETE( SCREENMAN );
 	SAFE_DELETE( STATSMAN );
 	SAFE_DELETE( MESSAGEMAN );
+	SAFE_DELETE( NSMAN );
+	// The input drivers' threads feed the filter: they go before it.
+	SAFE_DELETE( INPUTMAN );
+	SAFE_DELETE( INPUTQUEUE );
+	SAFE_DELETE( INPUTMAPPER );
+	SAFE_DELETE( INPUTFILTER );
 	SAFE_DELETE( PROFILEMAN );
 	SAFE_DELETE( CRYPTMAN );
+	SAFE_DELETE( MEMCARDMAN );
 	SAFE_DELETE( SONGMAN );
 	SAFE_DELETE( BANNERCACHE );
 	SAFE_DELETE( SONGINDEX );
 	SAFE_DELETE( SOUND );
 	SAFE_DELETE( PREFSMAN );
 	SAFE_DELETE( GAMESTATE );
+	SAFE_DELETE( GAMEMAN );
 	SAFE_DELETE( LUA );
 	SAFE_DELETE( NOTESKIN );
 	SAFE_DELETE( THEME );
 	SAFE_DELETE( ANNOUNCER );
+	SAFE_DELETE( BOOKKEEPER );
+	SAFE_DELETE( LIGHTSMAN );
 	SAFE_DELETE( SOUNDMAN );
+	// Fonts hold textures: they go before the texture manager.
+	SAFE_DELETE( FONT );
+	SAFE_DELETE( TEXTUREMAN );
+	SAFE_DELETE( DISPLAY );
+	DisconnectEngineSeams();
 	Dialog::Shutdown();
 	SAFE_DELETE( LOG );
 	SAFE_DELETE( FILEMAN );
+	SAFE_DELETE( USERPACKMAN );
 	SAFE_DELETE( HOOKS );
+}
+
+// Whether another automatic restart is allowed: an error that happens at
+// every start would otherwise restart for ever.
+static bool MayRestartAgain()
+{
+	const time_t now = time( nullptr );
+	int iCount = 0;
+	long long iFirst = now;
+	if( const char *sz = getenv( RESTART_COUNT_ENV ) )
+		if( sscanf( sz, "%d:%lld", &iCount, &iFirst ) != 2 )
+			iCount = 0, iFirst = now;
+	if( now - iFirst >= QUICK_RESTART_SECONDS )
+		iCount = 0, iFirst = now;
+	if( iCount >= MAX_QUICK_RESTARTS )
+		return false;
+	setenv( RESTART_COUNT_ENV, ssprintf( "%d:%lld", iCount + 1, iFirst ).c_str(), 1 );
+	if( LOG )
+		LOG->Warn( "Restarting after a fatal error (%d of %d within %d seconds)", iCount + 1, MAX_QUICK_RESTARTS, QUICK_RESTART_SECONDS );
+	return true;
 }
 
 void HandleException( const CStdString &sError )
 {
-	if( g_bAutoRestart && HOOKS )
+	if( g_bAutoRestart && HOOKS && MayRestartAgain() )
 		HOOKS->RestartProgram();
+	if( g_bShutdownStarted )
+		_exit( 1 );
+	g_bShutdownStarted = true;
 	ShutdownGame();
 	Dialog::Error( sError );
+	fprintf( stderr, "%s\n", sError.c_str() );
 	exit( 1 );
 }
 
-static int Run( int argc, char *argv[] )
+static void QuitOnSignal( int )
+{
+	RequestQuit();
+}
+
+void StartUpGame( int argc, char *argv[] )
 {
 	// 1: the arguments, for GetCommandArgument.
 	SetCommandlineArguments( argc, argv );
@@ -147,41 +267,56 @@ static int Run( int argc, char *argv[] )
 	WriteLogHeader();
 
 	// 4-8: extra folders, packages and patches, the mount table, then the
-	// preference files.
+	// preference files (the command line over them).
 	MountStartupFilesystems();
 	PREFSMAN->ReadPrefsFromDisk();
 	ApplyLogPreferences();
 
-	// 9: dialogs.
+	// 9: user packs, then dialogs.
+	USERPACKMAN = new UserPackManager;
+	USERPACKMAN->MountAll();
 	Dialog::Init();
 
-	// 10: Lua and the message bus, which the theme's scripts use.
+	// 10: Lua, then the game state; the seams the lower layers declared for
+	// these managers are filled as soon as the managers exist.
 	new LuaManager;
-	new MessageManager;
-
-	// 11: the game state; it is reset once the theme is up.
 	new GameState;
+	ConnectEngineSeams();
 
-	// 14: the theme (from the command line until the game preferences
-	// name one), then the theme's preference section.
-	new ThemeManager;
-	{
-		CStdString sTheme = "default", sLanguage = PREFSMAN->m_sLanguage.Get(), sType = "Preferences";
-		GetCommandArgument( "theme", &sTheme );
-		GetCommandArgument( "language", &sLanguage );
-		GetCommandArgument( "Type", &sType );
-		THEME->SwitchThemeAndLanguage( sTheme, sLanguage );
-		THEME->ReadPrefsSection( sType );
-	}
-
-	// The announcer and the note skins are found through the theme's
-	// folders; the game state loads the skins of its game.
-	new AnnouncerManager;
-	new NoteSkinManager;
+	// 11: no loading window on this platform yet; loaders accept none.
 
 	// 12: the C library's generator; system information into the log.
 	srand( (unsigned) time( nullptr ) );
 	HOOKS->DumpDebugInfo();
+
+	// 13: memory-hungry preferences follow the machine's memory.
+	CheckMemorySettings();
+
+	// 14: games, theme, announcer and note skins. A game is playable when
+	// its note skins are there.
+	GAMEMAN = new GameManager;
+	new ThemeManager;
+	new AnnouncerManager;
+	new NoteSkinManager;
+	GAMEMAN->SetGameEnabledFn( []( const Game *pGame ) {
+		std::vector<CStdString> asSkins;
+		NOTESKIN->GetNoteSkinNames( pGame, asSkins, false );
+		return !asSkins.empty();
+	} );
+
+	// 15: the game played last with its announcer and theme.
+	ReadGamePrefsFromDisk( true );
+
+	// 16: the theme's preference section, then the static file, then the
+	// command line once more: each wins over what came before.
+	{
+		CStdString sType = "Preferences";
+		GetCommandArgument( "Type", &sType );
+		THEME->ReadPrefsSection( sType );
+		PREFSMAN->ReadPrefsFromFile( "Data/Static.ini" );
+		PREFSMAN->ApplyCommandLineOverrides();
+		ApplyLogPreferences();
+	}
 
 	// 17-18: sound, the driver chosen from "SoundDrivers", then the music manager.
 	if( PREFSMAN->m_iSoundWriteAhead.Get() != 0 )
@@ -191,39 +326,85 @@ static int Run( int argc, char *argv[] )
 	SOUNDMAN->SetMixVolume( PREFSMAN->GetSoundVolume() );
 	SOUND = new GameSoundManager;
 
-	// 19: the song cache index.
+	// 19: the coin books, lights, input filter, mapper and queue, song cache index and banners.
+	BOOKKEEPER = new Bookkeeper;
+	LIGHTSMAN = new LightsManager( g_sLightsDriver );
+	INPUTFILTER = new InputFilter;
+	INPUTMAPPER = new InputMapper;
+	INPUTQUEUE = new InputQueue;
 	SONGINDEX = new SongCacheIndex;
-
-	// 19-20: the banner cache, then the song library with its courses (no
-	// loading window yet).
 	BANNERCACHE = new BannerCache;
+
+	// 20: the song library with its courses.
 	SONGMAN = new SongManager;
 	SONGMAN->InitAll( nullptr );
 
-	// 21: the signature manager.
+	// 21: signatures, memory cards, profiles.
 	CRYPTMAN = new CryptManager;
-
-	// 23-30: profiles and statistics, then the game state's first reset.
+	MEMCARDMAN = new MemoryCardManager;
 	PROFILEMAN = new ProfileManager;
-	STATSMAN = new StatsManager;
-	GAMESTATE->Reset();
 
-	// 28: the font manager, before the screens that show text.
-	FONT = new FontManager;
-
-	// The catalog, once songs and courses are known.
+	// 23: the catalog, once songs and courses are known.
 	CatalogXml::Save( nullptr );
+
+	// 24: online play, the message bus (which broadcasts preference changes
+	// from now on), then the statistics.
+	NSMAN = new NetworkSyncManager( nullptr );
+	new MessageManager;
+	STATSMAN = new StatsManager;
+
+	// 25: the display and the texture cache.
+	StartDisplay();
+	StoreActualGraphicOptions( true );
+
+	// 27: input devices.
+	INPUTMAN = new RageInput( PREFSMAN->m_sInputDrivers );
+
+	// 28: the font manager, then the screens (shared sounds, overlay
+	// screens).
+	FONT = new FontManager;
+	SCREENMAN = new ScreenManager;
+
+	// 30: process priority.
+	if( ShouldBoostAppPriority() )
+		HOOKS->BoostPriority();
+
+	// 31-32: the start state, then the theme's first screen.
+	ResetToStartState();
+	SCREENMAN->SetNewScreen( THEME->GetMetric( "Common", "InitialScreen" ) );
+
+	// 33: the codes from the metrics.
+	CodeDetector::LoadFromMetrics( "" );
+
+	// 34: the result of the connection asked for.
+	if( GetCommandArgument( "netip" ) )
+		SCREENMAN->SystemMessage( NSMAN->GetStartupStatus() );
 
 	// 35: the preferences are saved before the game starts.
 	PREFSMAN->SavePrefsToDisk();
+	SaveGamePrefsToDisk();
 
-	// The screens and the game loop are not part of the engine yet: it starts
-	// its core, reports and shuts down in order.
-	printf( "%s\n", PRODUCT_NAME_VER );
-	LOG->Info( "Start-up complete; no screens to show yet." );
+	CStdString sScript;
+	if( GetCommandArgument( "InputScript", &sScript ) && !LoadInputScript( sScript ) )
+		LOG->Warn( "Couldn't read the input script \"%s\".", sScript.c_str() );
 
-	GAMESTATE->EndGame();
+}
+
+static int Run( int argc, char *argv[] )
+{
+	StartUpGame( argc, argv );
+
+	signal( SIGINT, QuitOnSignal );
+	signal( SIGTERM, QuitOnSignal );
+
+	// 36: the game, then saving and shutting down in order.
+	GameLoop();
+	signal( SIGINT, SIG_DFL );
+	signal( SIGTERM, SIG_DFL );
+
 	PREFSMAN->SavePrefsToDisk();
+	SaveGamePrefsToDisk();
+	g_bShutdownStarted = true;
 	ShutdownGame();
 	return 0;
 }

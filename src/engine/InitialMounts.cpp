@@ -69,7 +69,9 @@ void MountPackages( const CStdString &sFolder, bool bRecurse )
 				continue;
 			if( LOG )
 				LOG->Trace( "VFS: found %s", sFile.c_str() );
-			FILEMAN->Mount( "zip", sFile, "/" );
+			// Behind the base and the bundled data: a downloaded package adds
+			// files but never replaces the engine's data or theme scripts.
+			FILEMAN->Mount( "zip", sFile, "/", true );
 		}
 		if( bRecurse )
 			GetDirListing( sDir + "/*", asFolders, true, true );

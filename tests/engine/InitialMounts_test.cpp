@@ -49,7 +49,7 @@ TEST_F( InitialMountsTest, PackagesExtraFoldersAndMountTable )
 	m_Dir.WriteFile( "extra/Themes/x.ini", "from extra" );
 	m_Dir.WriteFile( "base/Themes/x.ini", "from base" );
 	m_Dir.WriteFile( "songs2/Group/a.jx", "song" );
-	m_Dir.WriteFile( "base/Packages/plain.zip", MakeStoredZip( { { "Songs/P/p.txt", "plain package" } } ) );
+	m_Dir.WriteFile( "base/Packages/plain.zip", MakeStoredZip( { { "Songs/P/p.txt", "plain package" }, { "Themes/x.ini", "from package" } } ) );
 	m_Dir.WriteFile( "base/Packages/more.jxzip", MakeStoredZip( { { "j.txt", "jx package" } } ) );
 	m_Dir.WriteFile( "base/Packages/sub/deep.zip", MakeStoredZip( { { "deep.txt", "deep" } } ) );
 	m_Dir.WriteFile( "base/CryptPackages/secret.zip", Encrypted( MakeStoredZip( { { "s.txt", "encrypted package" } } ), "crypt" ) );
@@ -59,7 +59,8 @@ TEST_F( InitialMountsTest, PackagesExtraFoldersAndMountTable )
 	EXPECT_EQ( Contents( "/j.txt" ), "jx package" );
 	EXPECT_EQ( Contents( "/s.txt" ), "encrypted package" );
 	EXPECT_FALSE( IsAFile( "/deep.txt" ) ); // not searched below the folder
-	EXPECT_EQ( Contents( "/Themes/x.ini" ), "from base" ); // extra folders come behind
+	// Extra folders and packages come behind the base.
+	EXPECT_EQ( Contents( "/Themes/x.ini" ), "from base" );
 	EXPECT_EQ( Contents( "/Songs/Group/a.jx" ), "song" );
 	EXPECT_TRUE( LogHas( "VFS: found Packages/plain.zip" ) );
 	EXPECT_TRUE( LogHas( "VFS: found Packages/secret.zip" ) );

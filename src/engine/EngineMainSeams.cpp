@@ -1,0 +1,114 @@
+// The seams the lower subsystems declared for the managers above them,
+// filled once those managers exist and emptied again at shutdown.
+#include "core/global.h"
+#include "engine/EngineMain.h"
+#include "actors/Actor.h"
+#include "actors/ActorUtil.h"
+#include "display/RageDisplay.h"
+#include "display/RageTextureID.h"
+#include "display/RageTextureManager.h"
+#include "engine/ScreenHooks.h"
+#include "archutils/GraphicsWindow.h"
+#include "engine/ScreenManager.h"
+#include "gamestate/GameState.h"
+#include "gamestate/GameStateServices.h"
+#include "input/InputHooks.h"
+#include "input/MemoryCardManager.h"
+#include "songs/SongManager.h"
+#include "songs/SongServices.h"
+#include "sound/GameSoundManager.h"
+#include "themes/AnnouncerManager.h"
+#include "themes/CurrentGame.h"
+#include "themes/MessageManager.h"
+#include "themes/NoteSkinManager.h"
+#include "themes/ThemeManager.h"
+
+namespace
+{
+void SystemMessage( const CStdString &s )
+{
+	if( SCREENMAN )
+		SCREENMAN->SystemMessage( s );
+}
+void SystemMessageNoAnimate( const CStdString &s )
+{
+	if( SCREENMAN )
+		SCREENMAN->SystemMessageNoAnimate( s );
+}
+void ThemeChanged()
+{
+	if( SCREENMAN )
+		SCREENMAN->ThemeChanged();
+}
+const Game *CurrentGameFn()
+{
+	return GAMESTATE ? GAMESTATE->GetCurrentGame() : nullptr;
+}
+}
+
+void ConnectEngineSeams()
+{
+	GraphicsWindow::SetFocusChangedFn( FocusChanged );
+	GraphicsWindow::SetQuitFn( RequestQuit );
+	ThemeManager::SetSystemMessageHook( SystemMessage );
+	ThemeManager::SetSystemMessageNoAnimateHook( SystemMessageNoAnimate );
+	ThemeManager::SetThemeChangedHook( ThemeChanged );
+	CurrentGame::SetFn( CurrentGameFn );
+	SongServices::SetCurrentGameFn( CurrentGameFn );
+	MemoryCardManager::SetRefreshCreditTextFn( [] { if( SCREENMAN ) SCREENMAN->RefreshCreditText(); } );
+	MemoryCardManager::SetIsHumanPlayerFn( []( PlayerNumber pn ) { return GAMESTATE ? GAMESTATE->IsHumanPlayer( pn ) : true; } );
+	MemoryCardManager::SetSoundPathFn( []( const CStdString &sElement ) {
+		return THEME ? THEME->GetPath( EC_SOUNDS, "MemoryCardManager", sElement, true ) : CStdString();
+	} );
+	GameStateServices::SetMusicClockFn( Actor::SetMusicTime );
+	GameStateServices::SetReloadNoteSkinsFn( []( const Game *pGame ) { if( NOTESKIN ) NOTESKIN->LoadSkinsForGame( pGame ); } );
+	GameSoundManager::SetAnnouncerPathFn( []( const CStdString &sGroup ) {
+		return ANNOUNCER ? ANNOUNCER->GetPathTo( sGroup ) : CStdString();
+	} );
+	GameSoundManager::SetDisplayRateFns( [] { return DISPLAY ? DISPLAY->GetFPS() : 0; },
+		[] { return DISPLAY ? DISPLAY->GetActualVideoModeParams().rate : 0; } );
+
+	InputHooks &ih = INPUTHOOKS();
+	ih.GetCurrentGame = CurrentGameFn;
+	ih.GetCurrentStyle = []() -> const Style * { return GAMESTATE ? GAMESTATE->GetCurrentStyle() : nullptr; };
+	ih.IsSideJoined = []( PlayerNumber pn ) { return GAMESTATE && GAMESTATE->m_bSideIsJoined[pn]; };
+	ih.PlayersCanJoin = [] { return GAMESTATE && GAMESTATE->PlayersCanJoin(); };
+	ih.GetCoinsNeededToJoin = [] { return GAMESTATE ? GAMESTATE->GetCoinsNeededToJoin() : 0; };
+	ih.SystemMessageNoAnimate = SystemMessageNoAnimate;
+	ih.SetCabinetLightLevel = Actor::SetCabinetLightLevel;
+
+	ScreenHooks &sh = SCREENHOOKS();
+	sh.GetCoins = [] { return GAMESTATE ? GAMESTATE->m_iCoins : 0; };
+	sh.SetCoins = []( int i ) { if( GAMESTATE ) GAMESTATE->m_iCoins = i; };
+	sh.JoinPlayer = []( PlayerNumber pn ) { if( GAMESTATE ) GAMESTATE->JoinPlayer( pn ); };
+	sh.IsHumanPlayer = []( PlayerNumber pn ) { return GAMESTATE && GAMESTATE->IsHumanPlayer( pn ); };
+	sh.ReloadSongs = []( LoadingWindow *pLW ) { if( SONGMAN ) SONGMAN->Reload( pLW ); };
+	sh.MakeActor = []( const CStdString &sPath ) { return ActorUtil::MakeActor( RageTextureID( sPath ) ); };
+	sh.CollectTextures = []( bool bLog ) {
+		if( TEXTUREMAN == nullptr )
+			return;
+		TEXTUREMAN->GarbageCollect( SCREEN_CHANGED );
+		if( bLog )
+			TEXTUREMAN->Diagnostics();
+	};
+}
+
+void DisconnectEngineSeams()
+{
+	GraphicsWindow::SetFocusChangedFn( nullptr );
+	GraphicsWindow::SetQuitFn( nullptr );
+	ThemeManager::SetSystemMessageHook( nullptr );
+	ThemeManager::SetSystemMessageNoAnimateHook( nullptr );
+	ThemeManager::SetThemeChangedHook( nullptr );
+	CurrentGame::SetFn( nullptr );
+	SongServices::SetCurrentGameFn( nullptr );
+	MemoryCardManager::SetRefreshCreditTextFn( nullptr );
+	MemoryCardManager::SetIsHumanPlayerFn( nullptr );
+	MemoryCardManager::SetSoundPathFn( nullptr );
+	GameStateServices::SetMusicClockFn( nullptr );
+	GameStateServices::SetReloadNoteSkinsFn( nullptr );
+	GameSoundManager::SetAnnouncerPathFn( nullptr );
+	GameSoundManager::SetDisplayRateFns( nullptr, nullptr );
+	INPUTHOOKS() = InputHooks();
+	SCREENHOOKS() = ScreenHooks();
+}

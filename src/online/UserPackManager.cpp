@@ -1,0 +1,4 @@
+#include "core/global.h"
+#include "online/UserPackManager.h"
+
+UserPackManager *USERPACKMAN = nullptr;

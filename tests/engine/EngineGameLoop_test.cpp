@@ -1,0 +1,163 @@
+#include "core/global.h"
+#include "TestSupport.h"
+#include "ScreenTestSupport.h"
+#include "engine/EngineMain.h"
+#include "arcade/Bookkeeper.h"
+#include "files/RageFile.h"
+#include "files/RageFileManager.h"
+#include "gamestate/GameState.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+// The engine started in this process on the null renderer, its first screen
+// a recording screen, then the game loop until the script's Alt+F4.
+std::vector<std::string> RunLoop( const std::string &sScript, const std::vector<std::string> &asExtraArgs = {},
+	const std::function<void()> &BeforeLoop = nullptr, const std::function<void()> &AfterLoop = nullptr )
+{
+	TestDir home;
+	home.WriteFile( "script.txt", sScript );
+	setenv( "TREVALION_HOME", home.HostPath().c_str(), 1 );
+	std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null",
+		"--ConstantUpdateDeltaSeconds=0.02", "--metric=Common::InitialScreen=ScreenRec",
+		"--metric=ScreenRec::Class=ScreenRecording", "--InputScript=" + home.HostPath( "script.txt" ) };
+	asArgs.insert( asArgs.end(), asExtraArgs.begin(), asExtraArgs.end() );
+	std::vector<char *> argv;
+	for( std::string &s: asArgs )
+		argv.push_back( &s[0] );
+	argv.push_back( nullptr );
+
+	// The start-up makes the file manager of its own.
+	SAFE_DELETE( FILEMAN );
+	ScreenEvents().clear();
+	ClearQuitRequest();
+	StartUpGame( (int) asArgs.size(), argv.data() );
+	if( BeforeLoop )
+		BeforeLoop();
+	GameLoop();
+	if( AfterLoop )
+		AfterLoop();
+	ShutdownGame();
+	return ScreenEvents();
+}
+
+// The events that start with one of the prefixes, in order.
+std::vector<std::string> Only( const std::vector<std::string> &asEvents, const std::vector<std::string> &asPrefixes )
+{
+	std::vector<std::string> out;
+	for( const std::string &s: asEvents )
+		for( const std::string &p: asPrefixes )
+			if( s.compare( 0, p.size(), p ) == 0 )
+				out.push_back( s );
+	return out;
+}
+}
+
+// The constant delta reaches the screen every frame; the debug keys warp it,
+// and tab with backquote stops time while frames are still drawn.
+TEST( EngineGameLoop, ConstantDeltaAndTimeWarps )
+{
+	const std::vector<std::string> asEvents = RunLoop(
+		"1 tab down\n2 tab up\n"
+		"2 left shift down\n2 tab down\n3 tab up\n3 left shift up\n"
+		"3 ` down\n4 ` up\n"
+		"4 left shift down\n4 ` down\n5 ` up\n5 left shift up\n"
+		"5 tab down\n5 ` down\n7 tab up\n7 ` up\n"
+		"8 left alt down\n8 F4 down\n" );
+	const std::vector<std::string> asUpdates = Only( asEvents, { "update ScreenRec" } );
+	// The update after a screen load is zeroed by the screen manager.
+	const std::vector<std::string> asExpected = { "update ScreenRec 0", "update ScreenRec 0.08", "update ScreenRec 0.2",
+		"update ScreenRec 0.005", "update ScreenRec 0.002", "update ScreenRec 0", "update ScreenRec 0",
+		"update ScreenRec 0.02", "update ScreenRec 0.02" };
+	EXPECT_EQ( asUpdates, asExpected );
+	// Drawing went on while time stood still.
+	EXPECT_EQ( Only( asEvents, { "draw ScreenRec" } ).size(), asUpdates.size() );
+}
+
+// A key pressed in the frame the screen is made reaches it after its first
+// update; a coin is counted and the screen still sees it.
+TEST( EngineGameLoop, InputAfterTheFirstUpdateAndCoins )
+{
+	int iCoins = 0, iBooked = 0;
+	CStdString sSystemMessage;
+	const std::vector<std::string> asEvents = RunLoop( "0 escape down\n0 escape up\n3 F1 down\n4 F1 up\n6 left alt down\n6 F4 down\n",
+		{ "--netip=192.0.2.1" }, nullptr, [&] {
+			iCoins = GAMESTATE->m_iCoins;
+			iBooked = BOOKKEEPER->GetCoinsTotal();
+			sSystemMessage = SCREENMAN->GetCurrentSystemMessage();
+		} );
+	EXPECT_EQ( iCoins, 1 );
+	EXPECT_EQ( iBooked, 1 );
+	// No network client yet: the connection asked for fails, and says so.
+	EXPECT_EQ( sSystemMessage, "Connection failed." );
+	const std::vector<std::string> asSeen = Only( asEvents, { "update ScreenRec", "MenuBack", "MenuCoin" } );
+	ASSERT_GE( asSeen.size(), 3u );
+	EXPECT_EQ( asSeen[0], "update ScreenRec 0" );
+	EXPECT_EQ( asSeen[1], "MenuBack ScreenRec P1" );
+	EXPECT_NE( std::find( asSeen.begin(), asSeen.end(), "MenuCoin ScreenRec P1" ), asSeen.end() );
+}
+
+// While the window lacks focus, the frame's events are dropped.
+TEST( EngineGameLoop, EventsWithoutFocusAreDropped )
+{
+	const ScreenMessage SM_Quit = SM_User + 100;
+	Behaviours()["ScreenRec"].OnMessage = [&]( ScreenRecording &, ScreenMessage sm ) {
+		if( sm == SM_Quit )
+			RequestQuit();
+	};
+	const std::vector<std::string> asEvents = RunLoop( "2 escape down\n3 escape up\n", {}, [&] {
+		FocusChanged( false );
+		SCREENMAN->PostMessageToTopScreen( SM_Quit, 0.1f );
+	} );
+	FocusChanged( true );
+	Behaviours().erase( "ScreenRec" );
+	EXPECT_TRUE( Only( asEvents, { "MenuBack" } ).empty() );
+	EXPECT_FALSE( Only( asEvents, { "update ScreenRec" } ).empty() );
+}
+
+// While editing a coin is not counted but still reaches the screen; Alt+Enter
+// toggles the window mode once and the screen does not see the Enter.
+TEST( EngineGameLoop, CoinWhileEditingAndWindowModeKey )
+{
+	int iCoins = -1;
+	bool bWindowed = false;
+	std::unique_ptr<MessageRecorder> pRecorder;
+	const std::vector<std::string> asEvents = RunLoop(
+		"2 F1 down\n3 F1 up\n4 left alt down\n5 enter down\n6 enter up\n7 left alt up\n8 left alt down\n9 F4 down\n",
+		{ "--Windowed=0" },
+		[&] {
+			GAMESTATE->m_bEditing = true;
+			pRecorder.reset( new MessageRecorder( { "WindowedChanged", "CoinInserted" } ) );
+		},
+		[&] {
+			iCoins = GAMESTATE->m_iCoins;
+			bWindowed = PREFSMAN->m_bWindowed;
+		} );
+	EXPECT_EQ( iCoins, 0 );
+	EXPECT_TRUE( bWindowed );
+	EXPECT_EQ( pRecorder->m_asReceived, std::vector<std::string>{ "WindowedChanged" } );
+	EXPECT_EQ( Only( asEvents, { "MenuCoin", "MenuStart" } ), std::vector<std::string>{ "MenuCoin ScreenRec P1" } );
+}
+
+// A screenshot that cannot be written gives no name and the invalid sound; a
+// written one the screenshot sound.
+TEST( EngineGameLoop, ScreenshotFailurePlaysTheInvalidSound )
+{
+	CStdString sFailed = "x", sWritten;
+	int iInvalid = 0, iShutter = 0;
+	RunLoop( "2 left alt down\n2 F4 down\n", {}, nullptr, [&] {
+		// A file where the folder would be.
+		RageFile f;
+		ASSERT_TRUE( f.Open( "Blocked", RageFile::WRITE ) );
+		f.Write( "x" );
+		f.Close();
+		sFailed = SaveScreenshot( "Blocked/", true, false, -1 );
+		iInvalid = SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_INVALID );
+		sWritten = SaveScreenshot( "Screenshots/", false, false, -1 );
+		iShutter = SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_SCREENSHOT );
+	} );
+	EXPECT_EQ( sFailed, "" );
+	EXPECT_EQ( iInvalid, 1 );
+	EXPECT_EQ( sWritten, "screen00000.png" );
+	EXPECT_EQ( iShutter, 1 );
+}
