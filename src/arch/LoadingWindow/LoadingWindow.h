@@ -21,6 +21,14 @@ public:
 	// Up to three lines separated by "\n"; missing lines are blank.
 	virtual void SetText( const CStdString &sText ) = 0;
 	virtual void SetIcon( const RageSurface *pIcon ) = 0;
+
+	// The first driver that comes up, of the platform's names then "x11",
+	// then "Null"; a Null one when "ShowLoadingWindow" is off.  Null only
+	// when not even that could be made.
+	static LoadingWindow *Create();
+	// Tries the comma-separated names in order.
+	static LoadingWindow *Create( const CStdString &sDrivers );
+	static DriverList m_pDriverList;
 };
 
 #endif

@@ -13,9 +13,6 @@ public:
 	void Change( const std::vector<msMesh> &vMeshes ) override;
 	void Draw( int iMeshIndex ) const override;
 
-	// Called after a new GL context; buffer-backed kinds upload again.
-	static void ContextLost() {}
-
 protected:
 	std::vector<float> m_vPosition, m_vTexture, m_vNormal, m_vTexMatrixScale;
 	std::vector<uint16_t> m_vTriangles;

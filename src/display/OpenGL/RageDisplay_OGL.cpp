@@ -1,7 +1,8 @@
 #include "core/global.h"
 #include "display/OpenGL/RageDisplay_OGL.h"
 #include "display/OpenGL/GLExtensions.h"
-#include "display/OpenGL/RageCompiledGeometrySWOGL.h"
+#include "display/OpenGL/RageCompiledGeometryHWOGL.h"
+#include "display/OpenGL/RageShaderProgram_OGL.h"
 #include "arch/LowLevelWindow/LowLevelWindow.h"
 #include "arch/LowLevelWindow/RenderTarget.h"
 #include "archutils/GraphicsWindow.h"
@@ -36,6 +37,32 @@ const int MAX_TEXTURE_UNITS = 32;
 // context, so a reused GL name never finds an old target.
 std::map<unsigned, std::unique_ptr<RenderTarget>> g_mapRenderTargets;
 RenderTarget *g_pCurrentRenderTarget = nullptr;
+
+RageShaderProgram *g_pCurrentShader = nullptr;
+RageShaderProgram *g_pOverrideShader = nullptr;
+unsigned g_iScalingProgram = 0;
+bool g_bScalingWanted = false; // set once Init has made the first one
+
+bool ProgramActive()
+{
+	return g_pCurrentShader != nullptr || g_pOverrideShader != nullptr;
+}
+
+void MakeScalingProgram()
+{
+	if( g_iScalingProgram && GLExt.glDeleteObjectARB )
+		GLExt.glDeleteObjectARB( g_iScalingProgram );
+	g_iScalingProgram = RageShaderProgram_OGL::MakeTextureMatrixScalingProgram();
+	RageCompiledGeometryHWOGL::SetScalingProgram( g_iScalingProgram );
+	RageCompiledGeometryHWOGL::SetProgramActiveFn( ProgramActive );
+}
+
+void UseNoProgram()
+{
+	if( GLExt.glUseProgramObjectARB )
+		GLExt.glUseProgramObjectARB( 0 );
+	FlushGLErrors();
+}
 
 struct GLPixFmtInfo
 {
@@ -240,6 +267,7 @@ void WindowResolutionChanged()
 void RageDisplay_OGL::SetGameStateFns( const GameStateFns &fns ) { g_GameStateFns = fns; }
 const RageDisplay_OGL::GameStateFns &RageDisplay_OGL::GetGameStateFns() { return g_GameStateFns; }
 void RageDisplay_OGL::SetWindowResetFn( WindowResetFn pfn ) { g_pWindowReset = pfn; }
+RageDisplay_OGL::WindowResetFn RageDisplay_OGL::GetWindowResetFn() { return g_pWindowReset; }
 
 RageDisplay_OGL::RageDisplay_OGL()
 {
@@ -253,6 +281,11 @@ RageDisplay_OGL::RageDisplay_OGL()
 
 RageDisplay_OGL::~RageDisplay_OGL()
 {
+	ClearShaderVesk();
+	g_pCurrentShader = nullptr;
+	g_iScalingProgram = 0;
+	g_bScalingWanted = false;
+	RageCompiledGeometryHWOGL::SetScalingProgram( 0 );
 	g_pCurrentRenderTarget = nullptr;
 	g_mapRenderTargets.clear();
 	if( g_pWind )
@@ -318,6 +351,8 @@ CStdString RageDisplay_OGL::Init( const VideoModeParams &p, bool bAllowUnacceler
 
 	glGetFloatv( GL_LINE_WIDTH_RANGE, g_LineWidthRange );
 	glGetFloatv( GL_POINT_SIZE_RANGE, g_PointSizeRange );
+	MakeScalingProgram();
+	g_bScalingWanted = true;
 	return CStdString();
 }
 
@@ -362,13 +397,18 @@ CStdString RageDisplay_OGL::TryVideoMode( const VideoModeParams &p, bool &bNeedR
 		g_mapRenderTargets.clear();
 		if( TEXTUREMAN )
 			TEXTUREMAN->InvalidateTextures();
-		RageCompiledGeometrySWOGL::ContextLost();
+		// The old context took its programs with it.
+		g_iScalingProgram = 0;
+		RageCompiledGeometryHWOGL::SetScalingProgram( 0 );
+		RageCompiledGeometryHWOGL::ContextLost();
 		if( g_pWindowReset )
 			g_pWindowReset();
 	}
 	bNeedReloadTextures = bNewContext;
 
 	QueryCapabilities();
+	if( bNewContext )
+		RageCompiledGeometryHWOGL::ContextLost();
 	SetDefaultRenderStates();
 	g_pWind->SetSwapInterval( p.vsync );
 	ResolutionChanged();
@@ -396,6 +436,9 @@ void RageDisplay_OGL::ResolutionChanged()
 {
 	SetViewportShift( 0, 0 );
 	const bool bRecompile = g_GameStateFns.GetRecompileShadersOnResize ? g_GameStateFns.GetRecompileShadersOnResize() : true;
+	// Init makes the first program, once the capabilities are known.
+	if( bRecompile && g_bScalingWanted )
+		MakeScalingProgram();
 	if( bRecompile && BeginFrame() )
 		EndFrame();
 }
@@ -916,14 +959,85 @@ void RageDisplay_OGL::SetSphereEnvironmentMapping( bool b )
 	}
 }
 
+RageShaderProgram *RageDisplay_OGL::CreateShaderProgram( const CStdString &sVertex, const CStdString &sVertexOrigin,
+	const CStdString &sFragment, const CStdString &sFragmentOrigin )
+{
+	RageShaderProgram_OGL *p = new RageShaderProgram_OGL;
+	p->Compile( sVertex, sVertexOrigin, sFragment, sFragmentOrigin );
+	return p;
+}
+
+RageShaderProgram *RageDisplay_OGL::ShaderAddRef( RageShaderProgram *p )
+{
+	if( p )
+		++p->m_iRefCount;
+	return p;
+}
+
+void RageDisplay_OGL::ShaderRelease( RageShaderProgram *p )
+{
+	if( p == nullptr )
+		return;
+	if( --p->m_iRefCount > 0 )
+		return;
+	// A deleted program must not stay current.
+	if( g_pCurrentShader == p )
+	{
+		UseNoProgram();
+		g_pCurrentShader = nullptr;
+	}
+	delete p;
+}
+
+void RageDisplay_OGL::SetShader( RageShaderProgram *p )
+{
+	if( g_pOverrideShader || p == nullptr )
+		return;
+	p->Use();
+	g_pCurrentShader = p;
+}
+
+void RageDisplay_OGL::ClearShader()
+{
+	if( !GLExt.glUseProgramObjectARB || g_pCurrentShader == nullptr || g_pOverrideShader )
+		return;
+	UseNoProgram();
+	g_pCurrentShader = nullptr;
+}
+
+void RageDisplay_OGL::ShaderVesk( RageShaderProgram *p )
+{
+	if( p == nullptr || p == g_pOverrideShader )
+		return;
+	ClearShaderVesk();
+	g_pOverrideShader = ShaderAddRef( p );
+	p->Use();
+}
+
+void RageDisplay_OGL::ClearShaderVesk()
+{
+	if( g_pOverrideShader == nullptr )
+		return;
+	RageShaderProgram *p = g_pOverrideShader;
+	g_pOverrideShader = nullptr;
+	UseNoProgram();
+	ShaderRelease( p );
+}
+
+RageShaderProgram *RageDisplay_OGL::GetCurrentShader() const { return g_pCurrentShader; }
+RageShaderProgram *RageDisplay_OGL::GetOverrideShader() const { return g_pOverrideShader; }
+unsigned RageDisplay_OGL::GetTextureMatrixScalingProgram() const { return g_iScalingProgram; }
+
 RageCompiledGeometry *RageDisplay_OGL::CreateCompiledGeometry()
 {
+	if( GLExt.glGenBuffersARB )
+		return new RageCompiledGeometryHWOGL;
 	return new RageCompiledGeometrySWOGL;
 }
 
 void RageDisplay_OGL::DeleteCompiledGeometry( RageCompiledGeometry *p )
 {
-	delete p;
+	delete p;  // none: nothing
 }
 
 void RageDisplay_OGL::SetPolygonMode( PolygonMode pm )

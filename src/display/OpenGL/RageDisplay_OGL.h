@@ -30,6 +30,7 @@ public:
 	// Resets the input devices after a new window (their window is gone).
 	typedef void (*WindowResetFn)();
 	static void SetWindowResetFn( WindowResetFn pfn );
+	static WindowResetFn GetWindowResetFn();
 
 	const PixelFormatDesc *GetPixelFormatDesc( PixelFormat pf ) const override;
 	void Update( float fDeltaTime ) override;
@@ -70,6 +71,18 @@ public:
 	void SetLightDirectional( int iIndex, const RageColor &ambient, const RageColor &diffuse,
 		const RageColor &specular, const RageVector3 &dir ) override;
 	void SetSphereEnvironmentMapping( bool b ) override;
+	RageShaderProgram *CreateShaderProgram( const CStdString &sVertex, const CStdString &sVertexOrigin,
+		const CStdString &sFragment, const CStdString &sFragmentOrigin ) override;
+	RageShaderProgram *ShaderAddRef( RageShaderProgram *pProgram ) override;
+	void ShaderRelease( RageShaderProgram *pProgram ) override;
+	void SetShader( RageShaderProgram *pProgram ) override;
+	void ClearShader() override;
+	void ShaderVesk( RageShaderProgram *pProgram ) override;
+	void ClearShaderVesk() override;
+	RageShaderProgram *GetCurrentShader() const;
+	RageShaderProgram *GetOverrideShader() const;
+	// The texture-matrix scaling program; 0 without shaders.
+	unsigned GetTextureMatrixScalingProgram() const;
 	RageCompiledGeometry *CreateCompiledGeometry() override;
 	void DeleteCompiledGeometry( RageCompiledGeometry *p ) override;
 	void SetPolygonMode( PolygonMode pm ) override;

@@ -1,5 +1,7 @@
 // The OpenGL renderer in a real window, on the X server of scripts/run-tests
 // (Mesa's software renderer).
+// glGetUniformiv, which the engine itself never reads.
+#define GL_GLEXT_PROTOTYPES
 #include "core/global.h"
 #include "display/OpenGL/RageDisplay_OGL.h"
 #include "arch/LowLevelWindow/LowLevelWindow_X11.h"
@@ -8,6 +10,11 @@
 #include "display/RageSurface.h"
 #include "display/RageSurfaceUtils.h"
 #include "display/RageSurface_Save_PNG.h"
+#include "display/RageShaderProgram.h"
+#include "display/RageTexture.h"
+#include "display/RageCompiledGeometry.h"
+#include "display/OpenGL/RageCompiledGeometryHWOGL.h"
+#include "display/OpenGL/GLExtensions.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
 #include "TestSupport.h"
@@ -19,6 +26,22 @@
 
 namespace
 {
+
+// Only a handle, for the shader's texture uniforms.
+class HandleTexture: public RageTexture
+{
+public:
+	explicit HandleTexture( unsigned i ): RageTexture( RageTextureID( "handle" ) ), m_i( i ) {}
+	unsigned GetTextureHandle() const override { return m_i; }
+	unsigned m_i;
+};
+
+GLint CurrentProgram()
+{
+	GLint i = -1;
+	glGetIntegerv( GL_CURRENT_PROGRAM, &i );
+	return i;
+}
 
 VideoModeParams Mode( int iWidth, int iHeight, bool bWindowed = true, int iBPP = 32 )
 {
@@ -89,6 +112,19 @@ protected:
 		EXPECT_NEAR( v[0], r, 2 ) << x << "," << y;
 		EXPECT_NEAR( v[1], g, 2 ) << x << "," << y;
 		EXPECT_NEAR( v[2], b, 2 ) << x << "," << y;
+	}
+
+	// A one-colour 2x2 RGBA8 texture.
+	unsigned SolidTexture( uint8_t r, uint8_t g, uint8_t b )
+	{
+		const PixelFormatDesc *pDesc = DISPLAY->GetPixelFormatDesc( FMT_RGBA8 );
+		RageSurface *pImg = CreateSurface( 2, 2, 32, pDesc->masks[0], pDesc->masks[1], pDesc->masks[2], pDesc->masks[3] );
+		const uint8_t c[4] = { r, g, b, 255 };
+		for( int i = 0; i < 4; ++i )
+			RageSurfaceUtils::EncodePixel( pImg->pixels + ( i / 2 ) * pImg->pitch + ( i % 2 ) * 4, 4, RageSurfaceUtils::MakePixel( pImg->format, c ) );
+		const unsigned iTex = DISPLAY->CreateTexture( FMT_RGBA8, pImg, false );
+		delete pImg;
+		return iTex;
 	}
 
 	PrefsManager m_Prefs;
@@ -284,4 +320,155 @@ TEST_F( OpenGLTest, RendererListSkipsDirect3D )
 	sErrors = "";
 	EXPECT_EQ( CreateRendererFromList( "d3d", Mode( 64, 64 ), sErrors ), nullptr );
 	EXPECT_EQ( sErrors, "Initializing Direct3D...\nDirect3D is not available on this platform." );
+}
+
+TEST_F( OpenGLTest, DefaultFragmentShaderIsTexelTimesColour )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	PixelSpace( 128, 128 );
+	RageShaderProgram *pProgram = pDisplay->CreateShaderProgram( "", "", "", "" );
+	ASSERT_TRUE( pProgram->IsCompiled() );
+	const unsigned iTex = SolidTexture( 200, 100, 50 );
+	pDisplay->BeginFrame();
+	pDisplay->SetBlendMode( BLEND_NORMAL );
+	pDisplay->SetTexture( 0, iTex );
+	pDisplay->SetShader( pProgram );
+	EXPECT_EQ( pDisplay->GetCurrentShader(), pProgram );
+	Quad( 0, 0, 128, 128, RageColor( 0.5f, 1, 0, 1 ) );
+	pDisplay->ClearShader();
+	EXPECT_EQ( CurrentProgram(), 0 );
+	std::unique_ptr<RageSurface> pShot( pDisplay->CreateScreenshot() );
+	ExpectPixel( pShot.get(), 64, 64, 100, 100, 0 );
+	pDisplay->ShaderRelease( pProgram );
+	pDisplay->DeleteTexture( iTex );
+}
+
+TEST_F( OpenGLTest, ShaderTexturesGoToUnitsFromTwoInNameOrder )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	RageShaderProgram *pProgram = pDisplay->CreateShaderProgram( "", "",
+		"uniform sampler2D A, B; varying vec2 textureCoord;\n"
+		"void main() { gl_FragColor = texture2D( A, textureCoord ) + texture2D( B, textureCoord ); }\n", "ab.frag" );
+	ASSERT_TRUE( pProgram->IsCompiled() );
+	HandleTexture a( SolidTexture( 255, 0, 0 ) ), b( SolidTexture( 0, 0, 255 ) );
+	pProgram->SetUniformTexture( "B", &b );
+	pProgram->SetUniformTexture( "A", &a );
+	pProgram->SetUniform1f( "unused", 1 );
+	pProgram->SetUniform1f( "unused", 2 );
+	pDisplay->SetShader( pProgram );
+	const GLint iProgram = CurrentProgram();
+	ASSERT_NE( iProgram, 0 );
+	GLint iUnitA = -1, iUnitB = -1;
+	glGetUniformiv( iProgram, GLExt.glGetUniformLocationARB( iProgram, "A" ), &iUnitA );
+	glGetUniformiv( iProgram, GLExt.glGetUniformLocationARB( iProgram, "B" ), &iUnitB );
+	EXPECT_EQ( iUnitA, 2 );
+	EXPECT_EQ( iUnitB, 3 );
+	GLint iBound = 0;
+	GLExt.glActiveTextureARB( GL_TEXTURE2_ARB );
+	glGetIntegerv( GL_TEXTURE_BINDING_2D, &iBound );
+	EXPECT_EQ( unsigned( iBound ), a.m_i );
+	GLExt.glActiveTextureARB( GL_TEXTURE3_ARB );
+	glGetIntegerv( GL_TEXTURE_BINDING_2D, &iBound );
+	EXPECT_EQ( unsigned( iBound ), b.m_i );
+	GLExt.glActiveTextureARB( GL_TEXTURE0_ARB );
+	pDisplay->ClearShader();
+	pDisplay->ShaderRelease( pProgram );
+}
+
+TEST_F( OpenGLTest, OverrideShaderStaysCurrent )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	RageShaderProgram *pOverride = pDisplay->CreateShaderProgram( "", "", "", "" );
+	RageShaderProgram *pOther = pDisplay->CreateShaderProgram( "", "", "", "" );
+	pDisplay->ShaderVesk( pOverride );
+	EXPECT_EQ( pOverride->m_iRefCount, 2 );
+	const GLint iOverride = CurrentProgram();
+	EXPECT_NE( iOverride, 0 );
+	pDisplay->SetShader( pOther );
+	pDisplay->ClearShader();
+	EXPECT_EQ( CurrentProgram(), iOverride );
+	EXPECT_EQ( pDisplay->GetOverrideShader(), pOverride );
+	pDisplay->ClearShaderVesk();
+	EXPECT_EQ( CurrentProgram(), 0 );
+	EXPECT_EQ( pOverride->m_iRefCount, 1 );
+	pDisplay->ShaderRelease( pOverride );
+	pDisplay->ShaderRelease( pOther );
+}
+
+TEST_F( OpenGLTest, ShaderThatFailsToCompileIsNotCompiled )
+{
+	LogCapture log;
+	RageDisplay_OGL *pDisplay = Start();
+	RageShaderProgram *pProgram = pDisplay->CreateShaderProgram( "", "", "void main() { nonsense }", "bad.frag" );
+	EXPECT_FALSE( pProgram->IsCompiled() );
+	EXPECT_TRUE( log.Has( "Shader compile failure: " ) );
+	// Drawing with it uses no program.
+	pDisplay->SetShader( pProgram );
+	EXPECT_EQ( CurrentProgram(), 0 );
+	pDisplay->ClearShader();
+	pDisplay->ShaderRelease( pProgram );
+	EXPECT_NE( pDisplay->GetTextureMatrixScalingProgram(), 0u );
+}
+
+namespace
+{
+// One quad of two triangles over the given pixels, with the given scale.
+msMesh SquareMesh( float l, float t, float r, float b, float fScale = 1 )
+{
+	msMesh mesh;
+	const float x[4] = { l, r, r, l }, y[4] = { t, t, b, b };
+	for( int i = 0; i < 4; ++i )
+	{
+		RageMeshVertex v;
+		v.p = RageVector3( x[i], y[i], 0 );
+		v.t = RageVector2( 0.5f, 0.5f );
+		v.TextureMatrixScale = RageVector2( fScale, fScale );
+		mesh.Vertices.push_back( v );
+	}
+	ModelTriangle a, c;
+	a.nVertexIndices[0] = 0; a.nVertexIndices[1] = 1; a.nVertexIndices[2] = 2;
+	c.nVertexIndices[0] = 0; c.nVertexIndices[1] = 2; c.nVertexIndices[2] = 3;
+	mesh.Triangles = { a, c };
+	return mesh;
+}
+}
+
+TEST_F( OpenGLTest, VertexBufferGeometrySurvivesANewContext )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	PixelSpace( 128, 128 );
+	std::vector<msMesh> vMeshes = { SquareMesh( 0, 0, 64, 64 ), msMesh(), SquareMesh( 64, 64, 128, 128, 0.5f ) };
+	RageCompiledGeometry *pGeom = pDisplay->CreateCompiledGeometry();
+	ASSERT_NE( dynamic_cast<RageCompiledGeometryHWOGL *>( pGeom ), nullptr );
+	pGeom->Set( vMeshes, false );
+
+	auto DrawAndCheck = [&]() {
+		const unsigned iTex = SolidTexture( 0, 255, 0 );
+		pDisplay->BeginFrame();
+		pDisplay->SetBlendMode( BLEND_NORMAL );
+		pDisplay->SetTexture( 0, iTex );
+		pDisplay->SetTextureModeModulate();
+		glColor4f( 1, 1, 1, 1 );
+		for( int i = 0; i < 3; ++i )
+			pDisplay->DrawCompiledGeometry( pGeom, i, vMeshes );
+		std::unique_ptr<RageSurface> pShot( pDisplay->CreateScreenshot() );
+		ExpectPixel( pShot.get(), 32, 32, 0, 255, 0 );
+		ExpectPixel( pShot.get(), 96, 96, 0, 255, 0 );
+		ExpectPixel( pShot.get(), 96, 32, 0, 0, 0 );
+		EXPECT_EQ( CurrentProgram(), 0 ); // the scaling program is put away
+		pDisplay->SetTexture( 0, 0 );
+		pDisplay->DeleteTexture( iTex );
+	};
+	DrawAndCheck();
+
+	const unsigned iOldBuffer = static_cast<RageCompiledGeometryHWOGL *>( pGeom )->GetBuffer( RageCompiledGeometryHWOGL::POSITIONS );
+	LowLevelWindow_X11::ForceNewConfigForTesting();
+	bool bReload = false;
+	ASSERT_EQ( pDisplay->SetVideoMode( Mode( 128, 128 ), bReload ), "" );
+	ASSERT_TRUE( bReload );
+	EXPECT_NE( pDisplay->GetTextureMatrixScalingProgram(), 0u );
+	(void) iOldBuffer;
+	PixelSpace( 128, 128 );
+	DrawAndCheck();
+	pDisplay->DeleteCompiledGeometry( pGeom );
 }

@@ -1,0 +1,184 @@
+#include "core/global.h"
+#include "arch/LoadingWindow/LoadingWindow_X11.h"
+#include "archutils/X11Setup.h"
+#include "display/RageSurface.h"
+#include "display/RageSurfaceUtils.h"
+#include "display/RageSurface_Load.h"
+#include "core/RageUtil.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+const int WIDTH = 480, TEXT_TOP_MIN = 0, LINE_HEIGHT = 16, MARGIN = 8;
+}
+
+struct LoadingWindow_X11::Impl
+{
+	Display *pDisplay = nullptr;
+	Window window = 0;
+	GC gc = nullptr;
+	XFontStruct *pFont = nullptr;
+	XImage *pSplash = nullptr;
+	int iSplashHeight = 0;
+	int iHeight = 0;
+};
+
+LoadingWindow_X11::~LoadingWindow_X11()
+{
+	if( m_pImpl == nullptr )
+		return;
+	Display *d = m_pImpl->pDisplay;
+	if( d )
+	{
+		if( m_pImpl->pSplash )
+			XDestroyImage( m_pImpl->pSplash );  // frees the pixels too
+		if( m_pImpl->pFont )
+			XFreeFont( d, m_pImpl->pFont );
+		if( m_pImpl->gc )
+			XFreeGC( d, m_pImpl->gc );
+		if( m_pImpl->window )
+			XDestroyWindow( d, m_pImpl->window );
+		XCloseDisplay( d );
+	}
+	delete m_pImpl;
+}
+
+CStdString LoadingWindow_X11::Init()
+{
+	X11Setup::Init();
+	m_pImpl = new Impl;
+	Display *d = m_pImpl->pDisplay = XOpenDisplay( nullptr );
+	if( d == nullptr )
+		return "Couldn't open the X display";
+	const int iScreen = DefaultScreen( d );
+
+	// The splash as a 32-bit image in the screen's layout (24-bit TrueColor).
+	CStdString sError;
+	RageSurface *pImg = LoadSurface( "Data/splash.png", sError );
+	Visual *pVisual = DefaultVisual( d, iScreen );
+	if( pImg && DefaultDepth( d, iScreen ) >= 24 && pVisual->c_class == TrueColor )
+	{
+		RageSurfaceUtils::ConvertSurface( pImg, pImg->w, pImg->h, 32,
+			uint32_t( pVisual->red_mask ), uint32_t( pVisual->green_mask ), uint32_t( pVisual->blue_mask ), 0 );
+		char *pData = static_cast<char *>( malloc( size_t( pImg->pitch ) * pImg->h ) );
+		memcpy( pData, pImg->pixels, size_t( pImg->pitch ) * pImg->h );
+		m_pImpl->pSplash = XCreateImage( d, pVisual, DefaultDepth( d, iScreen ), ZPixmap, 0, pData, pImg->w, pImg->h, 32, pImg->pitch );
+		if( m_pImpl->pSplash == nullptr )
+			free( pData );
+		else
+			m_pImpl->iSplashHeight = pImg->h;
+	}
+	const int iWidth = m_pImpl->pSplash ? std::max( WIDTH, pImg->w ) : WIDTH;
+	delete pImg;
+
+	m_pImpl->pFont = XLoadQueryFont( d, "fixed" );
+	m_pImpl->iHeight = m_pImpl->iSplashHeight + TEXT_TOP_MIN + 3 * LINE_HEIGHT + 2 * MARGIN;
+	m_pImpl->window = XCreateSimpleWindow( d, RootWindow( d, iScreen ),
+		( DisplayWidth( d, iScreen ) - iWidth ) / 2, ( DisplayHeight( d, iScreen ) - m_pImpl->iHeight ) / 2,
+		unsigned( iWidth ), unsigned( m_pImpl->iHeight ), 0, BlackPixel( d, iScreen ), BlackPixel( d, iScreen ) );
+	XSelectInput( d, m_pImpl->window, ExposureMask );
+	XStoreName( d, m_pImpl->window, "Loading..." );
+	const Atom aName = XInternAtom( d, "_NET_WM_NAME", False ), aUtf8 = XInternAtom( d, "UTF8_STRING", False );
+	XChangeProperty( d, m_pImpl->window, aName, aUtf8, 8, PropModeReplace, reinterpret_cast<const unsigned char *>( "Loading..." ), 10 );
+	m_pImpl->gc = XCreateGC( d, m_pImpl->window, 0, nullptr );
+	XSetForeground( d, m_pImpl->gc, WhitePixel( d, iScreen ) );
+	XSetBackground( d, m_pImpl->gc, BlackPixel( d, iScreen ) );
+	if( m_pImpl->pFont )
+		XSetFont( d, m_pImpl->gc, m_pImpl->pFont->fid );
+	XMapRaised( d, m_pImpl->window );
+	XSync( d, False );
+
+	SetText( "Initializing hardware..." );
+	Paint();
+	return CStdString();
+}
+
+void LoadingWindow_X11::DrawSplash()
+{
+	if( m_pImpl->pSplash )
+		XPutImage( m_pImpl->pDisplay, m_pImpl->window, m_pImpl->gc, m_pImpl->pSplash, 0, 0, 0, 0,
+			unsigned( m_pImpl->pSplash->width ), unsigned( m_pImpl->pSplash->height ) );
+}
+
+void LoadingWindow_X11::DrawLine( int i )
+{
+	Display *d = m_pImpl->pDisplay;
+	const int iTop = m_pImpl->iSplashHeight + MARGIN + i * LINE_HEIGHT;
+	XClearArea( d, m_pImpl->window, 0, iTop, 0, LINE_HEIGHT, False );
+	XWindowAttributes attr;
+	XGetWindowAttributes( d, m_pImpl->window, &attr );
+	int iTextWidth = 0, iAscent = LINE_HEIGHT - 4;
+	if( m_pImpl->pFont )
+	{
+		iTextWidth = XTextWidth( m_pImpl->pFont, m_sLines[i].c_str(), int( m_sLines[i].size() ) );
+		iAscent = m_pImpl->pFont->ascent;
+	}
+	XDrawString( d, m_pImpl->window, m_pImpl->gc, std::max( 0, ( attr.width - iTextWidth ) / 2 ), iTop + iAscent,
+		m_sLines[i].c_str(), int( m_sLines[i].size() ) );
+	++m_iLinesDrawn;
+}
+
+void LoadingWindow_X11::Paint()
+{
+	Display *d = m_pImpl->pDisplay;
+	// An expose (the window was covered) needs everything again.
+	XEvent ev;
+	bool bExposed = false;
+	while( XCheckWindowEvent( d, m_pImpl->window, ExposureMask, &ev ) )
+		bExposed = true;
+	if( bExposed )
+	{
+		DrawSplash();
+		for( bool &b : m_bDirty )
+			b = true;
+	}
+	for( int i = 0; i < 3; ++i )
+	{
+		if( !m_bDirty[i] )
+			continue;
+		DrawLine( i );
+		m_bDirty[i] = false;
+	}
+	XFlush( d );
+}
+
+void LoadingWindow_X11::SetText( const CStdString &sText )
+{
+	std::vector<CStdString> vs;
+	split( sText, "\n", vs, false );
+	vs.resize( std::max<size_t>( vs.size(), 3 ) );
+	for( int i = 0; i < 3; ++i )
+	{
+		if( vs[i] == m_sLines[i] )
+			continue;
+		m_sLines[i] = vs[i];
+		m_bDirty[i] = true;
+	}
+}
+
+void LoadingWindow_X11::SetIcon( const RageSurface *pIcon )
+{
+	if( pIcon == nullptr )
+		return;
+	// _NET_WM_ICON: width, height, then ARGB pixels, top row first.
+	std::vector<unsigned long> v;
+	v.push_back( static_cast<unsigned long>( pIcon->w ) );
+	v.push_back( static_cast<unsigned long>( pIcon->h ) );
+	for( int y = 0; y < pIcon->h; ++y )
+		for( int x = 0; x < pIcon->w; ++x )
+		{
+			uint8_t c[4];
+			RageSurfaceUtils::GetRGBA( pIcon->pixels + y * pIcon->pitch + x * pIcon->format->BytesPerPixel, pIcon, c );
+			v.push_back( ( unsigned long )( c[3] ) << 24 | ( unsigned long )( c[0] ) << 16 | ( unsigned long )( c[1] ) << 8 | c[2] );
+		}
+	Display *d = m_pImpl->pDisplay;
+	XChangeProperty( d, m_pImpl->window, XInternAtom( d, "_NET_WM_ICON", False ), XA_CARDINAL, 32,
+		PropModeReplace, reinterpret_cast<const unsigned char *>( v.data() ), int( v.size() ) );
+	XFlush( d );
+}
+
+static RageDriver *Make() { return new LoadingWindow_X11; }
+static const DriverRegistration g_X11( LoadingWindow::m_pDriverList, "X11", Make );
