@@ -392,10 +392,13 @@ void StartUpGame( int argc, char *argv[] )
 
 static int Run( int argc, char *argv[] )
 {
-	StartUpGame( argc, argv );
-
+	// Before start-up: an interrupt during it (a program started in the
+	// background ignores SIGINT until it sets its own handler) ends the game
+	// loop at its first frame and shuts down in order.
 	signal( SIGINT, QuitOnSignal );
 	signal( SIGTERM, QuitOnSignal );
+
+	StartUpGame( argc, argv );
 
 	// 36: the game, then saving and shutting down in order.
 	GameLoop();
