@@ -19,7 +19,7 @@ class RenderTarget
 public:
 	virtual ~RenderTarget() {}
 	// Makes the texture; its power-of-two size comes back in the out values.
-	virtual void Create( const RenderTargetSpec &spec, int &iTextureWidthOut, int &iTextureHeightOut ) = 0;
+	virtual void Create( const RenderTargetSpec &target, int &iTextureWidthOut, int &iTextureHeightOut ) = 0;
 	virtual unsigned GetTexture() const = 0;
 	virtual void StartRenderingTo() = 0;
 	virtual void FinishRenderingTo() = 0;

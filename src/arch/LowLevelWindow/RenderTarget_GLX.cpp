@@ -21,20 +21,20 @@ RenderTarget_GLX::~RenderTarget_GLX()
 	// The texture belongs to the renderer's texture calls, which delete it.
 }
 
-void RenderTarget_GLX::Create( const RenderTargetSpec &spec, int &iTextureWidthOut, int &iTextureHeightOut )
+void RenderTarget_GLX::Create( const RenderTargetSpec &target, int &iTextureWidthOut, int &iTextureHeightOut )
 {
-	m_Spec = spec;
+	m_Spec = target;
 	FlushGLErrors();
 	GLuint iTex = 0;
 	glGenTextures( 1, &iTex );
 	m_iTexHandle = iTex;
 	ASSERT( m_iTexHandle > 0 );
 
-	iTextureWidthOut = NextPowerOfTwo( spec.iDrawWidth );
-	iTextureHeightOut = NextPowerOfTwo( spec.iDrawHeight );
+	iTextureWidthOut = NextPowerOfTwo( target.iDrawWidth );
+	iTextureHeightOut = NextPowerOfTwo( target.iDrawHeight );
 	glBindTexture( GL_TEXTURE_2D, m_iTexHandle );
-	const GLenum internal = spec.bKeepAlpha ? GL_RGBA8 : GL_RGB8;
-	const GLenum format = spec.bKeepAlpha ? GL_RGBA : GL_RGB;
+	const GLenum internal = target.bKeepAlpha ? GL_RGBA8 : GL_RGB8;
+	const GLenum format = target.bKeepAlpha ? GL_RGBA : GL_RGB;
 	glTexImage2D( GL_TEXTURE_2D, 0, internal, iTextureWidthOut, iTextureHeightOut, 0, format, GL_UNSIGNED_BYTE, nullptr );
 	glTexParameteri( GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR );
 	glTexParameteri( GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR );

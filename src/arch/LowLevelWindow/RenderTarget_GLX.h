@@ -12,7 +12,7 @@ class RenderTarget_GLX: public RenderTarget
 {
 public:
 	~RenderTarget_GLX() override;
-	void Create( const RenderTargetSpec &spec, int &iTextureWidthOut, int &iTextureHeightOut ) override;
+	void Create( const RenderTargetSpec &target, int &iTextureWidthOut, int &iTextureHeightOut ) override;
 	unsigned GetTexture() const override { return m_iTexHandle; }
 	void StartRenderingTo() override;
 	void FinishRenderingTo() override;

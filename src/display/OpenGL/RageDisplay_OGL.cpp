@@ -785,13 +785,13 @@ unsigned RageDisplay_OGL::CreateRenderTarget( const RenderTargetParam &param, in
 	RenderTarget *pTarget = g_pWind->MakeRenderTarget();
 	if( pTarget == nullptr )
 		return 0;
-	RenderTargetSpec spec;
-	spec.iDrawWidth = param.iWidth;
-	spec.iDrawHeight = param.iHeight;
-	spec.bDepth = param.bWithDepthBuffer;
-	spec.bKeepAlpha = param.bWithAlpha;
-	spec.bFloatRequest = param.bFloat;
-	pTarget->Create( spec, iTextureWidthOut, iTextureHeightOut );
+	RenderTargetSpec target;
+	target.iDrawWidth = param.iWidth;
+	target.iDrawHeight = param.iHeight;
+	target.bDepth = param.bWithDepthBuffer;
+	target.bKeepAlpha = param.bWithAlpha;
+	target.bFloatRequest = param.bFloat;
+	pTarget->Create( target, iTextureWidthOut, iTextureHeightOut );
 	const unsigned iTexture = pTarget->GetTexture();
 	g_mapRenderTargets[iTexture].reset( pTarget );
 	return iTexture;
