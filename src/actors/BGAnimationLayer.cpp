@@ -1,4 +1,5 @@
 #include "core/global.h"
+#include "files/RageFileHelpers.h"
 #include "actors/BGAnimationLayer.h"
 #include "actors/ActorUtil.h"
 #include "actors/Sprite.h"
@@ -220,6 +221,14 @@ void BGAnimationLayer::LoadFromIni( const CStdString &sDirIn, const XmlNode *pNo
 	case TYPE_PARTICLES:
 	{
 		const CStdString sPath = ImagePath( sDir, sFile );
+		// Particles are pictures: a folder (or no file, which names the
+		// layer's own folder) would load an animation per particle, each with
+		// particles of its own.
+		if( sFile.empty() || IsADirectory( sPath ) )
+		{
+			Warn( ssprintf( "%s: a particle layer needs an image file; no particles are made", sDir.c_str() ) );
+			iNumParticles = 0;
+		}
 		if( iNumParticles > MAX_PARTICLES )
 		{
 			Warn( ssprintf( "%s: NumParticles %d is more than %d; %d are made", sDir.c_str(), iNumParticles, MAX_PARTICLES, MAX_PARTICLES ) );

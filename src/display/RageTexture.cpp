@@ -52,8 +52,14 @@ void RageTexture::GetFrameDimensionsFromFileName( const CStdString &sPath, int &
 		split( sWord, "x", asDims, false );
 		if( asDims.size() != 2 || !IsAllDigits( asDims[0] ) || !IsAllDigits( asDims[1] ) )
 			continue;
-		iWide = atoi( asDims[0].c_str() );
-		iHigh = atoi( asDims[1].c_str() );
+		// A grid with no frames (or absurdly many) is no grid: frame sizes
+		// are divided by it.
+		const long iW = asDims[0].size() > 5 ? 0 : strtol( asDims[0].c_str(), nullptr, 10 );
+		const long iH = asDims[1].size() > 5 ? 0 : strtol( asDims[1].c_str(), nullptr, 10 );
+		if( iW < 1 || iH < 1 )
+			continue;
+		iWide = (int) iW;
+		iHigh = (int) iH;
 		return;
 	}
 }

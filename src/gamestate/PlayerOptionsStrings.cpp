@@ -705,6 +705,14 @@ void PlayerOptions::FromString( const CStdString &sOptions )
 		FromOneModString( s );
 }
 
+// A tempo as "%.0f" writes it, unless that would round a fraction away
+// (then exactly): the text must read back as the same tempo.
+static CStdString TempoText( float fTempo )
+{
+	const CStdString s = ssprintf( "%.0f", fTempo );
+	return strtof( s.c_str(), nullptr ) == fTempo ? s : FloatToShortestString( fTempo );
+}
+
 static void AppendModName( std::vector<CStdString> &AddTo, float fLevel, const CStdString &sName )
 {
 	if( fLevel == 0 )
@@ -718,9 +726,9 @@ static void AppendModName( std::vector<CStdString> &AddTo, float fLevel, const C
 void PlayerOptions::GetMods( std::vector<CStdString> &AddTo ) const
 {
 	if( m_fConstantScroll != 0 )
-		AddTo.push_back( ssprintf( "C%.0f", m_fConstantScrollTempo ) );
+		AddTo.push_back( "C" + TempoText( m_fConstantScrollTempo ) );
 	else if( m_fMaxScrollTempo != 0 )
-		AddTo.push_back( ssprintf( "m%.0f", m_fMaxScrollTempo ) );
+		AddTo.push_back( "m" + TempoText( m_fMaxScrollTempo ) );
 	else if( m_fScrollSpeed != 1 )
 	{
 		CStdString s = ssprintf( "%2.2f", m_fScrollSpeed );

@@ -65,6 +65,9 @@ TEST( RageTexture, FrameGridFromFileName )
 		{ "Graphics/arrows 4x2.png", 4, 2 },
 		{ "a 3x3 b 2x2.png", 3, 3 },
 		{ "x 4x.png", 1, 1 },
+		{ "font 15x0.png", 1, 1 }, // no frames: no grid
+		{ "font 0x3 2x2.png", 2, 2 },
+		{ "big 999999999999x2.png", 1, 1 },
 		{ "4x4x2.png", 1, 1 },
 		{ "Frames 4x4.PNG", 4, 4 },
 		{ "Themes/Set 2x3 Pack/foo 4x4.png", 2, 3 },

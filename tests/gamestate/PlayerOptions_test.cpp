@@ -254,3 +254,16 @@ TEST( Approach, SpeedsColumnsAndEquality )
 	EXPECT_EQ( e.ActiveEffectIndex(), 0 );
 	EXPECT_EQ( e.m_fEffects[PO::Dizzy], 0 );
 }
+
+// A fractional tempo is written exactly, so it reads back as itself.
+TEST( ModsToString, FractionalTemposReadBack )
+{
+	for( const char *sz: { "m0.5", "c150.25", "m450" } )
+	{
+		PlayerOptions po;
+		po.FromString( sz );
+		PlayerOptions back;
+		back.FromString( po.GetString() );
+		EXPECT_TRUE( back == po ) << sz << " -> " << po.GetString();
+	}
+}
