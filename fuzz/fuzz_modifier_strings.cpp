@@ -19,8 +19,10 @@ template<class Options> static void RoundTrip( const CStdString &sText, bool bFr
 	CStdString s = o.GetString();
 	if( bFromSecondWrite )
 	{
-		// "8Lives" is how a battery is written, yet lives alone keep the
-		// bar: song options settle only from their second text form on.
+		// Song options: "8Lives" is how a battery is written, yet lives alone
+		// keep the bar. Player options: levels are written as whole
+		// percentages, so 0.2 % becomes "0%". Both settle from their second
+		// text form on.
 		Options again;
 		again.FromString( s );
 		s = again.GetString();
@@ -41,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 	}
 	const CStdString sText( (const char *) pData, iSize );
 
-	RoundTrip<PlayerOptions>( sText, false );
+	RoundTrip<PlayerOptions>( sText, true );
 	RoundTrip<SongOptions>( sText, true );
 	return 0;
 }
