@@ -2,9 +2,12 @@
 #define FUZZ_FILES_H
 // Shared by the fuzz targets that load from the memory file system: the
 // fatal-error handler that makes any fatal error a finding, and writing a
-// file there.
+// file or a patterned PNG picture there.
 #include "core/global.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Save_PNG.h"
 #include "files/RageFile.h"
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,6 +23,17 @@ inline void FuzzWriteFile( const CStdString &sPath, const std::string &sContents
 	RageFile f;
 	if( f.Open( sPath, RageFile::WRITE ) )
 		f.Write( sContents );
+}
+
+inline void FuzzWritePNG( const CStdString &sPath, int iWidth, int iHeight )
+{
+	std::unique_ptr<RageSurface> pImg( CreateSurface( iWidth, iHeight, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 ) );
+	for( int i = 0; i < pImg->pitch * pImg->h; ++i )
+		pImg->pixels[i] = uint8_t( i * 37 );
+	RageFile f;
+	CStdString sError;
+	if( f.Open( sPath, RageFile::WRITE ) )
+		SavePNG( pImg.get(), f, sError );
 }
 
 #endif

@@ -23,17 +23,6 @@
 
 namespace
 {
-void WritePNG( const CStdString &sPath, int iWidth, int iHeight )
-{
-	std::unique_ptr<RageSurface> pImg( CreateSurface( iWidth, iHeight, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 ) );
-	for( int i = 0; i < pImg->pitch * pImg->h; ++i )
-		pImg->pixels[i] = uint8_t( i * 37 );
-	RageFile f;
-	CStdString sError;
-	if( f.Open( sPath, RageFile::WRITE ) )
-		SavePNG( pImg.get(), f, sError );
-}
-
 void Start()
 {
 	static bool s_bStarted = false;
@@ -45,16 +34,16 @@ void Start()
 	TEXTUREMAN = new RageTextureManager;
 	// Text nodes need the theme's fonts: the base font and the stand-in.
 	FONT = new FontManager;
-	WritePNG( "/Themes/default/Fonts/Common default 16x16.png", 256, 256 );
+	FuzzWritePNG( "/Themes/default/Fonts/Common default 16x16.png", 256, 256 );
 	FuzzWriteFile( "/Themes/default/Fonts/Common default.ini", "[main]\nMAP U+F8FF=0\n" );
 	FuzzWriteFile( "/Themes/default/Fonts/_missing.ini", "[main]\n" );
 	FILEMAN->FlushDirCache();
 	new ThemeManager;
 	THEME->SwitchThemeAndLanguage( "default", "english" );
 	LUA->ResetState();
-	WritePNG( "/t/foo.png", 8, 8 );
-	WritePNG( "/t/foo 2x2.png", 16, 16 );
-	WritePNG( "/t/foobar.png", 4, 2 );
+	FuzzWritePNG( "/t/foo.png", 8, 8 );
+	FuzzWritePNG( "/t/foo 2x2.png", 16, 16 );
+	FuzzWritePNG( "/t/foobar.png", 4, 2 );
 	FuzzWriteFile( "/t/anim.sprite", "[Sprite]\nTexture=foo 2x2.png\nFrame0000=0\nDelay0000=0.1\nFrame0001=3\nDelay0001=0.2\n" );
 	FuzzWriteFile( "/t/folder/default.xml", "<ActorFrame><children><Layer File='../foo'/><Quad/></children></ActorFrame>" );
 }

@@ -34,12 +34,7 @@ void Start()
 	DISPLAY = new RageDisplay_Recording;
 	TEXTUREMAN = new RageTextureManager;
 	MODELMAN = new ModelManager;
-	std::unique_ptr<RageSurface> pImg( CreateSurface( 8, 8, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 ) );
-	RageFile f;
-	CStdString sError;
-	if( f.Open( "/t/a.png", RageFile::WRITE ) )
-		SavePNG( pImg.get(), f, sError );
-	f.Close();
+	FuzzWritePNG( "/t/a.png", 8, 8 );
 	FuzzWriteFile( "/t/fixed.txt", MATERIALS_AND_MESH );
 }
 
