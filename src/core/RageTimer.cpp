@@ -20,7 +20,14 @@ int64_t NowMicroseconds()
 // engine can observe.
 const int64_t g_iStartUS = NowMicroseconds();
 
-int64_t MicrosecondsSinceStart() { return NowMicroseconds() - g_iStartUS; }
+std::atomic<RageTimer::NowFn> g_pNowFn { nullptr };
+
+int64_t MicrosecondsSinceStart()
+{
+	if( RageTimer::NowFn fn = g_pNowFn.load( std::memory_order_relaxed ) )
+		return fn();
+	return NowMicroseconds() - g_iStartUS;
+}
 
 std::atomic<int64_t> g_iLastRefreshUS { 0 };
 
@@ -95,4 +102,13 @@ bool RageTimer::operator<( const RageTimer &rhs ) const
 float RageTimer::Difference( const RageTimer &lhs, const RageTimer &rhs )
 {
 	return float( ToMicroseconds( lhs ) - ToMicroseconds( rhs ) ) / 1000000.0f;
+}
+
+void RageTimer::SetNowFn( NowFn fn ) { g_pNowFn.store( fn, std::memory_order_relaxed ); }
+
+int64_t RageTimer::GetMicrosecondsSinceStart() { return MicrosecondsSinceStart(); }
+
+double RageTimer::SecondsSince( const RageTimer &rhs ) const
+{
+	return double( ToMicroseconds( *this ) - ToMicroseconds( rhs ) ) / 1000000.0;
 }

@@ -36,6 +36,15 @@ public:
 	static RageTimer FromMonotonic( int64_t iSecs, int64_t iUS );
 	int64_t GetMonotonicMicroseconds() const;
 
+	// Whole microseconds since program start, as the clock reads now. A
+	// test clock replaces "now" with its own (null restores the real clock);
+	// everything that stamps or ages time follows it.
+	typedef int64_t (*NowFn)();
+	static void SetNowFn( NowFn fn );
+	static int64_t GetMicrosecondsSinceStart();
+	// Exact seconds from rhs to this, in double precision.
+	double SecondsSince( const RageTimer &rhs ) const;
+
 	// A new timer moved by fSeconds (negative moves it back).
 	RageTimer operator+( float fSeconds ) const;
 	// Seconds from rhs to this.

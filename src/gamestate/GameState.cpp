@@ -360,6 +360,8 @@ void GameState::Update( float fDeltaSeconds )
 void GameState::ResetMusicStatistics()
 {
 	m_fMusicSeconds = 0;
+	m_fReadingSeconds = 0;
+	m_ReadingStamp.SetZero();
 	m_fSongBeat = 0;
 	m_fMusicSecondsVisible = 0;
 	m_fSongBeatVisible = 0;
@@ -407,6 +409,11 @@ void GameState::ResetSyncBaseline()
 	m_fGlobalOffsetSecondsBaseline = PREFSMAN ? PREFSMAN->m_fGlobalOffsetSeconds.Get() : 0;
 }
 
+double GameState::GetSongSecondsAt( const RageTimer &when ) const
+{
+	return m_fReadingSeconds + when.SecondsSince( m_ReadingStamp ) * m_fReadingRate;
+}
+
 void GameState::UpdateSongPosition( float fPositionSeconds, const TimingData &timing )
 {
 	UpdateSongPosition( fPositionSeconds, timing, RageTimer() );
@@ -414,10 +421,19 @@ void GameState::UpdateSongPosition( float fPositionSeconds, const TimingData &ti
 
 void GameState::UpdateSongPosition( float fPositionSeconds, const TimingData &timing, const RageTimer &timestamp )
 {
+	UpdateSongPosition( fPositionSeconds, timing, timestamp, fPositionSeconds, timestamp );
+}
+
+void GameState::UpdateSongPosition( float fPositionSeconds, const TimingData &timing, const RageTimer &timestamp,
+	double fMusicReadingSeconds, const RageTimer &readingStamp )
+{
 	if( !timestamp.IsZero() )
 		m_LastBeatUpdate = timestamp;
 	else
 		m_LastBeatUpdate.Touch();
+	m_fReadingSeconds = fMusicReadingSeconds;
+	m_ReadingStamp = readingStamp.IsZero() ? m_LastBeatUpdate : readingStamp;
+	m_fReadingRate = m_SongOptions.m_fMusicRate;
 	timing.GetBeatAndBPSFromElapsedTime( fPositionSeconds, m_fSongBeat, m_fCurBPS, m_bFreeze );
 	m_fMusicSeconds = fPositionSeconds;
 	const float fAhead = PREFSMAN ? PREFSMAN->m_fLightsAheadSeconds.Get() : 0.05f;

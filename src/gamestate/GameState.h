@@ -106,6 +106,14 @@ public:
 	// A zero time stamp stands for now.
 	void UpdateSongPosition( float fPositionSeconds, const TimingData &timing, const RageTimer &timestamp );
 	void UpdateSongPosition( float fPositionSeconds, const TimingData &timing );
+	// The same, with the music's own reading (position and the stamp it was
+	// taken at) before any frame-timing adjustment: judging goes through it,
+	// since an adjustment that moves both together is exact only at rate 1.
+	void UpdateSongPosition( float fPositionSeconds, const TimingData &timing, const RageTimer &timestamp,
+		double fMusicReadingSeconds, const RageTimer &readingStamp );
+	// Song seconds at a moment, in double precision, on the line through the
+	// last music reading at the music rate: the frame that asks cancels out.
+	double GetSongSecondsAt( const RageTimer &when ) const;
 
 	// Options, attacks and note skins.
 	void ApplyModifiers( int iSlot, const CStdString &sModifiers );
@@ -173,6 +181,10 @@ public:
 	float m_fLightSongBeat = 0;
 	bool m_bFreeze = false;
 	RageTimer m_LastBeatUpdate;
+	// The last music reading as judging sees it.
+	double m_fReadingSeconds = 0;
+	RageTimer m_ReadingStamp{ 0, 0 };
+	float m_fReadingRate = 1;
 	bool m_bPastHereWeGo = false;
 	bool m_bWindowMoved = false;
 	int m_iNoteSkinChangeCount = 0;

@@ -1,0 +1,139 @@
+#ifndef PLAYER_H
+#define PLAYER_H
+
+// One playfield's gameplay logic: a private copy of the chart being played,
+// the judging of every press against the closest unjudged note by its time
+// offset, and the reports of each result to the score keepers, meters,
+// displays, combo and judgment actors, note field and theme.
+//
+// A press is timed by its device's stamp on the line through the last music
+// reading, so no judgment depends on when a frame ran.
+
+#include "core/global.h"
+#include "actors/ActorFrame.h"
+#include "charts/NoteData.h"
+#include "engine/ScreenMessage.h"
+#include "gameplay/AttackDisplay.h"
+#include "gameplay/Combo.h"
+#include "gameplay/HoldJudgment.h"
+#include "gameplay/Judgment.h"
+#include "sound/RageSound.h"
+#include "themes/ThemeMetric.h"
+#include <vector>
+
+class CombinedLifeMeter;
+class Inventory;
+class LifeMeter;
+class NoteField;
+class PlayerState;
+class RageTimer;
+class ScoreDisplay;
+class ScoreKeeper;
+struct PlayerStageStats;
+
+class Player: public ActorFrame
+{
+public:
+	enum { MAX_COLUMNS = 16, NUM_AUTOSYNC_SAMPLES = 32 };
+	enum TimingWindow { TW_Marvelous, TW_Perfect, TW_Great, TW_Good, TW_Boo, TW_Mine, TW_Attack, NUM_TIMING_WINDOWS };
+	// Screen messages of the combo, posted to the top screen.
+	enum { SM_ComboMilestoneFirst = 17, SM_ComboStopped = 27, SM_ComboContinuing1000 = 28, SM_MissComboAborted = 29 };
+
+	Player();
+	~Player() override;
+	void HandleMessage( const CStdString &sMessage ) override;
+
+	void Init( const CStdString &sType, PlayerState *pPlayerState, PlayerStageStats *pPlayerStageStats,
+		LifeMeter *pLM, CombinedLifeMeter *pCombinedLM, ScoreDisplay *pScoreDisplay,
+		ScoreDisplay *pSecondaryScoreDisplay, Inventory *pInventory, ScoreKeeper *pPrimaryScoreKeeper,
+		ScoreKeeper *pSecondaryScoreKeeper );
+	void Load( const NoteData &noteData, bool bReset = true );
+
+	// A first press of a column, with the stamp its device gave it.
+	void StepFromInput( int iCol, const RageTimer &tm, bool bHeld = false );
+	void Step( int iCol, const RageTimer &tm, bool bHeld = false );
+
+	int GetClosestNote( int iCol, int iRow, int iMaxRowsAhead, int iMaxRowsBehind ) const;
+	int FindTapNoteInRange( int iCol, int iStartRow, int iEndRow, bool bForward ) const;
+	static float GetWindowSeconds( TimingWindow tw, float fJudgeScale, bool bBeginner );
+	float GetMaxStepDistanceSeconds() const;
+	bool IsPlayingBeginner() const;
+
+	// Scoring reports.
+	void OnRowCompletelyJudged( int iRow );
+	void FlashNote( int iRow, TapNoteScore score, int iTrack );
+	void HandleTapRowScore( int iRow );
+	void HandleHoldScore( HoldNoteScore hns, TapNoteScore tns, int iRow );
+	void SetCombo( int iCombo, int iMisses );
+
+	const NoteData &GetNoteData() const { return m_NoteData; }
+	NoteField *GetNoteField() const { return m_pNoteField; }
+	const Judgment &GetJudgment() const { return m_Judgment; }
+	const Combo &GetCombo() const { return m_Combo; }
+	const HoldJudgment &GetHoldJudgment( int iCol ) const { return m_HoldJudgment[iCol]; }
+	TapNoteScore GetLastTapNoteScore() const { return m_LastTapNoteScore; }
+	int GetNumTracks() const { return m_iNumTracks; }
+	bool m_bPaused = false;
+
+	// Where screen messages go: the top screen unless a test listens.
+	typedef void (*PostScreenMessageFn)( ScreenMessage sm );
+	static void SetPostScreenMessageFn( PostScreenMessageFn fn );
+
+private:
+	// Row tests: every cell but empty ones, mines and attacks (an attack
+	// keeps no score once launched) counts.
+	bool IsRowCompletelyJudged( int iRow ) const;
+	int RowResultTrack( int iRow ) const;
+	void PostScreenMessage( ScreenMessage sm ) const;
+	void PostComboMilestones( int iOldCombo, int iNewCombo ) const;
+	void RecordMaxCombo();
+	void LaunchAttackFrom( const TapNote &tn, int iRow );
+	void PlayKeysound( const TapNote &tn, bool bMineSoundWithout );
+	void SetMaxScrollSpeed();
+	void ReactToStepInRolls( int iCol, int iSongRow );
+	float JudgeScale() const;
+	bool IsCustomNoteFlash() const;
+	bool IsBright() const;
+	int MultiSlot() const;
+
+	NoteData m_NoteData;
+	PlayerState *m_pPlayerState = nullptr;
+	PlayerStageStats *m_pPlayerStageStats = nullptr;
+	Judgment m_Judgment;
+	Combo m_Combo;
+	RageSound m_soundMine;
+	NoteField *m_pNoteField = nullptr;
+	int m_iNumTracks = 0;
+	float m_fNoteFieldHeight = 0;
+	float m_fAutosyncOffsetSample[NUM_AUTOSYNC_SAMPLES];
+	int m_iOffsetSample = 0;
+	HoldJudgment m_HoldJudgment[MAX_COLUMNS];
+	AttackDisplay m_AttackDisplay;
+	TapNoteScore m_LastTapNoteScore = TNS_NONE;
+	LifeMeter *m_pLifeMeter = nullptr;
+	CombinedLifeMeter *m_pCombinedLifeMeter = nullptr;
+	ScoreDisplay *m_pScoreDisplay = nullptr;
+	ScoreDisplay *m_pSecondaryScoreDisplay = nullptr;
+	ScoreKeeper *m_pPrimaryScoreKeeper = nullptr;
+	ScoreKeeper *m_pSecondaryScoreKeeper = nullptr;
+	Inventory *m_pInventory = nullptr;
+	int m_iRowLastCrossed = -1;
+	int m_iMineRowLastCrossed = -1;
+	RageSound m_soundAttackLaunch, m_soundAttackEnding;
+	std::vector<RageSound> m_vKeysounds;
+	CStdString m_sMessageToSendOnStep;
+
+	ThemeMetric<float> GRAY_ARROWS_Y_STANDARD, GRAY_ARROWS_Y_REVERSE;
+	ThemeMetric2D<float> JUDGMENT_X, COMBO_X, ATTACK_DISPLAY_X;
+	ThemeMetric<float> JUDGMENT_Y, JUDGMENT_Y_REVERSE, JUDGMENT_CENTERED_ADDY, JUDGMENT_CENTERED_ADDY_REVERSE;
+	ThemeMetric<float> COMBO_Y, COMBO_Y_REVERSE, COMBO_CENTERED_ADDY, COMBO_CENTERED_ADDY_REVERSE;
+	ThemeMetric<float> ATTACK_DISPLAY_Y, ATTACK_DISPLAY_Y_REVERSE;
+	ThemeMetric<float> HOLD_JUDGMENT_Y_STANDARD, HOLD_JUDGMENT_Y_REVERSE;
+	ThemeMetric<int> BRIGHT_GHOST_COMBO_THRESHOLD;
+	ThemeMetric<bool> TAP_JUDGMENTS_UNDER_FIELD, HOLD_JUDGMENTS_UNDER_FIELD;
+	ThemeMetric<int> START_DRAWING_AT_PIXELS, STOP_DRAWING_AT_PIXELS;
+	ThemeMetric<int> MAX_PRO_TIMING_ERROR;
+	int m_iBattleTurnCounter = 0;
+};
+
+#endif
