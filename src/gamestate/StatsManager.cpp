@@ -128,6 +128,9 @@ void StatsManager::CommitStatsToProfiles()
 		p->m_iNumTotalSongsPlayed += iSongs;
 	}
 
+	// A stage that played no song has no per-song statistics to add.
+	if( ss.vpPlayedSongs.empty() )
+		return;
 	FOREACH_HumanPlayer( pn )
 	{
 		AddPlayerStatsToProfile( pMachine, ss, pn );

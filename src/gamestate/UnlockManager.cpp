@@ -112,15 +112,13 @@ void UnlockManager::Load( const MetricFn &getMetric )
 		switch( e.m_Type )
 		{
 		case UnlockEntry::TYPE_SONG:
-			e.m_pSong = SONGMAN ? SONGMAN->FindSong( sName ) : nullptr;
-			if( e.m_pSong == nullptr )
-				LOG->Warn( "Unlock: Cannot find song matching \"%s\"", sName.c_str() );
-			break;
 		case UnlockEntry::TYPE_STEPS:
 		{
 			e.m_pSong = SONGMAN ? SONGMAN->FindSong( sName ) : nullptr;
 			if( e.m_pSong == nullptr )
 				LOG->Warn( "Unlock: Cannot find song matching \"%s\"", sName.c_str() );
+			if( e.m_Type == UnlockEntry::TYPE_SONG )
+				break;
 			const CStdString sDifficulty = e.m_vsArgs.size() > 2 ? e.m_vsArgs[2] : CStdString();
 			e.m_dc = StringToDifficulty( sDifficulty );
 			if( e.m_dc == DIFFICULTY_INVALID )
