@@ -11,6 +11,7 @@
 #include "gamestate/GameState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
+#include "gamestate/UnlockManager.h"
 #include "core/RageLog.h"
 #include "core/RageThreads.h"
 #include "core/RageUtil.h"
@@ -179,6 +180,8 @@ void ShutdownGame()
 	SAFE_DELETE( INPUTQUEUE );
 	SAFE_DELETE( INPUTMAPPER );
 	SAFE_DELETE( INPUTFILTER );
+	UnlockManager::DisconnectSongLibrary();
+	SAFE_DELETE( UNLOCKMAN );
 	SAFE_DELETE( PROFILEMAN );
 	SAFE_DELETE( CRYPTMAN );
 	SAFE_DELETE( MEMCARDMAN );
@@ -343,6 +346,10 @@ void StartUpGame( int argc, char *argv[] )
 	CRYPTMAN = new CryptManager;
 	MEMCARDMAN = new MemoryCardManager;
 	PROFILEMAN = new ProfileManager;
+
+	// 22: unlocks, judged from the machine profile.
+	UNLOCKMAN = new UnlockManager;
+	UnlockManager::ConnectSongLibrary();
 
 	// 23: the catalog, once songs and courses are known.
 	CatalogXml::Save( nullptr );
