@@ -12,8 +12,11 @@
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
 #include "gamestate/GameStateServices.h"
+#include "gamestate/ProfileManager.h"
+#include "gamestate/ScoreKeeperServices.h"
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
+#include "online/NetworkSyncManager.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
 #include "sound/GameSoundManager.h"
@@ -68,6 +71,19 @@ void ConnectEngineSeams()
 	GameSoundManager::SetDisplayRateFns( [] { return DISPLAY ? DISPLAY->GetFPS() : 0; },
 		[] { return DISPLAY ? DISPLAY->GetActualVideoModeParams().rate : 0; } );
 
+	ScoreKeeperServices::SetPostToTopScreenFn( []( int iMessage ) {
+		if( SCREENMAN )
+			SCREENMAN->PostMessageToTopScreen( iMessage, 0 );
+	} );
+	ScoreKeeperServices::SetIncrementToastiesFn( []( PlayerNumber pn ) {
+		if( PROFILEMAN )
+			PROFILEMAN->IncrementToastiesCount( pn );
+	} );
+	ScoreKeeperServices::SetReportScoreFn( []( PlayerNumber pn, int iJudgment, int iScore, int iCombo ) {
+		if( NSMAN )
+			NSMAN->ReportScore( pn, iJudgment, iScore, iCombo );
+	} );
+
 	InputHooks &ih = INPUTHOOKS();
 	ih.GetCurrentGame = CurrentGameFn;
 	ih.GetCurrentStyle = []() -> const Style * { return GAMESTATE ? GAMESTATE->GetCurrentStyle() : nullptr; };
@@ -109,6 +125,9 @@ void DisconnectEngineSeams()
 	GameStateServices::SetReloadNoteSkinsFn( nullptr );
 	GameSoundManager::SetAnnouncerPathFn( nullptr );
 	GameSoundManager::SetDisplayRateFns( nullptr, nullptr );
+	ScoreKeeperServices::SetPostToTopScreenFn( nullptr );
+	ScoreKeeperServices::SetIncrementToastiesFn( nullptr );
+	ScoreKeeperServices::SetReportScoreFn( nullptr );
 	INPUTHOOKS() = InputHooks();
 	SCREENHOOKS() = ScreenHooks();
 }
