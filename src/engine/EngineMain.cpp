@@ -391,6 +391,10 @@ void StartUpGame( int argc, char *argv[] )
 	FONT = new FontManager;
 	SCREENMAN = new ScreenManager;
 
+	// 29: the theme's scripts in a fresh Lua state, which also gives themes
+	// the globals of every manager made since Lua started.
+	THEME->RunLuaScripts();
+
 	// 30: process priority.
 	if( ShouldBoostAppPriority() )
 		HOOKS->BoostPriority();

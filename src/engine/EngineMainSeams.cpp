@@ -2,6 +2,9 @@
 // filled once those managers exist and emptied again at shutdown.
 #include "core/global.h"
 #include "engine/EngineMain.h"
+#include "core/ProductInfo.h"
+#include "themes/LuaManager.h"
+#include <lua.hpp>
 #include "actors/Actor.h"
 #include "actors/ActorUtil.h"
 #include "display/RageDisplay.h"
@@ -47,6 +50,20 @@ const Game *CurrentGameFn()
 {
 	return GAMESTATE ? GAMESTATE->GetCurrentGame() : nullptr;
 }
+
+// The build identity for themes (the first screen shows it).
+int LuaProductName( lua_State *L )
+{
+	lua_pushstring( L, PRODUCT_NAME );
+	return 1;
+}
+int LuaProductVersion( lua_State *L )
+{
+	lua_pushstring( L, PRODUCT_VER );
+	return 1;
+}
+LuaFunction g_ProductName( "ProductName", LuaProductName );
+LuaFunction g_ProductVersion( "ProductVersion", LuaProductVersion );
 }
 
 void ConnectEngineSeams()
