@@ -1,6 +1,10 @@
 #include "core/global.h"
 #include "engine/EngineMain.h"
 #include "actors/FontManager.h"
+#include "actors/ModelManager.h"
+#include "arch/LoadingWindow/LoadingWindow.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Load.h"
 #include "core/CommandLine.h"
 #include "crypto/CryptManager.h"
 #include "engine/InitialMounts.h"
@@ -165,9 +169,13 @@ void ResetToStartState()
 }
 
 static bool g_bShutdownStarted = false;
+// Lives from start-up step 11 to step 24; a fatal error in between leaves it
+// to the shutdown.
+static LoadingWindow *g_pLoadingWindow = nullptr;
 
 void ShutdownGame()
 {
+	SAFE_DELETE( g_pLoadingWindow );
 	// Mixing stops first: no sound thread may outlive what it reads.
 	if( SOUNDMAN )
 		SOUNDMAN->Shutdown();
@@ -180,6 +188,7 @@ void ShutdownGame()
 	SAFE_DELETE( INPUTQUEUE );
 	SAFE_DELETE( INPUTMAPPER );
 	SAFE_DELETE( INPUTFILTER );
+	SAFE_DELETE( MODELMAN );
 	UnlockManager::DisconnectSongLibrary();
 	SAFE_DELETE( UNLOCKMAN );
 	SAFE_DELETE( PROFILEMAN );
@@ -286,7 +295,10 @@ void StartUpGame( int argc, char *argv[] )
 	new GameState;
 	ConnectEngineSeams();
 
-	// 11: no loading window on this platform yet; loaders accept none.
+	// 11: the loading window shows progress until the display starts.
+	g_pLoadingWindow = LoadingWindow::Create();
+	if( g_pLoadingWindow == nullptr )
+		RageFatalError( "Couldn't open any loading windows." );
 
 	// 12: the C library's generator; system information into the log.
 	srand( (unsigned) time( nullptr ) );
@@ -340,7 +352,7 @@ void StartUpGame( int argc, char *argv[] )
 
 	// 20: the song library with its courses.
 	SONGMAN = new SongManager;
-	SONGMAN->InitAll( nullptr );
+	SONGMAN->InitAll( g_pLoadingWindow );
 
 	// 21: signatures, memory cards, profiles.
 	CRYPTMAN = new CryptManager;
@@ -351,18 +363,32 @@ void StartUpGame( int argc, char *argv[] )
 	UNLOCKMAN = new UnlockManager;
 	UnlockManager::ConnectSongLibrary();
 
+	// 22: the theme's window icon on the loading window.
+	{
+		CStdString sError;
+		if( RageSurface *pIcon = LoadSurface( THEME->GetPath( EC_GRAPHICS, "Common", "window icon", true ), sError ) )
+		{
+			g_pLoadingWindow->SetIcon( pIcon );
+			delete pIcon;
+		}
+	}
+
 	// 23: the catalog, once songs and courses are known.
-	CatalogXml::Save( nullptr );
+	CatalogXml::Save( g_pLoadingWindow );
 
 	// 24: online play, the message bus (which broadcasts preference changes
 	// from now on), then the statistics.
-	NSMAN = new NetworkSyncManager( nullptr );
+	NSMAN = new NetworkSyncManager( g_pLoadingWindow );
 	new MessageManager;
 	STATSMAN = new StatsManager;
+	SAFE_DELETE( g_pLoadingWindow );
 
 	// 25: the display and the texture cache.
 	StartDisplay();
 	StoreActualGraphicOptions( true );
+
+	// 26: song banners into the texture cache, when the banner cache asks.
+	SONGMAN->PreloadSongImages();
 
 	// 27: input devices.
 	INPUTMAN = new RageInput( PREFSMAN->m_sInputDrivers );
@@ -371,6 +397,10 @@ void StartUpGame( int argc, char *argv[] )
 	// screens).
 	FONT = new FontManager;
 	SCREENMAN = new ScreenManager;
+
+	// 29: the theme's scripts in a fresh Lua state, which also gives themes
+	// the globals of every manager made since Lua started.
+	THEME->RunLuaScripts();
 
 	// 30: process priority.
 	if( ShouldBoostAppPriority() )

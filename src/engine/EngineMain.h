@@ -45,6 +45,10 @@ void CheckGameLoopTimerSkips( float fDeltaTime );
 // announcer, theme and default modifiers.
 void ReadGamePrefsFromDisk( bool bSwitchToLastPlayedGame );
 void SaveGamePrefsToDisk();
+// Another game for the options screens: the old game's choices and key
+// mappings saved, the new game's read.
+class Game;
+void SwitchCurrentGame( const Game *pGame );
 
 // Video: the video-card defaults, the display from "VideoRenderers" (fatal
 // when none starts) and the actual mode back into the preferences.

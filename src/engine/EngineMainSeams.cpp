@@ -2,6 +2,9 @@
 // filled once those managers exist and emptied again at shutdown.
 #include "core/global.h"
 #include "engine/EngineMain.h"
+#include "core/ProductInfo.h"
+#include "themes/LuaManager.h"
+#include <lua.hpp>
 #include "actors/Actor.h"
 #include "actors/ActorUtil.h"
 #include "display/RageDisplay.h"
@@ -12,8 +15,11 @@
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
 #include "gamestate/GameStateServices.h"
+#include "gamestate/ProfileManager.h"
+#include "gamestate/ScoreKeeperServices.h"
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
+#include "online/NetworkSyncManager.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
 #include "sound/GameSoundManager.h"
@@ -44,6 +50,20 @@ const Game *CurrentGameFn()
 {
 	return GAMESTATE ? GAMESTATE->GetCurrentGame() : nullptr;
 }
+
+// The build identity for themes (the first screen shows it).
+int LuaProductName( lua_State *L )
+{
+	lua_pushstring( L, PRODUCT_NAME );
+	return 1;
+}
+int LuaProductVersion( lua_State *L )
+{
+	lua_pushstring( L, PRODUCT_VER );
+	return 1;
+}
+LuaFunction g_ProductName( "ProductName", LuaProductName );
+LuaFunction g_ProductVersion( "ProductVersion", LuaProductVersion );
 }
 
 void ConnectEngineSeams()
@@ -67,6 +87,19 @@ void ConnectEngineSeams()
 	} );
 	GameSoundManager::SetDisplayRateFns( [] { return DISPLAY ? DISPLAY->GetFPS() : 0; },
 		[] { return DISPLAY ? DISPLAY->GetActualVideoModeParams().rate : 0; } );
+
+	ScoreKeeperServices::SetPostToTopScreenFn( []( int iMessage ) {
+		if( SCREENMAN )
+			SCREENMAN->PostMessageToTopScreen( iMessage, 0 );
+	} );
+	ScoreKeeperServices::SetIncrementToastiesFn( []( PlayerNumber pn ) {
+		if( PROFILEMAN )
+			PROFILEMAN->IncrementToastiesCount( pn );
+	} );
+	ScoreKeeperServices::SetReportScoreFn( []( PlayerNumber pn, int iJudgment, int iScore, int iCombo ) {
+		if( NSMAN )
+			NSMAN->ReportScore( pn, iJudgment, iScore, iCombo );
+	} );
 
 	InputHooks &ih = INPUTHOOKS();
 	ih.GetCurrentGame = CurrentGameFn;
@@ -109,6 +142,9 @@ void DisconnectEngineSeams()
 	GameStateServices::SetReloadNoteSkinsFn( nullptr );
 	GameSoundManager::SetAnnouncerPathFn( nullptr );
 	GameSoundManager::SetDisplayRateFns( nullptr, nullptr );
+	ScoreKeeperServices::SetPostToTopScreenFn( nullptr );
+	ScoreKeeperServices::SetIncrementToastiesFn( nullptr );
+	ScoreKeeperServices::SetReportScoreFn( nullptr );
 	INPUTHOOKS() = InputHooks();
 	SCREENHOOKS() = ScreenHooks();
 }

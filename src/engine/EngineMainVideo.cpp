@@ -1,6 +1,7 @@
 // The video side of start-up and the game preferences file.
 #include "core/global.h"
 #include "engine/EngineMain.h"
+#include "actors/ModelManager.h"
 #include "charts/Game.h"
 #include "charts/GameManager.h"
 #include "core/CommandLine.h"
@@ -188,8 +189,8 @@ void StartDisplay()
 	ApplyCentering();
 	TEXTUREMAN = new RageTextureManager;
 	TEXTUREMAN->SetPrefs( GetTexturePrefs() );
-	// Models are loaded through the texture cache's owner once the model
-	// manager exists; "DelayedModelDelete" waits for it.
+	MODELMAN = new ModelManager;
+	MODELMAN->SetPrefs( ModelManagerPrefs( PREFSMAN->m_bDelayedModelDelete ) );
 }
 
 void StoreActualGraphicOptions( bool bLogOnly )
@@ -224,6 +225,8 @@ void ApplyGraphicOptions()
 		RageFatalError( "%s", sError.c_str() );
 	ApplyCentering();
 	const bool bPrefsChanged = TEXTUREMAN->SetPrefs( GetTexturePrefs() );
+	if( MODELMAN )
+		MODELMAN->SetPrefs( ModelManagerPrefs( PREFSMAN->m_bDelayedModelDelete ) );
 	if( bNeedReload || bPrefsChanged )
 		TEXTUREMAN->ReloadAll();
 	StoreActualGraphicOptions( false );
@@ -290,4 +293,17 @@ void SaveGamePrefsToDisk()
 	ini.SetValue( sGame, "DefaultModifiers", PREFSMAN->m_sDefaultModifiers.Get() );
 	ini.SetValue( "Options", "Game", sGame );
 	ini.WriteFile( GAME_PREFS_INI );
+}
+
+void SwitchCurrentGame( const Game *pGame )
+{
+	ASSERT( pGame != nullptr );
+	SaveGamePrefsToDisk();
+	if( INPUTMAPPER )
+		INPUTMAPPER->SaveMappingsToDisk();
+	GAMESTATE->m_pCurGame = pGame;
+	ReadGamePrefsFromDisk( false );
+	SaveGamePrefsToDisk();
+	if( INPUTMAPPER )
+		INPUTMAPPER->ReadMappingsFromDisk();
 }

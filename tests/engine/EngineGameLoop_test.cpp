@@ -1,5 +1,7 @@
 #include "core/global.h"
 #include "TestSupport.h"
+#include "ScopedDisplay.h"
+#include "display/RageDisplay_Null.h"
 #include "ScreenTestSupport.h"
 #include "engine/EngineMain.h"
 #include "arcade/Bookkeeper.h"
@@ -160,4 +162,73 @@ TEST( EngineGameLoop, ScreenshotFailurePlaysTheInvalidSound )
 	EXPECT_EQ( iInvalid, 1 );
 	EXPECT_EQ( sWritten, "screen00000.png" );
 	EXPECT_EQ( iShutter, 1 );
+}
+
+// The service button acts only once held until it repeats, and never on a
+// system-menu screen.
+TEST( EngineGameLoop, HeldServiceButtonOpensTheOperatorMenu )
+{
+	struct Case
+	{
+		const char *szScript;
+		std::vector<std::string> asExtraArgs;
+		const char *szTopScreen;
+		const char *szMessage;
+	};
+	const std::string sGameMenu = "--metric=ScreenRec::AllowOperatorMenuButton=1";
+	const Case aCases[] = {
+		{ "2 scroll lock down\n3 scroll lock up\n30 left alt down\n30 F4 down\n", { sGameMenu }, "ScreenRec", "" },
+		{ "2 scroll lock down\n40 scroll lock up\n50 left alt down\n50 F4 down\n", { sGameMenu }, "ScreenOptionsMenu",
+			"Service switch pressed" },
+		{ "2 scroll lock down\n40 scroll lock up\n50 left alt down\n50 F4 down\n", { "--metric=ScreenRec::AllowOperatorMenuButton=0" },
+			"ScreenRec", "" },
+	};
+	for( const Case &c: aCases )
+	{
+		CStdString sTop, sMessage;
+		RunLoop( c.szScript, c.asExtraArgs, nullptr, [&] {
+			sTop = SCREENMAN->GetTopScreen()->GetName();
+			sMessage = SCREENMAN->GetCurrentSystemMessage();
+		} );
+		EXPECT_EQ( sTop, c.szTopScreen ) << c.szScript;
+		EXPECT_EQ( sMessage, c.szMessage ) << c.szScript;
+	}
+}
+
+namespace
+{
+float g_fSkipClock = 0;
+float SkipClock() { return g_fSkipClock; }
+}
+
+// At a steady 60 FPS a frame off by more than 2 ms, yet less than 100 ms, is
+// logged; one close to the expected time or far from it is not.
+TEST( EngineGameLoop, LogSkipsLogsOnlyIrregularFrames )
+{
+	LogCapture log;
+	ScopedInputFilter prefs;
+	PREFSMAN->m_bLogSkips.Set( true );
+	RageDisplay::SetStatsClockFn( SkipClock );
+	VideoModeParams p;
+	p.width = 640;
+	p.height = 480;
+	p.rate = 60;
+	ScopedDisplay<RageDisplay_Null> display( p );
+	display->ResetStats();
+	for( int iFrame = 0; iFrame < 60; ++iFrame )
+	{
+		display->BeginFrame();
+		g_fSkipClock = ( iFrame + 1 ) / 60.0f;
+		display->EndFrame();
+	}
+	RageDisplay::SetStatsClockFn( nullptr );
+	ASSERT_EQ( display->GetFPS(), 60 );
+
+	// The first call at a rate only remembers it.
+	CheckGameLoopTimerSkips( 0.0267f );
+	EXPECT_FALSE( log.Has( "GameLoop timer skip" ) );
+	for( float f: { 0.0267f, 0.0170f, 0.2f } )
+		CheckGameLoopTimerSkips( f );
+	EXPECT_EQ( log.Count( "GameLoop timer skip" ), 1 ) << log.Text();
+	EXPECT_TRUE( log.Has( "GameLoop timer skip: 60 FPS, expected 0.017, got 0.027 (0.010 difference)" ) ) << log.Text();
 }

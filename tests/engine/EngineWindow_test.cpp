@@ -1,0 +1,205 @@
+// Runs alone: the engine opens real windows on a private X server and is waited for in real time.
+#include "core/global.h"
+#include "TestSupport.h"
+#include "ImageCompare.h"
+#include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+
+// The engine on OpenGL (llvmpipe) in a window of a private X server, with a
+// user folder of its own.
+struct WindowRun
+{
+	PrivateXServer x;
+	TestDir home;
+
+	std::string Environment() const
+	{
+		return "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) + " LIBGL_ALWAYS_SOFTWARE=1 ";
+	}
+	std::string Command( const std::string &sArgs ) const
+	{
+		return ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
+			" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1 " + sArgs;
+	}
+	std::string Log() const { return home.ReadFile( "Logs/log.txt" ); }
+};
+
+// The engine started in the background; waited for, or killed, at the end.
+struct BackgroundEngine
+{
+	pid_t pid = -1;
+	int iExitCode = -1;
+	explicit BackgroundEngine( const WindowRun &run )
+	{
+		const std::string sCmd = "exec env " + run.Environment() + run.Command( ">/dev/null 2>&1" );
+		const char *argv[] = { "/bin/sh", "-c", sCmd.c_str(), nullptr };
+		if( posix_spawn( &pid, "/bin/sh", nullptr, nullptr, (char **) argv, environ ) != 0 )
+			pid = -1;
+	}
+	// The exit code, or -1 when it did not end within the time.
+	int WaitFor( double fSeconds )
+	{
+		const Clock::time_point end = Clock::now() + std::chrono::milliseconds( (long) ( fSeconds * 1000 ) );
+		while( pid > 0 && Clock::now() < end )
+		{
+			int iStatus = 0;
+			if( waitpid( pid, &iStatus, WNOHANG ) == pid )
+			{
+				pid = -1;
+				iExitCode = WIFEXITED( iStatus ) ? WEXITSTATUS( iStatus ) : 128 + WTERMSIG( iStatus );
+				return iExitCode;
+			}
+			std::this_thread::sleep_for( std::chrono::milliseconds( 20 ) );
+		}
+		return -1;
+	}
+	~BackgroundEngine()
+	{
+		if( pid > 0 )
+		{
+			kill( pid, SIGKILL );
+			waitpid( pid, nullptr, 0 );
+		}
+	}
+};
+
+// The top-level window of that title, once the game loop has started (the
+// loading window is gone by then); 0 when none came within the time.
+Window FindGameWindow( Display *d, const WindowRun &run, const char *szTitle )
+{
+	const Clock::time_point end = Clock::now() + std::chrono::seconds( 60 );
+	while( Clock::now() < end )
+	{
+		if( run.Log().find( "SetNewScreen( ScreenInit )" ) != std::string::npos )
+		{
+			Window root, parent, *pChildren = nullptr;
+			unsigned n = 0;
+			Window found = 0;
+			if( XQueryTree( d, DefaultRootWindow( d ), &root, &parent, &pChildren, &n ) )
+			{
+				for( unsigned i = 0; i < n && !found; ++i )
+				{
+					char *szName = nullptr;
+					if( XFetchName( d, pChildren[i], &szName ) && szName )
+					{
+						if( std::string( szName ) == szTitle )
+							found = pChildren[i];
+						XFree( szName );
+					}
+				}
+				XFree( pChildren );
+			}
+			if( found )
+				return found;
+		}
+		std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+	}
+	return 0;
+}
+
+bool HasIcon( Display *d, Window w )
+{
+	Atom type;
+	int iFormat;
+	unsigned long iItems = 0, iAfter;
+	unsigned char *pData = nullptr;
+	const Atom aIcon = XInternAtom( d, "_NET_WM_ICON", False );
+	if( XGetWindowProperty( d, w, aIcon, 0, 2, False, XA_CARDINAL, &type, &iFormat, &iItems, &iAfter, &pData ) != Success )
+		return false;
+	const bool bHas = iItems == 2 && ( (long *) pData )[0] == 32 && ( (long *) pData )[1] == 32;
+	XFree( pData );
+	return bHas;
+}
+}
+
+// The first screen, shot at frame 60, matches the committed picture within
+// what llvmpipe may vary; the text moved by 4 pixels no longer does.
+TEST( EngineWindow, FirstScreenMatchesTheReference )
+{
+	WindowRun run;
+	ASSERT_TRUE( run.x.IsRunning() );
+	run.home.WriteFile( "script.txt", "60 left shift down\n60 prtsc down\n61 prtsc up\n62 left shift up\n70 escape down\n" );
+	int iExit = -1;
+	const std::string sOut = RunCommand( run.Environment() + run.Command( "--ConstantUpdateDeltaSeconds=0.016667 --InputScript=" +
+		ShellQuote( run.home.HostPath( "script.txt" ) ) + " 2>&1" ), &iExit );
+	ASSERT_EQ( iExit, 0 ) << sOut;
+
+	RgbaImage shot, reference;
+	ASSERT_TRUE( ReadRgbaPng( run.home.HostPath( "Screenshots/screen00000.png" ), shot ) );
+	ASSERT_TRUE( ReadRgbaPng( std::string( TREVALION_TEST_DATA ) + "/engine/first-screen.png", reference ) );
+	// On failure the difference and the shot stay beside the test binary.
+	const ImageDifference d = ImageCompare( shot, reference, 16, "first-screen-diff.png" );
+	if( !d.Matches() )
+		WriteRgbaPng( "first-screen-actual.png", shot );
+	EXPECT_TRUE( d.Matches() ) << d.iPixelsOverTolerance << " pixels differ by up to " << d.iMaxChannelDifference
+		<< "; see first-screen-diff.png and first-screen-actual.png";
+
+	// The lower half holds the version, song count and help texts.
+	RgbaImage moved = shot;
+	for( int y = 260; y < moved.iHeight; ++y )
+		for( int x = moved.iWidth - 1; x >= 4; --x )
+			memcpy( moved.At( x, y ), shot.At( x - 4, y ), 4 );
+	EXPECT_FALSE( ImageCompare( moved, reference, 16 ).Matches() );
+}
+
+// Escape typed through the X server (xdotool) and the window manager's close
+// request each end the engine with exit code 0 within 5 seconds.
+TEST( EngineWindow, EscapeAndWindowCloseExit )
+{
+	for( const bool bClose: { false, true } )
+	{
+		WindowRun run;
+		ASSERT_TRUE( run.x.IsRunning() );
+		Display *d = XOpenDisplay( run.x.Name().c_str() );
+		ASSERT_NE( d, nullptr );
+		BackgroundEngine engine( run );
+		ASSERT_GT( engine.pid, 0 );
+		const Window w = FindGameWindow( d, run, "Trevalion" );
+		ASSERT_NE( w, 0u ) << run.Log();
+		EXPECT_TRUE( HasIcon( d, w ) );
+
+		if( bClose )
+		{
+			XEvent ev;
+			memset( &ev, 0, sizeof( ev ) );
+			ev.xclient.type = ClientMessage;
+			ev.xclient.window = w;
+			ev.xclient.message_type = XInternAtom( d, "WM_PROTOCOLS", False );
+			ev.xclient.format = 32;
+			ev.xclient.data.l[0] = (long) XInternAtom( d, "WM_DELETE_WINDOW", False );
+			ev.xclient.data.l[1] = CurrentTime;
+			XSendEvent( d, w, False, NoEventMask, &ev );
+			XFlush( d );
+		}
+		else
+		{
+			// The first screen takes keys once its opening transition is over:
+			// a key typed before that is repeated each second.
+			int iExit = 0;
+			for( int i = 0; i < 5 && iExit == 0 && engine.pid > 0; ++i )
+			{
+				const std::string sOut = RunCommand( "DISPLAY=" + run.x.Name() + " xdotool windowfocus --sync " +
+					std::to_string( w ) + " key Escape 2>&1", &iExit );
+				EXPECT_EQ( iExit, 0 ) << sOut;
+				engine.WaitFor( 1 );
+			}
+		}
+		engine.WaitFor( 5 );
+		EXPECT_EQ( engine.iExitCode, 0 ) << ( bClose ? "WM_DELETE_WINDOW" : "xdotool key Escape" );
+		XCloseDisplay( d );
+		EXPECT_NE( run.Log().find( "ScreenManager::~ScreenManager()" ), std::string::npos );
+	}
+}
