@@ -42,6 +42,7 @@
 #include "input/InputMapper.h"
 #include "input/InputQueue.h"
 #include "input/LightsManager.h"
+#include "input/MemoryCardDriver.h"
 #include "input/MemoryCardManager.h"
 #include "input/RageInput.h"
 #include "online/NetworkSyncManager.h"
@@ -179,6 +180,7 @@ void ShutdownGame()
 	SAFE_DELETE( INPUTQUEUE );
 	SAFE_DELETE( INPUTMAPPER );
 	SAFE_DELETE( INPUTFILTER );
+	MemoryCardDriver::SetFindCardProfileNameFn( nullptr );
 	SAFE_DELETE( PROFILEMAN );
 	SAFE_DELETE( CRYPTMAN );
 	SAFE_DELETE( MEMCARDMAN );
@@ -343,6 +345,8 @@ void StartUpGame( int argc, char *argv[] )
 	CRYPTMAN = new CryptManager;
 	MEMCARDMAN = new MemoryCardManager;
 	PROFILEMAN = new ProfileManager;
+	PROFILEMAN->Init();
+	MemoryCardDriver::SetFindCardProfileNameFn( ProfileManager::FindCardProfileName );
 
 	// 23: the catalog, once songs and courses are known.
 	CatalogXml::Save( nullptr );
