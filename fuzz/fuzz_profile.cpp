@@ -19,12 +19,9 @@
 
 namespace
 {
-void Start()
+// Once per process, from the first input.
+bool Start()
 {
-	static bool s_bStarted = false;
-	if( s_bStarted )
-		return;
-	s_bStarted = true;
 	StartFuzzLua();
 	PREFSMAN = new PrefsManager;
 	// Extra.ini (the speed modifiers) is read only with extra options on.
@@ -36,6 +33,7 @@ void Start()
 	if( !LuaHelpers::RunScript( L, sSerialize, "Serialize", sError, 0 ) )
 		FuzzAbort( "Serialize.lua: " + sError );
 	LUA->Release( L );
+	return true;
 }
 
 CStdString WithoutData( CStdString s )
@@ -70,7 +68,8 @@ void SaveAndCompare( Profile &pro, bool bMachine )
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
-	Start();
+	static const bool s_bStarted = Start();
+	(void) s_bStarted;
 	const std::string sInput( (const char *) pData, iSize );
 	std::vector<CStdString> vsParts;
 	split( CStdString( sInput ), "\n#=#\n", vsParts, false );
