@@ -47,6 +47,7 @@
 #include "input/InputMapper.h"
 #include "input/InputQueue.h"
 #include "input/LightsManager.h"
+#include "input/MemoryCardDriver.h"
 #include "input/MemoryCardManager.h"
 #include "input/RageInput.h"
 #include "online/NetworkSyncManager.h"
@@ -191,6 +192,7 @@ void ShutdownGame()
 	SAFE_DELETE( MODELMAN );
 	UnlockManager::DisconnectSongLibrary();
 	SAFE_DELETE( UNLOCKMAN );
+	MemoryCardDriver::SetFindCardProfileNameFn( nullptr );
 	SAFE_DELETE( PROFILEMAN );
 	SAFE_DELETE( CRYPTMAN );
 	SAFE_DELETE( MEMCARDMAN );
@@ -358,6 +360,8 @@ void StartUpGame( int argc, char *argv[] )
 	CRYPTMAN = new CryptManager;
 	MEMCARDMAN = new MemoryCardManager;
 	PROFILEMAN = new ProfileManager;
+	PROFILEMAN->Init();
+	MemoryCardDriver::SetFindCardProfileNameFn( ProfileManager::FindCardProfileName );
 
 	// 22: unlocks, judged from the machine profile.
 	UNLOCKMAN = new UnlockManager;

@@ -6,6 +6,8 @@
 #include "themes/LuaManager.h"
 #include <lua.hpp>
 #include "actors/Actor.h"
+#include "arcade/Bookkeeper.h"
+#include "charts/Game.h"
 #include "actors/ActorUtil.h"
 #include "display/RageDisplay.h"
 #include "display/RageTextureID.h"
@@ -17,6 +19,7 @@
 #include "gamestate/GameStateServices.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/ScoreKeeperServices.h"
+#include "gamestate/Profile.h"
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
 #include "online/NetworkSyncManager.h"
@@ -28,6 +31,7 @@
 #include "themes/MessageManager.h"
 #include "themes/NoteSkinManager.h"
 #include "themes/ThemeManager.h"
+#include <algorithm>
 
 namespace
 {
@@ -64,6 +68,23 @@ int LuaProductVersion( lua_State *L )
 }
 LuaFunction g_ProductName( "ProductName", LuaProductName );
 LuaFunction g_ProductVersion( "ProductVersion", LuaProductVersion );
+
+CStdString CurrentGameNameFn()
+{
+	const Game *pGame = CurrentGameFn();
+	return pGame ? CStdString( pGame->m_szName ) : CStdString();
+}
+bool CoinCountsFn( bool bServiceCredits, Profile::CoinCounts &out )
+{
+	if( !BOOKKEEPER )
+		return false;
+	const Bookkeeper::Report r = BOOKKEEPER->GetReport( bServiceCredits );
+	std::copy( r.iLastDays, r.iLastDays + 7, out.m_iLastDays );
+	std::copy( r.iLastWeeks, r.iLastWeeks + 52, out.m_iLastWeeks );
+	std::copy( r.iDayOfWeek, r.iDayOfWeek + 7, out.m_iDayOfWeek );
+	std::copy( r.iHour, r.iHour + 24, out.m_iHour );
+	return true;
+}
 }
 
 void ConnectEngineSeams()
@@ -81,6 +102,8 @@ void ConnectEngineSeams()
 		return THEME ? THEME->GetPath( EC_SOUNDS, "MemoryCardManager", sElement, true ) : CStdString();
 	} );
 	GameStateServices::SetMusicClockFn( Actor::SetMusicTime );
+	Profile::SetCurrentGameNameFn( CurrentGameNameFn );
+	Profile::SetCoinCountsFn( CoinCountsFn );
 	GameStateServices::SetReloadNoteSkinsFn( []( const Game *pGame ) { if( NOTESKIN ) NOTESKIN->LoadSkinsForGame( pGame ); } );
 	GameSoundManager::SetAnnouncerPathFn( []( const CStdString &sGroup ) {
 		return ANNOUNCER ? ANNOUNCER->GetPathTo( sGroup ) : CStdString();
@@ -139,6 +162,8 @@ void DisconnectEngineSeams()
 	MemoryCardManager::SetIsHumanPlayerFn( nullptr );
 	MemoryCardManager::SetSoundPathFn( nullptr );
 	GameStateServices::SetMusicClockFn( nullptr );
+	Profile::SetCurrentGameNameFn( nullptr );
+	Profile::SetCoinCountsFn( nullptr );
 	GameStateServices::SetReloadNoteSkinsFn( nullptr );
 	GameSoundManager::SetAnnouncerPathFn( nullptr );
 	GameSoundManager::SetDisplayRateFns( nullptr, nullptr );

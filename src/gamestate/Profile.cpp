@@ -289,10 +289,12 @@ float Profile::GetSongsActual( StepsType st, Difficulty dc ) const
 	return f;
 }
 
+// Complete of nothing is 0, not a division by zero.
+static float CompletionOf( float fActual, float fPossible ) { return fPossible == 0 ? 0 : fActual / fPossible; }
+
 float Profile::GetSongsPercentComplete( StepsType st, Difficulty dc ) const
 {
-	const float fPossible = GetSongsPossible( st, dc );
-	return fPossible == 0 ? 0 : GetSongsActual( st, dc ) / fPossible;
+	return CompletionOf( GetSongsActual( st, dc ), GetSongsPossible( st, dc ) );
 }
 
 int Profile::GetTotalStepsWithTopGrade( StepsType st, Difficulty dc, Grade g ) const
@@ -315,6 +317,73 @@ int Profile::GetTotalStepsWithTopGrade( StepsType st, Difficulty dc, Grade g ) c
 			if( l != it->second.m_StepsHighScores.end() && !l->second.vHighScores.empty() && l->second.vHighScores[0].m_Grade == g )
 				++i;
 		}
+	}
+	return i;
+}
+
+// The courses completion counts over: installed, not generated, and made
+// only of fixed songs, so their trails stay the same from play to play.
+static void GetCountedCourses( std::vector<Course *> &vOut )
+{
+	vOut.clear();
+	if( !SONGMAN )
+		return;
+	SONGMAN->GetAllCourses( vOut, false );
+	vOut.erase( std::remove_if( vOut.begin(), vOut.end(), []( const Course *p ) { return !p->EveryEntryIsFixed(); } ), vOut.end() );
+}
+
+float Profile::GetCoursesPossible( StepsType st, CourseDifficulty cd ) const
+{
+	std::vector<Course *> vCourses;
+	GetCountedCourses( vCourses );
+	int i = 0;
+	for( Course *pCourse: vCourses )
+		if( pCourse->GetTrail( st, cd ) != nullptr )
+			++i;
+	return (float) i;
+}
+
+float Profile::GetCoursesActual( StepsType st, CourseDifficulty cd ) const
+{
+	float f = 0;
+	for( const auto &course: m_CourseHighScores )
+	{
+		Course *pCourse = SONGMAN ? course.first.ToCourse() : nullptr;
+		if( pCourse == nullptr || !pCourse->EveryEntryIsFixed() )
+			continue;
+		for( const auto &trail: course.second.m_TrailHighScores )
+		{
+			if( trail.first.m_StepsType != st || trail.first.m_CourseDifficulty != cd )
+				continue;
+			if( trail.first.ToTrail( pCourse, true ) == nullptr )
+				continue;
+			f += trail.second.GetTopScore().m_fPercentDP;
+		}
+	}
+	return f;
+}
+
+float Profile::GetCoursesPercentComplete( StepsType st, CourseDifficulty cd ) const
+{
+	return CompletionOf( GetCoursesActual( st, cd ), GetCoursesPossible( st, cd ) );
+}
+
+int Profile::GetTotalTrailsWithTopGrade( StepsType st, CourseDifficulty cd, Grade g ) const
+{
+	std::vector<Course *> vCourses;
+	GetCountedCourses( vCourses );
+	int i = 0;
+	for( Course *pCourse: vCourses )
+	{
+		const Trail *pTrail = pCourse->GetTrail( st, cd );
+		if( pTrail == nullptr )
+			continue;
+		auto it = m_CourseHighScores.find( KeyOf( pCourse ) );
+		if( it == m_CourseHighScores.end() )
+			continue;
+		auto l = it->second.m_TrailHighScores.find( KeyOf( pTrail ) );
+		if( l != it->second.m_TrailHighScores.end() && !l->second.vHighScores.empty() && l->second.vHighScores[0].m_Grade == g )
+			++i;
 	}
 	return i;
 }

@@ -132,6 +132,11 @@ public:
 	float GetSongsActual( StepsType st, Difficulty dc ) const;
 	float GetSongsPercentComplete( StepsType st, Difficulty dc ) const;
 	int GetTotalStepsWithTopGrade( StepsType st, Difficulty dc, Grade g ) const;
+	// Courses count when not generated and every entry is a fixed song.
+	float GetCoursesPossible( StepsType st, CourseDifficulty cd ) const;
+	float GetCoursesActual( StepsType st, CourseDifficulty cd ) const;
+	float GetCoursesPercentComplete( StepsType st, CourseDifficulty cd ) const;
+	int GetTotalTrailsWithTopGrade( StepsType st, CourseDifficulty cd, Grade g ) const;
 
 	void AddStepTotals( int iTotalTapsAndHolds, int iTotalJumps, int iTotalHolds, int iTotalRolls, int iTotalMines, int iTotalHands, float fCaloriesBurned );
 	float GetCaloriesBurnedForDay( DateTime day ) const;
@@ -174,6 +179,20 @@ public:
 	// The game whose default modifiers the speed check reads ("" skips it).
 	typedef CStdString (*CurrentGameNameFn)();
 	static void SetCurrentGameNameFn( CurrentGameNameFn fn );
+
+	// The machine's coin books at the moment of saving, for the report
+	// sections "CoinData" and "CoinDataService" (never read back). The
+	// books live above the game state; without them the sections are left
+	// out.
+	struct CoinCounts
+	{
+		int m_iLastDays[7] = {};   // today first
+		int m_iLastWeeks[52] = {}; // this week first
+		int m_iDayOfWeek[7] = {};  // Sunday first
+		int m_iHour[24] = {};
+	};
+	typedef bool (*CoinCountsFn)( bool bServiceCredits, CoinCounts &out );
+	static void SetCoinCountsFn( CoinCountsFn fn );
 
 private:
 	void LoadGeneralDataFromNode( const XmlNode *pNode );

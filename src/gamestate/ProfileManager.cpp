@@ -14,6 +14,8 @@
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
+#include "themes/LuaBinding.h"
+#include "themes/LuaManager.h"
 #include "themes/ThemeManager.h"
 
 ProfileManager *PROFILEMAN = nullptr;
@@ -107,6 +109,13 @@ void ProfileManager::Init()
 	for( int p = 0; p < NUM_PLAYERS; ++p )
 		m_bWasLoadedFromMemoryCard[p] = m_bLastLoadWasTamperedOrCorrupt[p] = m_bLastLoadWasFromLastGood[p] = false;
 	LoadMachineProfile();
+	// Themes see PROFILEMAN from now on, not only after the next Lua reset.
+	if( LUA && PROFILEMAN == this )
+	{
+		lua_State *L = LUA->Get();
+		LuaBinding<ProfileManager>::PublishSingleton( L );
+		LUA->Release( L );
+	}
 }
 
 void ProfileManager::CheckPlayer( PlayerNumber pn )

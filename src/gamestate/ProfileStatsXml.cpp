@@ -25,6 +25,7 @@ namespace
 {
 Profile::ThemeSpeedModsFn g_pThemeSpeedMods = nullptr;
 Profile::CurrentGameNameFn g_pCurrentGameName = nullptr;
+Profile::CoinCountsFn g_pCoinCounts = nullptr;
 
 // Profile data are data: far more than any table literal needs is an error.
 const int DATA_INSTRUCTION_LIMIT = 1000000;
@@ -53,6 +54,33 @@ CStdString GradeName( Grade g ) { return GradeToString( g ); }
 
 void Profile::SetThemeSpeedModsFn( ThemeSpeedModsFn fn ) { g_pThemeSpeedMods = fn; }
 void Profile::SetCurrentGameNameFn( CurrentGameNameFn fn ) { g_pCurrentGameName = fn; }
+void Profile::SetCoinCountsFn( CoinCountsFn fn ) { g_pCoinCounts = fn; }
+
+namespace
+{
+void AppendCoinCounts( XmlNode *pRoot, const char *szName, bool bServiceCredits )
+{
+	Profile::CoinCounts c;
+	if( g_pCoinCounts == nullptr || !g_pCoinCounts( bServiceCredits, c ) )
+		return;
+	XmlNode *pCoins = pRoot->AppendChild( szName );
+	static const char *const szDays[7] = { "Today", "Yesterday", "Day2Ago", "Day3Ago", "Day4Ago", "Day5Ago", "Day6Ago" };
+	static const char *const szWeekdays[7] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
+	auto AppendNamed = [pCoins]( const char *szGroup, const char *const *pNames, const int *pCounts, int iCount ) {
+		XmlNode *p = pCoins->AppendChild( szGroup );
+		for( int i = 0; i < iCount; ++i )
+			p->AppendChild( pNames[i], pCounts[i] );
+	};
+	AppendNamed( "LastDays", szDays, c.m_iLastDays, 7 );
+	XmlNode *pWeeks = pCoins->AppendChild( "LastWeeks" );
+	for( int i = 0; i < 52; ++i )
+		pWeeks->AppendChild( i == 0 ? CStdString( "ThisWeek" ) : i == 1 ? CStdString( "LastWeek" ) : ssprintf( "Week%02dAgo", i ), c.m_iLastWeeks[i] );
+	AppendNamed( "DayOfWeek", szWeekdays, c.m_iDayOfWeek, 7 );
+	XmlNode *pHour = pCoins->AppendChild( "Hour" );
+	for( int i = 0; i < 24; ++i )
+		pHour->AppendChild( ssprintf( "Hour%02d", i ), c.m_iHour[i] );
+}
+}
 
 CStdString Profile::SerializeData() const
 {
@@ -235,6 +263,11 @@ XmlNode *Profile::SaveStatsXmlCreateNode() const
 		p->AppendChild( r.courseKey.CreateNode() );
 		p->AppendChild( r.trailKey.CreateNode() );
 		p->AppendChild( r.hs.CreateNode() );
+	}
+	if( IsMachine() )
+	{
+		AppendCoinCounts( pRoot, "CoinData", false );
+		AppendCoinCounts( pRoot, "CoinDataService", true );
 	}
 	return pRoot;
 }

@@ -27,7 +27,9 @@
 // destructor, and to fail later return LuaBindingError( L, "..." ) instead,
 // which raises the error once the method's frame is gone.
 //
-// Push an object with LuaBinding<T>::PushSelf( L, p ); take an argument that
+// Push an object with LuaBinding<T>::PushSelf( L, p ), or a copy that Lua
+// owns and destroys when it is collected with LuaBinding<T>::PushCopy( L, o )
+// (for values the engine does not keep); take an argument that
 // must be a bound object with LuaBinding<T>::CheckArg( L, n ), which logs and
 // gives null for anything else.
 //
@@ -37,6 +39,7 @@
 
 #include "core/global.h"
 #include <lua.hpp>
+#include <new>
 #include <vector>
 
 template<class T>
@@ -89,6 +92,20 @@ public:
 		void **pData = (void **) lua_newuserdata( L, sizeof(void *) );
 		*pData = p;
 		luaL_getmetatable( L, ClassName() );
+		lua_setmetatable( L, -2 );
+	}
+
+	static void PushCopy( lua_State *L, const T &o )
+	{
+		// The pointer comes first, so the copy reads like any bound object;
+		// the size tells the collector which objects it owns.
+		static_assert( alignof(OwnedCopy) <= 8, "Lua aligns a userdata's block to 8 bytes" );
+		OwnedCopy *pCopy = (OwnedCopy *) lua_newuserdata( L, sizeof(OwnedCopy) );
+		pCopy->p = nullptr;
+		pCopy->p = new (pCopy->storage) T( o );
+		luaL_getmetatable( L, ClassName() );
+		lua_pushcfunction( L, &CollectCopy );
+		lua_setfield( L, -2, "__gc" );
 		lua_setmetatable( L, -2 );
 	}
 
@@ -176,6 +193,22 @@ private:
 	static ClassInfo &Info() { static ClassInfo info; return info; }
 
 	static int CallOwn( const Bound &e, T *p, lua_State *L ) { return e.pfnOwn( p, L ); }
+
+	struct OwnedCopy
+	{
+		T *p;
+		alignas(T) unsigned char storage[sizeof(T)];
+	};
+	static int CollectCopy( lua_State *L )
+	{
+		if( lua_objlen( L, 1 ) != sizeof(OwnedCopy) )
+			return 0;
+		OwnedCopy *pCopy = (OwnedCopy *) lua_touserdata( L, 1 );
+		if( pCopy->p != nullptr )
+			pCopy->p->~T();
+		pCopy->p = nullptr;
+		return 0;
+	}
 
 	// No object with a destructor lives here: a Lua error may leave this
 	// frame by longjmp.
