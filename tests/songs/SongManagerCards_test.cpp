@@ -162,6 +162,9 @@ TEST_F( SongManagerCatalog, CountsWhatIsShown )
 	EXPECT_EQ( std::string::npos, s.find( "Dir=\"Songs/G/Beginner/\"" ) );
 	EXPECT_NE( std::string::npos, s.find( "Path=\"Courses/fixed.crs\"" ) );
 	EXPECT_EQ( std::string::npos, s.find( "Path=\"Courses/random.crs\"" ) );
+	const size_t iCourses = s.find( "<Courses>" );
+	ASSERT_NE( std::string::npos, iCourses );
+	EXPECT_NE( std::string::npos, s.find( "<Trail ", iCourses ) ) << s.substr( iCourses, 600 );
 	EXPECT_NE( std::string::npos, s.find( ">Tier07<" ) );
 	EXPECT_EQ( std::string::npos, s.find( ">Tier08<" ) );
 
