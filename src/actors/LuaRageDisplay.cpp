@@ -4,6 +4,7 @@
 #include "actors/ActorLuaArgs.h"
 #include "display/RageDisplay.h"
 #include "display/RageShaderProgram.h"
+#include "themes/LuaArgs.h"
 #include "themes/LuaBinding.h"
 #include "themes/LuaHelpers.h"
 
@@ -14,7 +15,9 @@ using ActorLuaArgs::I;
 
 #define DISPLAY_METHOD( name, ... ) { name, []( RageDisplay *p, lua_State *L ) -> int { __VA_ARGS__; return 0; } }
 #define DISPLAY_NUMBER( name, expr ) { name, []( RageDisplay *p, lua_State *L ) -> int { lua_pushnumber( L, expr ); return 1; } }
-#define DISPLAY_SETTER( name, setter ) DISPLAY_METHOD( name, p->setter( F( L, 1 ) ) )
+// The window methods count their arguments as the script does.
+inline float W( lua_State *L, int i ) { return (float) LuaArgs::Number( L, i ); }
+#define DISPLAY_SETTER( name, setter ) DISPLAY_METHOD( name, p->setter( W( L, 1 ) ) )
 
 const LuaMethod<RageDisplay> g_DisplayMethods[] = {
 	DISPLAY_NUMBER( "GetFPS", p->GetFPS() ),
@@ -35,18 +38,17 @@ const LuaMethod<RageDisplay> g_DisplayMethods[] = {
 	DISPLAY_NUMBER( "GetWindowZoomY", p->GetWindowZoomY() ),
 	DISPLAY_NUMBER( "GetWindowWidth", p->GetWindowWidth() ),
 	DISPLAY_NUMBER( "GetWindowHeight", p->GetWindowHeight() ),
-	DISPLAY_METHOD( "SetWindow", const float x = F( L, 1 ), y = F( L, 2 ), zx = F( L, 3 ), zy = F( L, 4 ); p->SetWindow( x, y, zx, zy ) ),
+	DISPLAY_METHOD( "SetWindow", const float x = W( L, 1 ), y = W( L, 2 ), zx = W( L, 3 ), zy = W( L, 4 ); p->SetWindow( x, y, zx, zy ) ),
 	DISPLAY_SETTER( "SetWindowX", SetWindowX ),
 	DISPLAY_SETTER( "SetWindowY", SetWindowY ),
 	DISPLAY_SETTER( "SetWindowAddX", SetWindowAddX ),
 	DISPLAY_SETTER( "SetWindowAddY", SetWindowAddY ),
-	DISPLAY_SETTER( "SetWindowZoom", SetWindowZoom ),
 	DISPLAY_SETTER( "SetWindowZoomX", SetWindowZoomX ),
 	DISPLAY_SETTER( "SetWindowZoomY", SetWindowZoomY ),
 	DISPLAY_SETTER( "SetWindowWidth", SetWindowWidth ),
 	DISPLAY_SETTER( "SetWindowHeight", SetWindowHeight ),
-	DISPLAY_METHOD( "SetWindowPosition", const float x = F( L, 1 ), y = F( L, 2 ); p->SetWindowPosition( x, y ) ),
-	DISPLAY_METHOD( "SetWindowPositionAndSize", const float x = F( L, 1 ), y = F( L, 2 ), w = F( L, 3 ), h = F( L, 4 ); p->SetWindowPositionAndSize( x, y, w, h ) ),
+	DISPLAY_METHOD( "SetWindowPosition", const float x = W( L, 1 ), y = W( L, 2 ); p->SetWindowPosition( x, y ) ),
+	DISPLAY_METHOD( "SetWindowPositionAndSize", const float x = W( L, 1 ), y = W( L, 2 ), w = W( L, 3 ), h = W( L, 4 ); p->SetWindowPositionAndSize( x, y, w, h ) ),
 	{ nullptr, nullptr }
 };
 

@@ -7,6 +7,8 @@
 #include "core/RageLog.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -45,12 +47,37 @@ void GetReferenceFrame( int &iWidth, int &iHeight )
 		g_WindowFns.GetReferenceFrameSize( iWidth, iHeight );
 }
 
+// Held to what a window system can place (16-bit positions and sizes), so
+// that edges summed from any numbers a theme passes stay in range.
 void MoveWindow( int iLeft, int iTop, int iWidth, int iHeight )
 {
 	if( g_WindowFns.Move == nullptr )
 		return;
+	iLeft = std::min( std::max( iLeft, -32768 ), 32767 );
+	iTop = std::min( std::max( iTop, -32768 ), 32767 );
+	iWidth = std::min( std::max( iWidth, 1 ), 32767 );
+	iHeight = std::min( std::max( iHeight, 1 ), 32767 );
 	g_WindowFns.Move( iLeft, iTop, iWidth, iHeight );
 	g_pWindowMoved();
+}
+
+// Toward zero, as a cast would, but held to the int range (NaN gives 0):
+// Lua may pass any number.
+int TruncateToInt( float f )
+{
+	if( std::isnan( f ) )
+		return 0;
+	if( f >= 2147483520.0f )
+		return INT_MAX;
+	if( f <= -2147483648.0f )
+		return INT_MIN;
+	return (int) f;
+}
+
+// The window's edges and sizes, summed wide and held to the int range.
+int ClampToInt( long long i )
+{
+	return (int) std::max<long long>( INT_MIN, std::min<long long>( INT_MAX, i ) );
 }
 
 void GetDisplayPrefSize( float &fWidth, float &fHeight )
@@ -263,8 +290,8 @@ void RageDisplay::SetWindow( float fCenterX, float fCenterY, float fZoomX, float
 {
 	int iW0, iH0;
 	GetReferenceFrame( iW0, iH0 );
-	const int w = (int) (iW0 * fZoomX), h = (int) (iH0 * fZoomY);
-	MoveWindow( (int) fCenterX - w / 2, (int) fCenterY - h / 2, w, h );
+	const int w = TruncateToInt( iW0 * fZoomX ), h = TruncateToInt( iH0 * fZoomY );
+	MoveWindow( ClampToInt( (long long) TruncateToInt( fCenterX ) - w / 2 ), ClampToInt( (long long) TruncateToInt( fCenterY ) - h / 2 ), w, h );
 }
 
 void RageDisplay::SetWindowX( float fX ) { SetWindow( fX, GetWindowY(), GetWindowZoomX(), GetWindowZoomY() ); }
@@ -295,8 +322,8 @@ void RageDisplay::CenterWindow( float fOffsetX, float fOffsetY )
 		return;
 	int iW0, iH0;
 	GetReferenceFrame( iW0, iH0 );
-	const int iLeft = (int) ((GetPrimaryScreenWidth() / 2 - iW0 / 2) + fOffsetX);
-	const int iTop = (int) ((GetPrimaryScreenHeight() / 2 - iH0 / 2) + fOffsetY);
+	const int iLeft = TruncateToInt( (GetPrimaryScreenWidth() / 2 - iW0 / 2) + fOffsetX );
+	const int iTop = TruncateToInt( (GetPrimaryScreenHeight() / 2 - iH0 / 2) + fOffsetY );
 	MoveWindow( iLeft, iTop, iW0, iH0 );
 }
 
@@ -304,13 +331,13 @@ void RageDisplay::SetWindowPosition( float fOffsetX, float fOffsetY )
 {
 	int iW0, iH0;
 	GetReferenceFrame( iW0, iH0 );
-	MoveWindow( GetPrimaryScreenWidth() / 2 + (int) fOffsetX - iW0 / 2,
-		GetPrimaryScreenHeight() / 2 - iH0 / 2 + (int) fOffsetY, iW0, iH0 );
+	MoveWindow( ClampToInt( GetPrimaryScreenWidth() / 2 + (long long) TruncateToInt( fOffsetX ) - iW0 / 2 ),
+		ClampToInt( GetPrimaryScreenHeight() / 2 - iH0 / 2 + (long long) TruncateToInt( fOffsetY ) ), iW0, iH0 );
 }
 
 void RageDisplay::SetWindowPositionAndSize( float fOffsetX, float fOffsetY, float fWidth, float fHeight )
 {
-	const int w = (int) fWidth, h = (int) fHeight;
-	MoveWindow( GetPrimaryScreenWidth() / 2 - w / 2 + (int) fOffsetX,
-		GetPrimaryScreenHeight() / 2 - h / 2 + (int) fOffsetY, w, h );
+	const int w = TruncateToInt( fWidth ), h = TruncateToInt( fHeight );
+	MoveWindow( ClampToInt( GetPrimaryScreenWidth() / 2 - w / 2 + (long long) TruncateToInt( fOffsetX ) ),
+		ClampToInt( GetPrimaryScreenHeight() / 2 - h / 2 + (long long) TruncateToInt( fOffsetY ) ), w, h );
 }

@@ -9,6 +9,7 @@
 #include "core/RageException.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "display/RageDisplay.h"
 #include "gamestate/GameStateServices.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
@@ -26,6 +27,12 @@ GameState *GAMESTATE = nullptr;
 static PlayerNumber MasterPlayer()
 {
 	return GAMESTATE ? GAMESTATE->m_MasterPlayerNumber : PLAYER_1;
+}
+
+static void WindowMoved()
+{
+	if( GAMESTATE )
+		GAMESTATE->m_bWindowMoved = true;
 }
 
 GameState::GameState()
@@ -51,15 +58,21 @@ GameState::GameState()
 	for( int i = 1; i < NUM_EXTERNALS; ++i )
 		m_iExternal[i] = 0;
 	Style::SetMasterPlayerFn( MasterPlayer );
+	// Gameplay and the editor put a moved window back and clear the flag.
+	RageDisplay::SetWindowMovedFn( WindowMoved );
 }
 
 GameState::~GameState()
 {
-	Style::SetMasterPlayerFn( nullptr );
 	for( PlayerState *&p: m_pPlayerState )
 		SAFE_DELETE( p );
+	// A newer game state may have taken the seams already.
 	if( GAMESTATE == this )
+	{
+		Style::SetMasterPlayerFn( nullptr );
+		RageDisplay::SetWindowMovedFn( nullptr );
 		GAMESTATE = nullptr;
+	}
 }
 
 void GameState::Reset()

@@ -115,12 +115,15 @@ void PlayerOptions::ResetToDefaults()
 
 // One approached level: the target's speed decides; "at once" outside
 // [0, 999).
+// ApproachValue written out without branches: the spline tables make some
+// ten thousand levels a frame, and this way the loops vectorise.
 static inline void ApproachLevel( float &fLevel, float fTarget, float fSpeed, float fStep )
 {
-	if( fSpeed >= 0 && fSpeed < 999 )
-		ApproachValue( fLevel, fTarget, fStep * fSpeed );
-	else
-		fLevel = fTarget;
+	const float fMove = fStep * fSpeed;
+	const float fMoved = fLevel < fTarget ? fLevel + fMove : fLevel - fMove;
+	const bool bArrives = fMove < 0 || fabsf( fTarget - fLevel ) <= fMove;
+	const bool bAtOnce = !(fSpeed >= 0 && fSpeed < 999);
+	fLevel = bAtOnce || bArrives ? fTarget : fMoved;
 }
 template<size_t N>
 static inline void ApproachArray( float (&a)[N], const float (&t)[N], const float (&v)[N], float fStep )

@@ -1,4 +1,5 @@
 #include "ActorTestSupport.h"
+#include "../support/FakeWindow.h"
 #include "config/XmlFile.h"
 #include "core/RageMath.h"
 #include <cmath>
@@ -380,6 +381,32 @@ TEST_F( ActorTest, ShaderProgramsThroughLua )
 	EXPECT_EQ( "true", EvalOn( a, "local s = a:GetShader() a:ClearShader() return a:GetShader() == nil" ) );
 	EXPECT_EQ( nullptr, m_Display->GetShader( 1 ) );
 	EXPECT_EQ( "true", Eval( "return tostring(DISPLAY):find('^RageDisplay') ~= nil and DISPLAY:GetDisplayWidth() == 640" ) );
+}
+
+// The window methods of "DISPLAY" over a framed 640x480 window (656x519 at
+// zoom 1) on a 1920x1080 screen.
+TEST_F( ActorTest, WindowMethodsOfTheDisplay )
+{
+	ScopedFakeWindow window;
+	const struct { const char *szLua, *szExpected; } cases[] = {
+		{ "return DISPLAY:GetWindowWidth() .. ' ' .. DISPLAY:GetWindowHeight() .. ' ' .. DISPLAY:GetWindowZoomX()", "656 519 1" },
+		{ "return DISPLAY:GetWindowX() .. ' ' .. DISPLAY:GetWindowY()", "428 359.5" },
+		{ "DISPLAY:SetWindowZoomX(2) return DISPLAY:GetWindowWidth() .. ' ' .. DISPLAY:GetWindowX()", "1312 428" },
+		{ "DISPLAY:SetWindowWidth(640) return DISPLAY:GetWindowWidth()", "656" }, // zoom 640/DisplayWidth
+		{ "DISPLAY:SetWindow(500, 400, 1, 2) return DISPLAY:GetWindowHeight() .. ' ' .. DISPLAY:GetWindowY()", "1038 400" },
+		{ "DISPLAY:SetWindowAddX(10.9) DISPLAY:SetWindowAddY(-1) return DISPLAY:GetWindowX() .. ' ' .. DISPLAY:GetWindowY()", "510 399" },
+		{ "DISPLAY:SetWindowPosition(10.7, -20) return DISPLAY:GetWindowX() - 328 .. ' ' .. DISPLAY:GetWindowY() - 259.5", "642 261" },
+		{ "DISPLAY:SetWindowPositionAndSize(10, -20, 801.9, 600) return DISPLAY:GetWindowX() - 400.5 .. ' ' .. DISPLAY:GetWindowWidth()", "570 801" },
+		{ "return select('#', DISPLAY:SetWindowX(300)) + select('#', DISPLAY:SetWindowHeight(480))", "0" },
+		{ "return DISPLAY.SetWindowZoom == nil", "true" },
+		// Beyond what a window system can place: held at its ends.
+		{ "DISPLAY:SetWindow(1e30, 0/0, 1, 1) return DISPLAY:GetWindowWidth()", "656" },
+	};
+	for( const auto &c: cases )
+		EXPECT_EQ( c.szExpected, Eval( c.szLua ) ) << c.szLua;
+	EXPECT_EQ( 10, ScopedFakeWindow::Moves() );
+	EXPECT_NE( std::string::npos, Eval( "DISPLAY:SetWindow(1, 2, 3)" ).find( "bad argument #4 to 'SetWindow' (number expected, got no value)" ) );
+	EXPECT_EQ( 10, ScopedFakeWindow::Moves() );
 }
 
 TEST_F( ActorTest, LoadFromNodeDefinesCommandsAndVar )

@@ -10,6 +10,7 @@
 #include "config/PrefsManager.h"
 #include "core/RageMath.h"
 #include "core/RageUtil.h"
+#include "FakeWindow.h"
 #include "ScopedDisplay.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -437,25 +438,6 @@ TEST( RendererList, FailuresAreCollectedAndTheNextIsTried )
 	EXPECT_EQ( sErrors, "Initializing Failing...\nno device\n" );
 }
 
-namespace
-{
-// A window that lies where the display last moved it.
-int g_aRect[4];
-bool FakeRect( int &l, int &t, int &r, int &b )
-{
-	l = g_aRect[0]; t = g_aRect[1]; r = g_aRect[2]; b = g_aRect[3];
-	return true;
-}
-void FakeFrame( int &w, int &h ) { w = 656; h = 519; } // 640x480 with 8-pixel sides and a 31-pixel title
-void FakeMove( int l, int t, int w, int h )
-{
-	g_aRect[0] = l; g_aRect[1] = t; g_aRect[2] = l + w; g_aRect[3] = t + h;
-}
-int g_iMoves;
-void CountMove() { ++g_iMoves; }
-void FakeScreen( int &w, int &h ) { w = 1920; h = 1080; }
-}
-
 TEST( WindowPosition, ZoomsAroundTheCentreOverTheWindowSeam )
 {
 	ScopedDisplay<RageDisplay_Null> display( Mode( 640, 480 ) );
@@ -466,15 +448,7 @@ TEST( WindowPosition, ZoomsAroundTheCentreOverTheWindowSeam )
 	PrefsManager prefs;
 	PrefsManager *pOldPrefs = PREFSMAN;
 	PREFSMAN = &prefs;
-	DisplayWindowFns fns;
-	fns.GetRect = FakeRect;
-	fns.GetReferenceFrameSize = FakeFrame;
-	fns.Move = FakeMove;
-	RageDisplay::SetWindowFns( fns );
-	RageDisplay::SetWindowMovedFn( CountMove );
-	RageDisplay::SetPrimaryScreenSizeFn( FakeScreen );
-	g_iMoves = 0;
-	FakeMove( 100, 100, 656, 519 );
+	std::unique_ptr<ScopedFakeWindow> pWindow( new ScopedFakeWindow );
 
 	const float fX = display->GetWindowX();
 	display->SetWindowZoomX( 2 );
@@ -486,16 +460,14 @@ TEST( WindowPosition, ZoomsAroundTheCentreOverTheWindowSeam )
 	EXPECT_EQ( display->GetWindowWidth(), 1312 );
 
 	prefs.m_bAllowWindowPositionChange.Set( false );
-	const int iMoves = g_iMoves;
+	const int iMoves = ScopedFakeWindow::Moves();
 	display->CenterWindow( 0, 0 );
-	EXPECT_EQ( g_iMoves, iMoves );
+	EXPECT_EQ( ScopedFakeWindow::Moves(), iMoves );
 	display->SetWindowPosition( 0, 0 );
-	EXPECT_EQ( g_iMoves, iMoves + 1 );
-	EXPECT_EQ( g_aRect[0], 960 - 328 );
+	EXPECT_EQ( ScopedFakeWindow::Moves(), iMoves + 1 );
+	EXPECT_EQ( ScopedFakeWindow::RectArray()[0], 960 - 328 );
 	EXPECT_EQ( display->GetWindowWidth(), 656 );
 
-	RageDisplay::SetWindowFns( DisplayWindowFns() );
-	RageDisplay::SetWindowMovedFn( nullptr );
-	RageDisplay::SetPrimaryScreenSizeFn( nullptr );
+	pWindow.reset();
 	PREFSMAN = pOldPrefs;
 }

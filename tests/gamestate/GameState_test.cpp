@@ -1,5 +1,7 @@
 #include "core/global.h"
 #include "TestSupport.h"
+#include "FakeWindow.h"
+#include "ScopedDisplay.h"
 #include "charts/Style.h"
 #include "charts/TimingData.h"
 #include "config/PrefsManager.h"
@@ -125,6 +127,20 @@ TEST_F( GameFixture, PlayerStatesAndMusicPosition )
 	gs().ResetMusicStatistics();
 	EXPECT_EQ( gs().m_fCurBPS, 10 );
 	EXPECT_EQ( gs().m_fMusicSeconds, 0 );
+}
+
+// Moving the window raises the flag that gameplay and the editor clear.
+TEST_F( GameFixture, WindowMovesRaiseTheFlag )
+{
+	ScopedRecordingDisplay display;
+	ScopedFakeWindow window;
+	m_pGS.reset( new GameState ); // takes the moved seam from the window
+	EXPECT_FALSE( gs().m_bWindowMoved );
+	m_Prefs.m_bAllowWindowPositionChange.Set( false );
+	display->CenterWindow( 0, 0 );
+	EXPECT_FALSE( gs().m_bWindowMoved );
+	display->SetWindowAddX( 5 );
+	EXPECT_TRUE( gs().m_bWindowMoved );
 }
 
 TEST_F( GameFixture, Attacks )

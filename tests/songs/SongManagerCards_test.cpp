@@ -6,6 +6,7 @@
 #include "core/RageUtil.h"
 #include "songs/CatalogXml.h"
 #include "songs/Song.h"
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -162,6 +163,9 @@ TEST_F( SongManagerCatalog, CountsWhatIsShown )
 	EXPECT_EQ( std::string::npos, s.find( "Dir=\"Songs/G/Beginner/\"" ) );
 	EXPECT_NE( std::string::npos, s.find( "Path=\"Courses/fixed.crs\"" ) );
 	EXPECT_EQ( std::string::npos, s.find( "Path=\"Courses/random.crs\"" ) );
+	const size_t iCourses = s.find( "<Courses>" );
+	ASSERT_NE( std::string::npos, iCourses );
+	EXPECT_NE( std::string::npos, s.find( "<Trail ", iCourses ) ) << s.substr( iCourses, 600 );
 	EXPECT_NE( std::string::npos, s.find( ">Tier07<" ) );
 	EXPECT_EQ( std::string::npos, s.find( ">Tier08<" ) );
 
@@ -261,34 +265,69 @@ protected:
 		AddSong( "Collide", "C587888" );
 		AddSong( "Collide", "C20020446" );
 	}
-	std::string LoadTwice( int iThreads )
+	// A few charts edited (another size, so the stored hash differs) or back
+	// as first written.
+	void EditCharts( bool bEdited )
 	{
-		std::filesystem::remove_all( m_Dir.HostPath( "Cache" ) );
-		std::filesystem::create_directories( m_Dir.HostPath( "Cache" ) );
-		SAFE_DELETE( BANNERCACHE );
-		SAFE_DELETE( SONGINDEX );
-		SONGINDEX = new SongCacheIndex;
-		BANNERCACHE = new BannerCache;
-		Load( iThreads );
-		const std::string sFirst = Snapshot();
+		// As SetUpLibrary writes them; Song10 and Song24 have no music.
+		const struct { const char *szGroup, *szSong, *szHeader; bool bMusic; } charts[] = {
+			{ "Group03", "Song04", "#ARTIST:Artist0;\n", true },
+			{ "Group07", "Song10", "#ARTIST:Artist2;\n", false },
+			{ "Group11", "Song24", "#ARTIST:Artist0;\n", false },
+			{ "Collide", "C20020446", "", true },
+		};
+		// The stored hashes cover file times: each state gets its own fixed
+		// times, so that the serial and parallel runs hash alike.
+		static const auto base = std::filesystem::file_time_type::clock::now();
+		const auto time = base - std::chrono::hours( bEdited ? 24 : 48 );
+		for( const auto &c: charts )
+		{
+			AddSong( c.szGroup, c.szSong, bEdited ? std::string( c.szHeader ) + "#SUBTITLE:edited;\n" : c.szHeader, c.bMusic );
+			const std::string sDir = m_Dir.HostPath( std::string( "Songs/" ) + c.szGroup + "/" + c.szSong );
+			for( const auto &e: std::filesystem::directory_iterator( sDir ) )
+				std::filesystem::last_write_time( e.path(), time );
+			std::filesystem::last_write_time( sDir, time );
+		}
+	}
+	void FreshLoad( int iThreads )
+	{
 		SONGMAN = nullptr;
 		m_pMan.reset();
-		// Cache hits and a few misses.
 		SAFE_DELETE( BANNERCACHE );
 		SAFE_DELETE( SONGINDEX );
 		SONGINDEX = new SongCacheIndex;
 		BANNERCACHE = new BannerCache;
 		Load( iThreads );
-		return sFirst + "----\n" + Snapshot();
+	}
+	// An empty cache, then cache hits, then a few misses after an edit.
+	std::string LoadThrice( int iThreads )
+	{
+		EditCharts( false );
+		std::filesystem::remove_all( m_Dir.HostPath( "Cache" ) );
+		std::filesystem::create_directories( m_Dir.HostPath( "Cache" ) );
+		FreshLoad( iThreads );
+		const std::string sFirst = Snapshot();
+		FreshLoad( iThreads );
+		const std::string sSecond = Snapshot();
+		EditCharts( true );
+		FreshLoad( iThreads );
+		return sFirst + "==== next load\n" + sSecond + "==== next load\n" + Snapshot();
 	}
 };
 
 TEST_F( SongManagerLibrary, ParallelLoadEqualsSerial )
 {
 	SetUpLibrary();
-	const std::string sSerial = LoadTwice( 1 );
-	const std::string sParallel = LoadTwice( 8 );
-	EXPECT_EQ( sSerial, sParallel );
+	const std::string sSerial = LoadThrice( 1 );
+	const std::string sParallel = LoadThrice( 8 );
+	// Not EXPECT_EQ: gtest's line diff of two snapshots this large needs
+	// gigabytes. The first difference, with what precedes it, is enough.
+	const size_t iDiff = std::mismatch( sSerial.begin(), sSerial.end(), sParallel.begin(), sParallel.end() ).first - sSerial.begin();
+	EXPECT_TRUE( sSerial == sParallel ) << "first difference at " << iDiff << ":\nserial: "
+		<< sSerial.substr( iDiff < 300 ? 0 : iDiff - 300, 600 ) << "\nparallel: " << sParallel.substr( iDiff < 300 ? 0 : iDiff - 300, 600 );
+	const std::string sThird = sSerial.substr( sSerial.rfind( "==== next load\n" ) );
+	EXPECT_NE( std::string::npos, sThird.find( "song /Songs/Group03/Song04/ Group03 27 0\n" ) ); // the edit was seen
+	EXPECT_NE( std::string::npos, sThird.find( "song /Songs/Group03/Song05/ Group03 27 1\n" ) );
 	EXPECT_NE( std::string::npos, sSerial.find( "group Group01 /Songs/Group01/banner.png" ) );
 	EXPECT_NE( std::string::npos, sSerial.find( "song /Songs/Group05/Song01/ Group02 0" ) );
 	EXPECT_NE( std::string::npos, sSerial.find( " 1\n" ) ); // some came from the cache
