@@ -9,6 +9,9 @@ public:
 	// Seed 0 takes the current time.
 	explicit RandomGenerator( int iSeed = 0 );
 	void Seed( int iSeed );
+	// The seed as given, 0 included: for sequences that must be reproducible
+	// for every seed a sum can produce.
+	void SeedExact( int iSeed ) { m_iSeed = iSeed; }
 
 	// A float in [0, 1).
 	float operator()();
