@@ -69,13 +69,13 @@ void InputHandler_Win32_MIDI::ReaderThread()
 
 void InputHandler_Win32_MIDI::HandleMessage( const MidiMessage &m )
 {
-	if( m.iStatus == 0x90 )
+	const RageTimer now;
 	{
-		const DeviceInput di( DEVICE_MIDI, m.iData1, 0, RageTimer() );
-		ButtonPressed( di, m.iData2 != 0 );
+		std::lock_guard<std::mutex> lock( m_QueueLock );
+		m_Queue.push_back( m );
 	}
-	std::lock_guard<std::mutex> lock( m_QueueLock );
-	m_Queue.push_back( m );
+	if( m.iStatus == 0x90 )
+		ButtonPressed( DeviceInput( DEVICE_MIDI, m.iData1, 0, now ), m.iData2 != 0 );
 }
 
 void InputHandler_Win32_MIDI::Update( float fDeltaSeconds )
