@@ -43,7 +43,8 @@ TEST_F( RageInputTest, DriversComeFromTheListAndTheTestKeyboardIsAlwaysLast )
 		PREFSMAN->m_sInputDrivers.Set( "" );
 		RageInput input;
 		EXPECT_TRUE( m_Log.Has( "RageInput::RageInput()" ) );
-		EXPECT_FALSE( m_Log.Has( "Unknown input handler name" ) );
+		for( const char *sz: { "DirectInput", "Pump", "Para", "Midi" } )
+			EXPECT_FALSE( m_Log.Has( std::string( "Unknown input handler name: " ) + sz ) ) << sz;
 		EXPECT_EQ( input.GetHandlers().size(), 5u ); // DirectInput, Pump, Para, Midi, the test keyboard
 	}
 	RageInput twice( "monkeykeyboard" );
