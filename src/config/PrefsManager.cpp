@@ -95,6 +95,8 @@ PrefsManager::PrefsManager():
 	m_bAutoMapOnJoyChange( "AutoMapOnJoyChange", true ),
 	m_bOnlyDedicatedMenuButtons( "OnlyDedicatedMenuButtons", false ),
 	m_bHBTConnected( "HBTConnected", false ),
+	m_sMidiInputPort( "MidiInputPort", "" ),
+	m_sSerialPortDevices( "SerialPortDevices", "" ),
 	m_fInputDebounceTime( "InputDebounceTime", 0 ),
 	m_bInputDuplication( "InputDuplication", false ),
 	m_bDelayedBack( "DelayedBack", true ),

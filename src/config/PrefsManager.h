@@ -166,6 +166,12 @@ public:
 	Preference<bool> m_bAutoMapOnJoyChange;
 	Preference<bool> m_bOnlyDedicatedMenuButtons;
 	Preference<bool> m_bHBTConnected;
+	// The ALSA sequencer port ("client:port") or raw MIDI device ("hw:...") of
+	// the MIDI driver; empty: the first sender found.
+	Preference<CStdString> m_sMidiInputPort;
+	// The serial device of each pressure-pad port, comma-separated, in port
+	// order; empty: /dev/ttyS0 to /dev/ttyS15.
+	Preference<CStdString> m_sSerialPortDevices;
 	Preference<float> m_fInputDebounceTime;
 	Preference<bool> m_bInputDuplication;
 	Preference<bool> m_bDelayedBack;

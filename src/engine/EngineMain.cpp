@@ -50,6 +50,7 @@
 #include "input/MemoryCardDriver.h"
 #include "input/MemoryCardManager.h"
 #include "input/RageInput.h"
+#include "arch/InputHandler/InputHandler_HBT.h"
 #include "online/NetworkSyncManager.h"
 #include "online/UserPackManager.h"
 
@@ -396,6 +397,12 @@ void StartUpGame( int argc, char *argv[] )
 
 	// 27: input devices.
 	INPUTMAN = new RageInput( PREFSMAN->m_sInputDrivers );
+	// The pressure pads' own driver, for the scripts that open their ports.
+	if( PREFSMAN->m_bHBTConnected.Get() )
+	{
+		HBT = new InputHandler_HBT;
+		INPUTMAN->AddHandler( HBT );
+	}
 
 	// 28: the font manager, then the screens (shared sounds, overlay
 	// screens).

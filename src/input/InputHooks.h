@@ -45,6 +45,10 @@ struct InputHooks
 	std::function<void( const CStdString & )> SystemMessageNoAnimate;
 	// Actor::SetCabinetLightLevel (lamp 0-7, level 0..1).
 	std::function<void( int, float )> SetCabinetLightLevel;
+	// The diagnostics' "GetInputType": the kind of I/O board in use.
+	std::function<void( const CStdString & )> SetInputType;
+	// The song position in beats, for the pressure pads' time stamp.
+	std::function<float()> GetSongBeat;
 
 	// The answers, with the defaults for an unfilled hook.
 	const Game *CurrentGame() const { return GetCurrentGame ? GetCurrentGame() : nullptr; }
@@ -53,6 +57,7 @@ struct InputHooks
 	bool CanJoin() const { return PlayersCanJoin ? PlayersCanJoin() : false; }
 	int CoinsNeededToJoin() const { return GetCoinsNeededToJoin ? GetCoinsNeededToJoin() : 0; }
 	float LightsBeat() const { return GetLightsBeat ? GetLightsBeat() : 0; }
+	float SongBeat() const { return GetSongBeat ? GetSongBeat() : 0; }
 };
 
 // The one set of hooks; tests assign and restore it whole.

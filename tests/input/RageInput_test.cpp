@@ -39,12 +39,13 @@ TEST_F( RageInputTest, DriversComeFromTheListAndTheTestKeyboardIsAlwaysLast )
 		EXPECT_EQ( Descriptions( input ), std::vector<CStdString>{ "MonkeyKeyboard" } );
 	}
 	{
-		// The default list; the drivers of later work are warned for now.
+		// The default list: every one of its drivers exists.
 		PREFSMAN->m_sInputDrivers.Set( "" );
 		RageInput input;
 		EXPECT_TRUE( m_Log.Has( "RageInput::RageInput()" ) );
-		EXPECT_TRUE( m_Log.Has( "Unknown input handler name: Pump" ) );
-		EXPECT_FALSE( m_Log.Has( "Unknown input handler name: DirectInput" ) );
+		for( const char *sz: { "DirectInput", "Pump", "Para", "Midi" } )
+			EXPECT_FALSE( m_Log.Has( std::string( "Unknown input handler name: " ) + sz ) ) << sz;
+		EXPECT_EQ( input.GetHandlers().size(), 5u ); // DirectInput, Pump, Para, Midi, the test keyboard
 	}
 	RageInput twice( "monkeykeyboard" );
 	EXPECT_EQ( Descriptions( twice ), ( std::vector<CStdString>{ "MonkeyKeyboard", "MonkeyKeyboard" } ) );
