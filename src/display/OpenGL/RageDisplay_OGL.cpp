@@ -399,6 +399,8 @@ CStdString RageDisplay_OGL::TryVideoMode( const VideoModeParams &p, bool &bNeedR
 			TEXTUREMAN->InvalidateTextures();
 		// The old context took its programs with it.
 		g_iScalingProgram = 0;
+		RageShaderProgram_OGL::ForgetAllPrograms();
+		g_pCurrentShader = nullptr;
 		RageCompiledGeometryHWOGL::SetScalingProgram( 0 );
 		RageCompiledGeometryHWOGL::ContextLost();
 		if( g_pWindowReset )
@@ -408,7 +410,12 @@ CStdString RageDisplay_OGL::TryVideoMode( const VideoModeParams &p, bool &bNeedR
 
 	QueryCapabilities();
 	if( bNewContext )
+	{
 		RageCompiledGeometryHWOGL::ContextLost();
+		RageShaderProgram_OGL::RecompileAllPrograms();
+		if( g_pOverrideShader )
+			g_pOverrideShader->Use();
+	}
 	SetDefaultRenderStates();
 	g_pWind->SetSwapInterval( p.vsync );
 	ResolutionChanged();

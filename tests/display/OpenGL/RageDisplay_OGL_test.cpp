@@ -11,6 +11,7 @@
 #include "display/RageSurfaceUtils.h"
 #include "display/RageSurface_Save_PNG.h"
 #include "display/RageShaderProgram.h"
+#include "display/OpenGL/RageShaderProgram_OGL.h"
 #include "display/RageTexture.h"
 #include "display/RageCompiledGeometry.h"
 #include "display/OpenGL/RageCompiledGeometryHWOGL.h"
@@ -401,4 +402,49 @@ TEST( DisplayToolGLInfo, PrintsTheStartUpLines )
 	EXPECT_NE( sErr.find( "hardware acceleration is not available" ), std::string::npos ) << sErr;
 	EXPECT_EQ( RunTool( "displaytool", "glinfo --bogus", &iExit ), "" );
 	EXPECT_NE( iExit, 0 );
+}
+
+TEST_F( OpenGLTest, ShaderProgramsAreRecompiledForANewContext )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	// Two uniforms, so a recompiled program could place them elsewhere.
+	RageShaderProgram *pProgram = pDisplay->CreateShaderProgram( "", "",
+		"uniform vec4 tint;\nuniform float gain;\nvoid main() { gl_FragColor = tint * gain; }\n", "tint.frag" );
+	RageShaderProgram *pOverride = pDisplay->CreateShaderProgram( "", "", "", "" );
+	ASSERT_TRUE( pProgram->IsCompiled() );
+	pProgram->SetUniform4f( "tint", 0, 1, 0, 2 ); // alpha 1 after the gain
+	pProgram->SetUniform1f( "gain", 0.5f );
+
+	auto DrawAndCheck = [&]() {
+		PixelSpace( 128, 128 );
+		ASSERT_TRUE( pDisplay->BeginFrame() );
+		pDisplay->SetTexture( 0, 0 );
+		pDisplay->SetBlendMode( BLEND_NORMAL );
+		pDisplay->SetShader( pProgram );
+		Quad( 0, 0, 64, 64, RageColor( 1, 1, 1, 1 ) );
+		pDisplay->ClearShader();
+		std::unique_ptr<RageSurface> pShot( pDisplay->CreateScreenshot() );
+		ExpectPixel( pShot.get(), 32, 32, 0, 128, 0 );
+		ExpectPixel( pShot.get(), 96, 96, 0, 0, 0 );
+		pDisplay->EndFrame();
+	};
+	DrawAndCheck();
+
+	LowLevelWindow_X11::ForceNewConfigForTesting();
+	bool bReload = false;
+	ASSERT_EQ( pDisplay->SetVideoMode( Mode( 128, 128 ), bReload ), "" );
+	ASSERT_TRUE( bReload );
+	EXPECT_TRUE( pProgram->IsCompiled() );
+	EXPECT_EQ( pDisplay->GetCurrentShader(), nullptr ); // nothing is current in a new context
+	DrawAndCheck();
+
+	// An override set before the change is current again after it.
+	pDisplay->ShaderVesk( pOverride );
+	LowLevelWindow_X11::ForceNewConfigForTesting();
+	ASSERT_EQ( pDisplay->SetVideoMode( Mode( 128, 128 ), bReload ), "" );
+	EXPECT_NE( CurrentProgram(), 0 );
+	EXPECT_EQ( GLuint( CurrentProgram() ), static_cast<RageShaderProgram_OGL *>( pOverride )->GetHandle() );
+	pDisplay->ClearShaderVesk();
+	pDisplay->ShaderRelease( pOverride );
+	pDisplay->ShaderRelease( pProgram );
 }
