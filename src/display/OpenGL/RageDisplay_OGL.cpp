@@ -57,6 +57,59 @@ void MakeScalingProgram()
 	RageCompiledGeometryHWOGL::SetProgramActiveFn( ProgramActive );
 }
 
+// The window-system target shares the back buffer, which the frame began
+// by clearing: to keep what the texture held, its last copy is drawn back,
+// texel for pixel, before anything else goes in.
+void RestoreTargetContents( const RenderTarget *pTarget )
+{
+	GLint iProgram = 0;
+	if( GLExt.glUseProgramObjectARB )
+	{
+		glGetIntegerv( GL_CURRENT_PROGRAM, &iProgram );
+		GLExt.glUseProgramObjectARB( 0 );
+	}
+	if( GLExt.glActiveTextureARB )
+		GLExt.glActiveTextureARB( GL_TEXTURE0_ARB );
+	glPushAttrib( GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT );
+	GLint iOldTexture = 0;
+	glGetIntegerv( GL_TEXTURE_BINDING_2D, &iOldTexture );
+	for( GLenum mode : { GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE } )
+	{
+		glMatrixMode( mode );
+		glPushMatrix();
+		glLoadIdentity();
+	}
+	glDisable( GL_BLEND );
+	glDisable( GL_DEPTH_TEST );
+	glDisable( GL_ALPHA_TEST );
+	glDisable( GL_CULL_FACE );
+	glDisable( GL_LIGHTING );
+	glEnable( GL_TEXTURE_2D );
+	glBindTexture( GL_TEXTURE_2D, pTarget->GetTexture() );
+	glTexEnvi( GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE );
+	GLint iTexWidth = 1, iTexHeight = 1;
+	glGetTexLevelParameteriv( GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &iTexWidth );
+	glGetTexLevelParameteriv( GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &iTexHeight );
+	const float u = float( pTarget->GetSpec().iDrawWidth ) / iTexWidth, v = float( pTarget->GetSpec().iDrawHeight ) / iTexHeight;
+	// Texel row 0 is the back buffer's bottom row.
+	glBegin( GL_QUADS );
+	glTexCoord2f( 0, 0 ); glVertex2f( -1, -1 );
+	glTexCoord2f( u, 0 ); glVertex2f( 1, -1 );
+	glTexCoord2f( u, v ); glVertex2f( 1, 1 );
+	glTexCoord2f( 0, v ); glVertex2f( -1, 1 );
+	glEnd();
+	for( GLenum mode : { GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION } )
+	{
+		glMatrixMode( mode );
+		glPopMatrix();
+	}
+	glMatrixMode( GL_MODELVIEW );
+	glBindTexture( GL_TEXTURE_2D, GLuint( iOldTexture ) );
+	glPopAttrib();
+	if( GLExt.glUseProgramObjectARB )
+		GLExt.glUseProgramObjectARB( GLhandleARB( iProgram ) );
+}
+
 void UseNoProgram()
 {
 	if( GLExt.glUseProgramObjectARB )
@@ -820,6 +873,7 @@ void RageDisplay_OGL::SetRenderTarget( unsigned iTexture, bool bPreserveTexture 
 		const VideoModeParams p = GetActualVideoModeParams();
 		glViewport( 0, 0, p.width, p.height );
 		g_pCurrentRenderTarget->FinishRenderingTo();
+		g_pCurrentRenderTarget->SetHasContents();
 		g_pCurrentRenderTarget = nullptr;
 		return;
 	}
@@ -831,6 +885,8 @@ void RageDisplay_OGL::SetRenderTarget( unsigned iTexture, bool bPreserveTexture 
 	pTarget->StartRenderingTo();
 	g_pCurrentRenderTarget = pTarget;
 	glViewport( 0, 0, pTarget->GetSpec().iDrawWidth, pTarget->GetSpec().iDrawHeight );
+	if( bPreserveTexture && pTarget->InvertedTexture() && pTarget->HasContents() )
+		RestoreTargetContents( pTarget );
 	if( pTarget->InvertedTexture() )
 		glFrontFace( GL_CW );
 	CameraPushMatrix();
@@ -1078,6 +1134,16 @@ void RageDisplay_OGL::UploadMatrices()
 {
 	RageMatrix projection;
 	RageMatrixMultiply( &projection, GetCurrentCenteringMatrix(), GetProjectionTop() );
+	// The window-system target copies the back buffer bottom row first, so
+	// drawing into it is flipped upside down (hence its clockwise front face):
+	// a sprite showing the texture then shows it upright.
+	if( g_pCurrentRenderTarget != nullptr && g_pCurrentRenderTarget->InvertedTexture() )
+	{
+		RageMatrix flip, flipped;
+		RageMatrixScaling( &flip, 1, -1, 1 );
+		RageMatrixMultiply( &flipped, &flip, &projection );
+		projection = flipped;
+	}
 	glMatrixMode( GL_PROJECTION );
 	glLoadMatrixf( reinterpret_cast<const float *>( &projection ) );
 	RageMatrix modelView;

@@ -209,8 +209,8 @@ TEST_F( GoldenImageTest, SceneThroughARenderTargetMatchesToo )
 	glClear( GL_COLOR_BUFFER_BIT );
 	PixelSpace( 128, 128 );
 	m_pDisplay->SetBlendMode( BLEND_NORMAL );
-	// The copy's first row is the bottom of what was drawn.
-	TexturedQuad( iTarget, 0, 0, 128, 128, true );
+	// Drawing into the target is flipped, so the copy shows upright.
+	TexturedQuad( iTarget, 0, 0, 128, 128 );
 	const Image shot = Screenshot();
 	m_pDisplay->EndFrame();
 	m_pDisplay->DeleteTexture( iTarget );
