@@ -215,3 +215,23 @@ TEST( ActorToolTest, RunDrawsTextLikeTheStoredPicture )
 	EXPECT_TRUE( Has( vDraws[0], " at (192,206) " ) ) << vDraws[0];
 	EXPECT_TRUE( Has( vDraws[3], " at (189,203) " ) ) << vDraws[3];
 }
+
+// A lit, textured model on a turning bone, five tenths of a second in, drawn
+// by OpenGL, against the stored picture.
+TEST( ActorToolTest, RunDrawsAnAnimatedLitModelLikeTheStoredPicture )
+{
+	const std::string sData = TREVALION_TEST_DATA "/models/";
+	TestDir dir;
+	int iExit = -1;
+	std::string s = ActorTool( "run " + ShellQuote( sData + "lit.xml" ) + " --frames 5 --dt 0.1 --png " +
+		ShellQuote( dir.HostPath( "lit.png" ) ) + " --AllowUnacceleratedRenderer=1", &iExit );
+	ASSERT_EQ( 0, iExit ) << s;
+	ImageCompare::Image shot;
+	ASSERT_EQ( ImageCompare::LoadPNG( dir.HostPath( "lit.png" ), shot ), "" );
+	EXPECT_TRUE( ImageCompare::MatchesPNG( shot, sData + "lit.png", "actortool-model", 16 ) );
+	// Lit: the texture's red times ambient 0.1 plus diffuse 0.5,0.5,0.9.
+	const uint8_t *p = shot.At( 320, 200 );
+	EXPECT_NEAR( p[0], 115, 8 );
+	EXPECT_NEAR( p[1], 29, 8 );
+	EXPECT_NEAR( p[2], 32, 8 );
+}
