@@ -39,6 +39,7 @@ std::map<unsigned, std::unique_ptr<RenderTarget>> g_mapRenderTargets;
 RenderTarget *g_pCurrentRenderTarget = nullptr;
 
 RageShaderProgram *g_pCurrentShader = nullptr;
+unsigned long g_iDrawCalls = 0; // vertex-array draws since start
 RageShaderProgram *g_pOverrideShader = nullptr;
 unsigned g_iScalingProgram = 0;
 bool g_bScalingWanted = false; // set once Init has made the first one
@@ -320,6 +321,7 @@ void WindowResolutionChanged()
 void RageDisplay_OGL::SetGameStateFns( const GameStateFns &fns ) { g_GameStateFns = fns; }
 const RageDisplay_OGL::GameStateFns &RageDisplay_OGL::GetGameStateFns() { return g_GameStateFns; }
 void RageDisplay_OGL::SetWindowResetFn( WindowResetFn pfn ) { g_pWindowReset = pfn; }
+unsigned long RageDisplay_OGL::GetDrawCallCount() { return g_iDrawCalls; }
 RageDisplay_OGL::WindowResetFn RageDisplay_OGL::GetWindowResetFn() { return g_pWindowReset; }
 
 RageDisplay_OGL::RageDisplay_OGL()
@@ -1161,6 +1163,7 @@ void RageDisplay_OGL::DrawArrays( unsigned iPrimitive, const RageColorVertex v[]
 	UploadMatrices();
 	g_Arrays.Fill( v, iNumVerts );
 	glDrawArrays( iPrimitive, 0, iNumVerts );
+	++g_iDrawCalls;
 }
 
 void RageDisplay_OGL::DrawQuadsInternal( const RageColorVertex v[], int n ) { DrawArrays( GL_QUADS, v, n ); }
@@ -1195,6 +1198,7 @@ void RageDisplay_OGL::DrawLineStripInternal( const RageColorVertex v[], int iNum
 	glLineWidth( fPixels );
 	g_Arrays.Fill( v, iNumVerts );
 	glDrawArrays( GL_LINE_STRIP, 0, iNumVerts );
+	++g_iDrawCalls;
 }
 
 namespace
