@@ -1,3 +1,4 @@
+// Runs alone: it moves the X input focus, which another test setting the focus on the shared server would disturb.
 // The game window on the X server of scripts/run-tests, driven from a second
 // X connection as a window manager or another program would.
 #include "../display/OpenGL/OpenGLTestSupport.h"
