@@ -1,23 +1,69 @@
 // The per-frame cost of an actor tree: frames of ten children, half of the
 // leaves tweening and a tenth running an effect, updated and drawn once per
 // frame into the recording renderer in count-only mode. Sizes 1 000, 10 000
-// and 100 000 show whether the cost per actor stays flat.
+// and 100 000 show whether the cost per actor stays flat.  The text cases
+// make every leaf a 16-character text in the default theme's font.
 #include "core/global.h"
 #include "actors/ActorFrame.h"
+#include "core/RageUtil.h"
+#include "actors/BitmapText.h"
+#include "actors/FontManager.h"
 #include "display/RageDisplay_Recording.h"
+#include "display/RageTextureManager.h"
+#include "files/RageFileManager.h"
+#include "core/RageLog.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
 
 namespace
 {
+enum LeafKind { PLAIN_LEAVES, TEXT_LEAVES };
+
+// The default font under /Fonts, for the text leaves: the file system,
+// textures and fonts they load through.  Made once, kept for the run.
+// One count-only renderer for every case: the fonts' textures live in it.
+RageDisplay_Recording &CountingDisplay()
+{
+	static RageDisplay_Recording s_Display;
+	s_Display.SetCountOnly( true );
+	return s_Display;
+}
+
+void StartFonts()
+{
+	static bool s_bStarted = false;
+	if( s_bStarted )
+		return;
+	s_bStarted = true;
+	if( LOG == nullptr )
+		LOG = new RageLog; // the font reader logs
+	FILEMAN = new RageFileManager( "bench" );
+	FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes/default/Fonts", "/Fonts" );
+	DISPLAY = &CountingDisplay();
+	TEXTUREMAN = new RageTextureManager;
+	FONT = new FontManager;
+}
+
+Actor *MakeLeaf( LeafKind kind, int iLeaf )
+{
+	if( kind == PLAIN_LEAVES )
+		return new Actor;
+	BitmapText *p = new BitmapText;
+	p->LoadFromFont( "/Fonts/Common default" );
+	p->SetText( ssprintf( "Player %02d %6d", iLeaf % 100, iLeaf ) ); // 16 characters
+	return p;
+}
+
 struct Tree
 {
 	std::vector<std::unique_ptr<Actor>> apActors;
 	std::unique_ptr<ActorFrame> pRoot{ new ActorFrame };
 
-	explicit Tree( int iActors )
+	explicit Tree( int iActors, LeafKind kind = PLAIN_LEAVES )
 	{
+		if( kind == TEXT_LEAVES )
+			StartFonts();
 		std::vector<ActorFrame *> apFrames{ pRoot.get() };
 		int iLeaves = 0;
 		// Frames of ten children; the last level holds the leaves.
@@ -31,7 +77,7 @@ struct Tree
 					Actor *p;
 					if( bLeafLevel )
 					{
-						p = new Actor;
+						p = MakeLeaf( kind, iLeaves );
 						if( iLeaves % 2 == 0 )
 						{
 							p->BeginTweening( 1e6f );
@@ -60,7 +106,7 @@ struct Tree
 
 void BM_ActorTreeUpdate( benchmark::State &state )
 {
-	Tree tree( (int) state.range( 0 ) );
+	Tree tree( (int) state.range( 0 ), LeafKind( state.range( 1 ) ) );
 	for( auto _ : state )
 		tree.pRoot->Update( 1.0f / 60 );
 	state.SetItemsProcessed( state.iterations() * state.range( 0 ) );
@@ -68,11 +114,10 @@ void BM_ActorTreeUpdate( benchmark::State &state )
 
 void BM_ActorTreeDraw( benchmark::State &state )
 {
-	RageDisplay_Recording display;
-	display.SetCountOnly( true );
+	Tree tree( (int) state.range( 0 ), LeafKind( state.range( 1 ) ) );
+	RageDisplay_Recording &display = CountingDisplay();
 	RageDisplay *pOld = DISPLAY;
 	DISPLAY = &display;
-	Tree tree( (int) state.range( 0 ) );
 	tree.pRoot->Update( 1.0f / 60 );
 	for( auto _ : state )
 	{
@@ -84,5 +129,6 @@ void BM_ActorTreeDraw( benchmark::State &state )
 }
 }
 
-BENCHMARK( BM_ActorTreeUpdate )->Arg( 1000 )->Arg( 10000 )->Arg( 100000 )->Unit( benchmark::kMicrosecond );
-BENCHMARK( BM_ActorTreeDraw )->Arg( 1000 )->Arg( 10000 )->Arg( 100000 )->Unit( benchmark::kMicrosecond );
+// Arguments: actors, leaf kind (0 plain, 1 text).
+BENCHMARK( BM_ActorTreeUpdate )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );
+BENCHMARK( BM_ActorTreeDraw )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );

@@ -4,6 +4,9 @@
 #include "display/RageSurface.h"
 #include "display/RageSurfaceUtils.h"
 #include "display/RageSurface_Load.h"
+#include "ImageCompare.h"
+#include "core/RageUtil.h"
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <algorithm>
@@ -176,4 +179,59 @@ TEST( ActorToolTest, ModelPrintsMeshesMaterialsBonesAndPoses )
 	EXPECT_EQ( 0, iExit ) << s;
 	EXPECT_TRUE( Has( s, "  ActorProxy " ) ) << s;
 	EXPECT_TRUE( Has( s, "  Model " ) ) << s;
+}
+
+// Wrapped, shadowed text in the default font with a gradient, a glow and a
+// fade, drawn by OpenGL, against the stored picture; its draws are one
+// DrawQuads per run of glyphs on one page, for each of the shadow, diffuse
+// and glow passes.
+TEST( ActorToolTest, RunDrawsTextLikeTheStoredPicture )
+{
+	const std::string sData = TREVALION_TEST_DATA "/actors/";
+	const std::string sTheme = ShellQuote( TREVALION_TEST_DATA "/../../Themes/default" );
+	TestDir dir;
+	int iExit = -1;
+	std::string s = ActorTool( "run " + ShellQuote( sData + "text.xml" ) + " --theme " + sTheme + " --png " +
+		ShellQuote( dir.HostPath( "text.png" ) ) + " --AllowUnacceleratedRenderer=1", &iExit );
+	ASSERT_EQ( 0, iExit ) << s;
+	ImageCompare::Image shot;
+	ASSERT_EQ( ImageCompare::LoadPNG( dir.HostPath( "text.png" ), shot ), "" );
+	EXPECT_TRUE( ImageCompare::MatchesPNG( shot, sData + "text.png", "actortool-text", 16 ) );
+
+	s = ActorTool( "run " + ShellQuote( sData + "text.xml" ) + " --theme " + sTheme + " --log", &iExit );
+	ASSERT_EQ( 0, iExit ) << s;
+	std::vector<CStdString> vDraws;
+	split( CStdString( s ), "\n", vDraws );
+	ASSERT_EQ( vDraws.size(), 9u ) << s;
+	// The star is on the symbols page, between two runs of the main page.
+	const char *aRuns[3] = { "quads n=188 tex=1 ", "quads n=4 tex=2 ", "quads n=36 tex=1 " };
+	for( size_t i = 0; i < vDraws.size(); ++i )
+		EXPECT_EQ( vDraws[i].compare( 0, strlen( aRuns[i % 3] ), aRuns[i % 3] ), 0 ) << vDraws[i];
+	for( size_t i = 0; i < 6; ++i )
+		EXPECT_TRUE( Has( vDraws[i], "texmode=modulate" ) ) << vDraws[i];
+	for( size_t i = 6; i < 9; ++i )
+		EXPECT_TRUE( Has( vDraws[i], "texmode=glow" ) ) << vDraws[i];
+	// The diffuse pass lies 3 pixels up and left of the shadow.
+	EXPECT_TRUE( Has( vDraws[0], " at (192,206) " ) ) << vDraws[0];
+	EXPECT_TRUE( Has( vDraws[3], " at (189,203) " ) ) << vDraws[3];
+}
+
+// A lit, textured model on a turning bone, five tenths of a second in, drawn
+// by OpenGL, against the stored picture.
+TEST( ActorToolTest, RunDrawsAnAnimatedLitModelLikeTheStoredPicture )
+{
+	const std::string sData = TREVALION_TEST_DATA "/models/";
+	TestDir dir;
+	int iExit = -1;
+	std::string s = ActorTool( "run " + ShellQuote( sData + "lit.xml" ) + " --frames 5 --dt 0.1 --png " +
+		ShellQuote( dir.HostPath( "lit.png" ) ) + " --AllowUnacceleratedRenderer=1", &iExit );
+	ASSERT_EQ( 0, iExit ) << s;
+	ImageCompare::Image shot;
+	ASSERT_EQ( ImageCompare::LoadPNG( dir.HostPath( "lit.png" ), shot ), "" );
+	EXPECT_TRUE( ImageCompare::MatchesPNG( shot, sData + "lit.png", "actortool-model", 16 ) );
+	// Lit: the texture's red times ambient 0.1 plus diffuse 0.5,0.5,0.9.
+	const uint8_t *p = shot.At( 320, 200 );
+	EXPECT_NEAR( p[0], 115, 8 );
+	EXPECT_NEAR( p[1], 29, 8 );
+	EXPECT_NEAR( p[2], 32, 8 );
 }

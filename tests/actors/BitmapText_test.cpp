@@ -8,6 +8,9 @@
 #include "actors/RollingNumbers.h"
 #include "themes/FontCharAliases.h"
 #include "core/RageUnicode.h"
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 namespace
 {
@@ -356,5 +359,32 @@ TEST( DefaultFonts, CoverEveryRangeTheThemeNeeds )
 		EXPECT_EQ( f.GetPages().size(), 2u );
 	}
 	SAFE_DELETE( TEXTUREMAN );
+}
+
+// The committed pages are the script's output: rendering them again from the
+// installed DejaVu Sans into a temporary folder gives the same bytes.
+TEST( DefaultFonts, ScriptReproducesTheCommittedPages )
+{
+	const std::string sTTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+	if( access( sTTF.c_str(), R_OK ) != 0 )
+		GTEST_SKIP() << sTTF << " is missing (fonts-dejavu-core, scripts/install-deps)";
+	TestDir out;
+	const std::string sRoot = TREVALION_TEST_DATA "/../..";
+	int iExit = -1;
+	const std::string sOutput = RunCommand( "FONTGEN=" + ShellQuote( std::string( TOOLS_DIR ) + "/fontgen" ) + " " +
+		ShellQuote( sRoot + "/scripts/make-default-fonts" ) + " unused " + ShellQuote( out.HostPath() ) + " 2>&1", &iExit );
+	ASSERT_EQ( iExit, 0 ) << sOutput;
+	const std::string sCommitted = sRoot + "/Themes/default/Fonts/";
+	const char *aFiles[] = { "Common default 16x16.png", "Common default [symbols] 8x8.png", "Common default.ini",
+		"Common numbers 5x3.png", "Common numbers.ini", "DejaVu LICENSE.txt" };
+	for( const char *szFile: aFiles )
+	{
+		SCOPED_TRACE( szFile );
+		ASSERT_TRUE( out.Exists( szFile ) );
+		std::ifstream f( sCommitted + szFile, std::ios::binary );
+		const std::string sWant( ( std::istreambuf_iterator<char>( f ) ), std::istreambuf_iterator<char>() );
+		EXPECT_FALSE( sWant.empty() );
+		EXPECT_TRUE( out.ReadFile( szFile ) == sWant ) << "the committed file differs from the script's output";
+	}
 }
 }

@@ -137,22 +137,19 @@ TEST( EngineWindow, FirstScreenMatchesTheReference )
 		ShellQuote( run.home.HostPath( "script.txt" ) ) + " 2>&1" ), &iExit );
 	ASSERT_EQ( iExit, 0 ) << sOut;
 
-	RgbaImage shot, reference;
-	ASSERT_TRUE( ReadRgbaPng( run.home.HostPath( "Screenshots/screen00000.png" ), shot ) );
-	ASSERT_TRUE( ReadRgbaPng( std::string( TREVALION_TEST_DATA ) + "/engine/first-screen.png", reference ) );
-	// On failure the difference and the shot stay beside the test binary.
-	const ImageDifference d = ImageCompare( shot, reference, 16, "first-screen-diff.png" );
-	if( !d.Matches() )
-		WriteRgbaPng( "first-screen-actual.png", shot );
-	EXPECT_TRUE( d.Matches() ) << d.iPixelsOverTolerance << " pixels differ by up to " << d.iMaxChannelDifference
-		<< "; see first-screen-diff.png and first-screen-actual.png";
+	ImageCompare::Image shot;
+	ASSERT_EQ( ImageCompare::LoadPNG( run.home.HostPath( "Screenshots/screen00000.png" ), shot ), "" );
+	const std::string sReference = std::string( TREVALION_TEST_DATA ) + "/engine/first-screen.png";
+	// On failure the shot and a difference picture are kept (the message names them).
+	EXPECT_TRUE( ImageCompare::MatchesPNG( shot, sReference, "first-screen", 16 ) );
 
 	// The lower half holds the version, song count and help texts.
-	RgbaImage moved = shot;
+	ImageCompare::Image reference, moved = shot;
+	ASSERT_EQ( ImageCompare::LoadPNG( sReference, reference ), "" );
 	for( int y = 260; y < moved.iHeight; ++y )
 		for( int x = moved.iWidth - 1; x >= 4; --x )
 			memcpy( moved.At( x, y ), shot.At( x - 4, y ), 4 );
-	EXPECT_FALSE( ImageCompare( moved, reference, 16 ).Matches() );
+	EXPECT_GT( ImageCompare::Compare( moved, reference, 16 ).iDiffering, 0 );
 }
 
 // Escape typed through the X server (xdotool) and the window manager's close

@@ -26,8 +26,12 @@ public:
 	// True when the drawn picture lands upside down in the texture.
 	virtual bool InvertedTexture() const { return false; }
 	const RenderTargetSpec &GetSpec() const { return m_Spec; }
+	// True once a drawing was copied into the texture.
+	bool HasContents() const { return m_bHasContents; }
+	void SetHasContents() { m_bHasContents = true; }
 
 protected:
+	bool m_bHasContents = false;
 	RenderTargetSpec m_Spec;
 };
 

@@ -39,6 +39,7 @@ std::map<unsigned, std::unique_ptr<RenderTarget>> g_mapRenderTargets;
 RenderTarget *g_pCurrentRenderTarget = nullptr;
 
 RageShaderProgram *g_pCurrentShader = nullptr;
+unsigned long g_iDrawCalls = 0; // vertex-array draws since start
 RageShaderProgram *g_pOverrideShader = nullptr;
 unsigned g_iScalingProgram = 0;
 bool g_bScalingWanted = false; // set once Init has made the first one
@@ -55,6 +56,59 @@ void MakeScalingProgram()
 	g_iScalingProgram = RageShaderProgram_OGL::MakeTextureMatrixScalingProgram();
 	RageCompiledGeometryHWOGL::SetScalingProgram( g_iScalingProgram );
 	RageCompiledGeometryHWOGL::SetProgramActiveFn( ProgramActive );
+}
+
+// The window-system target shares the back buffer, which the frame began
+// by clearing: to keep what the texture held, its last copy is drawn back,
+// texel for pixel, before anything else goes in.
+void RestoreTargetContents( const RenderTarget *pTarget )
+{
+	GLint iProgram = 0;
+	if( GLExt.glUseProgramObjectARB )
+	{
+		glGetIntegerv( GL_CURRENT_PROGRAM, &iProgram );
+		GLExt.glUseProgramObjectARB( 0 );
+	}
+	if( GLExt.glActiveTextureARB )
+		GLExt.glActiveTextureARB( GL_TEXTURE0_ARB );
+	glPushAttrib( GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_DEPTH_BUFFER_BIT );
+	GLint iOldTexture = 0;
+	glGetIntegerv( GL_TEXTURE_BINDING_2D, &iOldTexture );
+	for( GLenum mode : { GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE } )
+	{
+		glMatrixMode( mode );
+		glPushMatrix();
+		glLoadIdentity();
+	}
+	glDisable( GL_BLEND );
+	glDisable( GL_DEPTH_TEST );
+	glDisable( GL_ALPHA_TEST );
+	glDisable( GL_CULL_FACE );
+	glDisable( GL_LIGHTING );
+	glEnable( GL_TEXTURE_2D );
+	glBindTexture( GL_TEXTURE_2D, pTarget->GetTexture() );
+	glTexEnvi( GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE );
+	GLint iTexWidth = 1, iTexHeight = 1;
+	glGetTexLevelParameteriv( GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &iTexWidth );
+	glGetTexLevelParameteriv( GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &iTexHeight );
+	const float u = float( pTarget->GetSpec().iDrawWidth ) / iTexWidth, v = float( pTarget->GetSpec().iDrawHeight ) / iTexHeight;
+	// Texel row 0 is the back buffer's bottom row.
+	glBegin( GL_QUADS );
+	glTexCoord2f( 0, 0 ); glVertex2f( -1, -1 );
+	glTexCoord2f( u, 0 ); glVertex2f( 1, -1 );
+	glTexCoord2f( u, v ); glVertex2f( 1, 1 );
+	glTexCoord2f( 0, v ); glVertex2f( -1, 1 );
+	glEnd();
+	for( GLenum mode : { GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION } )
+	{
+		glMatrixMode( mode );
+		glPopMatrix();
+	}
+	glMatrixMode( GL_MODELVIEW );
+	glBindTexture( GL_TEXTURE_2D, GLuint( iOldTexture ) );
+	glPopAttrib();
+	if( GLExt.glUseProgramObjectARB )
+		GLExt.glUseProgramObjectARB( GLhandleARB( iProgram ) );
 }
 
 void UseNoProgram()
@@ -267,6 +321,7 @@ void WindowResolutionChanged()
 void RageDisplay_OGL::SetGameStateFns( const GameStateFns &fns ) { g_GameStateFns = fns; }
 const RageDisplay_OGL::GameStateFns &RageDisplay_OGL::GetGameStateFns() { return g_GameStateFns; }
 void RageDisplay_OGL::SetWindowResetFn( WindowResetFn pfn ) { g_pWindowReset = pfn; }
+unsigned long RageDisplay_OGL::GetDrawCallCount() { return g_iDrawCalls; }
 RageDisplay_OGL::WindowResetFn RageDisplay_OGL::GetWindowResetFn() { return g_pWindowReset; }
 
 RageDisplay_OGL::RageDisplay_OGL()
@@ -399,6 +454,8 @@ CStdString RageDisplay_OGL::TryVideoMode( const VideoModeParams &p, bool &bNeedR
 			TEXTUREMAN->InvalidateTextures();
 		// The old context took its programs with it.
 		g_iScalingProgram = 0;
+		RageShaderProgram_OGL::ForgetAllPrograms();
+		g_pCurrentShader = nullptr;
 		RageCompiledGeometryHWOGL::SetScalingProgram( 0 );
 		RageCompiledGeometryHWOGL::ContextLost();
 		if( g_pWindowReset )
@@ -408,7 +465,12 @@ CStdString RageDisplay_OGL::TryVideoMode( const VideoModeParams &p, bool &bNeedR
 
 	QueryCapabilities();
 	if( bNewContext )
+	{
 		RageCompiledGeometryHWOGL::ContextLost();
+		RageShaderProgram_OGL::RecompileAllPrograms();
+		if( g_pOverrideShader )
+			g_pOverrideShader->Use();
+	}
 	SetDefaultRenderStates();
 	g_pWind->SetSwapInterval( p.vsync );
 	ResolutionChanged();
@@ -813,6 +875,7 @@ void RageDisplay_OGL::SetRenderTarget( unsigned iTexture, bool bPreserveTexture 
 		const VideoModeParams p = GetActualVideoModeParams();
 		glViewport( 0, 0, p.width, p.height );
 		g_pCurrentRenderTarget->FinishRenderingTo();
+		g_pCurrentRenderTarget->SetHasContents();
 		g_pCurrentRenderTarget = nullptr;
 		return;
 	}
@@ -824,6 +887,8 @@ void RageDisplay_OGL::SetRenderTarget( unsigned iTexture, bool bPreserveTexture 
 	pTarget->StartRenderingTo();
 	g_pCurrentRenderTarget = pTarget;
 	glViewport( 0, 0, pTarget->GetSpec().iDrawWidth, pTarget->GetSpec().iDrawHeight );
+	if( bPreserveTexture && pTarget->InvertedTexture() && pTarget->HasContents() )
+		RestoreTargetContents( pTarget );
 	if( pTarget->InvertedTexture() )
 		glFrontFace( GL_CW );
 	CameraPushMatrix();
@@ -1071,6 +1136,16 @@ void RageDisplay_OGL::UploadMatrices()
 {
 	RageMatrix projection;
 	RageMatrixMultiply( &projection, GetCurrentCenteringMatrix(), GetProjectionTop() );
+	// The window-system target copies the back buffer bottom row first, so
+	// drawing into it is flipped upside down (hence its clockwise front face):
+	// a sprite showing the texture then shows it upright.
+	if( g_pCurrentRenderTarget != nullptr && g_pCurrentRenderTarget->InvertedTexture() )
+	{
+		RageMatrix flip, flipped;
+		RageMatrixScaling( &flip, 1, -1, 1 );
+		RageMatrixMultiply( &flipped, &flip, &projection );
+		projection = flipped;
+	}
 	glMatrixMode( GL_PROJECTION );
 	glLoadMatrixf( reinterpret_cast<const float *>( &projection ) );
 	RageMatrix modelView;
@@ -1088,6 +1163,7 @@ void RageDisplay_OGL::DrawArrays( unsigned iPrimitive, const RageColorVertex v[]
 	UploadMatrices();
 	g_Arrays.Fill( v, iNumVerts );
 	glDrawArrays( iPrimitive, 0, iNumVerts );
+	++g_iDrawCalls;
 }
 
 void RageDisplay_OGL::DrawQuadsInternal( const RageColorVertex v[], int n ) { DrawArrays( GL_QUADS, v, n ); }
@@ -1122,6 +1198,7 @@ void RageDisplay_OGL::DrawLineStripInternal( const RageColorVertex v[], int iNum
 	glLineWidth( fPixels );
 	g_Arrays.Fill( v, iNumVerts );
 	glDrawArrays( GL_LINE_STRIP, 0, iNumVerts );
+	++g_iDrawCalls;
 }
 
 namespace

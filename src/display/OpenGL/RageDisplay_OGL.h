@@ -31,6 +31,8 @@ public:
 	typedef void (*WindowResetFn)();
 	static void SetWindowResetFn( WindowResetFn pfn );
 	static WindowResetFn GetWindowResetFn();
+	// The GL draw calls made from vertex arrays since the program started.
+	static unsigned long GetDrawCallCount();
 
 	const PixelFormatDesc *GetPixelFormatDesc( PixelFormat pf ) const override;
 	void Update( float fDeltaTime ) override;

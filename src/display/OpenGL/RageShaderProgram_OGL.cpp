@@ -6,6 +6,7 @@
 #include "arch/Dialog/Dialog.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include <set>
 
 namespace
 {
@@ -52,6 +53,21 @@ const char *SCALING_VERTEX_SHADER =
 
 const char *BUILTIN_NOTICE = "This is a built-in shader; please report this error to the Trevalion developers. ";
 
+// Every living program, for a new context.  Main thread only.
+std::set<RageShaderProgram_OGL *> g_setPrograms;
+
+template<class T>
+void Remap( std::map<int, T> &m, const std::map<int, int> &mapNew )
+{
+	std::map<int, T> out;
+	for( const auto &v : m )
+	{
+		const auto it = mapNew.find( v.first );
+		out[it == mapNew.end() ? v.first : it->second] = v.second;
+	}
+	m.swap( out );
+}
+
 bool HaveShaderEntryPoints()
 {
 	return GLExt.glUseProgramObjectARB != nullptr;
@@ -75,9 +91,52 @@ bool Link( unsigned iProgram, CStdString &sLog )
 }
 }
 
+RageShaderProgram_OGL::RageShaderProgram_OGL()
+{
+	g_setPrograms.insert( this );
+}
+
 RageShaderProgram_OGL::~RageShaderProgram_OGL()
 {
+	g_setPrograms.erase( this );
 	Release();
+}
+
+void RageShaderProgram_OGL::ForgetAllPrograms()
+{
+	for( RageShaderProgram_OGL *p : g_setPrograms )
+		p->m_iProgram = 0;
+}
+
+void RageShaderProgram_OGL::RecompileAllPrograms()
+{
+	for( RageShaderProgram_OGL *p : g_setPrograms )
+	{
+		if( !p->m_bCompileAsked || p->m_iProgram != 0 )
+			continue;
+		p->Compile( p->m_sVertex, p->m_sVertexOrigin, p->m_sFragment, p->m_sFragmentOrigin );
+		p->RemapLocations();
+	}
+}
+
+void RageShaderProgram_OGL::RemapLocations()
+{
+	if( m_iProgram == 0 || !GLExt.glGetUniformLocationARB )
+		return;
+	std::map<int, int> mapNew;
+	for( auto &l : m_mapLocations )
+	{
+		const int iNew = GLExt.glGetUniformLocationARB( m_iProgram, l.first.c_str() );
+		if( l.second != -1 )
+			mapNew[l.second] = iNew;
+		l.second = iNew;
+	}
+	Remap( m_mapInt, mapNew );
+	Remap( m_mapFloat, mapNew );
+	Remap( m_mapFloat2, mapNew );
+	Remap( m_mapFloat3, mapNew );
+	Remap( m_mapFloat4, mapNew );
+	Remap( m_mapMatrix, mapNew );
 }
 
 void RageShaderProgram_OGL::Release()
@@ -130,6 +189,11 @@ unsigned RageShaderProgram_OGL::CompileShaderObject( unsigned iType, const CStdS
 void RageShaderProgram_OGL::Compile( const CStdString &sVertex, const CStdString &sVertexOrigin,
 	const CStdString &sFragment, const CStdString &sFragmentOrigin )
 {
+	m_bCompileAsked = true;
+	m_sVertex = sVertex;
+	m_sVertexOrigin = sVertexOrigin;
+	m_sFragment = sFragment;
+	m_sFragmentOrigin = sFragmentOrigin;
 	if( !GLExt.bShaderObjects || !GLExt.bVertexShader || !GLExt.bFragmentShader || !GLExt.bShadingLanguage100 )
 		return;
 	Release();

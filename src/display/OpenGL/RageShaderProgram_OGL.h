@@ -12,6 +12,7 @@
 class RageShaderProgram_OGL: public RageShaderProgram
 {
 public:
+	RageShaderProgram_OGL();
 	~RageShaderProgram_OGL() override;
 	void Compile( const CStdString &sVertex, const CStdString &sVertexOrigin,
 		const CStdString &sFragment, const CStdString &sFragmentOrigin ) override;
@@ -37,9 +38,20 @@ public:
 	// failed to link.
 	static unsigned MakeTextureMatrixScalingProgram();
 
+	// A new context holds none of the old one's programs: every living
+	// program forgets its name, then compiles its sources again, keeping the
+	// uniform values it was given.
+	static void ForgetAllPrograms();
+	static void RecompileAllPrograms();
+
 private:
 	void Release();
 	int GetLocation( const CStdString &sName );
+	// Moves the cached values to the locations of the recompiled program.
+	void RemapLocations();
+
+	bool m_bCompileAsked = false;
+	CStdString m_sVertex, m_sVertexOrigin, m_sFragment, m_sFragmentOrigin;
 
 	unsigned m_iProgram = 0;
 	std::map<CStdString, int> m_mapLocations;

@@ -11,6 +11,7 @@
 #include "display/RageSurfaceUtils.h"
 #include "display/RageSurface_Save_PNG.h"
 #include "display/RageShaderProgram.h"
+#include "display/OpenGL/RageShaderProgram_OGL.h"
 #include "display/RageTexture.h"
 #include "display/RageCompiledGeometry.h"
 #include "display/OpenGL/RageCompiledGeometryHWOGL.h"
@@ -18,6 +19,7 @@
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
 #include "TestSupport.h"
+#include "OpenGLTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <GL/gl.h>
@@ -43,95 +45,6 @@ GLint CurrentProgram()
 	return i;
 }
 
-VideoModeParams Mode( int iWidth, int iHeight, bool bWindowed = true, int iBPP = 32 )
-{
-	VideoModeParams p;
-	p.windowed = bWindowed;
-	p.width = iWidth;
-	p.height = iHeight;
-	p.bpp = iBPP;
-	p.sWindowTitle = "Trevalion test";
-	return p;
-}
-
-class OpenGLTest: public ::testing::Test
-{
-protected:
-	void SetUp() override
-	{
-		// A forked child would share the parent's X connection and garble it.
-		GTEST_FLAG_SET( death_test_style, "threadsafe" );
-		ASSERT_NE( getenv( "DISPLAY" ), nullptr ) << "the OpenGL tests need an X display: run them with scripts/run-tests";
-		m_pOldPrefs = PREFSMAN;
-		PREFSMAN = &m_Prefs;
-		m_pOldDisplay = DISPLAY;
-	}
-	void TearDown() override
-	{
-		DISPLAY = m_pOldDisplay;
-		m_pDisplay.reset();
-		PREFSMAN = m_pOldPrefs;
-	}
-	// A started renderer of the given size as DISPLAY.
-	RageDisplay_OGL *Start( const VideoModeParams &p = Mode( 128, 128 ) )
-	{
-		m_pDisplay.reset( new RageDisplay_OGL );
-		const CStdString sError = m_pDisplay->Init( p, true );
-		EXPECT_EQ( sError, "" );
-		DISPLAY = m_pDisplay.get();
-		float fW = float( p.width ), fH = float( p.height );
-		(void) fW; (void) fH;
-		return m_pDisplay.get();
-	}
-	// Orthographic, one unit a pixel, y growing downward.
-	void PixelSpace( int iWidth, int iHeight )
-	{
-		DISPLAY->LoadMenuPerspective( 0, float( iWidth ), float( iHeight ), iWidth / 2.f, iHeight / 2.f );
-	}
-	static void Quad( float l, float t, float r, float b, const RageColor &c )
-	{
-		RageColorVertex v[4];
-		const float x[4] = { l, l, r, r }, y[4] = { t, b, b, t };
-		const float u[4] = { 0, 0, 1, 1 }, w[4] = { 0, 1, 1, 0 };
-		for( int i = 0; i < 4; ++i )
-		{
-			v[i].p = RageVector3( x[i], y[i], 0 );
-			v[i].c = PackedColor( c );
-			v[i].t = RageVector2( u[i], w[i] );
-		}
-		DISPLAY->DrawQuads( v, 4 );
-	}
-	static void Pixel( const RageSurface *pImg, int x, int y, uint8_t v[4] )
-	{
-		RageSurfaceUtils::GetRGBA( pImg->pixels + y * pImg->pitch + x * 4, pImg, v );
-	}
-	static void ExpectPixel( const RageSurface *pImg, int x, int y, int r, int g, int b )
-	{
-		uint8_t v[4];
-		Pixel( pImg, x, y, v );
-		EXPECT_NEAR( v[0], r, 2 ) << x << "," << y;
-		EXPECT_NEAR( v[1], g, 2 ) << x << "," << y;
-		EXPECT_NEAR( v[2], b, 2 ) << x << "," << y;
-	}
-
-	// A one-colour 2x2 RGBA8 texture.
-	unsigned SolidTexture( uint8_t r, uint8_t g, uint8_t b )
-	{
-		const PixelFormatDesc *pDesc = DISPLAY->GetPixelFormatDesc( FMT_RGBA8 );
-		RageSurface *pImg = CreateSurface( 2, 2, 32, pDesc->masks[0], pDesc->masks[1], pDesc->masks[2], pDesc->masks[3] );
-		const uint8_t c[4] = { r, g, b, 255 };
-		for( int i = 0; i < 4; ++i )
-			RageSurfaceUtils::EncodePixel( pImg->pixels + ( i / 2 ) * pImg->pitch + ( i % 2 ) * 4, 4, RageSurfaceUtils::MakePixel( pImg->format, c ) );
-		const unsigned iTex = DISPLAY->CreateTexture( FMT_RGBA8, pImg, false );
-		delete pImg;
-		return iTex;
-	}
-
-	PrefsManager m_Prefs;
-	PrefsManager *m_pOldPrefs = nullptr;
-	RageDisplay *m_pOldDisplay = nullptr;
-	std::unique_ptr<RageDisplay_OGL> m_pDisplay;
-};
 }
 
 TEST_F( OpenGLTest, SoftwareRendererNeedsThePreference )
@@ -471,4 +384,67 @@ TEST_F( OpenGLTest, VertexBufferGeometrySurvivesANewContext )
 	PixelSpace( 128, 128 );
 	DrawAndCheck();
 	pDisplay->DeleteCompiledGeometry( pGeom );
+}
+
+TEST( DisplayToolGLInfo, PrintsTheStartUpLines )
+{
+	ASSERT_NE( getenv( "DISPLAY" ), nullptr ) << "the OpenGL tests need an X display: run them with scripts/run-tests";
+	int iExit = -1;
+	const std::string sOut = RunTool( "displaytool", "glinfo", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	for( const char *szLine: { "Video card: ", "OGL Vendor: ", "OGL Renderer: llvmpipe", "OGL Version: ", "GLU Version: ",
+		"Paletted textures disabled: GL_EXT_paletted_texture missing." } )
+		EXPECT_NE( sOut.find( szLine ), std::string::npos ) << szLine << " in:\n" << sOut;
+
+	// Refusing the software renderer fails with the renderer's own text.
+	const std::string sErr = RunTool( "displaytool", "glinfo --no-software", &iExit, true );
+	EXPECT_EQ( iExit, 1 );
+	EXPECT_NE( sErr.find( "hardware acceleration is not available" ), std::string::npos ) << sErr;
+	EXPECT_EQ( RunTool( "displaytool", "glinfo --bogus", &iExit ), "" );
+	EXPECT_NE( iExit, 0 );
+}
+
+TEST_F( OpenGLTest, ShaderProgramsAreRecompiledForANewContext )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	// Two uniforms, so a recompiled program could place them elsewhere.
+	RageShaderProgram *pProgram = pDisplay->CreateShaderProgram( "", "",
+		"uniform vec4 tint;\nuniform float gain;\nvoid main() { gl_FragColor = tint * gain; }\n", "tint.frag" );
+	RageShaderProgram *pOverride = pDisplay->CreateShaderProgram( "", "", "", "" );
+	ASSERT_TRUE( pProgram->IsCompiled() );
+	pProgram->SetUniform4f( "tint", 0, 1, 0, 2 ); // alpha 1 after the gain
+	pProgram->SetUniform1f( "gain", 0.5f );
+
+	auto DrawAndCheck = [&]() {
+		PixelSpace( 128, 128 );
+		ASSERT_TRUE( pDisplay->BeginFrame() );
+		pDisplay->SetTexture( 0, 0 );
+		pDisplay->SetBlendMode( BLEND_NORMAL );
+		pDisplay->SetShader( pProgram );
+		Quad( 0, 0, 64, 64, RageColor( 1, 1, 1, 1 ) );
+		pDisplay->ClearShader();
+		std::unique_ptr<RageSurface> pShot( pDisplay->CreateScreenshot() );
+		ExpectPixel( pShot.get(), 32, 32, 0, 128, 0 );
+		ExpectPixel( pShot.get(), 96, 96, 0, 0, 0 );
+		pDisplay->EndFrame();
+	};
+	DrawAndCheck();
+
+	LowLevelWindow_X11::ForceNewConfigForTesting();
+	bool bReload = false;
+	ASSERT_EQ( pDisplay->SetVideoMode( Mode( 128, 128 ), bReload ), "" );
+	ASSERT_TRUE( bReload );
+	EXPECT_TRUE( pProgram->IsCompiled() );
+	EXPECT_EQ( pDisplay->GetCurrentShader(), nullptr ); // nothing is current in a new context
+	DrawAndCheck();
+
+	// An override set before the change is current again after it.
+	pDisplay->ShaderVesk( pOverride );
+	LowLevelWindow_X11::ForceNewConfigForTesting();
+	ASSERT_EQ( pDisplay->SetVideoMode( Mode( 128, 128 ), bReload ), "" );
+	EXPECT_NE( CurrentProgram(), 0 );
+	EXPECT_EQ( GLuint( CurrentProgram() ), static_cast<RageShaderProgram_OGL *>( pOverride )->GetHandle() );
+	pDisplay->ClearShaderVesk();
+	pDisplay->ShaderRelease( pOverride );
+	pDisplay->ShaderRelease( pProgram );
 }
