@@ -176,7 +176,7 @@ void GameCommand::LoadOne( const Command &cmd )
 	}
 	else if( sName == "style" )
 	{
-		const Game *pGame = m_pGame ? m_pGame : GAMESTATE->GetCurrentGame();
+		const Game *pGame = m_pGame ? m_pGame : GAMESTATE->m_pCurGame;
 		m_pStyle = pGame ? GameManager::GameAndStringToStyle( pGame, sValue ) : nullptr;
 		if( m_pStyle == nullptr )
 			m_bInvalid = true;
@@ -350,7 +350,7 @@ bool GameCommand::IsPlayable( CStdString *psWhy ) const
 	{
 		const PlayMode pm = m_pm != PLAY_MODE_INVALID ? m_pm : GAMESTATE->m_PlayMode;
 		const Style *pStyle = m_pStyle ? m_pStyle : GAMESTATE->GetCurrentStyle();
-		const Game *pGame = GAMESTATE->GetCurrentGame();
+		const Game *pGame = GAMESTATE->m_pCurGame;
 		const bool bTechno = pGame && CStdString( pGame->m_szName ).CompareNoCase( "techno" ) == 0;
 		if( ( pm == PLAY_MODE_BATTLE || pm == PLAY_MODE_RAVE ) && pStyle &&
 			( ( pStyle->m_iColsPerPlayer >= 6 && !bTechno ) || pStyle->m_StyleType == STYLE_TYPE_ONE_PLAYER_TWO_SIDES ) )
@@ -397,7 +397,7 @@ bool GameCommand::IsPlayable( CStdString *psWhy ) const
 
 bool GameCommand::DescribesCurrentMode( PlayerNumber pn ) const
 {
-	if( m_pGame && m_pGame != GAMESTATE->GetCurrentGame() )
+	if( m_pGame && m_pGame != GAMESTATE->m_pCurGame )
 		return false;
 	if( m_pm != PLAY_MODE_INVALID && GAMESTATE->m_PlayMode != m_pm )
 		return false;
