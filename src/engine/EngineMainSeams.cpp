@@ -9,9 +9,11 @@
 #include "arcade/Bookkeeper.h"
 #include "charts/Game.h"
 #include "actors/ActorUtil.h"
+#include "arcade/Bookkeeper.h"
 #include "display/RageDisplay.h"
 #include "display/RageTextureID.h"
 #include "display/RageTextureManager.h"
+#include "engine/Screen.h"
 #include "engine/ScreenHooks.h"
 #include "archutils/GraphicsWindow.h"
 #include "engine/ScreenManager.h"
@@ -50,6 +52,35 @@ void ThemeChanged()
 	if( SCREENMAN )
 		SCREENMAN->ThemeChanged();
 }
+static_assert( (int) GameStateServices::TOP_SCREEN_SYSTEM_MENU == (int) SCREEN_TYPE_SYSTEM_MENU &&
+	(int) GameStateServices::TOP_SCREEN_GAMEPLAY == (int) SCREEN_TYPE_GAMEPLAY, "top screen types mirror the screen types" );
+
+void ConnectGameFlowHooks( bool bConnect )
+{
+	GameStateServices::FlowHooks &f = GameStateServices::Flow();
+	if( !bConnect )
+	{
+		f = GameStateServices::FlowHooks();
+		return;
+	}
+	f.SystemMessage = SystemMessage;
+	f.SetNewScreen = []( const CStdString &s ) { if( SCREENMAN ) SCREENMAN->SetNewScreen( s ); };
+	f.PrepareScreen = []( const CStdString &s ) { if( SCREENMAN ) SCREENMAN->PrepareScreen( s ); };
+	f.DeletePreparedScreens = [] { if( SCREENMAN ) SCREENMAN->DeletePreparedScreens(); };
+	f.GetTopScreenType = [] {
+		Screen *pTop = SCREENMAN ? SCREENMAN->GetTopScreen() : nullptr;
+		return pTop ? (GameStateServices::TopScreenType) pTop->GetScreenType() : GameStateServices::TOP_SCREEN_NONE;
+	};
+	f.PostScreenMessage = []( int i ) { if( SCREENMAN ) SCREENMAN->SendMessageToTopScreen( (ScreenMessage) i ); };
+	f.ThemeChanged = ThemeChanged;
+	f.ApplyGraphicOptions = ApplyGraphicOptions;
+	f.BookCoin = []( bool bService ) { if( BOOKKEEPER ) BOOKKEEPER->CoinInserted( bService ); };
+	f.ClearBookkeeping = [] { if( BOOKKEEPER ) BOOKKEEPER->ClearAll(); };
+	f.CoinsChanged = [] { if( SCREENMAN ) SCREENMAN->RefreshCreditText(); };
+	f.PlayOnce = []( const CStdString &s ) { if( SOUND ) SOUND->PlayOnce( s ); };
+	f.StopMusic = [] { if( SOUND ) SOUND->StopMusic(); };
+}
+
 const Game *CurrentGameFn()
 {
 	return GAMESTATE ? GAMESTATE->GetCurrentGame() : nullptr;
@@ -105,6 +136,7 @@ void ConnectEngineSeams()
 	Profile::SetCurrentGameNameFn( CurrentGameNameFn );
 	Profile::SetCoinCountsFn( CoinCountsFn );
 	GameStateServices::SetReloadNoteSkinsFn( []( const Game *pGame ) { if( NOTESKIN ) NOTESKIN->LoadSkinsForGame( pGame ); } );
+	ConnectGameFlowHooks( true );
 	GameSoundManager::SetAnnouncerPathFn( []( const CStdString &sGroup ) {
 		return ANNOUNCER ? ANNOUNCER->GetPathTo( sGroup ) : CStdString();
 	} );
@@ -165,6 +197,7 @@ void DisconnectEngineSeams()
 	Profile::SetCurrentGameNameFn( nullptr );
 	Profile::SetCoinCountsFn( nullptr );
 	GameStateServices::SetReloadNoteSkinsFn( nullptr );
+	ConnectGameFlowHooks( false );
 	GameSoundManager::SetAnnouncerPathFn( nullptr );
 	GameSoundManager::SetDisplayRateFns( nullptr, nullptr );
 	ScoreKeeperServices::SetPostToTopScreenFn( nullptr );

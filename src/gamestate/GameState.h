@@ -100,8 +100,21 @@ public:
 	bool IsPlayerInDanger( PlayerNumber pn ) const;
 	bool IsPlayerDead( PlayerNumber pn ) const;
 	bool AllHumansHaveMissCombo30() const;
-	// Goals: none exist yet, so none is complete.
-	bool IsGoalComplete( PlayerNumber ) const { return false; }
+	// Goals: the profile's calories or gameplay time of this game.
+	float GetGoalPercentComplete( PlayerNumber pn ) const;
+	bool IsGoalComplete( PlayerNumber pn ) const { return GetGoalPercentComplete( pn ) >= 1; }
+
+	// Sync changes of the editor and gameplay, against the baseline.
+	void ResetSyncBaseline();
+	bool IsSyncDataChanged() const;
+	void SaveSyncChanges();
+	void RevertSyncChanges();
+
+	// Names entered for new records; the blacklist blanks matching names.
+	void StoreRankingName( PlayerNumber pn, CStdString sName );
+
+	void VisitAttractScreen( const CStdString &sScreenName );
+	bool IsTimeToPlayAttractSounds() const;
 
 	// A zero time stamp stands for now.
 	void UpdateSongPosition( float fPositionSeconds, const TimingData &timing, const RageTimer &timestamp );
@@ -218,7 +231,6 @@ public:
 	int m_iInputMode = 0;
 
 private:
-	void ResetSyncBaseline();
 	void InstallForbiddenLuaFunctions();
 };
 

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "gamestate/GameStateServices.h"
+#include "core/RageLog.h"
 
 static MemoryCardAccess *g_pCards = nullptr;
 static LightsAccess *g_pLights = nullptr;
@@ -21,4 +22,22 @@ void GameStateServices::SetMusicClock( float fSeconds, float fBeat )
 {
 	if( g_pMusicClock )
 		g_pMusicClock( fSeconds, fBeat );
+}
+
+GameStateServices::FlowHooks &GameStateServices::Flow()
+{
+	static FlowHooks hooks;
+	return hooks;
+}
+
+void GameStateServices::SystemMessage( const CStdString &sMessage )
+{
+	LOG->Trace( "%s", sMessage.c_str() );
+	if( Flow().SystemMessage )
+		Flow().SystemMessage( sMessage );
+}
+
+GameStateServices::TopScreenType GameStateServices::GetTopScreenType()
+{
+	return Flow().GetTopScreenType ? Flow().GetTopScreenType() : TOP_SCREEN_NONE;
 }

@@ -51,6 +51,34 @@ namespace GameStateServices
 	typedef void (*MusicClockFn)( float fSeconds, float fBeat );
 	void SetMusicClockFn( MusicClockFn fn );
 	void SetMusicClock( float fSeconds, float fBeat );
+
+	// The screens, the theme and the arcade books, for game commands and the
+	// end of a game. Until the engine installs them, messages go to the log
+	// only, there is no top screen and nothing else is done.
+	enum TopScreenType { TOP_SCREEN_NONE = -1, TOP_SCREEN_ATTRACT, TOP_SCREEN_GAME_MENU, TOP_SCREEN_GAMEPLAY, TOP_SCREEN_SYSTEM_MENU };
+	struct FlowHooks
+	{
+		void (*SystemMessage)( const CStdString &sMessage ) = nullptr;
+		void (*SetNewScreen)( const CStdString &sName ) = nullptr;
+		void (*PrepareScreen)( const CStdString &sName ) = nullptr;
+		void (*DeletePreparedScreens)() = nullptr;
+		TopScreenType (*GetTopScreenType)() = nullptr;
+		// Sent to the top screen.
+		void (*PostScreenMessage)( int iMessage ) = nullptr;
+		void (*ThemeChanged)() = nullptr;
+		void (*ApplyGraphicOptions)() = nullptr;
+		// One coin or service credit into the books; clearing writes them out.
+		void (*BookCoin)( bool bServiceCredit ) = nullptr;
+		void (*ClearBookkeeping)() = nullptr;
+		// The credit display after the coins changed.
+		void (*CoinsChanged)() = nullptr;
+		// The music manager: one sound played once, the music stopped.
+		void (*PlayOnce)( const CStdString &sPath ) = nullptr;
+		void (*StopMusic)() = nullptr;
+	};
+	FlowHooks &Flow();
+	void SystemMessage( const CStdString &sMessage );
+	TopScreenType GetTopScreenType();
 }
 
 #endif

@@ -183,7 +183,8 @@ TEST_F( GameFixture, Attacks )
 	EXPECT_FALSE( gs().ChangePreferredDifficulty( PLAYER_1, +1 ) );
 	EXPECT_EQ( gs().m_PreferredDifficulty[PLAYER_1].Get(), DIFFICULTY_CHALLENGE );
 
-	// A game command that cannot run warns and applies nothing.
+	// A game command that cannot run (no game, so no style) warns and applies nothing.
 	gs().ApplyGameCommand( "style,single" );
-	EXPECT_TRUE( m_Log.Has( "Can't apply mode \"style,single\": game commands are not built yet" ) );
+	EXPECT_TRUE( m_Log.Has( "Can't apply mode \"style,single\"" ) );
+	EXPECT_EQ( gs().GetCurrentStyle(), nullptr );
 }
