@@ -135,7 +135,8 @@ void Player::PlaceActors()
 	const PlayerNumber pn = m_pPlayerState->m_PlayerNumber;
 	for( int c = (int) m_vpHoldJudgment.size() - 1; c >= 0; --c )
 	{
-		const float fPercent = cur.GetReversePercentForColumn( c );
+		// The options keep 8 columns; wider charts' tracks follow the first.
+		const float fPercent = cur.GetReversePercentForColumn( c < PlayerOptions::MAX_COLUMNS ? c : 0 );
 		float fX = 0;
 		if( pStyle && pn >= 0 && pn < NUM_PLAYERS && c < pStyle->m_iColsPerPlayer )
 			fX = pStyle->m_ColumnInfo[pn][c].fXOffset;
