@@ -65,8 +65,7 @@ Player::Player()
 	m_Combo.SetName( "Combo" );
 	AddChild( &m_Combo );
 	AddChild( &m_AttackDisplay );
-	for( HoldJudgment &hj: m_HoldJudgment )
-		AddChild( &hj );
+	GrowHoldJudgments( MAX_COLUMNS );
 	PlayerAI::InitFromDisk();
 	m_pNoteField = new NoteField;
 	m_pNoteField->SetName( "NoteField" );
@@ -83,6 +82,27 @@ Player::~Player()
 	if( MESSAGEMAN )
 		MESSAGEMAN->Unsubscribe( this, "AutosyncChanged" );
 	delete m_pNoteField;
+	for( HoldJudgment *p: m_vpHoldJudgment )
+		delete p;
+}
+
+// Wide charts get a hold judgment for every track.
+void Player::GrowHoldJudgments( int iNumTracks )
+{
+	while( (int) m_vpHoldJudgment.size() < iNumTracks )
+	{
+		HoldJudgment *p = new HoldJudgment;
+		m_vpHoldJudgment.push_back( p );
+		if( m_pNoteField != nullptr )
+		{
+			// Keep the note field the last child.
+			RemoveChild( m_pNoteField );
+			AddChild( p );
+			AddChild( m_pNoteField );
+		}
+		else
+			AddChild( p );
+	}
 }
 
 void Player::HandleMessage( const CStdString &sMessage )
@@ -199,6 +219,10 @@ void Player::Load( const NoteData &noteData, bool bReset )
 	m_iNumTracks = noteData.GetNumTracks();
 	const int iCurRow = BeatToNoteRow( GAMESTATE->m_fSongBeat );
 	m_iRowLastCrossed = m_iMineRowLastCrossed = iCurRow - 1;
+	m_iMissCursorRow = std::max( 0, iCurRow - ROWS_PER_BEAT );
+	m_viHoldCursorRow.assign( m_iNumTracks, std::max( 0, iCurRow - ROWS_PER_BEAT ) );
+	m_bHavePrevFrame = false;
+	GrowHoldJudgments( m_iNumTracks );
 	if( bReset )
 		GAMESTATE->ResetNoteSkinsForPlayer( MultiSlot() );
 
@@ -220,6 +244,8 @@ void Player::Load( const NoteData &noteData, bool bReset )
 		m_AttackDisplay.Init( m_pPlayerState );
 		m_Judgment.Reload( IsPlayingBeginner() );
 	}
+
+	ApplyTransformsAtLoad();
 
 	const int iStart = GAMESTATE->m_bEditing ? -100 : (int) START_DRAWING_AT_PIXELS;
 	const int iStop = GAMESTATE->m_bEditing ? 400 : (int) STOP_DRAWING_AT_PIXELS;
@@ -335,9 +361,14 @@ bool Player::IsBright() const
 
 void Player::StepFromInput( int iCol, const RageTimer &tm, bool bHeld )
 {
+	StepFromInputRow( iCol, tm, bHeld, SEARCH );
+}
+
+void Player::StepFromInputRow( int iCol, const RageTimer &tm, bool bHeld, int iRow )
+{
 	if( GAMESTATE->m_SongOptions.m_LifeType == SongOptions::LIFE_BATTERY && m_pPlayerStageStats && m_pPlayerStageStats->bFailed )
 		return;
-	Step( iCol, tm, bHeld );
+	StepRow( iCol, tm, bHeld, iRow );
 	MESSAGEMAN->Broadcast( m_sMessageToSendOnStep );
 }
 
@@ -367,6 +398,11 @@ void Player::LaunchAttackFrom( const TapNote &tn, int iRow )
 }
 
 void Player::Step( int iCol, const RageTimer &tm, bool bHeld )
+{
+	StepRow( iCol, tm, bHeld, SEARCH );
+}
+
+void Player::StepRow( int iCol, const RageTimer &tm, bool bHeld, int iForcedRow )
 {
 	if( !m_pPlayerState->m_bAwake || iCol < 0 || iCol >= m_NoteData.GetNumTracks() )
 		return;
@@ -398,7 +434,15 @@ void Player::Step( int iCol, const RageTimer &tm, bool bHeld )
 	const int iSongRow = BeatToNoteRow( fSongBeat );
 	const int iStepSearchRows = (int) lrintf( GAMESTATE->m_fCurBPS * fRate * ROWS_PER_BEAT );
 
-	const int iRowOfOverlappingNote = GetClosestNote( iCol, iSongRow, iStepSearchRows, iStepSearchRows );
+	// Notes whose window closed before the press are missed first, so the
+	// press never lands on them whichever frame delivers it.
+	MissNotesBefore( fPressSeconds );
+
+	int iRowOfOverlappingNote = -1;
+	if( iForcedRow == SEARCH )
+		iRowOfOverlappingNote = GetClosestNote( iCol, iSongRow, iStepSearchRows, iStepSearchRows );
+	else if( iForcedRow >= 0 && FindTapNoteInRange( iCol, iForcedRow, iForcedRow + 1, true ) == iForcedRow )
+		iRowOfOverlappingNote = iForcedRow;
 	TapNoteScore score = TNS_NONE;
 
 	if( iRowOfOverlappingNote != -1 )
@@ -437,6 +481,9 @@ void Player::Step( int iCol, const RageTimer &tm, bool bHeld )
 			break;
 		case PC_AUTOPLAY:
 		case PC_CPU:
+			// Under "disablemines" a mine is left to the miss pass untouched.
+			if( tn.type == TapNote::mine && !bMinesOn )
+				return;
 			score = PlayerAI::GetTapNoteScore( m_pPlayerState );
 			if( fSecondsFromExact > GetWindowSeconds( TW_Boo, fScale, bBeginner ) )
 				score = TNS_NONE;
@@ -488,11 +535,7 @@ void Player::Step( int iCol, const RageTimer &tm, bool bHeld )
 		}
 
 		if( m_pPlayerState->m_PlayerController == PC_HUMAN && score >= TNS_GREAT )
-		{
-			// Autosync samples: kept for the autosync pass.
-			if( m_iOffsetSample < NUM_AUTOSYNC_SAMPLES )
-				m_fAutosyncOffsetSample[m_iOffsetSample++] = fNoteOffset;
-		}
+			HandleAutosync( fNoteOffset );
 
 		if( score >= TNS_BOO )
 		{

@@ -12,6 +12,7 @@
 #include "core/global.h"
 #include "actors/ActorFrame.h"
 #include "charts/NoteData.h"
+#include "core/PlayerNumber.h"
 #include "engine/ScreenMessage.h"
 #include "gameplay/AttackDisplay.h"
 #include "gameplay/Combo.h"
@@ -42,6 +43,9 @@ public:
 	Player();
 	~Player() override;
 	void HandleMessage( const CStdString &sMessage ) override;
+	void Update( float fDeltaTime ) override;
+	void DrawPrimitives() override;
+	void PushSelf( lua_State *L ) override;
 
 	void Init( const CStdString &sType, PlayerState *pPlayerState, PlayerStageStats *pPlayerStageStats,
 		LifeMeter *pLM, CombinedLifeMeter *pCombinedLM, ScoreDisplay *pScoreDisplay,
@@ -58,6 +62,18 @@ public:
 	static float GetWindowSeconds( TimingWindow tw, float fJudgeScale, bool bBeginner );
 	float GetMaxStepDistanceSeconds() const;
 	bool IsPlayingBeginner() const;
+	// Hold windows: 0 OK (stretched by the judge scale), 1 roll.
+	static float GetHoldWindowSeconds( int iWindow, float fJudgeScale );
+
+	// The frame's passes.
+	void UpdateTapNotesMissedOlderThan( float fMissIfOlderThanSeconds );
+	void CrossedRow( int iRow );
+	void CrossedMineRow( int iRow );
+	void ApplyAttacks();
+	void HandleAutosync( float fNoteOffset );
+	void DrawTapJudgments();
+	void DrawHoldJudgments();
+	void ShowFailed();
 
 	// Scoring reports.
 	void OnRowCompletelyJudged( int iRow );
@@ -70,7 +86,14 @@ public:
 	NoteField *GetNoteField() const { return m_pNoteField; }
 	const Judgment &GetJudgment() const { return m_Judgment; }
 	const Combo &GetCombo() const { return m_Combo; }
-	const HoldJudgment &GetHoldJudgment( int iCol ) const { return m_HoldJudgment[iCol]; }
+	const HoldJudgment &GetHoldJudgment( int iCol ) const { return *m_vpHoldJudgment[iCol]; }
+	int GetNumHoldJudgments() const { return (int) m_vpHoldJudgment.size(); }
+	PlayerState *GetPlayerState() const { return m_pPlayerState; }
+	PlayerStageStats *GetPlayerStageStats() const { return m_pPlayerStageStats; }
+	int GetAutosyncSampleCount() const { return m_iOffsetSample; }
+	void LoadMineSound( const CStdString &sPath );
+	bool IsBrightFlash() const { return IsBright(); }
+	void ShowJudgment( TapNoteScore tns, bool bEarly ) { m_Judgment.SetJudgment( tns, bEarly ); }
 	TapNoteScore GetLastTapNoteScore() const { return m_LastTapNoteScore; }
 	int GetNumTracks() const { return m_iNumTracks; }
 	bool m_bPaused = false;
@@ -78,8 +101,38 @@ public:
 	// Where screen messages go: the top screen unless a test listens.
 	typedef void (*PostScreenMessageFn)( ScreenMessage sm );
 	static void SetPostScreenMessageFn( PostScreenMessageFn fn );
+	// Where system messages go: the screen manager unless a test listens.
+	typedef void (*SystemMessageFn)( const CStdString &sMessage );
+	static void SetSystemMessageFn( SystemMessageFn fn );
+	void SystemMessage( const CStdString &sMessage ) const;
+	// How long a player's button of a track has been held, in seconds, or
+	// below 0 when it is up: the input mapper's unless a test plays them.
+	typedef float (*SecsHeldFn)( PlayerNumber pn, int iTrack );
+	static void SetSecsHeldFn( SecsHeldFn fn );
 
 private:
+	// The judging of a press: iRow names the note a non-human steps (the
+	// row it crossed), NO_NOTE judges none, SEARCH the closest.
+	enum { SEARCH = -1, NO_NOTE = -2 };
+	void StepRow( int iCol, const RageTimer &tm, bool bHeld, int iRow );
+	// Settles every note whose window closed before the song second.
+	void MissNotesBefore( double fSongSeconds );
+	void MissNotesOlderThan( double fEarliestSeconds );
+	void StepFromInputRow( int iCol, const RageTimer &tm, bool bHeld, int iRow );
+	void UpdateHoldNotes( int iSongRow, float fDeltaTime );
+	void UpdateHoldNote( int iTrack, int iHeadRow, TapNote &tn, int iSongRow, float fDeltaTime, bool bHolding );
+	void StepRollsAgain( int iSongRow );
+	void UpdateReceptors();
+	void PlaceActors();
+	void CrossRows();
+	// The stamp at which the music reaches a song second.
+	RageTimer MomentOfSongSeconds( double fSongSeconds ) const;
+	// The input player rule: seconds the track's button has been held, or
+	// below 0 when up.
+	float TrackSecsHeld( int iTrack ) const;
+	void ForceAutoplayForOtherInput();
+	void ApplyTransformsAtLoad();
+	void GrowHoldJudgments( int iNumTracks );
 	// Row tests: every cell but empty ones, mines and attacks (an attack
 	// keeps no score once launched) counts.
 	bool IsRowCompletelyJudged( int iRow ) const;
@@ -107,7 +160,7 @@ private:
 	float m_fNoteFieldHeight = 0;
 	float m_fAutosyncOffsetSample[NUM_AUTOSYNC_SAMPLES];
 	int m_iOffsetSample = 0;
-	HoldJudgment m_HoldJudgment[MAX_COLUMNS];
+	std::vector<HoldJudgment *> m_vpHoldJudgment; // one per track, at least MAX_COLUMNS
 	AttackDisplay m_AttackDisplay;
 	TapNoteScore m_LastTapNoteScore = TNS_NONE;
 	LifeMeter *m_pLifeMeter = nullptr;
@@ -133,7 +186,14 @@ private:
 	ThemeMetric<bool> TAP_JUDGMENTS_UNDER_FIELD, HOLD_JUDGMENTS_UNDER_FIELD;
 	ThemeMetric<int> START_DRAWING_AT_PIXELS, STOP_DRAWING_AT_PIXELS;
 	ThemeMetric<int> MAX_PRO_TIMING_ERROR;
-	int m_iBattleTurnCounter = 0;
+	// Cursors of the first rows not yet settled, so a long frame leaves
+	// nothing behind: notes (misses), and hold heads per track.
+	int m_iMissCursorRow = 0;
+	std::vector<int> m_viHoldCursorRow;
+	// The music seconds of the previous frame: misses are decided up to it,
+	// since that frame's presses are judged after this frame's update.
+	double m_fPrevFrameMusicSeconds = 0;
+	bool m_bHavePrevFrame = false;
 };
 
 #endif

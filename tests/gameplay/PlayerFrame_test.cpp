@@ -1,0 +1,392 @@
+#include "core/global.h"
+#include "../support/PlayerReplay.h"
+#include "../themes/LuaTestSupport.h"
+#include "charts/TapNote.h"
+#include "core/RandomGenerator.h"
+#include "gamestate/PlayerState.h"
+#include "playfield/NoteField.h"
+#include "themes/LuaManager.h"
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace PlayerReplay;
+
+namespace
+{
+// Buttons held over song-second spans, per column, on the test clock.
+struct Hold { double fDown, fUp; int iCol; bool bStep = true; };
+std::vector<Hold> &Buttons() { static std::vector<Hold> v; return v; }
+
+float SecsHeld( PlayerNumber, int iTrack )
+{
+	const double fNow = ( Now() - 1000000 ) / 1e6 * GAMESTATE->m_SongOptions.m_fMusicRate;
+	for( const Hold &h: Buttons() )
+		if( h.iCol == iTrack && h.fDown <= fNow + 1e-9 && fNow < h.fUp - 1e-9 )
+			return (float) ( fNow - h.fDown );
+	return -1;
+}
+
+// A chunk's result: "ok", or "error: " and the message.
+std::string RunLua( const std::string &s ) { return LuaEval( s + "; return 'ok'" ); }
+
+std::vector<std::string> &SystemMessages() { static std::vector<std::string> v; return v; }
+
+// Frames with the player's update before the frame's presses, as screens
+// run them.
+struct PlayerFrameTest: Fixture
+{
+	PlayerFrameTest()
+	{
+		Buttons().clear();
+		SystemMessages().clear();
+		Player::SetSecsHeldFn( &SecsHeld );
+		Player::SetSystemMessageFn( []( const CStdString &s ) { SystemMessages().push_back( s ); } );
+		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+	}
+	~PlayerFrameTest() override
+	{
+		Player::SetSecsHeldFn( nullptr );
+		Player::SetSystemMessageFn( nullptr );
+	}
+
+	void AddHold( int iCol, float fBeat, float fBeats, bool bRoll = false )
+	{
+		TapNote tn = TAP_ORIGINAL_HOLD_HEAD;
+		tn.subType = bRoll ? TapNote::hold_head_roll : TapNote::hold_head_hold;
+		m_Chart.AddHoldNote( iCol, BeatToNoteRow( fBeat ), BeatToNoteRow( fBeat + fBeats ), tn );
+	}
+
+	// Frames from song second 0 to fEndSeconds; every span's press goes in
+	// at the first frame at or after it. fEvery(k) may inspect the player.
+	void Play( int iHz, double fEndSeconds, const std::function<void()> &fEvery = nullptr )
+	{
+		std::vector<Hold> v = Buttons();
+		std::sort( v.begin(), v.end(), []( const Hold &a, const Hold &b ) { return a.fDown < b.fDown; } );
+		size_t iNext = 0;
+		int64_t iPrevUS = 1000000;
+		for( int64_t k = 0;; ++k )
+		{
+			const int64_t iFrameUS = 1000000 + (int64_t) llround( k * 1e6 / iHz );
+			if( ( iFrameUS - 1000000 ) / 1e6 > fEndSeconds )
+				break;
+			ClockUS() = iFrameUS;
+			FeedMusic();
+			m_pPlayer->Update( ( iFrameUS - iPrevUS ) / 1e6f );
+			iPrevUS = iFrameUS;
+			for( ; iNext < v.size(); ++iNext )
+			{
+				if( !v[iNext].bStep )
+					continue;
+				const int64_t iStampUS = 1000000 + llround( v[iNext].fDown * 1e6 );
+				if( iStampUS > iFrameUS )
+					break;
+				m_pPlayer->StepFromInput( v[iNext].iCol, RageTimer( int( iStampUS / 1000000 ), int( iStampUS % 1000000 ) ) );
+			}
+			if( fEvery )
+				fEvery();
+		}
+	}
+	// Loads at song second 0, as a stage starts.
+	void Start( bool bStats = true )
+	{
+		ClockUS() = 1000000;
+		FeedMusic();
+		Fixture::Start( bStats );
+	}
+	void Press( double fDown, int iCol, double fLength = 0.01 ) { Buttons().push_back( Hold{ fDown, fDown + fLength, iCol } ); }
+	HoldNoteScore HoldScore( int iCol, float fBeat ) const { return Cell( iCol, fBeat ).HoldResult.hns; }
+	int Count( const std::string &s ) const { return (int) std::count( Trace().begin(), Trace().end(), s ); }
+};
+
+const std::vector<CStdString> g_HoldMessages = { "Fk_P1_NG_Roll", "Fk_P1_NG_Hold", "Fk_P1_OK_Roll", "Fk_P1_OK_Hold",
+	"Fk_P1_0_NG", "Fk_P1_0_OK", "Fk_P1_NG", "Fk_P1_OK", "P1_0_Miss" };
+}
+
+TEST_F( PlayerFrameTest, AnUnpressedTapMissesOneFrameAfterItsWindowCloses )
+{
+	AddTap( 0, 4 ); // 2.0 s; Boo 0.18 s, then 1.5 rows (0.0156 s)
+	Start();
+	MessageTrace misses( g_HoldMessages );
+	Play( 1000, 2.196 );
+	EXPECT_EQ( Cell( 0, 4 ).result.tns, TNS_NONE );
+	Play( 1000, 2.197 );
+	EXPECT_EQ( Cell( 0, 4 ).result.tns, TNS_MISS );
+	EXPECT_EQ( Count( "M P1_0_Miss" ), 1 );
+	EXPECT_EQ( Count( "M Fk_P1_0_W6" ), 1 );
+	EXPECT_EQ( Count( "M Fk_P1_W6" ), 1 );
+	EXPECT_EQ( m_Pss.iStepTimingSum, 1000 );
+	ASSERT_EQ( m_Pss.vfStepOffsets.size(), 1u );
+	EXPECT_EQ( m_Pss.vfStepOffsets[0], 1000.0f );
+}
+
+TEST_F( PlayerFrameTest, ALatePressIsJudgedAlikeAtEveryRateAndALongFrameLeavesNothing )
+{
+	for( int iHz: { 20, 1000 } )
+	{
+		m_Chart.Init();
+		m_Chart.SetNumTracks( 4 );
+		AddTap( 0, 4 );
+		Buttons().clear();
+		Press( 2.179, 0 );
+		Start();
+		Play( iHz, 3 );
+		EXPECT_EQ( Cell( 0, 4 ).result.tns, TNS_BOO ) << iHz;
+	}
+
+	// One 1.5 s frame passes two taps and a held hold.
+	m_Chart.Init();
+	m_Chart.SetNumTracks( 4 );
+	AddTap( 0, 4 );
+	AddTap( 1, 5 );
+	AddHold( 2, 4, 1 );
+	Buttons().clear();
+	Buttons().push_back( Hold{ 2.0, 10, 2 } );
+	Start();
+	Play( 1000, 1.9 );
+	ClockUS() = 1000000 + 3400000;
+	FeedMusic();
+	m_pPlayer->Update( 1.5f );
+	m_pPlayer->StepFromInput( 2, RageTimer( 3, 0 ) );
+	ClockUS() += 16000;
+	FeedMusic();
+	m_pPlayer->Update( 0.016f );
+	ClockUS() += 16000;
+	FeedMusic();
+	m_pPlayer->Update( 0.016f );
+	EXPECT_EQ( Cell( 0, 4 ).result.tns, TNS_MISS );
+	EXPECT_EQ( Cell( 1, 5 ).result.tns, TNS_MISS );
+	EXPECT_EQ( Cell( 2, 4 ).result.tns, TNS_MARVELOUS );
+	EXPECT_EQ( HoldScore( 2, 4 ), HNS_OK );
+}
+
+TEST_F( PlayerFrameTest, HoldsKeepLifeWhileHeldAndRollsWhileTapped )
+{
+	// Two-beat holds (1 s) at 2 s; released for the given span at 2.5 s.
+	const struct { int iHz; double fGap; float fJudgeScale; bool bRoll; HoldNoteScore hns; } cases[] = {
+		{ 20, 0.1, 1, false, HNS_OK }, { 60, 0.1, 1, false, HNS_OK }, { 240, 0.1, 1, false, HNS_OK },
+		{ 1000, 0.1, 1, false, HNS_OK }, { 60, 0.4, 1, false, HNS_NG }, { 1000, 0.24, 1, false, HNS_OK },
+		{ 1000, 0.26, 1, false, HNS_NG }, { 1000, 0.4, 2, false, HNS_OK }, { 1000, 0.4, 2, true, HNS_NG },
+	};
+	for( const auto &c: cases )
+	{
+		m_Chart.Init();
+		m_Chart.SetNumTracks( 4 );
+		AddHold( 0, 4, 2, c.bRoll );
+		GAMESTATE->m_pPlayerState[0]->m_PlayerOptions.m_fJudgeScale = c.fJudgeScale;
+		Buttons().clear();
+		Buttons().push_back( Hold{ 2.0, 2.5, 0 } );
+		Buttons().push_back( Hold{ 2.5 + c.fGap, 4, 0 } );
+		Trace().clear();
+		Start();
+		float fMinLife = 1;
+		Play( c.iHz, 3.5, [&] { fMinLife = std::min( fMinLife, Cell( 0, 4 ).HoldResult.fLife ); } );
+		EXPECT_EQ( HoldScore( 0, 4 ), c.hns ) << c.iHz << " Hz, gap " << c.fGap << " head " << Cell( 0, 4 ).result.tns << " life " << Cell( 0, 4 ).HoldResult.fLife;
+		if( c.fGap == 0.1 && !c.bRoll )
+			EXPECT_NEAR( fMinLife, 0.6f, 1e-3 ) << c.iHz;
+	}
+}
+
+TEST_F( PlayerFrameTest, RollsTappedOftenEnoughPassAndAGapFails )
+{
+	for( double fGap: { 0.3, 0.45 } )
+	{
+		m_Chart.Init();
+		m_Chart.SetNumTracks( 4 );
+		AddHold( 0, 4, 4, true ); // 2 s to 4 s
+		Buttons().clear();
+		for( double t = 2.0; t < 4.1; t += fGap )
+			Press( t, 0, 0.05 );
+		Trace().clear();
+		Start();
+		MessageTrace holds( g_HoldMessages );
+		Play( 60, 4.5 );
+		if( fGap == 0.3 )
+		{
+			EXPECT_EQ( HoldScore( 0, 4 ), HNS_OK );
+			EXPECT_EQ( Count( "M Fk_P1_OK_Roll" ), 1 );
+		}
+		else
+		{
+			EXPECT_EQ( HoldScore( 0, 4 ), HNS_NG );
+			const std::vector<std::string> ng = { "M Fk_P1_NG_Roll", "M Fk_P1_0_NG", "M Fk_P1_NG" };
+			EXPECT_NE( std::search( Trace().begin(), Trace().end(), ng.begin(), ng.end() ), Trace().end() );
+		}
+	}
+}
+
+TEST_F( PlayerFrameTest, AHoldWhoseHeadWasMissedNeverScores )
+{
+	AddHold( 0, 4, 2 );
+	Buttons().push_back( Hold{ 2.3, 4, 0 } );
+	Start();
+	Play( 60, 4 );
+	EXPECT_EQ( Cell( 0, 4 ).result.tns, TNS_MISS );
+	EXPECT_EQ( HoldScore( 0, 4 ), HNS_NONE );
+	for( const std::string &s: Trace() )
+		EXPECT_EQ( s.find( "L ChangeLife 2" ), std::string::npos ) << s;
+}
+
+TEST_F( PlayerFrameTest, MinesHitWhenHeldAsTheyPass )
+{
+	// Mine at 2 s in column 0.
+	const struct { float fStick; double fDown; int iHz; TapNoteScore tns; } cases[] = {
+		{ 0, 10, 60, TNS_AVOID_MINE },   // free
+		{ 0, 1.0, 60, TNS_HIT_MINE },    // held through
+		{ 0.1f, 2.05, 60, TNS_AVOID_MINE }, { 0.1f, 1.95, 60, TNS_HIT_MINE },
+		{ 0, 2.03, 20, TNS_AVOID_MINE },
+	};
+	for( const auto &c: cases )
+	{
+		m_Prefs.m_fPadStickSeconds.Set( c.fStick );
+		m_Chart.Init();
+		m_Chart.SetNumTracks( 4 );
+		AddTap( 0, 4, TAP_ORIGINAL_MINE );
+		Buttons().clear();
+		// Only the held state: a first press near the mine would hit it itself.
+		Buttons().push_back( Hold{ c.fDown, 5, 0, false } );
+		Trace().clear();
+		Start();
+		Play( c.iHz, 2.6 );
+		EXPECT_EQ( Cell( 0, 4 ).result.tns, c.tns ) << c.fStick << " " << c.fDown << " " << c.iHz;
+		if( c.tns == TNS_HIT_MINE )
+			EXPECT_EQ( Count( "L ChangeLife 1" ), 1 );
+	}
+}
+
+TEST_F( PlayerFrameTest, AutoplayHitsEveryNoteAndMatchesAcrossRates )
+{
+	m_Prefs.m_MarvelousTiming.Set( PrefsManager::MARVELOUS_EVERYWHERE );
+	AddTap( 0, 4 );
+	AddTap( 1, 4 );
+	AddTap( 2, 5 );
+	AddTap( 3, 6, TAP_ORIGINAL_MINE );
+	AddHold( 0, 8, 2 );
+	AddHold( 1, 8, 2, true );
+	std::vector<std::string> first;
+	for( int iHz: { 20, 60, 144, 240, 1000 } )
+	{
+		GAMESTATE->m_pPlayerState[0]->m_PlayerController = PC_AUTOPLAY;
+		g_RandomNumberGenerator.Seed( 7 );
+		Trace().clear();
+		Start();
+		MessageTrace holds( g_HoldMessages );
+		Play( iHz, 6 );
+		for( const auto &n: std::vector<std::pair<int, float>>{ { 0, 4 }, { 1, 4 }, { 2, 5 }, { 0, 8 }, { 1, 8 } } )
+		{
+			const TapNote &tn = Cell( n.first, n.second );
+			EXPECT_EQ( tn.result.tns, TNS_MARVELOUS ) << iHz;
+			EXPECT_GE( -tn.result.fTapNoteOffset, -0.1f );
+			EXPECT_LT( -tn.result.fTapNoteOffset, 0.1f );
+		}
+		EXPECT_EQ( Cell( 3, 6 ).result.tns, TNS_AVOID_MINE );
+		EXPECT_EQ( HoldScore( 0, 8 ), HNS_OK ) << iHz;
+		EXPECT_EQ( HoldScore( 1, 8 ), HNS_OK ) << iHz;
+		EXPECT_EQ( Count( "L ChangeLife 8" ), 0 ) << "rows reach the keepers only in a demonstration";
+		// Roll re-taps follow the frames (life below 0.5): their step
+		// messages are left out.
+		std::vector<std::string> offsets;
+		for( const std::string &l: Trace() )
+			if( l != "M StepP1" )
+				offsets.push_back( l );
+		for( const auto &n: std::vector<std::pair<int, float>>{ { 0, 4 }, { 1, 4 }, { 2, 5 } } )
+			offsets.push_back( ssprintf( "%.9f", Cell( n.first, n.second ).result.fTapNoteOffset ) );
+		if( first.empty() )
+			first = offsets;
+		EXPECT_EQ( offsets, first ) << iHz << " Hz";
+	}
+	EXPECT_EQ( m_pPlayer->GetAutosyncSampleCount(), 0 );
+}
+
+TEST_F( PlayerFrameTest, AutosyncCorrectsFromThirtyTwoSteadyPresses )
+{
+	GAMESTATE->m_SongOptions.m_AutosyncType = SongOptions::AUTOSYNC_SONG;
+	for( int i = 0; i < 33; ++i )
+	{
+		AddTap( i % 4, 4.0f + i );
+		Press( 2.0 + 0.5 * i - 0.02, i % 4 );
+	}
+	Start();
+	Play( 60, 2.0 + 0.5 * 31 + 0.1 );
+	EXPECT_NEAR( m_Song.m_Timing.m_fBeat0OffsetInSeconds, 0.02f, 1e-3 );
+	ASSERT_EQ( SystemMessages().size(), 1u );
+	EXPECT_EQ( SystemMessages()[0], "Autosync: Correction applied." );
+	Play( 60, 20 );
+	EXPECT_EQ( m_pPlayer->GetAutosyncSampleCount(), 1 ) << "the 33rd starts a new ring";
+	MESSAGEMAN->Broadcast( "AutosyncChanged" );
+	EXPECT_EQ( m_pPlayer->GetAutosyncSampleCount(), 0 );
+}
+
+TEST_F( PlayerFrameTest, AutosyncRefusesSpreadAndMachineModeMovesTheGlobalOffset )
+{
+	Start();
+	GAMESTATE->m_SongOptions.m_AutosyncType = SongOptions::AUTOSYNC_SONG;
+	for( int i = 0; i < 32; ++i )
+		m_pPlayer->HandleAutosync( i % 2 ? 0.01f : -0.01f );
+	ASSERT_EQ( SystemMessages().size(), 1u );
+	EXPECT_EQ( SystemMessages()[0], "Autosync: Correction NOT applied.\n     Timing deviation too high." );
+	EXPECT_EQ( m_Song.m_Timing.m_fBeat0OffsetInSeconds, 0 );
+
+	GAMESTATE->m_SongOptions.m_AutosyncType = SongOptions::AUTOSYNC_MACHINE;
+	MessageTrace changed( { "GlobalOffsetSecondsChanged" } );
+	for( int i = 0; i < 32; ++i )
+		m_pPlayer->HandleAutosync( 0.02f );
+	EXPECT_NEAR( (float) m_Prefs.m_fGlobalOffsetSeconds, 0.02f, 1e-4 );
+	EXPECT_EQ( Count( "M GlobalOffsetSecondsChanged" ), 1 );
+}
+
+TEST_F( PlayerFrameTest, TheLuaClassReadsAndReplacesTheChart )
+{
+	AddHold( 2, 4, 2, true );
+	AddTap( 1, 1 );
+	Start();
+	lua_State *L = LUA->Get();
+	m_pPlayer->PushSelf( L );
+	lua_setglobal( L, "P" );
+	LUA->Release( L );
+	EXPECT_EQ( RunLua( "local t = P:GetNoteData(); assert(#t == 2); local r = t[2];"
+		"assert(r[1] == 4 and r[2] == 2 and r[3] == 4 and r.length == 2, tostring(r[1])..' '..tostring(r.length));"
+		"local back = {}; for i, n in ipairs(t) do back[i] = { n[1], n[2], n[3], n.length } end;"
+		"P:SetNoteDataFromLua(back)" ), "ok" );
+	EXPECT_TRUE( m_pPlayer->GetNoteData() == m_Chart );
+
+	EXPECT_EQ( RunLua( "P:SetArrowPathBlendMode('ADD')" ), "ok" );
+	EXPECT_EQ( GAMESTATE->m_pPlayerState[0]->m_ArrowPathBlendMode, 1 );
+	EXPECT_EQ( RunLua( "P:SetXSpline(3, -1, 50, 25, -1)" ), "ok" );
+	const PlayerOptions &po = GAMESTATE->m_pPlayerState[0]->m_PlayerOptions;
+	for( int c = 0; c < 4; ++c )
+	{
+		EXPECT_EQ( po.m_fSplines[PlayerOptions::SplineX][c * PlayerOptions::SPLINE_COLUMN_SIZE + 3], 0.5f );
+		EXPECT_EQ( po.m_SpeedfSplines[PlayerOptions::SplineX][c * PlayerOptions::SPLINE_COLUMN_SIZE + 3], PlayerOptions::INSTANT_SPEED );
+	}
+
+	// Faulty calls raise Lua errors and leave the chart as it was.
+	for( const char *s: { "P:SetNoteDataFromLua({ {1, 0, 1}, 5 })", "P:SetXSpline(40, 0, 1, 1, 1)", "P:SetXSpline(0, 8, 1, 1, 1)",
+		"P:SetPlayerController(3)", "P:SetInputPlayer(-1)" } )
+		EXPECT_EQ( RunLua( s ).compare( 0, 6, "error:" ), 0 ) << s;
+	EXPECT_TRUE( m_pPlayer->GetNoteData() == m_Chart );
+
+	GAMESTATE->m_pPlayerState[0]->m_bAwake = false;
+	Trace().clear();
+	EXPECT_EQ( RunLua( "P:RealStep(1)" ), "ok" );
+	EXPECT_EQ( Trace(), std::vector<std::string>{ "M StepP1" } );
+}
+
+TEST_F( PlayerFrameTest, BattleTurnsLoadsByTheCounterOnceEach )
+{
+	// Recorded from the chart: which column a tap in column 0 lands in.
+	GAMESTATE->m_PlayMode = PLAY_MODE_BATTLE;
+	GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
+	AddTap( 0, 4 );
+	std::vector<int> cols;
+	for( int i = 0; i < 4; ++i )
+	{
+		Start();
+		for( int c = 0; c < 4; ++c )
+			if( m_pPlayer->GetNoteData().GetTapNote( c, BeatToNoteRow( 4 ) ).type == TapNote::tap )
+				cols.push_back( c );
+	}
+	ASSERT_EQ( cols.size(), 4u );
+	EXPECT_EQ( cols[0], cols[3] );
+	EXPECT_EQ( cols[1], cols[2] );
+	EXPECT_NE( cols[0], cols[1] );
+}
