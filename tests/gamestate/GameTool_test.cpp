@@ -38,3 +38,13 @@ TEST( GameTool, StageCounting )
 		EXPECT_NE( iExit, 0 ) << szBad;
 	}
 }
+
+TEST( GameTool, PercentPrintsTheDisplaysText )
+{
+	int iExit = -1;
+	EXPECT_EQ( Game( "percent 0.99996 1 0 --size 4 --decimals 1", &iExit ), "0.99996 \"99.9%\"\n1 \"100.0%\"\n0 \" 0.0%\"\n" );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_EQ( Game( "percent 0.8765" ), "0.8765 \"87.65%\"\n" );
+	Game( "percent nan", &iExit );
+	EXPECT_NE( iExit, 0 );
+}
