@@ -179,9 +179,12 @@ CStdString ThemeManager::GetPathToRaw( const CStdString &sThemeName, ElementCate
 	for( ;; )
 	{
 		std::vector<CStdString> asPaths;
+		// A dot names the file exactly; but an element named after a
+		// modifier ("icon 1.5x") has a dot and no extension, so when no file
+		// has that exact name, look for it with one.
 		if( sElement.find( '.' ) != CStdString::npos )
 			GetDirListing( sDir + sFileName, asPaths, false, true );
-		else
+		if( asPaths.empty() )
 		{
 			GetDirListing( sDir + sFileName + "*.redir", asPaths, false, true );
 			std::vector<CStdString> asAll;

@@ -114,10 +114,10 @@ TEST_F( ScoreDisplaysTest, BattleItemsBlinkInAndShrinkAway )
 {
 	ScoreDisplayBattle d;
 	d.Init( &P1() );
-	P1().m_Inventory[1].sModifiers = "boost";
+	P1().m_Inventory[1].sModifiers = "1.5x";
 	d.Update( 0 );
 	const Sprite &icon = d.GetItem( 1 );
-	EXPECT_NE( icon.GetTexturePath().find( "ScoreDisplayBattle icon boost" ), std::string::npos );
+	EXPECT_NE( icon.GetTexturePath().find( "ScoreDisplayBattle icon 1.5x" ), std::string::npos );
 	int iBlinks = 0;
 	float fLast = 1;
 	for( int i = 0; i < 70; ++i ) // 0.7 s: past the 0.6 s of the blink

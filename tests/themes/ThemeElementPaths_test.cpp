@@ -45,6 +45,13 @@ TEST_F( ThemeElementPathsTest, ChainAndClassFallbacks )
 	EXPECT_EQ( THEME->GetPathF( "ScreenFoo score" ), "Themes/A/Numbers/ScreenFoo score 10x1.png" );
 
 	EXPECT_EQ( ThemeManager::GetBlankGraphicPath(), "Themes/default/Graphics/_blank.png" );
+
+	// A dot names a file exactly, yet a name made from a modifier ("1.5x")
+	// with no such file is still found with an extension.
+	Write( "Themes/A/Graphics/Foo exact.gif" );
+	EXPECT_EQ( G( "Foo exact.gif" ), "Themes/A/Graphics/Foo exact.gif" );
+	Write( "Themes/A/Graphics/Foo icon 1.5x.png" );
+	EXPECT_EQ( G( "Foo icon 1.5x" ), "Themes/A/Graphics/Foo icon 1.5x.png" );
 }
 
 TEST_F( ThemeElementPathsTest, DuplicatesAndCaseSensitiveExtensions )

@@ -113,7 +113,7 @@ struct ReadoutFixture: ActorFileFixture
 		}
 		for( const char *g: { "BPMDisplay label", "BPMCycle label", "DM difficulty", "DMAuto difficulty", "DMNoNone difficulty",
 			"DifficultyRating icon", "ScoreDisplayNormal frame", "ScoreDisplayOni frame", "ScoreDisplayLifeTime frame",
-			"ScoreDisplayBattle frame", "ScoreDisplayBattle icon boost", "ScoreDisplayRave stream level1", "ScoreDisplayRave stream level2",
+			"ScoreDisplayBattle frame", "ScoreDisplayBattle icon 1.5x", "ScoreDisplayRave stream level1", "ScoreDisplayRave stream level2",
 			"ScoreDisplayRave stream level3", "ScoreDisplayRave frame base p1", "ScoreDisplayRave frame overlay p1" } )
 			WriteImage( ssprintf( "Themes/readouts/Graphics/%s.png", g ), 8, 8 );
 		for( const char *g: { "DM", "DMNoNone" } )
