@@ -31,6 +31,13 @@ typedef PlayerOptions PO;
 // Program seconds, for the editor marks' pulse.
 float Seconds() { return Actor::GetProgramTime(); }
 
+// Without a style or loaded note skins (tools and tests that judge without
+// drawing) the field holds no sets and draws nothing.
+bool CanLoadSkins()
+{
+	return NOTESKIN != nullptr && NOTESKIN->GetLoadedGame() != nullptr && GAMESTATE->GetCurrentStyle() != nullptr;
+}
+
 template<class T> T Clamp( T v, T lo, T hi ) { return std::max( lo, std::min( hi, v ) ); }
 
 // A float product into the pixel range: saturated, NaN as 0.
@@ -67,7 +74,8 @@ void NoteField::Init( const PlayerState *pPlayerState, float fYReverseOffsetPixe
 	m_pPlayerState = pPlayerState;
 	m_fReverseOffsetPixels = fYReverseOffsetPixels;
 	std::vector<CStdString> asSkins;
-	GAMESTATE->GetAllUsedNoteSkins( asSkins );
+	if( CanLoadSkins() )
+		GAMESTATE->GetAllUsedNoteSkins( asSkins );
 	for( const CStdString &s: asSkins )
 		CacheNoteSkin( s );
 	SetName( "NoteField" );
@@ -81,6 +89,8 @@ void NoteField::Load( const NoteData *pNoteData, int iFirstPixelToDraw, int iLas
 	SetName( "NoteField" );
 	m_iNoteSkinChangeSeen = -1;
 	m_fFadeToFailPercent = -1;
+	if( !CanLoadSkins() )
+		return;
 	ASSERT( m_pNoteData->GetNumTracks() == GAMESTATE->GetCurrentStyle()->m_iColsPerPlayer );
 	RefreshBeatToNoteSkin();
 }
@@ -126,7 +136,7 @@ void NoteField::CacheNoteSkin( const CStdString &sNoteSkin )
 
 void NoteField::RefreshBeatToNoteSkin()
 {
-	if( GAMESTATE->m_iNoteSkinChangeCount == m_iNoteSkinChangeSeen )
+	if( GAMESTATE->m_iNoteSkinChangeCount == m_iNoteSkinChangeSeen || !CanLoadSkins() )
 		return;
 	m_iNoteSkinChangeSeen = GAMESTATE->m_iNoteSkinChangeCount;
 	ASSERT( !m_pPlayerState->m_BeatToNoteSkin.empty() );
@@ -432,7 +442,7 @@ void NoteField::DrawNotes( int c, int iFirstRow, int iLastRow, float fFirstPixel
 void NoteField::DrawPrimitives()
 {
 	const PO &po = m_pPlayerState->m_CurrentPlayerOptions;
-	if( po.m_fFieldTransforms[PO::FieldHide] > 0 )
+	if( po.m_fFieldTransforms[PO::FieldHide] > 0 || m_BeatToNoteDisplays.empty() )
 		return;
 	ASSERT( !m_BeatToNoteDisplays.empty() );
 	if( m_pCurrentDisplaySet == nullptr )
@@ -464,7 +474,9 @@ void NoteField::DrawPrimitives()
 bool NoteField::ColumnOK( int iCol, const char *szWhat ) const
 {
 	const int iCols = GAMESTATE->GetCurrentStyle() ? GAMESTATE->GetCurrentStyle()->m_iColsPerPlayer : 0;
-	if( iCol >= 0 && iCol < iCols && !m_BeatToNoteDisplays.empty() )
+	if( m_BeatToNoteDisplays.empty() )
+		return false;
+	if( iCol >= 0 && iCol < iCols )
 		return true;
 	LOG->Warn( "NoteField::%s: column %d is not one of the field's %d", szWhat, iCol, iCols );
 	return false;
