@@ -175,6 +175,8 @@ public:
 	SortOrder m_SortOrder = SORT_INVALID;
 	SortOrder m_PreferredSortOrder = SORT_INVALID;
 	bool m_bEditing = false;
+	// The step editor draws beat bars, tempo and stop marks on the note field.
+	bool m_bEditorShowMarks = false;
 	bool m_bDemonstrationOrJukebox = false;
 	int m_iNumStagesOfThisSong = 0;
 	int m_iCurrentStageIndex = 0;

@@ -1,0 +1,349 @@
+#include "core/global.h"
+#include "PlayfieldTestSupport.h"
+#include "../support/ScopedDisplay.h"
+#include "actors/Sprite.h"
+#include "charts/NoteData.h"
+#include "charts/TapNote.h"
+#include "display/RageTextureManager.h"
+#include "files/RageFileManager.h"
+#include "playfield/NoteDisplay.h"
+#include "playfield/NoteField.h"
+#include "themes/CurrentGame.h"
+#include "themes/NoteSkinManager.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace
+{
+const Game *Dance() { return GameManager::StringToGame( "dance" ); }
+typedef RageDisplay_Recording::Draw Draw;
+
+RageVector2 Centre( const Draw &d, size_t i = 0 )
+{
+	RageVector2 c( 0, 0 );
+	for( size_t k = i; k < i + 4; ++k )
+		c.x += d.aScreen[k].x / 4, c.y += d.aScreen[k].y / 4;
+	return c;
+}
+}
+
+// The shipped default skin, a field at (320, 240) with reverse offset 256
+// and draw range -128 to 400, at song beat 0.
+struct NoteFieldTest: PlayfieldFixture, testing::Test
+{
+	ScopedRecordingDisplay m_Display;
+	RageTextureManager *m_pOldTextures = TEXTUREMAN;
+	std::unique_ptr<NoteSkinManager> m_pSkins;
+	std::unique_ptr<NoteField> m_pField;
+	NoteData m_Notes;
+
+	NoteFieldTest()
+	{
+		Write( "Themes/default/Graphics/_missing.png" );
+		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
+		TEXTUREMAN = new RageTextureManager;
+		CurrentGame::SetFn( Dance );
+		m_pSkins.reset( new NoteSkinManager );
+		m_pSkins->LoadSkinsForGame( Dance() );
+		m_pGS->m_MasterPlayerNumber = PLAYER_1;
+		ps().m_BeatToNoteSkin.clear();
+		ps().m_BeatToNoteSkin[-1000] = "default";
+		m_Notes.SetNumTracks( 4 );
+	}
+	~NoteFieldTest() override
+	{
+		m_pField.reset();
+		m_pSkins.reset();
+		delete TEXTUREMAN;
+		TEXTUREMAN = m_pOldTextures;
+		CurrentGame::SetFn( nullptr );
+	}
+	void Tap( int c, float b, TapNote tn = TAP_ORIGINAL_TAP ) { m_Notes.SetTapNote( c, BeatToNoteRow( b ), tn ); }
+	void Hold( int c, float b1, float b2, TapNote tn = TAP_ORIGINAL_HOLD_HEAD )
+	{
+		m_Notes.AddHoldNote( c, BeatToNoteRow( b1 ), BeatToNoteRow( b2 ), tn );
+	}
+	void FixtureChart()
+	{
+		Tap( 0, 1 ); Tap( 1, 1.5f ); Tap( 2, 2 );
+		Tap( 1, 4 ); Tap( 2, 4 );
+		Tap( 2, 3, TAP_ORIGINAL_MINE );
+		Hold( 0, 2, 4 );
+		Hold( 3, 2.5f, 5, TAP_ORIGINAL_ROLL_HEAD );
+	}
+	void MakeField()
+	{
+		m_pField.reset( new NoteField );
+		m_pField->SetXY( 320, 240 );
+		m_pField->Init( p(), 256 );
+		m_pField->Load( &m_Notes, -128, 400 );
+	}
+	void Frame( float fDelta = 1 / 60.f )
+	{
+		m_pField->Update( fDelta );
+		m_Display->Clear();
+		m_pField->Draw();
+	}
+	std::vector<const Draw *> Kind( RageDisplay_Recording::DrawKind k ) const
+	{
+		std::vector<const Draw *> v;
+		for( const auto &d: m_Display->Draws() )
+			if( d.kind == k )
+				v.push_back( &d );
+		return v;
+	}
+	// The screen rows of the quad-strip pairs drawn in one pass, the cap
+	// (drawn first) left out unless asked for.
+	std::vector<float> StripRows( bool bGlow = false, bool bWithCap = false ) const
+	{
+		std::vector<float> v;
+		bool bFirst = true;
+		for( const Draw *d: Kind( RageDisplay_Recording::DRAW_QUAD_STRIP ) )
+			if( ( d->state.textureMode == RageDisplay_Recording::TEXMODE_GLOW ) == bGlow )
+			{
+				if( !bWithCap && bFirst && !d->state.bTextureWrapping )
+					continue;
+				bFirst = false;
+				for( size_t i = 0; i + 1 < d->aScreen.size(); i += 2 )
+					v.push_back( d->aScreen[i].y );
+			}
+		return v;
+	}
+	bool HasQuadAt( float x, float y ) const
+	{
+		for( const auto &d: m_Display->Draws() )
+			if( d.kind == RageDisplay_Recording::DRAW_QUADS )
+				for( size_t i = 0; i + 3 < d.aScreen.size(); i += 4 )
+				{
+					const RageVector2 c = Centre( d, i );
+					if( fabsf( c.x - x ) < 0.5f && fabsf( c.y - y ) < 0.5f )
+						return true;
+				}
+		return false;
+	}
+};
+
+TEST_F( NoteFieldTest, ShippedSkinLoadsAndPlacesReceptorsAndNotes )
+{
+	FixtureChart();
+	MakeField();
+	EXPECT_FALSE( m_Log.Has( "could not be found" ) ) << m_Log.Text();
+	EXPECT_FALSE( m_Log.Has( "Could not read metric" ) ) << m_Log.Text();
+	Frame();
+	for( float x: { 224.f, 288.f, 352.f, 416.f } )
+		EXPECT_TRUE( HasQuadAt( x, 112 ) ) << "receptor at " << x;
+	EXPECT_TRUE( HasQuadAt( 224, 176 ) );
+	EXPECT_FALSE( HasQuadAt( 224, 176 + 64 / 16.f ) );
+	EXPECT_FALSE( HasQuadAt( 224, 304 ) );
+
+	Mods( "reverse" );
+	Frame();
+	for( float x: { 224.f, 288.f, 352.f, 416.f } )
+		EXPECT_TRUE( HasQuadAt( x, 368 ) ) << "reversed receptor at " << x;
+	EXPECT_TRUE( HasQuadAt( 224, 304 ) );
+}
+
+TEST_F( NoteFieldTest, ChartShiftedBySixteenthMisses )
+{
+	Tap( 0, 1 + 1 / 16.f );
+	MakeField();
+	Frame();
+	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
+	EXPECT_TRUE( HasQuadAt( 224, 180 ) );
+}
+
+TEST_F( NoteFieldTest, HoldBodyRowsFollowTheStep )
+{
+	Hold( 0, 1, 5 );
+	MakeField();
+	Frame();
+	// Body every 16 px from 176 to 432, then the bottom cap below it.
+	std::vector<float> rows = StripRows();
+	ASSERT_EQ( rows.size(), 17u );
+	for( int i = 0; i < 17; ++i )
+		EXPECT_NEAR( rows[i], 176 + 16 * i, 1e-3f );
+	// One bottom cap, under the body's end.
+	const auto strips = Kind( RageDisplay_Recording::DRAW_QUAD_STRIP );
+	ASSERT_EQ( strips.size(), 2u );
+	EXPECT_FALSE( strips[0]->state.bTextureWrapping );
+	EXPECT_NEAR( strips[0]->aScreen[0].y, 432, 1e-3f );
+	// Full visibility: the glow pass has nothing to show.
+	EXPECT_TRUE( StripRows( true ).empty() );
+
+	Mods( "0.5x bumpy" );
+	po().m_fScrollSpeed = 1;
+	Frame();
+	rows = StripRows();
+	ASSERT_GE( rows.size(), 3u );
+	EXPECT_NEAR( rows[1] - rows[0], 4, 0.01f );
+}
+
+TEST_F( NoteFieldTest, LongBodyIsBatchedWithoutGapOrDoubledRow )
+{
+	Hold( 0, 1, 5 );
+	MakeField();
+	po().m_fAppearances[PlayerOptions::Granulate] = 0.1f;
+	Frame();
+	std::vector<const Draw *> strips = Kind( RageDisplay_Recording::DRAW_QUAD_STRIP );
+	ASSERT_GE( strips.size(), 2u );
+	EXPECT_LE( strips[0]->aVertices.size(), 512u );
+	// Consecutive batches of the body share one row.
+	std::vector<const Draw *> body;
+	for( const Draw *d: strips )
+		if( d->state.bTextureWrapping && d->state.textureMode == RageDisplay_Recording::TEXMODE_MODULATE )
+			body.push_back( d );
+	ASSERT_GE( body.size(), 2u );
+	for( size_t i = 0; i + 1 < body.size(); ++i )
+	{
+		EXPECT_LE( body[i]->aVertices.size(), 512u );
+		EXPECT_FLOAT_EQ( body[i]->aScreen.back().y, body[i + 1]->aScreen[1].y );
+		EXPECT_LT( body[i + 1]->aScreen[2].y, body[i + 1]->aScreen[3].y + 1 );
+	}
+}
+
+TEST_F( NoteFieldTest, ActiveAndPartlyHeldHolds )
+{
+	TapNote tn = TAP_ORIGINAL_HOLD_HEAD;
+	tn.HoldResult.bActive = tn.HoldResult.bHeld = true;
+	Hold( 0, 1, 5, tn );
+	MakeField();
+	Frame();
+	EXPECT_TRUE( HasQuadAt( 224, 112 ) );
+	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
+
+	// Released after being held to beat 2: the body starts there.
+	tn.HoldResult.bActive = tn.HoldResult.bHeld = false;
+	tn.HoldResult.iLastHeldRow = BeatToNoteRow( 2 );
+	m_Notes.ClearAll();
+	Hold( 0, 1, 5, tn );
+	Frame();
+	std::vector<float> rows = StripRows();
+	ASSERT_FALSE( rows.empty() ) << m_Display->Draws().size();
+	EXPECT_NEAR( rows.front(), 240, 1e-3f );
+}
+
+TEST_F( NoteFieldTest, HoldCullModes )
+{
+	Hold( 0, 1, 5 );
+	MakeField();
+	struct { float f; CullMode c; } cases[] = { { 0, CULL_NONE }, { 0.5f, CULL_FRONT }, { 2, CULL_BACK } };
+	for( auto &k: cases )
+	{
+		po().m_fEffects[PlayerOptions::HoldCull] = k.f;
+		Frame();
+		auto strips = Kind( RageDisplay_Recording::DRAW_QUAD_STRIP );
+		ASSERT_FALSE( strips.empty() );
+		EXPECT_EQ( strips[0]->state.cull, k.c ) << k.f;
+	}
+}
+
+TEST_F( NoteFieldTest, DrawRangeFromOptions )
+{
+	MakeField();
+	float f1, f2;
+	struct { const char *mods; float first, last; } cases[] = {
+		{ "", -128, 400 }, { "-100% drawsize", -128, 0 }, { "mini", -256, 800 }, { "centered,boomerang", -368, 400 },
+	};
+	for( auto &k: cases )
+	{
+		Mods( k.mods );
+		m_pField->GetPixelRange( f1, f2 );
+		EXPECT_EQ( f1, k.first ) << k.mods;
+		EXPECT_EQ( f2, k.last ) << k.mods;
+	}
+	// A song attack's absurd level saturates instead of overflowing.
+	Mods( "" );
+	po().m_fEffects[PlayerOptions::Mini] = 1e30f;
+	m_pField->GetPixelRange( f1, f2 );
+	EXPECT_EQ( f1, (float) INT_MIN );
+	EXPECT_EQ( f2, (float) INT_MAX );
+	po().m_fEffects[PlayerOptions::Mini] = NAN;
+	m_pField->GetPixelRange( f1, f2 );
+	EXPECT_EQ( f1, 0 );
+}
+
+TEST_F( NoteFieldTest, FieldHideDrawsNothingAndFailFadeRuns )
+{
+	FixtureChart();
+	MakeField();
+	po().m_fFieldTransforms[PlayerOptions::FieldHide] = 0.5f;
+	Frame();
+	EXPECT_TRUE( m_Display->Draws().empty() );
+	po().m_fFieldTransforms[PlayerOptions::FieldHide] = 0;
+	m_pField->FadeToFail();
+	for( int i = 0; i < 45; ++i )
+		m_pField->Update( 1 / 60.f );
+	EXPECT_NEAR( m_pField->m_fFadeToFailPercent, 0.5f, 1e-3f );
+	m_pField->FadeToFail();
+	for( int i = 0; i < 60; ++i )
+		m_pField->Update( 1 / 60.f );
+	EXPECT_EQ( m_pField->m_fFadeToFailPercent, 1 );
+}
+
+TEST_F( NoteFieldTest, EarlyBeatsBadColumnsAndAttackTexts )
+{
+	TapNote attack = TAP_ORIGINAL_ATTACK;
+	attack.sAttackModifiers = "../x";
+	Tap( 1, 1, attack );
+	MakeField();
+	m_pGS->m_fSongBeat = -5000;
+	EXPECT_NE( m_pField->GetNoteDisplaySetAtBeat(), nullptr );
+	m_pGS->m_fSongBeat = 0;
+
+	m_pField->Step( 9, TNS_PERFECT );
+	m_pField->DidTapNote( -1, TNS_PERFECT, false );
+	EXPECT_TRUE( m_Log.Has( "column 9 is not one of the field's 4" ) );
+	EXPECT_TRUE( m_Log.Has( "column -1" ) );
+
+	for( int i = 0; i < 3; ++i )
+		Frame();
+	// Reported once, drawn as the missing graphic, never looked up by path.
+	EXPECT_EQ( m_Log.Count( "no graphic for the attack \"../x\"" ), 1 ) << m_Log.Text();
+	EXPECT_TRUE( HasQuadAt( 288, 176 ) );
+}
+
+TEST_F( NoteFieldTest, DisplaysShareActorsByNoteSkinAndPath )
+{
+	NOTESKIN->SetCurrentNoteSkin( "default" );
+	const CStdString sPath = NOTESKIN->GetPath( "Left", "tap mine" );
+	const int iBefore = NoteDisplay::GetSharedRefCount( "default", sPath );
+	{
+		NoteDisplay a, b;
+		a.Load( 0, p(), 256 );
+		b.Load( 1, p(), 256 );
+		// Every column shares the game-independent mine.
+		EXPECT_EQ( NoteDisplay::GetSharedRefCount( "default", sPath ), iBefore + 2 );
+		{
+			NoteDisplay c;
+			c.Load( 0, p(), 256 );
+			EXPECT_EQ( NoteDisplay::GetSharedRefCount( "default", sPath ), iBefore + 3 );
+		}
+		EXPECT_EQ( NoteDisplay::GetSharedRefCount( "default", sPath ), iBefore + 2 );
+		// Note colours: a row fitting no note type draws with the 64th.
+		EXPECT_EQ( a.GetTapActor( 1 / 48.f ), a.GetTapActor( 1 / 16.f ) );
+		EXPECT_NE( a.GetTapActor( 1 ), a.GetTapActor( 1 / 16.f ) );
+	}
+	NOTESKIN->SetCurrentNoteSkin( "" );
+	EXPECT_EQ( NoteDisplay::GetSharedRefCount( "default", sPath ), iBefore );
+}
+
+TEST_F( NoteFieldTest, SpiralHoldsEndAndZeroLengthHolds )
+{
+	Hold( 0, 1, 5 );
+	TapNote zero = TAP_ORIGINAL_HOLD_HEAD;
+	zero.iDuration = 0;
+	m_Notes.SetTapNote( 1, BeatToNoteRow( 2 ), zero );
+	MakeField();
+	for( const char *m: { "spiralholds", "-100% spiralholds", "spiralholds,1e30% longholds" } )
+	{
+		Mods( m );
+		Frame();
+		EXPECT_FALSE( Kind( RageDisplay_Recording::DRAW_QUAD_STRIP ).empty() ) << m;
+	}
+	Mods( "spiralholds" );
+	NOTESKIN->SetCurrentNoteSkin( "default" );
+	NoteDisplay d;
+	d.Load( 1, p(), 256 );
+	NOTESKIN->SetCurrentNoteSkin( "" );
+	EXPECT_EQ( d.SpiralEndBeat( zero, BeatToNoteRow( 2 ) ), 2 );
+}
