@@ -160,6 +160,7 @@ PlayerReplayer::PlayerReplayer()
 	RageTimer::SetNowFn( &Now );
 	ClockUS() = START_US;
 	Trace().clear();
+	Player::SetPostScreenMessageFn( []( ScreenMessage sm ) { Add( ssprintf( "S %d", sm ) ); } );
 	if( GAMEMAN == nullptr )
 	{
 		m_pGameMan.reset( new GameManager );
@@ -192,6 +193,7 @@ PlayerReplayer::~PlayerReplayer()
 	if( INPUTFILTER == m_pFilter.get() )
 		INPUTFILTER = nullptr;
 	INPUTHOOKS() = m_OldHooks;
+	Player::SetPostScreenMessageFn( nullptr );
 	if( GAMEMAN == m_pGameMan.get() )
 		GAMEMAN = nullptr;
 	RageTimer::SetNowFn( nullptr );

@@ -147,3 +147,16 @@ TEST_F( ReplayTest, TheFilterAndSoundClocksFollowTheTimer )
 	ClockUS() += 1500;
 	EXPECT_EQ( AlsaPcm::Now() - iMono, 1500 );
 }
+
+TEST( ReplayTool, ReplaysTheDefaultScriptAgainstItsGolden )
+{
+	const std::string d = std::string( TREVALION_TEST_DATA ) + "/gameplay/";
+	const std::string sArgs = "replay --song '" + d + "replay.jx' --script '" + d + "default.replay' --hz 144 --golden '";
+	int iCode = -1;
+	const std::string sOut = RunTool( "gametool", sArgs + d + "default.trace'", &iCode );
+	EXPECT_EQ( iCode, 0 ) << sOut;
+	EXPECT_NE( sOut.find( "# largest |stored - scripted| offset: 0.000000 s" ), std::string::npos );
+	// Any other trace is a difference.
+	RunTool( "gametool", sArgs + d + "replay.jx'", &iCode );
+	EXPECT_EQ( iCode, 1 );
+}
