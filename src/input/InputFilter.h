@@ -61,7 +61,7 @@ public:
 	void ResetRepeatRate();
 
 	// Where "now" comes from; tests put in a clock of their own. Null: the
-	// real clock.
+	// engine timer, which follows a test clock behind RageTimer.
 	typedef RageTimer (*ClockFn)();
 	static void SetClock( ClockFn pClock );
 

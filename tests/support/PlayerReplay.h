@@ -22,6 +22,7 @@
 #include "gameplay/CombinedLifeMeter.h"
 #include "gameplay/LifeMeter.h"
 #include "gameplay/Player.h"
+#include "gameplay/PlayerReplayer.h"
 #include "gameplay/ScoreDisplay.h"
 #include "gamestate/GameState.h"
 #include "gamestate/PlayerStageStats.h"
@@ -37,74 +38,15 @@
 
 namespace PlayerReplay
 {
-inline std::vector<std::string> &Trace()
-{
-	static std::vector<std::string> v;
-	return v;
-}
-inline void Add( const std::string &s ) { Trace().push_back( s ); }
-
-inline int64_t &ClockUS()
-{
-	static int64_t i = 1000000;
-	return i;
-}
-inline int64_t Now() { return ClockUS(); }
-
-class RecordingLifeMeter: public LifeMeter
-{
-public:
-	void ChangeLife( HoldNoteScore hns, TapNoteScore tns ) override { Add( ssprintf( "L ChangeLife %d %d", hns, tns ) ); }
-	void ChangeLife( TapNoteScore tns ) override { Add( ssprintf( "L ChangeLife %d", tns ) ); }
-	void OnDancePointsChange() override { Add( "L OnDancePointsChange" ); }
-	bool IsInDanger() const override { return false; }
-	bool IsHot() const override { return false; }
-	bool IsFailing() const override { return false; }
-	float GetLife() const override { return 0.5f; }
-	void SetLife( float ) override {}
-	void UpdateNonstopLifebar( int, int, int ) override {}
-	void ForceFail() override {}
-};
-
-class RecordingScoreDisplay: public ScoreDisplay
-{
-public:
-	void SetScore( int iScore ) override { Add( ssprintf( "D SetScore %d", iScore ) ); }
-	void OnJudgment( HoldNoteScore hns, TapNoteScore tns ) override { Add( ssprintf( "D OnJudgment %d %d", hns, tns ) ); }
-	void OnJudgment( TapNoteScore tns ) override { Add( ssprintf( "D OnJudgment %d", tns ) ); }
-};
-
-// Every message whose name the player may broadcast.
-class MessageTrace: public IMessageSubscriber
-{
-public:
-	explicit MessageTrace( const std::vector<CStdString> &as ): m_as( as )
-	{
-		for( const CStdString &s: m_as )
-			MESSAGEMAN->Subscribe( this, s );
-	}
-	~MessageTrace() override
-	{
-		for( const CStdString &s: m_as )
-			MESSAGEMAN->Unsubscribe( this, s );
-	}
-	void HandleMessage( const CStdString &s ) override { Add( "M " + s ); }
-private:
-	std::vector<CStdString> m_as;
-};
-
-inline std::vector<CStdString> PlayerMessageNames()
-{
-	std::vector<CStdString> v = { "StepP1" };
-	for( int w = 1; w <= 8; ++w )
-	{
-		for( const char *s: { "Fk_P1_W%d_Early", "Fk_P1_W%d_Late", "Fk_P1_W%d", "Fk_P1_Complete_W%d" } )
-			v.push_back( ssprintf( s, w ) );
-		for( int c = 0; c < 4; ++c )
-			v.push_back( ssprintf( "Fk_P1_%d_W%d", c, w ) );
-	}
-	return v;
-}
+// One trace, clock and set of recorders with the engine's replayer.
+inline std::vector<std::string> &Trace() { return PlayerReplayer::Trace(); }
+inline void Add( const std::string &s ) { PlayerReplayer::Add( s ); }
+inline int64_t &ClockUS() { return PlayerReplayer::ClockUS(); }
+inline int64_t Now() { return PlayerReplayer::Now(); }
+using RecordingLifeMeter = PlayerReplayer::RecordingLifeMeter;
+using RecordingScoreDisplay = PlayerReplayer::RecordingScoreDisplay;
+using MessageTrace = PlayerReplayer::MessageTrace;
+inline std::vector<CStdString> PlayerMessageNames() { return PlayerReplayer::PlayerMessageNames(); }
 
 struct Fixture: ActorFileFixture
 {
@@ -156,40 +98,10 @@ struct Fixture: ActorFileFixture
 
 	void WriteTheme()
 	{
-		std::string s = "[Common]\nColorP1=1,1,1,1\nColorP2=1,1,1,1\n[Player]\n";
-		for( const char *k: { "ReceptorArrowsYStandard=-125", "ReceptorArrowsYReverse=145", "JudgmentY=-30",
-			"JudgmentYReverse=30", "JudgmentCenteredAddY=0", "JudgmentCenteredAddYReverse=0", "ComboY=30",
-			"ComboYReverse=-30", "ComboCenteredAddY=0", "ComboCenteredAddYReverse=0", "AttackDisplayY=0",
-			"AttackDisplayYReverse=0", "HoldJudgmentYStandard=-90", "HoldJudgmentYReverse=90",
-			"BrightGhostComboThreshold=100", "TapJudgmentsUnderField=0", "HoldJudgmentsUnderField=0",
-			"StartDrawingAtPixels=-200", "StopDrawingAtPixels=400", "MaxProTimingError=1000",
-			"ComboOnCommand=", "JudgmentOnCommand=" } )
-			s += std::string( k ) + "\n";
-		for( const char *w: { "Judgment", "Combo", "AttackDisplay" } )
-			s += ssprintf( "%sXOffsetBothSides=0\n%sXOffsetOneSideP1=0\n%sXOffsetOneSideP2=0\n", w, w, w );
-		s += "[Judgment]\n";
-		for( const char *j: { "Marvelous", "Perfect", "Great", "Good", "Boo", "Miss" } )
-			s += ssprintf( "%sCommand=\n%sOddCommand=\n%sEvenCommand=\n", j, j, j );
-		s += "[HoldJudgment]\nOKCommand=\nNGCommand=\nOKOddCommand=\nNGOddCommand=\nOKEvenCommand=\nNGEvenCommand=\n";
-		s += "[Combo]\nShowComboAt=4\nLabelX=0\nLabelY=0\nLabelOnCommand=\nNumberX=0\nNumberY=0\nNumberOnCommand=\n"
-			"NumberMinZoom=1\nNumberMaxZoom=2\nNumberMaxZoomAt=1000\nPulseCommand=\nFullComboGreatsCommand=\n"
-			"FullComboPerfectsCommand=\nFullComboMarvelousesCommand=\nFullComboBrokenCommand=\nMissComboCommand=\nShowMissCombo=1\n";
-		s += "[AttackDisplay]\n1.5xP1OnCommand=\n";
-		Write( "Themes/replay/metrics.ini", s );
+		PlayerReplayer::WriteTheme( "/Themes/replay/" );
 		// Profiles keep Lua tables, serialised by the theme's own Serialize.
 		std::ifstream serialize( TREVALION_SOURCE_DIR "/Themes/default/Scripts/Serialize.lua" );
 		Write( "Themes/replay/Scripts/Serialize.lua", std::string( std::istreambuf_iterator<char>( serialize ), {} ) );
-		WriteImage( "Themes/replay/Graphics/Judgment label 2x6.png", 64, 96 );
-		WriteImage( "Themes/replay/Graphics/Judgment BeginnerLabel 2x6.png", 64, 96 );
-		WriteImage( "Themes/replay/Graphics/HoldJudgment label 1x2.png", 32, 32 );
-		for( const char *g: { "100milestone", "1000milestone", "label", "misses" } )
-			WriteImage( ssprintf( "Themes/replay/Graphics/Combo %s.png", g ), 8, 8 );
-		// Silent sounds: a file that does not decode plays nothing.
-		for( const char *snd: { "mine", "course attack launch", "course attack ending", "battle attack launch", "battle attack ending" } )
-			Write( ssprintf( "Themes/replay/Sounds/Player %s.wav", snd ), "" );
-		WriteImage( "Themes/replay/Graphics/AttackDisplay attack 1_5x.png", 8, 8 );
-		Write( "Themes/replay/Fonts/Combo numbers.ini", "[common]\nDefaultWidth=10\n[main]\nLine 0=0123456789\nMAP U+F8FF=0\n" );
-		WriteImage( "Themes/replay/Fonts/Combo numbers 10x1.png", 160, 16 );
 	}
 
 	// One tap per (column, beat).
@@ -208,13 +120,7 @@ struct Fixture: ActorFileFixture
 
 	// The music reading at the current clock: an exact line from song
 	// second 0 at clock t0 = 1 s.
-	void FeedMusic()
-	{
-		const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
-		const double fSeconds = ( ClockUS() - 1000000 ) / 1e6 * fRate;
-		const RageTimer now( int( ClockUS() / 1000000 ), int( ClockUS() % 1000000 ) );
-		GAMESTATE->UpdateSongPosition( (float) fSeconds, m_Song.m_Timing, now, fSeconds, now );
-	}
+	void FeedMusic() { PlayerReplayer::FeedMusic( m_Song.m_Timing ); }
 
 	struct Press { double fSongSeconds; int iCol; };
 

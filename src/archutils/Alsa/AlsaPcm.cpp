@@ -2,17 +2,17 @@
 #include "archutils/Alsa/AlsaPcm.h"
 #include "core/RageLog.h"
 #include "core/RageThreads.h"
+#include "core/RageTimer.h"
 
 #include <alsa/asoundlib.h>
 #include <cstdarg>
-#include <ctime>
 #include <mutex>
 
+// The engine's clock on the monotonic scale: a test clock behind the timer
+// moves the sound layer with everything else.
 static int64_t MonotonicMicroseconds()
 {
-	timespec ts;
-	clock_gettime( CLOCK_MONOTONIC, &ts );
-	return int64_t( ts.tv_sec ) * 1000000 + ts.tv_nsec / 1000;
+	return RageTimer().GetMonotonicMicroseconds();
 }
 
 static std::atomic<AlsaPcm::ClockFn> g_pClock { MonotonicMicroseconds };

@@ -20,7 +20,8 @@ public:
 	static constexpr int PERIOD_FRAMES = 256;
 	static constexpr int BUFFER_FRAMES = 2048;
 
-	// The layer's monotonic clock in microseconds; tests replace it.
+	// The layer's monotonic clock in microseconds: the engine timer's, so it
+	// follows a test clock behind RageTimer; tests may also replace it alone.
 	typedef int64_t (*ClockFn)();
 	static void SetClock( ClockFn pFn );
 	static int64_t Now();

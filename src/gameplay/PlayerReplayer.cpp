@@ -1,0 +1,314 @@
+#include "core/global.h"
+#include "gameplay/PlayerReplayer.h"
+#include "charts/GameManager.h"
+#include "charts/NoteData.h"
+#include "charts/Style.h"
+#include "charts/TimingData.h"
+#include "core/RageException.h"
+#include "core/RageLog.h"
+#include "core/RageTimer.h"
+#include "core/RageUtil.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Save_PNG.h"
+#include "files/RageFile.h"
+#include "files/RageFileManager.h"
+#include "gameplay/Player.h"
+#include "gamestate/GameState.h"
+#include "gamestate/PlayerStageStats.h"
+#include "gamestate/PlayerState.h"
+#include "input/InputFilter.h"
+#include "input/InputMapper.h"
+#include "songs/Song.h"
+#include "themes/ThemeManager.h"
+#include <cmath>
+
+std::vector<std::string> &PlayerReplayer::Trace()
+{
+	static std::vector<std::string> v;
+	return v;
+}
+void PlayerReplayer::Add( const std::string &s ) { Trace().push_back( s ); }
+
+int64_t &PlayerReplayer::ClockUS()
+{
+	static int64_t i = START_US;
+	return i;
+}
+
+namespace
+{
+RageTimer StampOf( int64_t iUS ) { return RageTimer( int( iUS / 1000000 ), int( iUS % 1000000 ) ); }
+
+void WriteFile( const CStdString &sPath, const CStdString &sBytes )
+{
+	RageFile f;
+	if( !f.Open( sPath, RageFile::WRITE ) || f.Write( sBytes ) < 0 )
+		RageFatalError( "cannot write \"%s\": %s", sPath.c_str(), f.GetError().c_str() );
+}
+
+void WriteImage( const CStdString &sPath, int iWidth, int iHeight )
+{
+	std::unique_ptr<RageSurface> pImg( CreateSurface( iWidth, iHeight, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 ) );
+	for( int y = 0; y < iHeight; ++y )
+		for( int x = 0; x < iWidth; ++x )
+			( (uint32_t *) ( pImg->pixels + y * pImg->pitch ) )[x] = 0xFF808080;
+	RageFile f;
+	CStdString sError;
+	if( !f.Open( sPath, RageFile::WRITE ) || !SavePNG( pImg.get(), f, sError ) )
+		RageFatalError( "cannot write \"%s\": %s %s", sPath.c_str(), f.GetError().c_str(), sError.c_str() );
+}
+}
+
+void PlayerReplayer::FeedMusic( const TimingData &timing )
+{
+	const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
+	const double fSeconds = ( ClockUS() - START_US ) / 1e6 * fRate;
+	const RageTimer now = StampOf( ClockUS() );
+	GAMESTATE->UpdateSongPosition( (float) fSeconds, timing, now, fSeconds, now );
+}
+
+std::vector<CStdString> PlayerReplayer::PlayerMessageNames()
+{
+	std::vector<CStdString> v = { "StepP1" };
+	for( int w = 1; w <= 8; ++w )
+	{
+		for( const char *s: { "Fk_P1_W%d_Early", "Fk_P1_W%d_Late", "Fk_P1_W%d", "Fk_P1_Complete_W%d" } )
+			v.push_back( ssprintf( s, w ) );
+		for( int c = 0; c < 4; ++c )
+			v.push_back( ssprintf( "Fk_P1_%d_W%d", c, w ) );
+	}
+	for( int c = 0; c < 4; ++c )
+		v.push_back( ssprintf( "P1_%d_Miss", c ) );
+	return v;
+}
+
+void PlayerReplayer::WriteTheme( const CStdString &sDir )
+{
+	std::string s = "[Common]\nColorP1=1,1,1,1\nColorP2=1,1,1,1\n[Gameplay]\nComboIsPerRow=0\n[Player]\n";
+	for( const char *k: { "ReceptorArrowsYStandard=-125", "ReceptorArrowsYReverse=145", "JudgmentY=-30",
+		"JudgmentYReverse=30", "JudgmentCenteredAddY=0", "JudgmentCenteredAddYReverse=0", "ComboY=30",
+		"ComboYReverse=-30", "ComboCenteredAddY=0", "ComboCenteredAddYReverse=0", "AttackDisplayY=0",
+		"AttackDisplayYReverse=0", "HoldJudgmentYStandard=-90", "HoldJudgmentYReverse=90",
+		"BrightGhostComboThreshold=100", "TapJudgmentsUnderField=0", "HoldJudgmentsUnderField=0",
+		"StartDrawingAtPixels=-200", "StopDrawingAtPixels=400", "MaxProTimingError=1000",
+		"ComboOnCommand=", "JudgmentOnCommand=" } )
+		s += std::string( k ) + "\n";
+	for( const char *w: { "Judgment", "Combo", "AttackDisplay" } )
+		s += ssprintf( "%sXOffsetBothSides=0\n%sXOffsetOneSideP1=0\n%sXOffsetOneSideP2=0\n", w, w, w );
+	s += "[Judgment]\n";
+	for( const char *j: { "Marvelous", "Perfect", "Great", "Good", "Boo", "Miss" } )
+		s += ssprintf( "%sCommand=\n%sOddCommand=\n%sEvenCommand=\n", j, j, j );
+	s += "[HoldJudgment]\nOKCommand=\nNGCommand=\nOKOddCommand=\nNGOddCommand=\nOKEvenCommand=\nNGEvenCommand=\n";
+	s += "[Combo]\nShowComboAt=4\nLabelX=0\nLabelY=0\nLabelOnCommand=\nNumberX=0\nNumberY=0\nNumberOnCommand=\n"
+		"NumberMinZoom=1\nNumberMaxZoom=2\nNumberMaxZoomAt=1000\nPulseCommand=\nFullComboGreatsCommand=\n"
+		"FullComboPerfectsCommand=\nFullComboMarvelousesCommand=\nFullComboBrokenCommand=\nMissComboCommand=\nShowMissCombo=1\n";
+	s += "[AttackDisplay]\n1.5xP1OnCommand=\n";
+	WriteFile( sDir + "metrics.ini", s );
+	WriteImage( sDir + "Graphics/Judgment label 2x6.png", 64, 96 );
+	WriteImage( sDir + "Graphics/Judgment BeginnerLabel 2x6.png", 64, 96 );
+	WriteImage( sDir + "Graphics/HoldJudgment label 1x2.png", 32, 32 );
+	for( const char *g: { "100milestone", "1000milestone", "label", "misses" } )
+		WriteImage( sDir + ssprintf( "Graphics/Combo %s.png", g ), 8, 8 );
+	// Silent sounds: a file that does not decode plays nothing.
+	for( const char *snd: { "mine", "course attack launch", "course attack ending", "battle attack launch", "battle attack ending" } )
+		WriteFile( sDir + ssprintf( "Sounds/Player %s.wav", snd ), "" );
+	WriteImage( sDir + "Graphics/AttackDisplay attack 1_5x.png", 8, 8 );
+	WriteFile( sDir + "Fonts/Combo numbers.ini", "[common]\nDefaultWidth=10\n[main]\nLine 0=0123456789\nMAP U+F8FF=0\n" );
+	WriteImage( sDir + "Fonts/Combo numbers 10x1.png", 160, 16 );
+	FILEMAN->FlushDirCache();
+}
+
+void PlayerReplayer::RecordingLifeMeter::ChangeLife( HoldNoteScore hns, TapNoteScore tns ) { Add( ssprintf( "L ChangeLife %d %d", hns, tns ) ); }
+void PlayerReplayer::RecordingLifeMeter::ChangeLife( TapNoteScore tns ) { Add( ssprintf( "L ChangeLife %d", tns ) ); }
+void PlayerReplayer::RecordingLifeMeter::OnDancePointsChange() { Add( "L OnDancePointsChange" ); }
+void PlayerReplayer::RecordingScoreDisplay::SetScore( int iScore ) { Add( ssprintf( "D SetScore %d", iScore ) ); }
+void PlayerReplayer::RecordingScoreDisplay::OnJudgment( HoldNoteScore hns, TapNoteScore tns ) { Add( ssprintf( "D OnJudgment %d %d", hns, tns ) ); }
+void PlayerReplayer::RecordingScoreDisplay::OnJudgment( TapNoteScore tns ) { Add( ssprintf( "D OnJudgment %d", tns ) ); }
+
+PlayerReplayer::MessageTrace::MessageTrace( const std::vector<CStdString> &as ): m_as( as )
+{
+	for( const CStdString &s: m_as )
+		MESSAGEMAN->Subscribe( this, s );
+}
+PlayerReplayer::MessageTrace::~MessageTrace()
+{
+	for( const CStdString &s: m_as )
+		MESSAGEMAN->Unsubscribe( this, s );
+}
+void PlayerReplayer::MessageTrace::HandleMessage( const CStdString &s ) { Add( "M " + s ); }
+
+PlayerReplayer::ComboKeeper::ComboKeeper( PlayerState *pPlayerState, PlayerStageStats *pPlayerStageStats ):
+	ScoreKeeper( pPlayerState, pPlayerStageStats )
+{
+	if( THEME->HasMetric( "Gameplay", "ComboIsPerRow" ) )
+		m_bComboIsPerRow = THEME->GetMetricB( "Gameplay", "ComboIsPerRow" );
+}
+
+void PlayerReplayer::ComboKeeper::HandleTapRowScore( TapNoteScore scoreOfLastTap, int iNumTapsInRow, int iRow )
+{
+	PlayerStageStats &pss = *m_pPlayerStageStats;
+	const int iIncrement = m_bComboIsPerRow ? 1 : iNumTapsInRow;
+	if( scoreOfLastTap >= TNS_GREAT && pss.iCurMissCombo == 0 )
+		pss.iCurCombo += iIncrement;
+	else if( scoreOfLastTap < TNS_GOOD )
+		pss.iCurCombo = 0;
+	Add( ssprintf( "R %d %d %d %d %d", iRow, scoreOfLastTap, iNumTapsInRow, pss.iCurCombo, pss.iCurMissCombo ) );
+}
+
+PlayerReplayer::PlayerReplayer()
+{
+	RageTimer::SetNowFn( &Now );
+	ClockUS() = START_US;
+	Trace().clear();
+	Player::SetPostScreenMessageFn( []( ScreenMessage sm ) { Add( ssprintf( "S %d", sm ) ); } );
+	if( GAMEMAN == nullptr )
+	{
+		m_pGameMan.reset( new GameManager );
+		GAMEMAN = m_pGameMan.get();
+	}
+	m_OldHooks = INPUTHOOKS();
+	INPUTHOOKS().GetCurrentGame = [] { return GAMESTATE->GetCurrentGame(); };
+	INPUTHOOKS().GetCurrentStyle = [] { return GAMESTATE->GetCurrentStyle(); };
+	if( GAMESTATE->GetCurrentStyle() == nullptr )
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	ASSERT( GAMESTATE->GetCurrentStyle() != nullptr );
+	if( INPUTFILTER == nullptr )
+	{
+		m_pFilter.reset( new InputFilter );
+		INPUTFILTER = m_pFilter.get();
+	}
+	if( INPUTMAPPER == nullptr )
+	{
+		m_pMapper.reset( new InputMapper );
+		INPUTMAPPER = m_pMapper.get();
+	}
+}
+
+PlayerReplayer::~PlayerReplayer()
+{
+	m_pMessages.reset();
+	m_pPlayer.reset();
+	if( INPUTMAPPER == m_pMapper.get() )
+		INPUTMAPPER = nullptr;
+	if( INPUTFILTER == m_pFilter.get() )
+		INPUTFILTER = nullptr;
+	INPUTHOOKS() = m_OldHooks;
+	Player::SetPostScreenMessageFn( nullptr );
+	if( GAMEMAN == m_pGameMan.get() )
+		GAMEMAN = nullptr;
+	RageTimer::SetNowFn( nullptr );
+}
+
+void PlayerReplayer::Load( const NoteData &nd, PlayerStageStats *pPlayerStageStats )
+{
+	m_pMessages.reset();
+	m_pPlayer.reset();
+	PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+	ps.m_bAwake = true;
+	m_pPlayerStageStats = pPlayerStageStats;
+	m_pKeeper.reset( pPlayerStageStats ? new ComboKeeper( &ps, pPlayerStageStats ) : nullptr );
+	m_pPlayer.reset( new Player );
+	m_pPlayer->Init( "Player", &ps, pPlayerStageStats, &m_LifeMeter, nullptr, &m_ScoreDisplay, &m_SecondaryScoreDisplay,
+		nullptr, m_pKeeper.get(), nullptr );
+	m_pPlayer->Load( nd );
+	m_pMessages.reset( new MessageTrace( PlayerMessageNames() ) );
+	// Every run starts the clock again: a filter of the replayer's own
+	// starts again with it.
+	if( m_pFilter && INPUTFILTER == m_pFilter.get() )
+	{
+		m_pFilter.reset( new InputFilter );
+		INPUTFILTER = m_pFilter.get();
+	}
+	m_fPendingPress.assign( Player::MAX_COLUMNS, 0 );
+	m_fLargestError = 0;
+}
+
+void PlayerReplayer::Deliver( const ReplayEvent &ev, int64_t iStampUS )
+{
+	const GameInput gi = INPUTMAPPER->StyleToGame( StyleInput( PLAYER_1, ev.iCol ) );
+	DeviceInput di;
+	bool bMapped = false;
+	for( int iSlot = 0; iSlot < InputMapper::NUM_GAME_TO_DEVICE_SLOTS && !bMapped; ++iSlot )
+		bMapped = INPUTMAPPER->GameToDevice( gi, iSlot, di );
+	if( !bMapped )
+	{
+		LOG->Warn( "Replay line %d: column %d has no key", ev.iLine, ev.iCol );
+		return;
+	}
+	if( ev.bPress )
+		m_fPendingPress[ev.iCol] = ev.fSongSeconds;
+	di.level = ev.bPress ? 1.0f : 0.0f;
+	di.bDown = ev.bPress;
+	di.ts = StampOf( iStampUS );
+	INPUTFILTER->ButtonPressed( di, ev.bPress );
+}
+
+void PlayerReplayer::Step( int iCol, const DeviceInput &di, double fScriptedSeconds )
+{
+	// The column's cells still open, to find the one this press judges.
+	const NoteData &nd = m_pPlayer->GetNoteData();
+	std::vector<int> viOpen;
+	for( NoteData::const_iterator it = nd.begin( iCol ); it != nd.end( iCol ); ++it )
+		if( it->second.type != TapNote::empty && it->second.result.tns == TNS_NONE )
+			viOpen.push_back( it->first );
+	const int iTimingBefore = m_pPlayerStageStats ? m_pPlayerStageStats->iStepTimingSum : 0;
+
+	m_pPlayer->StepFromInput( iCol, di.ts );
+
+	for( int iRow: viOpen )
+	{
+		const TapNote &tn = nd.GetTapNote( iCol, iRow );
+		if( tn.result.tns == TNS_NONE )
+			continue;
+		const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
+		const double fNoteSeconds = GAMESTATE->m_pCurSong.Get()->GetElapsedTimeFromBeat( NoteRowToBeat( iRow ) );
+		const double fScripted = ( fScriptedSeconds - fNoteSeconds ) / fRate;
+		const int iError = m_pPlayerStageStats ? m_pPlayerStageStats->iStepTimingSum - iTimingBefore : 0;
+		// Adding 0 turns a negative zero into zero.
+		Add( ssprintf( "J %d %d %d %+.6f %+.6f %d", iRow, iCol, tn.result.tns, fScripted + 0.0, tn.result.fTapNoteOffset + 0.0, iError ) );
+		m_fLargestError = std::max( m_fLargestError, std::fabs( tn.result.fTapNoteOffset - fScripted ) );
+		break;
+	}
+}
+
+void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz )
+{
+	ASSERT( m_pPlayer != nullptr && iHz > 0 );
+	const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
+	const TimingData &timing = GAMESTATE->m_pCurSong.Get()->m_Timing;
+	size_t iNext = 0;
+	int64_t iLastFrameUS = START_US;
+	for( int64_t k = 0; iNext < events.size(); ++k )
+	{
+		const int64_t iFrameUS = START_US + std::llround( k * 1e6 / iHz );
+		const float fDelta = ( iFrameUS - iLastFrameUS ) / 1e6f;
+		iLastFrameUS = iFrameUS;
+		ClockUS() = iFrameUS;
+		FeedMusic( timing );
+		m_pPlayer->Update( fDelta );
+
+		// What the drivers saw since the last frame, then the frame's input.
+		for( ; iNext < events.size(); ++iNext )
+		{
+			const int64_t iStampUS = ReplayScript::StampMicroseconds( events[iNext].fSongSeconds, 0, START_US, fRate );
+			if( iStampUS > iFrameUS )
+				break;
+			Deliver( events[iNext], iStampUS );
+		}
+		INPUTFILTER->Update( fDelta );
+		std::vector<InputEvent> aEvents;
+		INPUTFILTER->GetInputEvents( aEvents );
+		for( const InputEvent &ie: aEvents )
+		{
+			if( ie.m_Type != IET_FIRST_PRESS )
+				continue;
+			GameInput gi;
+			if( !INPUTMAPPER->DeviceToGame( ie.m_DeviceInput, gi ) )
+				continue;
+			const StyleInput si = INPUTMAPPER->GameToStyle( gi );
+			if( si.player != PLAYER_1 || si.col < 0 || si.col >= m_pPlayer->GetNumTracks() )
+				continue;
+			Step( si.col, ie.m_DeviceInput, m_fPendingPress[si.col] );
+		}
+	}
+}

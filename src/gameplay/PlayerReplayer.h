@@ -1,0 +1,148 @@
+#ifndef PLAYER_REPLAYER_H
+#define PLAYER_REPLAYER_H
+
+// Plays a scripted performance into one player on a clock of its own and
+// writes everything the player reports into one trace, so a run can be
+// compared line by line with what the rules say it must give.
+//
+// The music is an exact line on the clock (song second 0 at START_US),
+// fed to the game state every frame. Each script event, stamped with its
+// own time in whole microseconds, reaches the input filter at the first
+// frame at or after its stamp, goes through the input mapper and the
+// style, and a first press reaches Player::StepFromInput with its stamp.
+// Frame k runs at round(k * 10^6 / Hz) microseconds: music position, player
+// update, input.
+//
+// Trace lines: "J row col score offset stored error_ms" (a judged cell:
+// the scripted offset and the stored one, seconds, late positive),
+// "R row score taps combo misscombo" (a row as the score keeper gets it),
+// "M" judgment messages, "S" screen messages, "L" and "D" life meter and
+// score display calls.
+
+#include "core/global.h"
+#include "gameplay/CombinedLifeMeter.h"
+#include "gameplay/LifeMeter.h"
+#include "gameplay/ReplayScript.h"
+#include "gameplay/ScoreDisplay.h"
+#include "gamestate/ScoreKeeper.h"
+#include "input/DeviceInput.h"
+#include "input/InputHooks.h"
+#include "themes/MessageManager.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameManager;
+class InputFilter;
+class InputMapper;
+class NoteData;
+class Player;
+class TimingData;
+struct PlayerStageStats;
+
+class PlayerReplayer
+{
+public:
+	static constexpr int64_t START_US = 1000000;
+
+	static std::vector<std::string> &Trace();
+	static void Add( const std::string &s );
+
+	// The clock every replay runs on, behind RageTimer while a replayer
+	// lives.
+	static int64_t &ClockUS();
+	static int64_t Now() { return ClockUS(); }
+	// The music reading at the clock, from the rate of the song options.
+	static void FeedMusic( const TimingData &timing );
+
+	// The names of every message the first player may broadcast.
+	static std::vector<CStdString> PlayerMessageNames();
+	// A theme with every metric and element the player reads, at sDir
+	// ("/Themes/replay/").
+	static void WriteTheme( const CStdString &sDir );
+
+	class RecordingLifeMeter: public LifeMeter
+	{
+	public:
+		void ChangeLife( HoldNoteScore hns, TapNoteScore tns ) override;
+		void ChangeLife( TapNoteScore tns ) override;
+		void OnDancePointsChange() override;
+		bool IsInDanger() const override { return false; }
+		bool IsHot() const override { return false; }
+		bool IsFailing() const override { return false; }
+		float GetLife() const override { return 0.5f; }
+		void SetLife( float ) override {}
+		void UpdateNonstopLifebar( int, int, int ) override {}
+		void ForceFail() override {}
+	};
+
+	class RecordingScoreDisplay: public ScoreDisplay
+	{
+	public:
+		void SetScore( int iScore ) override;
+		void OnJudgment( HoldNoteScore hns, TapNoteScore tns ) override;
+		void OnJudgment( TapNoteScore tns ) override;
+	};
+
+	class MessageTrace: public IMessageSubscriber
+	{
+	public:
+		explicit MessageTrace( const std::vector<CStdString> &as );
+		~MessageTrace() override;
+		void HandleMessage( const CStdString &s ) override;
+	private:
+		std::vector<CStdString> m_as;
+	};
+
+	// The score keeper's combo only (the theme's "ComboIsPerRow", continued
+	// from Great, kept from Good), tracing each row it gets.
+	class ComboKeeper: public ScoreKeeper
+	{
+	public:
+		ComboKeeper( PlayerState *pPlayerState, PlayerStageStats *pPlayerStageStats );
+		void OnNextSong( int, const Steps *, const NoteData * ) override {}
+		void HandleTapScore( TapNoteScore ) override {}
+		void HandleTapRowScore( TapNoteScore scoreOfLastTap, int iNumTapsInRow, int iRow ) override;
+		void HandleHoldScore( HoldNoteScore, TapNoteScore, int ) override {}
+	private:
+		bool m_bComboIsPerRow = true;
+	};
+
+	// Needs the game state with its song and game, the theme and the
+	// message bus; brings an input filter, mapper and hooks where there are
+	// none, and the clock.
+	PlayerReplayer();
+	~PlayerReplayer();
+	PlayerReplayer( const PlayerReplayer & ) = delete;
+	PlayerReplayer &operator=( const PlayerReplayer & ) = delete;
+
+	// A new player for the first player's state over the chart (statistics
+	// may be null).
+	void Load( const NoteData &nd, PlayerStageStats *pPlayerStageStats );
+	// Plays the events at iHz frames a second, until the last one is in.
+	void Run( const std::vector<ReplayEvent> &events, int iHz );
+
+	Player &GetPlayer() { return *m_pPlayer; }
+	// The largest |stored - scripted| offset of the run, seconds.
+	double GetLargestError() const { return m_fLargestError; }
+
+private:
+	void Deliver( const ReplayEvent &ev, int64_t iStampUS );
+	void Step( int iCol, const DeviceInput &di, double fScriptedSeconds );
+
+	InputHooks m_OldHooks;
+	std::unique_ptr<GameManager> m_pGameMan;
+	std::unique_ptr<InputFilter> m_pFilter;
+	std::unique_ptr<InputMapper> m_pMapper;
+	RecordingLifeMeter m_LifeMeter;
+	RecordingScoreDisplay m_ScoreDisplay, m_SecondaryScoreDisplay;
+	std::unique_ptr<ComboKeeper> m_pKeeper;
+	std::unique_ptr<Player> m_pPlayer;
+	std::unique_ptr<MessageTrace> m_pMessages;
+	PlayerStageStats *m_pPlayerStageStats = nullptr;
+	// The scripted second of each held column's press still to be judged.
+	std::vector<double> m_fPendingPress;
+	double m_fLargestError = 0;
+};
+
+#endif

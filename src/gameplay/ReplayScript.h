@@ -1,0 +1,34 @@
+#ifndef REPLAY_SCRIPT_H
+#define REPLAY_SCRIPT_H
+
+// A scripted performance: one event a line, "SECONDS COLUMN press|release",
+// SECONDS in song time, COLUMN counted from 0; "#" starts a comment. Events
+// keep their order within one instant and are sorted by time otherwise.
+
+#include "core/global.h"
+#include <cstdint>
+#include <vector>
+
+struct ReplayEvent
+{
+	double fSongSeconds = 0;
+	int iCol = 0;
+	bool bPress = true;
+	int iLine = 0; // in the script, for messages
+};
+
+class ReplayScript
+{
+public:
+	// False, with "line N: why", on a line that is not an event.
+	bool Parse( const CStdString &sText, CStdString &sError );
+	bool LoadFromFile( const CStdString &sPath, CStdString &sError );
+
+	// The stamp of a song second, in whole microseconds of the clock on
+	// which song second fStartSeconds fell at iStartUS.
+	static int64_t StampMicroseconds( double fSongSeconds, double fStartSeconds, int64_t iStartUS, float fRate );
+
+	std::vector<ReplayEvent> m_Events;
+};
+
+#endif
