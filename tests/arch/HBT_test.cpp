@@ -1,4 +1,4 @@
-// ThreadSanitizer: HBTPads\.PadHandshakeAndThresholds
+// ThreadSanitizer: HBTPads\.(PadHandshakeAndThresholds|PortsLampsAndLua)
 #include "core/global.h"
 #include "TestSupport.h"
 #include "../themes/LuaTestSupport.h"

@@ -47,8 +47,9 @@ CStdString BitsText( uint32_t iWord )
 
 uint32_t OutputWord( const LightsOutputMapping &mapping, bool bCoinCounter )
 {
-	const LightsState *pState = LightsDriver_External::Get();
-	return pState != nullptr ? mapping.GetOutput( *pState, bCoinCounter ) : 0;
+	LightsState state;
+	LightsDriver_External::Copy( state );
+	return mapping.GetOutput( state, bCoinCounter );
 }
 
 void ReportButtons( InputHandler *pHandler, uint32_t iWord, int iButtons )

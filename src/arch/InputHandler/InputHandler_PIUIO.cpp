@@ -68,8 +68,9 @@ InputHandler_PIUIO::InputHandler_PIUIO()
 InputHandler_PIUIO::~InputHandler_PIUIO()
 {
 	m_Board.RequestStop();
-	m_DebugTimer.Report();
+	// The thread updates the timer until it has stopped.
 	m_Thread.Stop();
+	m_DebugTimer.Report();
 	if( m_bFoundDevice )
 	{
 		m_Board.Write( 0 );
