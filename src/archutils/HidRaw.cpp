@@ -122,17 +122,18 @@ bool HidRawReader::Open( const HidRawDeviceInfo &info, int iBlockSize )
 
 void HidRawReader::Close()
 {
-	if( m_iFD != -1 )
-		close( m_iFD );
-	m_iFD = -1;
+	const int iFD = m_iFD.exchange( -1 );
+	if( iFD != -1 )
+		close( iFD );
 }
 
 HidRawReader::ReadResult HidRawReader::Read( uint32_t &iValue )
 {
-	if( m_iFD == -1 )
+	const int iFD = m_iFD;
+	if( iFD == -1 )
 		return GONE;
 	uint8_t aBuf[64];
-	const ssize_t iGot = read( m_iFD, aBuf, sizeof( aBuf ) );
+	const ssize_t iGot = read( iFD, aBuf, sizeof( aBuf ) );
 	if( iGot < 0 )
 		return errno == EAGAIN || errno == EINTR ? NO_REPORT : GONE;
 	if( iGot == 0 )

@@ -9,6 +9,7 @@
 // descriptors come from the device and are untrusted.
 
 #include "core/global.h"
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -67,7 +68,9 @@ public:
 	static int WaitForAny( const std::vector<HidRawReader *> &apReaders, float fTimeout );
 
 private:
-	int m_iFD = -1;
+	// The reader thread closes a pad that went away while the main thread
+	// asks which are open.
+	std::atomic<int> m_iFD { -1 };
 	bool m_bNumbered = false;
 	int m_iBlockSize = 4;
 	CStdString m_sPath;

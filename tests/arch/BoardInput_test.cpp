@@ -285,3 +285,51 @@ TEST_F( Boards, MonkeyPressesEnterWhileOnAndLetsGoWhenOff )
 	monkey.Update( 0 );
 	EXPECT_FALSE( INPUTFILTER->IsBeingPressed( enter ) );
 }
+
+// With "DebugInputDrivers" on, a board thread's debug text is shown as a
+// system message, and only from the main thread's Update.
+TEST_F( Boards, DebugTextsAreShownOnTheMainThread )
+{
+	PREFSMAN->m_bDebugInputDrivers.Set( true );
+	std::vector<CStdString> asShown;
+	std::vector<std::thread::id> aThreads;
+	INPUTHOOKS().SystemMessageNoAnimate = [&]( const CStdString &s ) {
+		asShown.push_back( s );
+		aThreads.push_back( std::this_thread::get_id() );
+	};
+	{
+		ScopedFakeUsb fake;
+		fake.Add( 0x07C0, 0x1501 );
+		std::atomic<int> iReads { 0 };
+		fake.m_Usb.m_ControlMsg = [&]( int, int iType, int, int, int, char *p, int iSize ) {
+			if( iType != 0x21 )
+			{
+				const uint32_t w = 0x7FFFFFFF;
+				memcpy( p, &w, 4 );
+				++iReads;
+			}
+			return iSize;
+		};
+		InputHandler_Iow iow;
+		iow.Update( 0 );
+		EXPECT_TRUE( asShown.empty() ); // not before 5000 passes
+		ASSERT_TRUE( WaitFor( [&] { return iReads > 5001; } ) );
+		iow.Update( 0 );
+		ASSERT_EQ( asShown.size(), 1u );
+		EXPECT_EQ( asShown[0], BoardInput::BitsText( 0x80000000 ) );
+	}
+
+	FakePiuio board;
+	board.SetSensor( 1, 0x80000000 );
+	InputHandler_PIUIO piuio;
+	board.WaitPasses( 6 );
+	piuio.Update( 0 );
+	ASSERT_EQ( asShown.size(), 2u );
+	const CStdString sZero( 32, '0' );
+	const CStdString sStart = "Input:\n     " + sZero + "\n     " + BoardInput::BitsText( 0x80000000 ) + "\n     " + sZero + "\n     " + sZero + "\nOutput:\n     ";
+	EXPECT_EQ( asShown[1].substr( 0, sStart.size() ), sStart ) << asShown[1];
+	EXPECT_NE( asShown[1].find( " Hz, " ), std::string::npos ) << asShown[1];
+	EXPECT_NE( asShown[1].find( " per update" ), std::string::npos ) << asShown[1];
+	for( std::thread::id id: aThreads )
+		EXPECT_EQ( id, std::this_thread::get_id() );
+}

@@ -1,4 +1,4 @@
-// ThreadSanitizer: HBTPads\.PadHandshakeAndThresholds
+// ThreadSanitizer: HBTPads\.(PadHandshakeAndThresholds|PortsLampsAndLua)
 #include "core/global.h"
 #include "TestSupport.h"
 #include "../themes/LuaTestSupport.h"
@@ -133,4 +133,53 @@ TEST_F( HBTPads, PortsLampsAndLua )
 	ASSERT_EQ( SerialPorts::Open( 0, 128000, "8N1" ), 0 );
 	EXPECT_EQ( SerialPorts::GetBaud( 0 ), 128000 );
 	SerialPorts::Close( 0 );
+}
+
+// Passes run by hand on a clock of the test's own: no thread.
+TEST_F( HBTPads, BadSamplesFlushTheInputAndSilenceAsksAgain )
+{
+	PREFSMAN->m_bHBTConnected.Set( false );
+	SerialPorts::SetDevices( { m_Pad.m_szName } ); // the driver sets them only when connected
+	InputHandler_HBT hbt;
+	hbt.OpenComport( 0, 0, false );
+	ASSERT_TRUE( hbt.IsComportOpen( 0 ) );
+	RageTimer now( 100, 0 );
+	// Passes with the clock standing still until the host answers (-1: no
+	// answer within iMS); the terminal hands bytes over after a moment.
+	auto Answer = [&]( int iMS ) {
+		for( int i = 0; i < iMS; ++i )
+		{
+			hbt.Pass( now );
+			const int c = m_Pad.Get( 1 );
+			if( c != -1 )
+				return c;
+		}
+		return -1;
+	};
+	m_Pad.Send( { 'A' } );
+	ASSERT_EQ( Answer( 500 ), 'A' );
+
+	// Thirty bad samples are tolerated.
+	for( int i = 0; i < 30; ++i )
+	{
+		m_Pad.Sample( 0, 5000 );
+		ASSERT_EQ( Answer( 500 ), 'A' ) << i;
+	}
+	EXPECT_FALSE( hbt.m_bResetRequested );
+	// The 31st, with half a good sample behind it: the half is flushed, not
+	// taken as the start of the next sample, and no answer goes out.
+	m_Pad.Sample( 0, 5000 );
+	m_Pad.Send( { 0xB1, 0x04, 0, 0 } );
+	EXPECT_EQ( Answer( 100 ), -1 );
+	EXPECT_TRUE( hbt.m_bResetRequested );
+	EXPECT_TRUE( m_Lua.m_Log.Has( "Bad data... reset" ) );
+
+	// 100 ms of silence: the host asks again, once.
+	now = now + 0.11f;
+	EXPECT_EQ( Answer( 100 ), 'A' );
+	EXPECT_EQ( Answer( 20 ), -1 );
+	m_Pad.Sample( 1000 );
+	EXPECT_EQ( Answer( 500 ), 'A' );
+	EXPECT_EQ( hbt.GetPressure( 0, 0 ), 1000 );
+	hbt.CloseComport( 0 );
 }

@@ -1,4 +1,4 @@
-// ThreadSanitizer: HidPad\.Threaded
+// ThreadSanitizer: HidPad\.(Threaded|ParaPolled|PumpPolled)
 #include "core/global.h"
 #include "TestSupport.h"
 #include "arch/InputHandler/InputHandler_Win32_Para.h"

@@ -127,3 +127,22 @@ TEST( Midi, RealSequencer )
 	EXPECT_TRUE( WaitFor( [] { return INPUTFILTER->IsBeingPressed( DeviceInput( DEVICE_MIDI, 60 ) ); } ) );
 	snd_seq_close( pSeq );
 }
+
+// Without a sequencer the library's complaint goes to the log, once, and
+// not to the terminal.
+TEST( Midi, AlsaErrorsGoToTheLogOnce )
+{
+	if( AlsaMidiIn::HaveSequencer() )
+		GTEST_SKIP() << "this machine has an ALSA sequencer: opening it raises no error";
+	LogCapture log;
+	::testing::internal::CaptureStderr();
+	for( int i = 0; i < 2; ++i )
+	{
+		AlsaMidiIn midi;
+		CStdString sError;
+		EXPECT_FALSE( midi.Open( "", sError ) );
+		EXPECT_NE( sError.find( "no sequencer" ), std::string::npos ) << sError;
+	}
+	EXPECT_EQ( ::testing::internal::GetCapturedStderr(), "" );
+	EXPECT_EQ( log.Count( "ALSA: snd_seq_hw_open" ), 1 ) << log.Text();
+}

@@ -34,6 +34,59 @@ TEST( InputTool, EventsWithoutAWindowListOnlyTheTestKeyboard )
 	EXPECT_EQ( s.find( "X11 keyboard" ), std::string::npos ) << s;
 }
 
+// The MIDI and HID decoders the drivers use, on bytes from the command line.
+TEST( InputTool, MidiParseAndHidDecode )
+{
+	const struct { const char *szArgs, *szOut; } cases[] = {
+		{ "midi-parse 90 3C 64 3C 00",
+			"90 3C 64: midi_type 144, midi_controlnum 60, midi_value 100, press Midi_Midi 60\n"
+			"90 3C 00: midi_type 144, midi_controlnum 60, midi_value 0, release Midi_Midi 60\n2 messages\n" },
+		{ "midi-parse 903CF864",
+			"F8: midi_type 248, midi_controlnum 0, midi_value 0\n"
+			"90 3C 64: midi_type 144, midi_controlnum 60, midi_value 100, press Midi_Midi 60\n2 messages\n" },
+		{ "midi-parse F0 01 02 F7 B0 07 7F", "B0 07 7F: midi_type 176, midi_controlnum 7, midi_value 127\n1 message\n" },
+		{ "midi-parse 91 3C 64 90 6E 64",
+			"91 3C 64: midi_type 145, midi_controlnum 60, midi_value 100\n"
+			"90 6E 64: midi_type 144, midi_controlnum 110, midi_value 100, Invalid button 110,100\n2 messages\n" },
+		{ "hid-decode para FF FF FF", "report 00 FF FF FF, value 0xFFFFFF00\nPara1 down: none\n" },
+		{ "hid-decode para FFFDFF", "report 00 FF FD FF, value 0xFFFDFF00\nPara1 down: START\n" },
+		{ "hid-decode pump FD FB FF", "report 00 FD FB FF, value 0xFFFBFD00\nPump1 down: UL, P2 DR\n" },
+		// Numbered: the report ID is the first byte; a short read counts as released.
+		{ "hid-decode para --numbered 01 FF FD", "report 01 FF FD FF, value 0xFFFDFF01\nPara1 down: START\n" },
+	};
+	for( const auto &c: cases )
+	{
+		int iExit = -1;
+		EXPECT_EQ( RunTool( "inputtool", c.szArgs, &iExit ), c.szOut ) << c.szArgs;
+		EXPECT_EQ( iExit, 0 ) << c.szArgs;
+	}
+	for( const char *szBad: { "midi-parse", "midi-parse 9", "midi-parse XY", "hid-decode keyboard FF", "hid-decode pump", "hid-decode pump --numbered" } )
+	{
+		int iExit = -1;
+		RunTool( "inputtool", szBad, &iExit );
+		EXPECT_EQ( iExit, 2 ) << szBad;
+	}
+}
+
+// Every board, MIDI, HID and serial driver by name; none finds hardware here,
+// but MIDI bytes from a file reach the filter and the themes' "MidiIn".
+TEST( InputTool, EventsWithTheDeviceDriversAndMidiBytesFromAFile )
+{
+	TestDir dir;
+	dir.WriteFile( "midi", std::string( "\x90\x3C\x64\x3C\x00\xB0\x07\x7F", 8 ) );
+	int iExit = -1;
+	const std::string s = RunTool( "inputtool", "events --drivers=MIDI,Para,Pump,Iow,PIUIO,MK3,HBT --midi-input " + dir.HostPath( "midi" ) + " --seconds 0.3", &iExit, true );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_EQ( s.find( "Unknown input handler name" ), std::string::npos ) << s;
+	EXPECT_EQ( s.find( "ALSA lib" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "InputHandler_PIUIO: Could not establish a connection with the I/O device." ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "InputHandler_Iow: could not establish a connection with the I/O device." ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "device Midi: Win32_MIDI\nready\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "MidiIn 144,60,100\nMidiIn 144,60,0\nMidiIn 176,7,127\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "IET_FIRST_PRESS Midi_Midi 60 " ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "IET_RELEASE Midi_Midi 60 " ), std::string::npos ) << s;
+}
+
 namespace
 {
 // The events the tool printed: "TYPE Device_button" per line, stamps left off.

@@ -4,6 +4,7 @@
 #include "arch/Lights/LightsDriver_External.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
+#include "input/InputFilter.h"
 #include "input/InputHooks.h"
 #include "input/LightsMapper.h"
 
@@ -46,8 +47,9 @@ CStdString BitsText( uint32_t iWord )
 
 uint32_t OutputWord( const LightsOutputMapping &mapping, bool bCoinCounter )
 {
-	const LightsState *pState = LightsDriver_External::Get();
-	return pState != nullptr ? mapping.GetOutput( *pState, bCoinCounter ) : 0;
+	LightsState state;
+	LightsDriver_External::Copy( state );
+	return mapping.GetOutput( state, bCoinCounter );
 }
 
 void ReportButtons( InputHandler *pHandler, uint32_t iWord, int iButtons )
@@ -58,6 +60,21 @@ void ReportButtons( InputHandler *pHandler, uint32_t iWord, int iButtons )
 		const DeviceInput di( DEVICE_JOY1, JOY_1 + i, 0, now );
 		pHandler->ButtonPressed( di, ( iWord & ( 1u << ( 31 - i ) ) ) != 0 );
 	}
+}
+
+uint32_t ReportSensors( InputHandler *pHandler, const uint32_t aiSensors[NUM_PHASES] )
+{
+	uint32_t iCombined = 0;
+	for( int k = 0; k < NUM_PHASES; ++k )
+		iCombined |= aiSensors[k];
+	for( int i = 0; i < 32; ++i )
+	{
+		const DeviceInput di( DEVICE_JOY1, JOY_1 + i );
+		if( INPUTFILTER != nullptr )
+			INPUTFILTER->SetButtonComment( di, SensorComment( aiSensors, 31 - i ) );
+	}
+	ReportButtons( pHandler, iCombined, 32 );
+	return iCombined;
 }
 
 bool DebugInputDrivers()

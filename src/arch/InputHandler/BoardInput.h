@@ -32,6 +32,10 @@ namespace BoardInput
 	uint32_t OutputWord( const LightsOutputMapping &mapping, bool bCoinCounter );
 	// Joy1 button i+1 from bit 31-i, i < iButtons, pressed when the bit is set.
 	void ReportButtons( InputHandler *pHandler, uint32_t iWord, int iButtons );
+	// A pass's four inverted sensor words: each Joy1 button's comment names
+	// the phases that saw it, and the button is pressed when any did. The
+	// combined word.
+	uint32_t ReportSensors( InputHandler *pHandler, const uint32_t aiSensors[NUM_PHASES] );
 	// The preference "DebugInputDrivers".
 	bool DebugInputDrivers();
 	// The diagnostics' input board kind.

@@ -40,8 +40,9 @@ InputHandler_Iow::~InputHandler_Iow()
 	m_Board.RequestStop();
 	if( m_Thread.IsRunning() )
 	{
-		m_DebugTimer.Report();
+		// The thread updates the timer until it has stopped.
 		m_Thread.Stop();
+		m_DebugTimer.Report();
 	}
 	if( m_bFoundDevice )
 	{

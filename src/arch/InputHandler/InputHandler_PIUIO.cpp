@@ -1,7 +1,6 @@
 #include "core/global.h"
 #include "arch/InputHandler/InputHandler_PIUIO.h"
 #include "core/RageLog.h"
-#include "input/InputFilter.h"
 #include "core/RageUtil.h"
 #include "themes/LuaManager.h"
 #include <lua.hpp>
@@ -69,8 +68,9 @@ InputHandler_PIUIO::InputHandler_PIUIO()
 InputHandler_PIUIO::~InputHandler_PIUIO()
 {
 	m_Board.RequestStop();
-	m_DebugTimer.Report();
+	// The thread updates the timer until it has stopped.
 	m_Thread.Stop();
+	m_DebugTimer.Report();
 	if( m_bFoundDevice )
 	{
 		m_Board.Write( 0 );
@@ -84,23 +84,14 @@ void InputHandler_PIUIO::Pass()
 	m_DebugTimer.StartUpdate();
 	uint32_t iOutput = BoardInput::OutputWord( m_Mapping, true );
 	uint32_t aiSensors[BoardInput::NUM_PHASES] = {};
-	uint32_t iCombined = 0;
 	for( int k = 0; k < BoardInput::NUM_PHASES; ++k )
 	{
 		iOutput = BoardInput::PhaseOutput( iOutput, k );
 		if( !m_Board.Write( iOutput ) || !m_Board.Read( &aiSensors[k] ) )
 			return; // stopped while reconnecting
 		aiSensors[k] = ~aiSensors[k];
-		iCombined |= aiSensors[k];
 	}
-
-	for( int i = 0; i < 32; ++i )
-	{
-		const DeviceInput di( DEVICE_JOY1, JOY_1 + i );
-		if( INPUTFILTER != nullptr )
-			INPUTFILTER->SetButtonComment( di, BoardInput::SensorComment( aiSensors, 31 - i ) );
-	}
-	BoardInput::ReportButtons( this, iCombined, 32 );
+	BoardInput::ReportSensors( this, aiSensors );
 	m_DebugTimer.EndUpdate();
 	for( int k = 0; k < BoardInput::NUM_PHASES; ++k )
 		g_aiSensors[k] = aiSensors[k];

@@ -33,3 +33,12 @@ const LightsState *LightsDriver_External::Get()
 	if( LOG ) LOG->Trace( "LightsDriver_External::Get()" );
 	return &g_State;
 }
+
+void LightsDriver_External::Copy( LightsState &out )
+{
+	g_iGeneration.load( std::memory_order_acquire );
+	bool *pFrom = &g_State.m_bCabinetLamp[0];
+	bool *pTo = &out.m_bCabinetLamp[0];
+	for( size_t i = 0; i < sizeof( LightsState ); ++i )
+		pTo[i] = reinterpret_cast<std::atomic<bool> *>( pFrom + i )->load( std::memory_order_relaxed );
+}

@@ -14,6 +14,9 @@ public:
 	LightsDriver_External();
 	void Set( const LightsState *ls ) override;
 	static const LightsState *Get();
+	// The published state read the way Set writes it, byte by byte, so a
+	// board thread may call it while the main thread publishes.
+	static void Copy( LightsState &out );
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "archutils/Alsa/AlsaMidiIn.h"
+#include "archutils/Alsa/AlsaErrorLog.h"
 #include "core/RageUtil.h"
 
 #include <alsa/asoundlib.h>
@@ -33,6 +34,9 @@ bool AlsaMidiIn::HaveSequencer()
 
 bool AlsaMidiIn::Open( const CStdString &sPort, CStdString &sError )
 {
+	// Without /dev/snd/seq the library would print its failure on stderr
+	// as well as return it.
+	AlsaErrorLog::Install();
 	Close();
 	if( sPort.Left( 3 ) == "hw:" )
 	{

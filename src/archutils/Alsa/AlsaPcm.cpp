@@ -1,11 +1,11 @@
 #include "core/global.h"
 #include "archutils/Alsa/AlsaPcm.h"
+#include "archutils/Alsa/AlsaErrorLog.h"
 #include "core/RageLog.h"
 #include "core/RageThreads.h"
 #include "core/RageTimer.h"
 
 #include <alsa/asoundlib.h>
-#include <cstdarg>
 #include <mutex>
 
 // The engine's clock on the monotonic scale: a test clock behind the timer
@@ -27,24 +27,11 @@ int64_t AlsaPcm::Now()
 	return g_pClock.load()();
 }
 
-// ALSA's own messages go to the trace log, not to the terminal.
-static void AlsaErrorHandler( const char *szFile, int iLine, const char *szFunction, int iErr, const char *szFmt, ... )
-{
-	char buf[1024];
-	va_list va;
-	va_start( va, szFmt );
-	vsnprintf( buf, sizeof(buf), szFmt, va );
-	va_end( va );
-	if( LOG )
-		LOG->Trace( "ALSA: %s: %s", szFunction, buf );
-}
-
 AlsaPcm::AlsaPcm():
 	m_pPcm( nullptr ), m_bClockPaced( false ), m_bFailed( false ), m_iClockStart( 0 ),
 	m_iFramesWritten( 0 ), m_iMeasuredHeard( 0 ), m_iMeasuredAt( 0 )
 {
-	static std::once_flag s_Once;
-	std::call_once( s_Once, [] { snd_lib_error_set_handler( AlsaErrorHandler ); } );
+	AlsaErrorLog::Install();
 }
 
 AlsaPcm::~AlsaPcm()
