@@ -36,8 +36,7 @@ void StreamDisplay::Load( float fMeterWidth, float fMeterHeight, int iNumStrips,
 	if( !sProblem.empty() )
 	{
 		const CStdString sMessage = "Theme error in [" + sGroup + "]: " + sProblem;
-		if( LOG )
-			LOG->Warn( "%s", sMessage.c_str() );
+		// The dialog writes the log line too.
 		Dialog::OK( sMessage, "THEME_METRIC_ERROR" );
 	}
 
