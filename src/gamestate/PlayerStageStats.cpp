@@ -265,6 +265,7 @@ void PlayerStageStats::AddStats( const PlayerStageStats &other )
 	bFailed |= other.bFailed;
 	bFailedEarlier |= other.bFailedEarlier;
 	bGaveUp |= other.bGaveUp;
+	bLifeExhausted |= other.bLifeExhausted;
 	iPossibleDancePoints += other.iPossibleDancePoints;
 	iCurPossibleDancePoints += other.iCurPossibleDancePoints;
 	iActualDancePoints += other.iActualDancePoints;

@@ -39,6 +39,8 @@ struct PlayerStageStats
 	bool bFailed = false;
 	bool bFailedEarlier = false;
 	bool bGaveUp = false;
+	// Set by the life meters when the life runs out.
+	bool bLifeExhausted = false;
 	int iPossibleDancePoints = 0;
 	int iCurPossibleDancePoints = 0;
 	int iActualDancePoints = 0;
