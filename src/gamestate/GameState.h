@@ -201,6 +201,11 @@ public:
 	RageTimer m_ReadingStamp{ 0, 0 };
 	float m_fReadingRate = 1;
 	bool m_bPastHereWeGo = false;
+	// Play is running: set by the gameplay screen when play begins, cleared
+	// with the music position.
+	bool m_bGameplayRunning = false;
+	// Set while the gameplay screen is paused.
+	bool m_bPaused = false;
 	bool m_bWindowMoved = false;
 	int m_iNoteSkinChangeCount = 0;
 	float m_fBattleOpponentHealth = 1;
