@@ -115,6 +115,16 @@ struct PlayerFrameTest: Fixture
 		return v;
 	}
 	void Press( double fDown, int iCol, double fLength = 0.01 ) { Buttons().push_back( Hold{ fDown, fDown + fLength, iCol } ); }
+	// A jump, a tap, a mine, a hold and a roll.
+	void AddAutoplayChart()
+	{
+		AddTap( 0, 4 );
+		AddTap( 1, 4 );
+		AddTap( 2, 5 );
+		AddTap( 3, 6, TAP_ORIGINAL_MINE );
+		AddHold( 0, 8, 2 );
+		AddHold( 1, 8, 2, true );
+	}
 	HoldNoteScore HoldScore( int iCol, float fBeat ) const { return Cell( iCol, fBeat ).HoldResult.hns; }
 	int Count( const std::string &s ) const { return (int) std::count( Trace().begin(), Trace().end(), s ); }
 };
@@ -277,12 +287,7 @@ TEST_F( PlayerFrameTest, MinesHitWhenHeldAsTheyPass )
 TEST_F( PlayerFrameTest, AutoplayHitsEveryNoteAndMatchesAcrossRates )
 {
 	m_Prefs.m_MarvelousTiming.Set( PrefsManager::MARVELOUS_EVERYWHERE );
-	AddTap( 0, 4 );
-	AddTap( 1, 4 );
-	AddTap( 2, 5 );
-	AddTap( 3, 6, TAP_ORIGINAL_MINE );
-	AddHold( 0, 8, 2 );
-	AddHold( 1, 8, 2, true );
+	AddAutoplayChart();
 	std::vector<std::string> first;
 	for( int iHz: { 20, 60, 144, 240, 1000 } )
 	{
@@ -550,12 +555,7 @@ TEST_F( PlayerFrameTest, TheCpuHitsAMineBelowItsThreshold )
 TEST_F( PlayerFrameTest, AutoplayInADemonstrationRecordsRowsAndHolds )
 {
 	GAMESTATE->m_bDemonstrationOrJukebox = true;
-	AddTap( 0, 4 );
-	AddTap( 1, 4 );
-	AddTap( 2, 5 );
-	AddTap( 3, 6, TAP_ORIGINAL_MINE );
-	AddHold( 0, 8, 2 );
-	AddHold( 1, 8, 2, true );
+	AddAutoplayChart();
 	std::vector<std::string> first;
 	for( int iHz: { 20, 60, 144, 240, 1000 } )
 	{
@@ -572,4 +572,173 @@ TEST_F( PlayerFrameTest, AutoplayInADemonstrationRecordsRowsAndHolds )
 			first = trace;
 		EXPECT_EQ( trace, first ) << iHz << " Hz";
 	}
+}
+
+namespace
+{
+// Drawn inside another actor: records that actor's y, zoom and x rotation
+// at the moment it draws.
+struct DrawProbe: Actor
+{
+	const Actor *m_pOf = nullptr;
+	std::vector<std::array<float, 3>> m_Seen;
+	void DrawPrimitives() override
+	{
+		const auto &st = m_pOf->GetCurrentState();
+		m_Seen.push_back( { st.pos.y, st.scale.x, st.rotation.x } );
+	}
+};
+}
+
+TEST_F( PlayerFrameTest, PerspectiveWordsTiltTheFieldAndReverseFlipsThem )
+{
+	const struct { const char *szMods; float fY, fZoom, fRotX; } cases[] = {
+		{ "distant", -45, 0.9f, -30 }, { "hallway", -20, 0.9f, 30 },
+		{ "distant, reverse", 45, 0.9f, 30 }, { "hallway, reverse", 20, 0.9f, -30 }, { "", 0, 1, 0 },
+	};
+	for( const auto &c: cases )
+	{
+		Start();
+		PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+		ps.m_PlayerOptions = PlayerOptions();
+		ps.m_PlayerOptions.FromString( c.szMods );
+		ps.m_CurrentPlayerOptions = ps.m_PlayerOptions;
+		m_pPlayer->Update( 0 );
+		DrawProbe probe;
+		probe.m_pOf = m_pPlayer->GetNoteField();
+		m_pPlayer->GetNoteField()->AddChild( &probe );
+		const float fRestY = m_pPlayer->GetNoteField()->GetY();
+		m_pPlayer->Draw();
+		m_pPlayer->GetNoteField()->RemoveChild( &probe );
+		ASSERT_EQ( probe.m_Seen.size(), 1u ) << c.szMods;
+		EXPECT_NEAR( probe.m_Seen[0][0] - fRestY, c.fY, 1e-4 ) << c.szMods;
+		EXPECT_NEAR( probe.m_Seen[0][1], c.fZoom, 1e-5 ) << c.szMods;
+		EXPECT_NEAR( probe.m_Seen[0][2], c.fRotX, 1e-4 ) << c.szMods;
+		EXPECT_EQ( m_pPlayer->GetNoteField()->GetY(), fRestY ) << "the field's y is put back";
+	}
+}
+
+TEST_F( PlayerFrameTest, BlindHidesComboAndJudgmentAndOneSideOfTwoDrawsOnlyTheMaster )
+{
+	for( bool bBlind: { false, true } )
+	{
+		Start();
+		PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+		ps.m_PlayerOptions.m_fBlind = bBlind ? 1.0f : 0.0f;
+		m_pPlayer->SetCombo( 20, 0 );
+		m_pPlayer->ShowJudgment( TNS_MARVELOUS, false );
+		m_pPlayer->Update( 0 );
+		DrawProbe judgment, combo;
+		ActorFrame *pJudgment = dynamic_cast<ActorFrame *>( m_pPlayer->GetChild( "Judgment" ) );
+		ActorFrame *pCombo = dynamic_cast<ActorFrame *>( m_pPlayer->GetChild( "Combo" ) );
+		ASSERT_TRUE( pJudgment && pCombo );
+		judgment.m_pOf = pJudgment;
+		combo.m_pOf = pCombo;
+		pJudgment->AddChild( &judgment );
+		pCombo->AddChild( &combo );
+		m_pPlayer->Draw();
+		pJudgment->RemoveChild( &judgment );
+		pCombo->RemoveChild( &combo );
+		EXPECT_EQ( judgment.m_Seen.size(), bBlind ? 0u : 1u );
+		EXPECT_EQ( combo.m_Seen.size(), bBlind ? 0u : 1u );
+	}
+
+	GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "double" ) );
+	for( PlayerNumber master: { PLAYER_1, PLAYER_2 } )
+	{
+		GAMESTATE->m_MasterPlayerNumber = master;
+		Start();
+		m_pPlayer->Update( 0 );
+		DrawProbe field;
+		field.m_pOf = m_pPlayer->GetNoteField();
+		m_pPlayer->GetNoteField()->AddChild( &field );
+		const size_t iDrawsBefore = m_Display->Draws().size();
+		m_pPlayer->Draw();
+		m_pPlayer->GetNoteField()->RemoveChild( &field );
+		EXPECT_EQ( field.m_Seen.size(), master == PLAYER_1 ? 1u : 0u );
+		if( master == PLAYER_2 )
+			EXPECT_EQ( m_Display->Draws().size(), iDrawsBefore ) << "nothing of P1 draws";
+	}
+}
+
+TEST_F( PlayerFrameTest, AnAttackNoteLaunchesAtTheOpponentAndScoresNothing )
+{
+	const struct { int iSlot, iTarget; } cases[] = { { 0, 1 }, { 1, 0 }, { 5, 4 } };
+	for( const auto &c: cases )
+	{
+		m_Chart.Init();
+		m_Chart.SetNumTracks( 4 );
+		TapNote a = TAP_ORIGINAL_ATTACK;
+		a.sAttackModifiers = "1.5x";
+		a.fAttackDurationSeconds = 5;
+		AddTap( 0, 4, a );
+		AddTap( 2, 4, a );
+		AddTap( 1, 6 );
+		for( PlayerState *ps: GAMESTATE->m_pPlayerState )
+		{
+			ps->m_ActiveAttacks.clear();
+			ps->m_PendingAttacks.clear();
+		}
+		Buttons().clear();
+		Press( 2.01, 0 );
+		Start( true, c.iSlot );
+		Play( 60, 2.1 );
+		const PlayerState &target = *GAMESTATE->m_pPlayerState[c.iTarget];
+		ASSERT_EQ( target.m_ActiveAttacks.size(), 1u ) << c.iSlot;
+		EXPECT_EQ( target.m_ActiveAttacks[0].sModifiers, "1.5x" );
+		EXPECT_EQ( target.m_ActiveAttacks[0].fSecsRemaining, 5 );
+		EXPECT_TRUE( GAMESTATE->m_pPlayerState[c.iSlot]->m_ActiveAttacks.empty() );
+		EXPECT_TRUE( Cell( 0, 4 ).result.bHidden );
+		EXPECT_TRUE( Cell( 2, 4 ).result.bHidden ) << "every attack cell of the row";
+		EXPECT_EQ( Cell( 0, 4 ).result.tns, TNS_NONE );
+		EXPECT_EQ( m_pPlayer->GetLastTapNoteScore(), TNS_NONE );
+		EXPECT_EQ( m_Pss.iCurCombo, 0 );
+		EXPECT_TRUE( m_Pss.vfStepOffsets.empty() );
+	}
+}
+
+TEST_F( PlayerFrameTest, TransformAttacksRewriteTheirSpanOnce )
+{
+	GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
+	m_Song.m_sMainTitle = "Fixture Song";
+	AddTap( 0, 2 );
+	AddTap( 0, 6 );
+	AddTap( 0, 12 );
+	Start();
+	LogCapture log;
+	PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+	// Seconds 2 to 4: beats 4 to 8.
+	ps.m_PendingAttacks.push_back( Attack( ATTACK_LEVEL_1, 2, 2, "mirror", true, false ) );
+	m_pPlayer->ApplyAttacks();
+	EXPECT_TRUE( ps.m_PendingAttacks.empty() );
+	EXPECT_TRUE( log.Has( "Applying transform 'mirror' from 4.000000 to 8.000000 to 'Fixture Song'" ) ) << log.Text();
+	EXPECT_EQ( Cell( 0, 2 ).type, TapNote::tap );
+	EXPECT_EQ( Cell( 0, 6 ).type, TapNote::empty );
+	EXPECT_EQ( Cell( 3, 6 ).type, TapNote::tap ) << "mirrored once";
+	EXPECT_EQ( Cell( 0, 12 ).type, TapNote::tap );
+
+	// Past the last beat: an empty span.
+	const NoteData before = m_pPlayer->GetNoteData();
+	ps.m_PendingAttacks.push_back( Attack( ATTACK_LEVEL_1, 20, 2, "mirror", true, false ) );
+	m_pPlayer->ApplyAttacks();
+	EXPECT_TRUE( log.Has( "Applying transform 'mirror' from 12.000000 to 12.000000" ) ) << log.Text();
+	EXPECT_TRUE( m_pPlayer->GetNoteData() == before );
+}
+
+TEST_F( PlayerFrameTest, TheLuaCombosMoveTheStageCombo )
+{
+	Start();
+	lua_State *L = LUA->Get();
+	m_pPlayer->PushSelf( L );
+	lua_setglobal( L, "P" );
+	LUA->Release( L );
+	m_pPlayer->SetCombo( 60, 0 );
+	Trace().clear();
+	EXPECT_EQ( RunLua( "P:SetCombo(0)" ), "ok" );
+	EXPECT_TRUE( Trace().empty() );
+	EXPECT_EQ( m_Pss.iCurCombo, 60 );
+	EXPECT_EQ( RunLua( "P:SetMissCombo(5)" ), "ok" );
+	EXPECT_EQ( Trace(), std::vector<std::string>{ ssprintf( "S %d", Player::SM_ComboStopped ) } );
+	EXPECT_EQ( m_Pss.iCurCombo, 0 );
+	EXPECT_EQ( m_Pss.iCurMissCombo, 5 );
 }
