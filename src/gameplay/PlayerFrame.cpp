@@ -17,6 +17,7 @@
 #include "gamestate/PlayerStageStats.h"
 #include "gamestate/PlayerState.h"
 #include "input/InputMapper.h"
+#include "playfield/ArrowEffects.h"
 #include "playfield/NoteField.h"
 #include "songs/Song.h"
 #include "themes/MessageManager.h"
@@ -137,13 +138,15 @@ void Player::PlaceActors()
 	{
 		// The options keep 8 columns; wider charts' tracks follow the first.
 		const float fPercent = cur.GetReversePercentForColumn( c < PlayerOptions::MAX_COLUMNS ? c : 0 );
+		// Where the arrow maths put the column at the receptors, modifiers
+		// included (tornado, flip, moves and the like).
 		float fX = 0;
 		if( pStyle && pn >= 0 && pn < NUM_PLAYERS && c < pStyle->m_iColsPerPlayer )
 			fX = pStyle->m_ColumnInfo[pn][c].fXOffset;
 		HoldJudgment &hj = *m_vpHoldJudgment[c];
-		hj.SetX( fX );
+		hj.SetX( fX + NotePositionX( m_pPlayerState, c, 0 ) );
 		hj.SetY( HOLD_JUDGMENT_Y_STANDARD + ( HOLD_JUDGMENT_Y_REVERSE - HOLD_JUDGMENT_Y_STANDARD ) * fPercent );
-		hj.SetZ( 0 );
+		hj.SetZ( NotePositionZ( m_pPlayerState, c, 0 ) );
 	}
 
 	const bool bReverse = m_pPlayerState->m_PlayerOptions.GetReversePercentForColumn( 0 ) == 1;

@@ -3,10 +3,12 @@
 #include "../themes/LuaTestSupport.h"
 #include "charts/TapNote.h"
 #include "core/RandomGenerator.h"
+#include "gamestate/PlayerAI.h"
 #include "gamestate/PlayerState.h"
 #include "playfield/NoteField.h"
 #include "themes/LuaManager.h"
 #include <gtest/gtest.h>
+#include <array>
 #include <map>
 
 using namespace PlayerReplay;
@@ -87,13 +89,42 @@ struct PlayerFrameTest: Fixture
 		}
 	}
 	// Loads at song second 0, as a stage starts.
-	void Start( bool bStats = true )
+	void Start( bool bStats = true, int iSlot = 0 )
 	{
 		ClockUS() = 1000000;
 		FeedMusic();
-		Fixture::Start( bStats );
+		Fixture::Start( bStats, iSlot );
+	}
+	// Every skill's row of "Data/AI.ini" with the given weights, in the
+	// order Miss, Boo, Good, Great, Perfect, Marvelous.
+	void WriteAI( const std::array<float, 6> &w )
+	{
+		std::string s;
+		for( int i = 0; i < 6; ++i )
+			s += ssprintf( "[Skill%d]\nMissWeight=%g\nBooWeight=%g\nGoodWeight=%g\nGreatWeight=%g\nPerfectWeight=%g\nMarvelousWeight=%g\n",
+				i, w[0], w[1], w[2], w[3], w[4], w[5] );
+		Write( "Data/AI.ini", s );
+	}
+	// The trace without step messages (roll re-taps follow the frames).
+	std::vector<std::string> TraceWithoutSteps() const
+	{
+		std::vector<std::string> v;
+		for( const std::string &l: Trace() )
+			if( l != "M StepP1" )
+				v.push_back( l );
+		return v;
 	}
 	void Press( double fDown, int iCol, double fLength = 0.01 ) { Buttons().push_back( Hold{ fDown, fDown + fLength, iCol } ); }
+	// A jump, a tap, a mine, a hold and a roll.
+	void AddAutoplayChart()
+	{
+		AddTap( 0, 4 );
+		AddTap( 1, 4 );
+		AddTap( 2, 5 );
+		AddTap( 3, 6, TAP_ORIGINAL_MINE );
+		AddHold( 0, 8, 2 );
+		AddHold( 1, 8, 2, true );
+	}
 	HoldNoteScore HoldScore( int iCol, float fBeat ) const { return Cell( iCol, fBeat ).HoldResult.hns; }
 	int Count( const std::string &s ) const { return (int) std::count( Trace().begin(), Trace().end(), s ); }
 };
@@ -256,12 +287,7 @@ TEST_F( PlayerFrameTest, MinesHitWhenHeldAsTheyPass )
 TEST_F( PlayerFrameTest, AutoplayHitsEveryNoteAndMatchesAcrossRates )
 {
 	m_Prefs.m_MarvelousTiming.Set( PrefsManager::MARVELOUS_EVERYWHERE );
-	AddTap( 0, 4 );
-	AddTap( 1, 4 );
-	AddTap( 2, 5 );
-	AddTap( 3, 6, TAP_ORIGINAL_MINE );
-	AddHold( 0, 8, 2 );
-	AddHold( 1, 8, 2, true );
+	AddAutoplayChart();
 	std::vector<std::string> first;
 	for( int iHz: { 20, 60, 144, 240, 1000 } )
 	{
@@ -389,4 +415,330 @@ TEST_F( PlayerFrameTest, BattleTurnsLoadsByTheCounterOnceEach )
 	EXPECT_EQ( cols[0], cols[3] );
 	EXPECT_EQ( cols[1], cols[2] );
 	EXPECT_NE( cols[0], cols[1] );
+}
+
+namespace
+{
+// The judgment a CPU player of skill 2 gets from a draw, by the normalised
+// weights in order.
+TapNoteScore CpuPick( float fRand )
+{
+	float fSum = 0;
+	TapNoteScore last = TNS_MARVELOUS;
+	for( int t = 0; t < NUM_TAP_NOTE_SCORES; ++t )
+	{
+		const float w = PlayerAI::GetWeight( 2, (TapNoteScore) t );
+		if( w <= 0 )
+			continue;
+		fSum += w;
+		last = (TapNoteScore) t;
+		if( fSum + 0.0001f >= fRand )
+			break;
+	}
+	return last;
+}
+}
+
+TEST_F( PlayerFrameTest, TheCpuPlaysTheSeedsDrawsInOrderAlikeAtEveryRate )
+{
+	m_Prefs.m_MarvelousTiming.Set( PrefsManager::MARVELOUS_EVERYWHERE );
+	WriteAI( { 1, 1, 1, 1, 1, 1 } );
+	enum Kind { TAP, MINE, HOLD, ROLL };
+	struct Note { float fBeat; int iCol; Kind kind; };
+	std::vector<Note> notes;
+	for( int i = 0; i < 40; ++i )
+		notes.push_back( { 4.0f + i * 0.5f, i % 4, TAP } );
+	// A mine with a tap on its row, one alone, one with a mine to its left.
+	for( const Note &n: std::vector<Note>{ { 25, 0, TAP }, { 25, 1, MINE }, { 26, 2, MINE }, { 27, 0, MINE }, { 27, 1, MINE },
+		{ 28, 0, HOLD }, { 28, 1, ROLL }, { 32, 2, HOLD }, { 32, 3, TAP } } )
+		notes.push_back( n );
+	for( const Note &n: notes )
+	{
+		if( n.kind == TAP )
+			AddTap( n.iCol, n.fBeat );
+		else if( n.kind == MINE )
+			AddTap( n.iCol, n.fBeat, TAP_ORIGINAL_MINE );
+		else
+			AddHold( n.iCol, n.fBeat, 2, n.kind == ROLL );
+	}
+
+	std::vector<std::string> first;
+	for( int iHz: { 20, 60, 144, 240, 1000 } )
+	{
+		PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+		ps.m_PlayerController = PC_CPU;
+		ps.m_iCpuSkill = 2;
+		Trace().clear();
+		m_Pss = PlayerStageStats();
+		Start();
+		g_RandomNumberGenerator.Seed( 4242 );
+		RandomGenerator draws = g_RandomNumberGenerator;
+		MessageTrace holds( g_HoldMessages );
+		Play( iHz, 18 );
+
+		// The model: one pick per note cell in row order; a kept note then
+		// draws its offset.
+		for( const Note &n: notes )
+		{
+			const TapNoteScore pick = CpuPick( draws() );
+			const TapNote &tn = Cell( n.iCol, n.fBeat );
+			const std::string where = ssprintf( "%d Hz, beat %g col %d pick %d", iHz, n.fBeat, n.iCol, pick );
+			if( n.kind == MINE )
+			{
+				const bool bMineLeft = n.iCol > 0 && Cell( n.iCol - 1, n.fBeat ).type == TapNote::mine;
+				const TapNoteScore threshold = n.fBeat == 25 ? TNS_GREAT : TNS_GOOD;
+				if( bMineLeft || pick >= threshold )
+				{
+					EXPECT_EQ( tn.result.tns, TNS_AVOID_MINE ) << where;
+					continue;
+				}
+				EXPECT_EQ( tn.result.tns, TNS_HIT_MINE ) << where;
+				draws();
+				continue;
+			}
+			if( pick == TNS_MISS )
+			{
+				EXPECT_EQ( tn.result.tns, TNS_MISS ) << where;
+				if( n.kind != TAP )
+					EXPECT_EQ( tn.HoldResult.hns, HNS_NONE ) << where;
+				continue;
+			}
+			const float fDraw = -0.1f + draws() * ( 0.1f - -0.1f );
+			EXPECT_EQ( tn.result.tns, pick ) << where;
+			EXPECT_EQ( tn.result.fTapNoteOffset, -fDraw ) << where;
+			if( n.kind != TAP )
+				EXPECT_EQ( tn.HoldResult.hns, HNS_OK ) << where;
+		}
+		EXPECT_EQ( g_RandomNumberGenerator(), draws() ) << "nothing else drew from the generator";
+		std::vector<std::string> trace = TraceWithoutSteps();
+		for( float f: m_Pss.vfStepOffsets )
+			trace.push_back( ssprintf( "%.9g", f ) );
+		if( first.empty() )
+			first = trace;
+		EXPECT_EQ( trace, first ) << iHz << " Hz";
+	}
+}
+
+TEST_F( PlayerFrameTest, TheCpuHitsAMineBelowItsThreshold )
+{
+	// The mine is in column 1 at beat 4; column 0 holds a tap, a mine or
+	// nothing on its row.
+	enum Left { NOTHING, TAP, MINE };
+	const struct { TapNoteScore pick; Left left; TapNoteScore tns; } cases[] = {
+		{ TNS_GREAT, TAP, TNS_AVOID_MINE }, { TNS_GOOD, TAP, TNS_HIT_MINE }, { TNS_BOO, TAP, TNS_HIT_MINE },
+		{ TNS_GOOD, NOTHING, TNS_AVOID_MINE }, { TNS_BOO, NOTHING, TNS_HIT_MINE }, { TNS_MISS, NOTHING, TNS_HIT_MINE },
+		{ TNS_MISS, MINE, TNS_AVOID_MINE }, { TNS_MARVELOUS, MINE, TNS_AVOID_MINE },
+	};
+	for( const auto &c: cases )
+	{
+		std::array<float, 6> w{};
+		w[c.pick - TNS_MISS] = 1;
+		WriteAI( w );
+		m_Chart.Init();
+		m_Chart.SetNumTracks( 4 );
+		AddTap( 1, 4, TAP_ORIGINAL_MINE );
+		if( c.left == TAP )
+			AddTap( 0, 4 );
+		else if( c.left == MINE )
+			AddTap( 0, 4, TAP_ORIGINAL_MINE );
+		PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+		ps.m_PlayerController = PC_CPU;
+		ps.m_iCpuSkill = 2;
+		Trace().clear();
+		Start();
+		Play( 60, 2.5 );
+		EXPECT_EQ( Cell( 1, 4 ).result.tns, c.tns ) << "pick " << c.pick << " left " << c.left;
+		EXPECT_EQ( Count( "L ChangeLife 1" ), ( c.tns == TNS_HIT_MINE ) + ( c.left == MINE && c.pick < TNS_GOOD ) ) << c.pick;
+	}
+}
+
+TEST_F( PlayerFrameTest, AutoplayInADemonstrationRecordsRowsAndHolds )
+{
+	GAMESTATE->m_bDemonstrationOrJukebox = true;
+	AddAutoplayChart();
+	std::vector<std::string> first;
+	for( int iHz: { 20, 60, 144, 240, 1000 } )
+	{
+		GAMESTATE->m_pPlayerState[0]->m_PlayerController = PC_AUTOPLAY;
+		Trace().clear();
+		Start();
+		g_RandomNumberGenerator.Seed( 7 );
+		Play( iHz, 6 );
+		EXPECT_EQ( Count( "L ChangeLife 8" ) + Count( "L ChangeLife 7" ), 3 ) << iHz << " Hz: rows 4, 5 and 8";
+		EXPECT_EQ( Count( ssprintf( "L ChangeLife %d %d", HNS_OK, Cell( 0, 8 ).result.tns ) ), 2 ) << iHz;
+		EXPECT_EQ( Count( "L ChangeLife 1" ), 0 );
+		const std::vector<std::string> trace = TraceWithoutSteps();
+		if( first.empty() )
+			first = trace;
+		EXPECT_EQ( trace, first ) << iHz << " Hz";
+	}
+}
+
+namespace
+{
+// Drawn inside another actor: records that actor's y, zoom and x rotation
+// at the moment it draws.
+struct DrawProbe: Actor
+{
+	const Actor *m_pOf = nullptr;
+	std::vector<std::array<float, 3>> m_Seen;
+	void DrawPrimitives() override
+	{
+		const auto &st = m_pOf->GetCurrentState();
+		m_Seen.push_back( { st.pos.y, st.scale.x, st.rotation.x } );
+	}
+};
+}
+
+TEST_F( PlayerFrameTest, PerspectiveWordsTiltTheFieldAndReverseFlipsThem )
+{
+	const struct { const char *szMods; float fY, fZoom, fRotX; } cases[] = {
+		{ "distant", -45, 0.9f, -30 }, { "hallway", -20, 0.9f, 30 },
+		{ "distant, reverse", 45, 0.9f, 30 }, { "hallway, reverse", 20, 0.9f, -30 }, { "", 0, 1, 0 },
+	};
+	for( const auto &c: cases )
+	{
+		Start();
+		PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+		ps.m_PlayerOptions = PlayerOptions();
+		ps.m_PlayerOptions.FromString( c.szMods );
+		ps.m_CurrentPlayerOptions = ps.m_PlayerOptions;
+		m_pPlayer->Update( 0 );
+		DrawProbe probe;
+		probe.m_pOf = m_pPlayer->GetNoteField();
+		m_pPlayer->GetNoteField()->AddChild( &probe );
+		const float fRestY = m_pPlayer->GetNoteField()->GetY();
+		m_pPlayer->Draw();
+		m_pPlayer->GetNoteField()->RemoveChild( &probe );
+		ASSERT_EQ( probe.m_Seen.size(), 1u ) << c.szMods;
+		EXPECT_NEAR( probe.m_Seen[0][0] - fRestY, c.fY, 1e-4 ) << c.szMods;
+		EXPECT_NEAR( probe.m_Seen[0][1], c.fZoom, 1e-5 ) << c.szMods;
+		EXPECT_NEAR( probe.m_Seen[0][2], c.fRotX, 1e-4 ) << c.szMods;
+		EXPECT_EQ( m_pPlayer->GetNoteField()->GetY(), fRestY ) << "the field's y is put back";
+	}
+}
+
+TEST_F( PlayerFrameTest, BlindHidesComboAndJudgmentAndOneSideOfTwoDrawsOnlyTheMaster )
+{
+	for( bool bBlind: { false, true } )
+	{
+		Start();
+		PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+		ps.m_PlayerOptions.m_fBlind = bBlind ? 1.0f : 0.0f;
+		m_pPlayer->SetCombo( 20, 0 );
+		m_pPlayer->ShowJudgment( TNS_MARVELOUS, false );
+		m_pPlayer->Update( 0 );
+		DrawProbe judgment, combo;
+		ActorFrame *pJudgment = dynamic_cast<ActorFrame *>( m_pPlayer->GetChild( "Judgment" ) );
+		ActorFrame *pCombo = dynamic_cast<ActorFrame *>( m_pPlayer->GetChild( "Combo" ) );
+		ASSERT_TRUE( pJudgment && pCombo );
+		judgment.m_pOf = pJudgment;
+		combo.m_pOf = pCombo;
+		pJudgment->AddChild( &judgment );
+		pCombo->AddChild( &combo );
+		m_pPlayer->Draw();
+		pJudgment->RemoveChild( &judgment );
+		pCombo->RemoveChild( &combo );
+		EXPECT_EQ( judgment.m_Seen.size(), bBlind ? 0u : 1u );
+		EXPECT_EQ( combo.m_Seen.size(), bBlind ? 0u : 1u );
+	}
+
+	GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "double" ) );
+	for( PlayerNumber master: { PLAYER_1, PLAYER_2 } )
+	{
+		GAMESTATE->m_MasterPlayerNumber = master;
+		Start();
+		m_pPlayer->Update( 0 );
+		DrawProbe field;
+		field.m_pOf = m_pPlayer->GetNoteField();
+		m_pPlayer->GetNoteField()->AddChild( &field );
+		const size_t iDrawsBefore = m_Display->Draws().size();
+		m_pPlayer->Draw();
+		m_pPlayer->GetNoteField()->RemoveChild( &field );
+		EXPECT_EQ( field.m_Seen.size(), master == PLAYER_1 ? 1u : 0u );
+		if( master == PLAYER_2 )
+			EXPECT_EQ( m_Display->Draws().size(), iDrawsBefore ) << "nothing of P1 draws";
+	}
+}
+
+TEST_F( PlayerFrameTest, AnAttackNoteLaunchesAtTheOpponentAndScoresNothing )
+{
+	const struct { int iSlot, iTarget; } cases[] = { { 0, 1 }, { 1, 0 }, { 5, 4 } };
+	for( const auto &c: cases )
+	{
+		m_Chart.Init();
+		m_Chart.SetNumTracks( 4 );
+		TapNote a = TAP_ORIGINAL_ATTACK;
+		a.sAttackModifiers = "1.5x";
+		a.fAttackDurationSeconds = 5;
+		AddTap( 0, 4, a );
+		AddTap( 2, 4, a );
+		AddTap( 1, 6 );
+		for( PlayerState *ps: GAMESTATE->m_pPlayerState )
+		{
+			ps->m_ActiveAttacks.clear();
+			ps->m_PendingAttacks.clear();
+		}
+		Buttons().clear();
+		Press( 2.01, 0 );
+		Start( true, c.iSlot );
+		Play( 60, 2.1 );
+		const PlayerState &target = *GAMESTATE->m_pPlayerState[c.iTarget];
+		ASSERT_EQ( target.m_ActiveAttacks.size(), 1u ) << c.iSlot;
+		EXPECT_EQ( target.m_ActiveAttacks[0].sModifiers, "1.5x" );
+		EXPECT_EQ( target.m_ActiveAttacks[0].fSecsRemaining, 5 );
+		EXPECT_TRUE( GAMESTATE->m_pPlayerState[c.iSlot]->m_ActiveAttacks.empty() );
+		EXPECT_TRUE( Cell( 0, 4 ).result.bHidden );
+		EXPECT_TRUE( Cell( 2, 4 ).result.bHidden ) << "every attack cell of the row";
+		EXPECT_EQ( Cell( 0, 4 ).result.tns, TNS_NONE );
+		EXPECT_EQ( m_pPlayer->GetLastTapNoteScore(), TNS_NONE );
+		EXPECT_EQ( m_Pss.iCurCombo, 0 );
+		EXPECT_TRUE( m_Pss.vfStepOffsets.empty() );
+	}
+}
+
+TEST_F( PlayerFrameTest, TransformAttacksRewriteTheirSpanOnce )
+{
+	GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
+	m_Song.m_sMainTitle = "Fixture Song";
+	AddTap( 0, 2 );
+	AddTap( 0, 6 );
+	AddTap( 0, 12 );
+	Start();
+	LogCapture log;
+	PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+	// Seconds 2 to 4: beats 4 to 8.
+	ps.m_PendingAttacks.push_back( Attack( ATTACK_LEVEL_1, 2, 2, "mirror", true, false ) );
+	m_pPlayer->ApplyAttacks();
+	EXPECT_TRUE( ps.m_PendingAttacks.empty() );
+	EXPECT_TRUE( log.Has( "Applying transform 'mirror' from 4.000000 to 8.000000 to 'Fixture Song'" ) ) << log.Text();
+	EXPECT_EQ( Cell( 0, 2 ).type, TapNote::tap );
+	EXPECT_EQ( Cell( 0, 6 ).type, TapNote::empty );
+	EXPECT_EQ( Cell( 3, 6 ).type, TapNote::tap ) << "mirrored once";
+	EXPECT_EQ( Cell( 0, 12 ).type, TapNote::tap );
+
+	// Past the last beat: an empty span.
+	const NoteData before = m_pPlayer->GetNoteData();
+	ps.m_PendingAttacks.push_back( Attack( ATTACK_LEVEL_1, 20, 2, "mirror", true, false ) );
+	m_pPlayer->ApplyAttacks();
+	EXPECT_TRUE( log.Has( "Applying transform 'mirror' from 12.000000 to 12.000000" ) ) << log.Text();
+	EXPECT_TRUE( m_pPlayer->GetNoteData() == before );
+}
+
+TEST_F( PlayerFrameTest, TheLuaCombosMoveTheStageCombo )
+{
+	Start();
+	lua_State *L = LUA->Get();
+	m_pPlayer->PushSelf( L );
+	lua_setglobal( L, "P" );
+	LUA->Release( L );
+	m_pPlayer->SetCombo( 60, 0 );
+	Trace().clear();
+	EXPECT_EQ( RunLua( "P:SetCombo(0)" ), "ok" );
+	EXPECT_TRUE( Trace().empty() );
+	EXPECT_EQ( m_Pss.iCurCombo, 60 );
+	EXPECT_EQ( RunLua( "P:SetMissCombo(5)" ), "ok" );
+	EXPECT_EQ( Trace(), std::vector<std::string>{ ssprintf( "S %d", Player::SM_ComboStopped ) } );
+	EXPECT_EQ( m_Pss.iCurCombo, 0 );
+	EXPECT_EQ( m_Pss.iCurMissCombo, 5 );
 }

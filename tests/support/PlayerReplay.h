@@ -107,9 +107,11 @@ struct Fixture: ActorFileFixture
 	// One tap per (column, beat).
 	void AddTap( int iCol, float fBeat, const TapNote &tn = TAP_ORIGINAL_TAP ) { m_Chart.SetTapNote( iCol, BeatToNoteRow( fBeat ), tn ); }
 
-	void Start( bool bStats = true )
+	// The player of one multiplayer slot (0 is P1's).
+	void Start( bool bStats = true, int iSlot = 0 )
 	{
-		PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+		PlayerState &ps = *GAMESTATE->m_pPlayerState[iSlot];
+		ps.m_mp = iSlot;
 		ps.m_bAwake = true;
 		m_pPlayer.reset( new Player );
 		m_pPlayer->Init( "Player", &ps, bStats ? &m_Pss : nullptr, &m_LifeMeter, nullptr, &m_ScoreDisplay,
