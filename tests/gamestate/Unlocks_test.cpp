@@ -1,5 +1,5 @@
 #include "core/global.h"
-#include "../songs/SongManagerTest.h"
+#include "GameFlowTestSupport.h"
 #include "charts/Steps.h"
 #include "core/RageUtil.h"
 #include "gamestate/GameState.h"
@@ -14,32 +14,14 @@
 
 namespace
 {
-class Unlocks: public SongManagerTest
+class Unlocks: public GameFlowLibrary
 {
 protected:
-	void SetUp() override
-	{
-		SongManagerTest::SetUp();
-		m_pLua.reset( new LuaManager );
-		m_pProfiles.reset( new ProfileManager );
-		PROFILEMAN = m_pProfiles.get();
-		m_pStats.reset( new StatsManager );
-		STATSMAN = m_pStats.get();
-		m_pGS.reset( new GameState );
-		m_pLog.reset( new LogCapture );
-	}
 	void TearDown() override
 	{
 		UNLOCKMAN = nullptr;
 		m_pUnlocks.reset();
-		m_pLog.reset();
-		m_pGS.reset();
-		STATSMAN = nullptr;
-		m_pStats.reset();
-		PROFILEMAN = nullptr;
-		m_pProfiles.reset();
-		m_pLua.reset();
-		SongManagerTest::TearDown();
+		GameFlowLibrary::TearDown();
 	}
 	// Loads entries from "name=value" pairs of the "Unlocks" group.
 	void LoadUnlocks( std::map<CStdString, CStdString> metrics )
@@ -57,12 +39,6 @@ protected:
 	Profile &Machine() { return *PROFILEMAN->GetMachineProfile(); }
 	Song *SongS() { return SONGMAN->FindSong( "G/S" ); }
 
-	std::unique_ptr<LogCapture> m_pLog;
-	int LogCount( const std::string &s ) const { return m_pLog->Count( s ); }
-	std::unique_ptr<LuaManager> m_pLua;
-	std::unique_ptr<ProfileManager> m_pProfiles;
-	std::unique_ptr<StatsManager> m_pStats;
-	std::unique_ptr<GameState> m_pGS;
 	std::unique_ptr<UnlockManager> m_pUnlocks;
 };
 }
