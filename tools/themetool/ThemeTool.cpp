@@ -18,6 +18,10 @@
 #include "charts/Game.h"
 #include "charts/GameManager.h"
 #include "files/RageFileManager.h"
+#include "gamestate/GameState.h"
+#include "gamestate/ProfileManager.h"
+#include "gamestate/StatsManager.h"
+#include "gamestate/UnlockManager.h"
 #include "themes/ActorCommands.h"
 #include "themes/AnnouncerManager.h"
 #include "themes/CommonMetrics.h"
@@ -96,8 +100,22 @@ struct ToolEngine
 		SONGMAN->InitAll( nullptr );
 		LUA->ResetState();
 	}
+	// A fresh game with nobody joined: the profiles, the stage statistics and
+	// the theme's unlocks, published to Lua.
+	void LoadGameFlow()
+	{
+		PROFILEMAN = new ProfileManager;
+		STATSMAN = new StatsManager;
+		new GameState;
+		UNLOCKMAN = new UnlockManager;
+		LUA->ResetState();
+	}
 	~ToolEngine()
 	{
+		SAFE_DELETE( UNLOCKMAN );
+		delete GAMESTATE;
+		SAFE_DELETE( STATSMAN );
+		SAFE_DELETE( PROFILEMAN );
 		SAFE_DELETE( SONGMAN );
 		SAFE_DELETE( BANNERCACHE );
 		SAFE_DELETE( SOUND );
@@ -220,6 +238,7 @@ int Lua( const std::vector<std::string> &argsIn )
 	engine.LoadTheme( sTheme );
 	if( !sSongs.empty() )
 		engine.LoadLibrary( sSongs );
+	engine.LoadGameFlow();
 
 	bool bOK = true;
 	if( !asTexts.empty() )
