@@ -6,6 +6,7 @@
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
 #include "gamestate/UnlockManager.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
 #include "themes/LuaBinding.h"
 #include "themes/LuaManager.h"
@@ -131,4 +132,39 @@ TEST_F( Unlocks, SongScripts )
 		if( std::string( c.szTag ).find( "/" ) != std::string::npos )
 			EXPECT_GT( LogCount( "cannot be read" ), 0 );
 	}
+}
+
+TEST_F( Unlocks, SongLibraryAsksTheUnlocks )
+{
+	AddSong( "G", "S" );
+	WriteFile( "Courses/c.crs", "#COURSE:Locked Course;\n#SONG:G/S:Hard;\n" );
+	Load();
+	PREFSMAN->m_bUseUnlockSystem.Set( true );
+	LoadUnlocks( { { "UnlockNames", "A,B,C" }, { "UnlockA", "song,G/S" }, { "UnlockB", "steps,G/S,hard" },
+		{ "UnlockC", "course,Locked Course;code,4" } } );
+	Song *pSong = SongS();
+	ASSERT_TRUE( pSong );
+	const Steps *pHard = pSong->GetStepsByDifficulty( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD );
+	Course *pCourse = SONGMAN->GetCourseFromName( "Locked Course" );
+	ASSERT_TRUE( pHard );
+	ASSERT_TRUE( pCourse );
+
+	UnlockManager::ConnectSongLibrary();
+	EXPECT_TRUE( SongServices::IsSongLocked( pSong ) );
+	EXPECT_TRUE( Song::IsStepsLocked( pSong, pHard ) );
+	EXPECT_TRUE( SongServices::IsCourseLocked( pCourse ) );
+	std::vector<SongServices::UnlockEntryInfo> v;
+	SongServices::GetUnlockEntries( v );
+	ASSERT_EQ( v.size(), 3u );
+	EXPECT_EQ( v[2].kind, SongServices::UNLOCK_COURSE );
+	EXPECT_TRUE( v[2].bLocked );
+	m_pUnlocks->UnlockCode( 4 );
+	EXPECT_FALSE( SongServices::IsCourseLocked( pCourse ) );
+
+	UnlockManager::DisconnectSongLibrary();
+	EXPECT_FALSE( SongServices::IsSongLocked( pSong ) );
+	EXPECT_FALSE( Song::IsStepsLocked( pSong, pHard ) );
+	v.clear();
+	SongServices::GetUnlockEntries( v );
+	EXPECT_TRUE( v.empty() );
 }
