@@ -28,6 +28,7 @@
 #include "themes/CurrentGame.h"
 #include "themes/FontCharAliases.h"
 #include "themes/FontCharmaps.h"
+#include "themes/LuaBinding.h"
 #include "themes/LuaHelpers.h"
 #include "themes/LuaManager.h"
 #include "themes/MessageManager.h"
@@ -108,7 +109,12 @@ struct ToolEngine
 		STATSMAN = new StatsManager;
 		new GameState;
 		UNLOCKMAN = new UnlockManager;
-		LUA->ResetState();
+		// Published into the theme's state as it stands: a reset would drop
+		// what the theme's scripts set.
+		lua_State *L = LUA->Get();
+		LuaBinding<StatsManager>::PublishSingleton( L );
+		LuaBinding<UnlockManager>::PublishSingleton( L );
+		LUA->Release( L );
 	}
 	~ToolEngine()
 	{
