@@ -9,6 +9,7 @@
 #include "core/global.h"
 #include "charts/Attack.h"
 #include "charts/GameConstantsAndTypes.h"
+#include "charts/Grade.h"
 #include "config/PrefsManager.h"
 #include "core/PlayerNumber.h"
 #include "core/RageTimer.h"
@@ -28,6 +29,22 @@ class TimingData;
 class Trail;
 
 enum StageResult { RESULT_WIN, RESULT_LOSE, RESULT_DRAW };
+
+// A new record of this game that waits for the player's name.
+struct RankingFeat
+{
+	enum Type { SONG, COURSE, CATEGORY } m_Type = SONG;
+	Song *pSong = nullptr;
+	Steps *pSteps = nullptr;
+	Course *pCourse = nullptr;
+	Grade grade = GRADE_NO_DATA;
+	int iScore = 0;
+	float fPercentDP = 0;
+	CStdString Banner;
+	CStdString Feat;
+	// The high-score name that the entered name fills.
+	CStdString *pStringToFill = nullptr;
+};
 
 class GameState
 {
@@ -110,6 +127,10 @@ public:
 	void SaveSyncChanges();
 	void RevertSyncChanges();
 
+	// The records of this game that carry the player's fill-in marker; none
+	// (with a warning) when the play mode or the course is not set.
+	void GetRankingFeats( PlayerNumber pn, std::vector<RankingFeat> &vFeatsOut ) const;
+	bool AnyPlayerHasRankingFeats() const;
 	// Names entered for new records; the blacklist blanks matching names.
 	void StoreRankingName( PlayerNumber pn, CStdString sName );
 

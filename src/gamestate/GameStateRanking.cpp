@@ -10,8 +10,14 @@
 #include "gamestate/Profile.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
+#include "charts/Steps.h"
+#include "charts/Style.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
+#include "songs/Trail.h"
 #include "themes/ThemeManager.h"
+#include <functional>
+#include <set>
 
 float GameState::GetGoalPercentComplete( PlayerNumber pn ) const
 {
@@ -64,6 +70,146 @@ void GameState::RevertSyncChanges()
 	PREFSMAN->m_fGlobalOffsetSeconds.Set( m_fGlobalOffsetSecondsBaseline );
 	if( m_pCurSong.Get() )
 		m_pCurSong.Get()->m_Timing = *m_pTimingDataOriginal;
+}
+
+namespace
+{
+// Adds a feat for each entry of the list that waits for the player's name.
+void AddFeats( HighScoreList &hsl, const CStdString &sMarker, const RankingFeat &proto, const char *szWho,
+	const std::function<CStdString( int iRank )> &feat, std::vector<RankingFeat> &out )
+{
+	for( size_t i = 0; i < hsl.vHighScores.size(); ++i )
+	{
+		HighScore &hs = hsl.vHighScores[i];
+		if( hs.m_sName != sMarker )
+			continue;
+		RankingFeat f = proto;
+		if( f.m_Type != RankingFeat::CATEGORY )
+			f.grade = hs.m_Grade;
+		f.iScore = hs.m_iScore;
+		f.fPercentDP = hs.m_fPercentDP;
+		f.Feat = szWho + feat( (int) i + 1 );
+		f.pStringToFill = &hs.m_sName;
+		out.push_back( f );
+	}
+}
+}
+
+void GameState::GetRankingFeats( PlayerNumber pn, std::vector<RankingFeat> &out ) const
+{
+	if( !IsPlayerEnabled( pn ) || PROFILEMAN == nullptr || STATSMAN == nullptr )
+		return;
+	LOG->Trace( "GetRankingFeats: PlayMode %i", (int) m_PlayMode );
+	const CStdString sMarker = HighScore::GetFillInMarker( pn );
+	Profile *pMachine = PROFILEMAN->GetMachineProfile();
+	Profile *pPlayer = PROFILEMAN->IsPersistentProfile( pn ) ? PROFILEMAN->GetProfile( pn ) : nullptr;
+	Profile *vpProfiles[] = { pMachine, pPlayer };
+	const char *szWho[] = { "MR", "PR" };
+
+	switch( m_PlayMode )
+	{
+	case PLAY_MODE_REGULAR:
+	{
+		std::set<std::pair<Song *, Steps *>> pairs;
+		for( const StageStats &ss: STATSMAN->m_vPlayedStageStats )
+		{
+			const std::vector<Steps *> &vSteps = ss.m_player[pn].vpPlayedSteps;
+			for( size_t i = 0; i < ss.vpPlayedSongs.size() && i < vSteps.size(); ++i )
+			{
+				// A stage record without its song or chart names no record.
+				if( ss.vpPlayedSongs[i] == nullptr || vSteps[i] == nullptr )
+				{
+					LOG->Warn( "GetRankingFeats: a played stage has no song or steps" );
+					continue;
+				}
+				pairs.insert( { ss.vpPlayedSongs[i], vSteps[i] } );
+			}
+		}
+		for( const auto &sas: pairs )
+		{
+			RankingFeat proto;
+			proto.m_Type = RankingFeat::SONG;
+			proto.pSong = sas.first;
+			proto.pSteps = sas.second;
+			if( sas.first->HasBanner() )
+				proto.Banner = sas.first->GetBannerPath();
+			const CStdString sTitle = sas.first->GetDisplayFullTitle();
+			const CStdString sDifficulty = DifficultyToString( sas.second->GetDifficulty() );
+			for( int i = 0; i < 2; ++i )
+				if( vpProfiles[i] )
+					AddFeats( vpProfiles[i]->GetStepsHighScoreList( sas.first, sas.second ), sMarker, proto, szWho[i],
+						[&]( int iRank ) { return ssprintf( " #%d in %s %s", iRank, sTitle.c_str(), sDifficulty.c_str() ); }, out );
+		}
+
+		const Style *pStyle = GetCurrentStyle();
+		if( pStyle == nullptr )
+			break;
+		const StageStats accum = StatsManager::AccumulateStageStats( STATSMAN->m_vPlayedStageStats );
+		int iMeter = 0;
+		const std::vector<Steps *> &vSteps = accum.m_player[pn].vpPlayedSteps;
+		for( const Steps *pSteps: vSteps )
+			if( pSteps )
+				iMeter += pSteps->GetMeter();
+		if( !vSteps.empty() )
+			iMeter /= (int) vSteps.size();
+		for( int rc = 0; rc < NUM_RANKING_CATEGORIES; ++rc )
+		{
+			RankingFeat proto;
+			proto.m_Type = RankingFeat::CATEGORY;
+			proto.grade = GRADE_NO_DATA;
+			for( int i = 0; i < 2; ++i )
+				if( vpProfiles[i] )
+					AddFeats( vpProfiles[i]->GetCategoryHighScoreList( pStyle->m_StepsType, (RankingCategory) rc ), sMarker, proto,
+						szWho[i], [&]( int iRank ) { return ssprintf( " #%d in Type %c (%d)", iRank, 'A' + rc, iMeter ); }, out );
+		}
+		break;
+	}
+	case PLAY_MODE_NONSTOP:
+	case PLAY_MODE_ONI:
+	case PLAY_MODE_ENDLESS:
+	{
+		Course *pCourse = m_pCurCourse.Get();
+		Trail *pTrail = m_pCurTrail[pn].Get();
+		// Reachable from Lua before a course is chosen: no feats.
+		if( pCourse == nullptr || pTrail == nullptr )
+		{
+			LOG->Warn( "GetRankingFeats: no course or trail in a course mode" );
+			break;
+		}
+		RankingFeat proto;
+		proto.m_Type = RankingFeat::COURSE;
+		proto.pCourse = pCourse;
+		proto.grade = GRADE_NO_DATA;
+		if( pCourse->HasBanner() )
+			proto.Banner = pCourse->m_sBannerFile;
+		CStdString sName = pCourse->GetDisplayFullTitle();
+		if( pTrail->m_CourseDifficulty != COURSE_DIFFICULTY_REGULAR )
+			sName += " " + CourseDifficultyToString( pTrail->m_CourseDifficulty );
+		for( int i = 0; i < 2; ++i )
+			if( vpProfiles[i] )
+				AddFeats( vpProfiles[i]->GetCourseHighScoreList( pCourse, pTrail ), sMarker, proto, szWho[i],
+					[&]( int iRank ) { return ssprintf( " #%d in %s", iRank, sName.c_str() ); }, out );
+		break;
+	}
+	case PLAY_MODE_BATTLE:
+	case PLAY_MODE_RAVE:
+		break;
+	default:
+		LOG->Warn( "GetRankingFeats: invalid current play mode %i", (int) m_PlayMode );
+		break;
+	}
+}
+
+bool GameState::AnyPlayerHasRankingFeats() const
+{
+	for( int p = 0; p < NUM_PLAYERS; ++p )
+	{
+		std::vector<RankingFeat> v;
+		GetRankingFeats( (PlayerNumber) p, v );
+		if( !v.empty() )
+			return true;
+	}
+	return false;
 }
 
 // The blacklist: each non-empty line found in the name blanks it.

@@ -137,18 +137,23 @@ void UnlockManager::Load( const MetricFn &getMetric )
 			break;
 		}
 
-		CStdString sLine = ssprintf( "Unlock: %s; ", JoinStrings( ",", e.m_vsArgs ).c_str() );
-		for( int t = 0; t < NUM_UNLOCK_TYPES; ++t )
-			if( e.m_fRequired[t] != 0 )
-				sLine += ssprintf( "%s = %f; ", UnlockTypeToString( (UnlockType) t ).c_str(), e.m_fRequired[t] );
-		sLine += ssprintf( "code = %i ", e.m_iCode );
-		sLine += e.IsLocked() ? "locked" : "unlocked";
-		if( e.m_pSong )
-			sLine += " (found song)";
-		if( e.m_pCourse )
-			sLine += " (found course)";
-		LOG->Trace( "%s", sLine.c_str() );
+		LOG->Trace( "%s", DescribeEntry( e ).c_str() );
 	}
+}
+
+CStdString UnlockManager::DescribeEntry( const UnlockEntry &e )
+{
+	CStdString sLine = ssprintf( "Unlock: %s; ", JoinStrings( ",", e.m_vsArgs ).c_str() );
+	for( int t = 0; t < NUM_UNLOCK_TYPES; ++t )
+		if( e.m_fRequired[t] != 0 )
+			sLine += ssprintf( "%s = %f; ", UnlockTypeToString( (UnlockType) t ).c_str(), e.m_fRequired[t] );
+	sLine += ssprintf( "code = %i ", e.m_iCode );
+	sLine += e.IsLocked() ? "locked" : "unlocked";
+	if( e.m_pSong )
+		sLine += " (found song)";
+	if( e.m_pCourse )
+		sLine += " (found course)";
+	return sLine;
 }
 
 const UnlockEntry *UnlockManager::FindSong( const Song *pSong ) const

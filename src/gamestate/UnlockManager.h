@@ -58,6 +58,10 @@ public:
 	static void ConnectSongLibrary();
 	static void DisconnectSongLibrary();
 
+	// The entry as Load logs it: its arguments, requirements, code and
+	// whether it is locked now.
+	static CStdString DescribeEntry( const UnlockEntry &e );
+
 	// The points of each unlock type that the profile has earned.
 	static void GetPoints( const Profile *pProfile, float fOut[NUM_UNLOCK_TYPES] );
 

@@ -442,9 +442,15 @@ void NoteField::DrawNotes( int c, int iFirstRow, int iLastRow, float fFirstPixel
 void NoteField::DrawPrimitives()
 {
 	const PO &po = m_pPlayerState->m_CurrentPlayerOptions;
-	if( po.m_fFieldTransforms[PO::FieldHide] > 0 || m_BeatToNoteDisplays.empty() )
+	if( po.m_fFieldTransforms[PO::FieldHide] > 0 )
 		return;
-	ASSERT( !m_BeatToNoteDisplays.empty() );
+	// Actors a theme or the player added to the field are updated with it,
+	// so they are drawn with it too, after the notes.
+	if( m_BeatToNoteDisplays.empty() )
+	{
+		ActorFrame::DrawPrimitives();
+		return;
+	}
 	if( m_pCurrentDisplaySet == nullptr )
 		m_pCurrentDisplaySet = GetNoteDisplaySetAtBeat();
 	m_pCurrentDisplaySet->m_ReceptorArrowRow->Draw();
@@ -469,6 +475,7 @@ void NoteField::DrawPrimitives()
 		}
 
 	m_pCurrentDisplaySet->m_GhostArrowRow->Draw();
+	ActorFrame::DrawPrimitives();
 }
 
 bool NoteField::ColumnOK( int iCol, const char *szWhat ) const

@@ -60,7 +60,12 @@ struct LifeMeterFixture: ActorFileFixture
 		const std::string sStream = "MeterWidth=400\nMeterHeight=20\nDangerThreshold=0.25\n" + sStreamCounts +
 			"StreamNormalOnCommand=\nStreamHotOnCommand=\nStreamPassingOnCommand=\n";
 		Write( "Themes/life/metrics.ini", "[Common]\nColorP1=1,1,1,1\nColorP2=1,1,1,1\n[LifeMeterBar]\n" + sStream +
-			"InitialValue=0.5\n[LifeMeterTime]\n" + sStream + "[CombinedLifeMeterTug]\nMeterWidth=400\n" );
+			"InitialValue=0.5\n[LifeMeterTime]\n" + sStream + "[CombinedLifeMeterTug]\nMeterWidth=400\n" +
+			// The battery's percentage read-out.
+			"[PercentageDisplay]\nPercentTotalSize=5\nPercentDecimalPlaces=2\n"
+			"[LifeMeterBattery Percent]\nDancePointsDigits=3\nPercentUseRemainder=0\nApplyScoreDisplayOptions=0\n"
+			"PercentP1X=0\nPercentP1Y=0\nPercentP1OnCommand=\nPercentP2X=0\nPercentP2Y=0\nPercentP2OnCommand=\n"
+			"DancePointsP1X=0\nDancePointsP1Y=0\nDancePointsP1OnCommand=\nDancePointsP2X=0\nDancePointsP2Y=0\nDancePointsP2OnCommand=\n" );
 		// Profiles keep Lua tables, serialised by the theme's own Serialize.
 		std::ifstream serialize( TREVALION_SOURCE_DIR "/Themes/default/Scripts/Serialize.lua" );
 		Write( "Themes/life/Scripts/Serialize.lua", std::string( std::istreambuf_iterator<char>( serialize ), {} ) );
@@ -75,6 +80,8 @@ struct LifeMeterFixture: ActorFileFixture
 		WriteImage( "Themes/life/Graphics/LifeMeterBattery lives 1x4.png", 32, 64 );
 		Write( "Themes/life/Fonts/LifeMeterBattery lives.ini", "[common]\nDefaultWidth=10\n[main]\nLine 0=x0123456789\nMAP U+F8FF=0\n" );
 		WriteImage( "Themes/life/Fonts/LifeMeterBattery lives 11x1.png", 176, 16 );
+		Write( "Themes/life/Fonts/LifeMeterBattery Percent text.ini", "[common]\nDefaultWidth=10\n[main]\nLine 0= %.0123456789\nMAP U+F8FF=0\n" );
+		WriteImage( "Themes/life/Fonts/LifeMeterBattery Percent text 14x1.png", 224, 16 );
 		const std::string sWav = SoundTest::MakeWav16( 44100, 1, std::vector<int16_t>( 441, 1000 ) );
 		for( const char *s: { "LifeMeterBattery gain", "LifeMeterBattery lose", "LifeMeterTime GainLife" } )
 			Write( ssprintf( "Themes/life/Sounds/%s.wav", s ), sWav );

@@ -130,7 +130,7 @@ struct PlayerFrameTest: Fixture
 };
 
 const std::vector<CStdString> g_HoldMessages = { "Fk_P1_NG_Roll", "Fk_P1_NG_Hold", "Fk_P1_OK_Roll", "Fk_P1_OK_Hold",
-	"Fk_P1_0_NG", "Fk_P1_0_OK", "Fk_P1_NG", "Fk_P1_OK", "P1_0_Miss" };
+	"Fk_P1_0_NG", "Fk_P1_0_OK", "Fk_P1_NG", "Fk_P1_OK" }; // misses are in the fixture's own trace
 }
 
 TEST_F( PlayerFrameTest, AnUnpressedTapMissesOneFrameAfterItsWindowCloses )

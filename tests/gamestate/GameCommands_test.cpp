@@ -1,5 +1,10 @@
 #include "core/global.h"
 #include "TestSupport.h"
+#include "GameFlowTestSupport.h"
+#include "charts/Steps.h"
+#include "gamestate/Profile.h"
+#include "songs/Course.h"
+#include "songs/Song.h"
 #include "charts/GameManager.h"
 #include "charts/Style.h"
 #include "config/PrefsManager.h"
@@ -217,4 +222,49 @@ TEST_F( CommandFixture, OperatorActions )
 	Run( "clearmachinestats" );
 	EXPECT_EQ( PROFILEMAN->GetMachineProfile()->m_iTotalPlays, 0 );
 	EXPECT_EQ( LastMessage(), "Machine stats cleared." );
+}
+
+namespace
+{
+struct FillMachineStats: GameFlowLibrary {};
+}
+
+TEST_F( FillMachineStats, EveryChartAndTrailGetsAFullList )
+{
+	AddSong( "G", "S" );
+	WriteFile( "Courses/c.crs", "#COURSE:C;\n#SONG:G/S:Hard;\n" );
+	Load();
+	PREFSMAN->m_iMaxHighScoresPerListForMachine.Set( 3 );
+	GameStateServices::Flow().GetTopScreenType = [] { return GameStateServices::TOP_SCREEN_SYSTEM_MENU; };
+	g_vsMessages.clear();
+	GameStateServices::Flow().SystemMessage = []( const CStdString &s ) { g_vsMessages.push_back( s ); };
+	GameCommand gc;
+	gc.Load( "fillmachinestats" );
+	gc.ApplyToAllPlayers();
+	GameStateServices::Flow() = GameStateServices::FlowHooks();
+	ASSERT_FALSE( g_vsMessages.empty() );
+	EXPECT_EQ( g_vsMessages.back(), "Machine stats filled." );
+
+	Profile *pMachine = PROFILEMAN->GetMachineProfile();
+	Song *pSong = SONGMAN->FindSong( "G/S" );
+	ASSERT_TRUE( pSong );
+	for( const Steps *pSteps: pSong->GetAllSteps() )
+	{
+		const HighScoreList &hsl = pMachine->GetStepsHighScoreList( pSong, pSteps );
+		EXPECT_EQ( hsl.iNumTimesPlayed, 1 );
+		ASSERT_EQ( hsl.vHighScores.size(), 3u );
+		for( const HighScore &hs: hsl.vHighScores )
+		{
+			EXPECT_EQ( hs.m_sName, "FAKE" );
+			EXPECT_LT( hs.m_Grade, GRADE_TIER06 );
+			EXPECT_EQ( hs.m_iScore % 1000, 0 );
+			EXPECT_TRUE( hs.m_fPercentDP >= 0 && hs.m_fPercentDP <= 1 );
+		}
+	}
+	Course *pCourse = SONGMAN->GetCourseFromName( "C" );
+	ASSERT_TRUE( pCourse );
+	std::vector<Trail *> vTrails;
+	pCourse->GetAllTrails( vTrails );
+	ASSERT_FALSE( vTrails.empty() );
+	EXPECT_EQ( pMachine->GetCourseHighScoreList( pCourse, vTrails[0] ).vHighScores.size(), 3u );
 }

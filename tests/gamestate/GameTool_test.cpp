@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "TestSupport.h"
+#include "../sound/SoundTestUtil.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -37,6 +38,63 @@ TEST( GameTool, StageCounting )
 		Game( std::string( "stage " ) + szBad, &iExit );
 		EXPECT_NE( iExit, 0 ) << szBad;
 	}
+}
+
+TEST( GameTool, CommandsAskedAndApplied )
+{
+	struct Case { const char *szArgs, *szExpected; };
+	const Case aCases[] = {
+		{ "'mod,1.5x;mod,reverse'", "playable: yes\nmodifiers: 1.5x,reverse\n" },
+		{ "--coins 2 --coins-per-credit 2 'style,versus'", "playable: no\nreason: need 2 credits, have 1\n" },
+		{ "--coins 2 --coins-per-credit 2 'style,versus'", "coins: 0\njoined: 1 1\nstyle: versus\n" },
+		{ "--coins 0 --coins-per-credit 2 'style,versus'", "coins: 0\n" },
+		{ "--coins 3 --coins-per-credit 2 'style,versus'", "coins: 1\n" },
+		{ "'setenv,a;setenv,k,v'", "env k = v\n" },
+		{ "'steps,hard'", "playable: no\nreason: " },
+		{ "'lua,nosuch'", "playable: no\nreason: " },
+	};
+	for( const Case &c: aCases )
+	{
+		int iExit = -1;
+		const std::string s = Game( std::string( "command " ) + c.szArgs, &iExit );
+		EXPECT_NE( s.find( c.szExpected ), std::string::npos ) << c.szArgs << "\n" << s;
+		EXPECT_EQ( iExit, 0 ) << c.szArgs;
+	}
+	const std::string sBad = Game( "command 'nosuch,1;mod,2x'" );
+	EXPECT_NE( sBad.find( "modifiers: 2x\n" ), std::string::npos ) << sBad;
+	EXPECT_EQ( Game( "command 'setenv,a'" ).find( "env " ), std::string::npos );
+	int iExit = 0;
+	Game( "command", &iExit );
+	EXPECT_NE( iExit, 0 );
+}
+
+TEST( GameTool, UnlocksOfAThemeAndAMachineProfile )
+{
+	TestDir dir;
+	dir.WriteFile( "root/Themes/T/metrics.ini", "[Unlocks]\nUnlockNames=A,B,C\nUnlockA=song,G/S;SongPoints,50;code,7\n"
+		"UnlockB=mod,Toast;Toasties,1\nUnlockC=steps,G/S,hard;ArcadePoints,10\n" );
+	dir.WriteFile( "lib/Songs/G/S/m.wav", SoundTest::MakeWav16( 8000, 1, std::vector<int16_t>( 8000, 0 ) ) );
+	dir.WriteFile( "lib/Songs/G/S/S.jx", "#TITLE:S;\n#MUSIC:m.wav;\n#BPMS:0=120;\n"
+		"#NOTES:dance-single:x:Hard:5:0,0,0,0,0:\n1000\n0000\n0000\n0000\n;\n" );
+	// Two stages at the first tier: 40 song points, 18 arcade points.
+	dir.WriteFile( "mp/Stats.xml", "<Stats><GeneralData><NumStagesPassedByGrade><Tier01>2</Tier01>"
+		"</NumStagesPassedByGrade></GeneralData></Stats>" );
+	const std::string sArgs = "unlocks --root " + ShellQuote( dir.HostPath( "root" ) ) + " --theme T --songs " +
+		ShellQuote( dir.HostPath( "lib" ) ) + " --machine-profile " + ShellQuote( dir.HostPath( "mp" ) );
+	int iExit = -1;
+	const std::string s = Game( sArgs, &iExit );
+	EXPECT_EQ( iExit, 0 );
+	for( const char *sz: { "Unlock: song,G/S; SongPoints = 50.000000; code = 7 locked (found song)\n",
+		"Unlock: steps,G/S,hard; ArcadePoints = 10.000000; code = -1 unlocked (found song)\n",
+		"SongPoints: 40 (next unlock in 10)\n", "ArcadePoints: 18 (next unlock in 0)\n",
+		"mod Toast: locked\n", "song G/S: locked\n", "steps G/S dance-single Hard: playable\n" } )
+		EXPECT_NE( s.find( sz ), std::string::npos ) << sz << "\n" << s;
+
+	dir.WriteFile( "mp/Stats.xml", "<Stats><GeneralData><NumStagesPassedByGrade><Tier01>3</Tier01>"
+		"</NumStagesPassedByGrade></GeneralData></Stats>" );
+	EXPECT_NE( Game( sArgs ).find( "song G/S: playable\n" ), std::string::npos );
+	Game( "unlocks --bogus", &iExit );
+	EXPECT_NE( iExit, 0 );
 }
 
 TEST( GameTool, PercentPrintsTheDisplaysText )

@@ -1,5 +1,10 @@
 #include "core/global.h"
 #include "TestSupport.h"
+#include "ScoringTestSupport.h"
+#include "GameFlowTestSupport.h"
+#include "charts/Steps.h"
+#include "files/RageFileManager.h"
+#include "themes/LuaManager.h"
 #include "config/PrefsManager.h"
 #include "gamestate/GameState.h"
 #include "gamestate/Profile.h"
@@ -94,4 +99,143 @@ TEST_F( RankingAndSync, SyncChangesAndNames )
 	EXPECT_EQ( hsl.vHighScores[0].m_sName, "AB" );
 	EXPECT_EQ( hsl.vHighScores[3].m_sName, "#P2#" );
 	EXPECT_EQ( gs().m_vpsNamesThatWereFilled.size(), 1u );
+}
+
+namespace
+{
+// A library of one song "G/S" with a Hard chart, with the game state's
+// managers.
+class RankingLibrary: public GameFlowLibrary
+{
+protected:
+	void SetUp() override
+	{
+		GameFlowLibrary::SetUp();
+		AddSong( "G", "S", "#OFFSET:0.5;\n#BPMS:0=120;\n" );
+		Load();
+		m_pSong = SONGMAN->FindSong( "G/S" );
+		ASSERT_TRUE( m_pSong );
+		m_pHard = m_pSong->GetStepsByDifficulty( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD );
+		ASSERT_TRUE( m_pHard );
+	}
+	void PlayStage()
+	{
+		StageStats ss;
+		ss.playMode = PLAY_MODE_REGULAR;
+		ss.vpPlayedSongs.push_back( m_pSong );
+		ss.m_player[PLAYER_1].vpPlayedSteps.push_back( m_pHard );
+		m_pStats->m_vPlayedStageStats.push_back( ss );
+	}
+	std::vector<CStdString> Feats( PlayerNumber pn )
+	{
+		std::vector<RankingFeat> v;
+		m_pGS->GetRankingFeats( pn, v );
+		std::vector<CStdString> vs;
+		for( const RankingFeat &f: v )
+			vs.push_back( f.Feat );
+		return vs;
+	}
+	Song *m_pSong = nullptr;
+	Steps *m_pHard = nullptr;
+};
+}
+
+TEST_F( RankingLibrary, RankingFeats )
+{
+	GameState &gs = *m_pGS;
+	gs.m_bSideIsJoined[PLAYER_1] = true;
+	gs.m_PlayMode = PLAY_MODE_REGULAR;
+	HighScoreList &hsl = PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( m_pSong, m_pHard );
+	for( const char *sz: { "ZZZ", "#P1#", "#P2#" } )
+	{
+		HighScore hs;
+		hs.m_sName = sz;
+		hs.m_iScore = 500;
+		hs.m_Grade = GRADE_TIER03;
+		hsl.vHighScores.push_back( hs );
+	}
+	EXPECT_TRUE( Feats( PLAYER_1 ).empty() );
+	EXPECT_FALSE( gs.AnyPlayerHasRankingFeats() );
+
+	// The same song and steps twice give their feats once.
+	PlayStage();
+	PlayStage();
+	std::vector<RankingFeat> v;
+	gs.GetRankingFeats( PLAYER_1, v );
+	ASSERT_EQ( v.size(), 1u );
+	EXPECT_EQ( v[0].Feat, "MR #2 in S Hard" );
+	EXPECT_EQ( v[0].grade, GRADE_TIER03 );
+	EXPECT_EQ( v[0].iScore, 500 );
+	EXPECT_EQ( v[0].pStringToFill, &hsl.vHighScores[1].m_sName );
+	EXPECT_TRUE( gs.AnyPlayerHasRankingFeats() );
+	EXPECT_TRUE( Feats( PLAYER_2 ).empty() ); // not enabled
+
+	// Battle has none; an unset play mode or a course mode without its
+	// course is no feat and a warning, not the end of the program.
+	gs.m_PlayMode = PLAY_MODE_BATTLE;
+	EXPECT_FALSE( gs.AnyPlayerHasRankingFeats() );
+	gs.m_PlayMode = PLAY_MODE_INVALID;
+	EXPECT_TRUE( Feats( PLAYER_1 ).empty() );
+	EXPECT_GT( m_pLog->Count( "invalid current play mode" ), 0 );
+	gs.m_PlayMode = PLAY_MODE_ONI;
+	EXPECT_TRUE( Feats( PLAYER_1 ).empty() );
+	EXPECT_GT( m_pLog->Count( "no course or trail" ), 0 );
+}
+
+TEST_F( RankingLibrary, SyncChangesSaveToTheSongFile )
+{
+	GameState &gs = *m_pGS;
+	gs.m_pCurSong.Set( m_pSong );
+	gs.ResetSyncBaseline();
+	m_pSong->m_Timing.m_fBeat0OffsetInSeconds = 0.75f;
+	EXPECT_TRUE( gs.IsSyncDataChanged() );
+	gs.SaveSyncChanges();
+	EXPECT_FALSE( gs.IsSyncDataChanged() );
+	CStdString sFile;
+	ASSERT_TRUE( GetFileContents( m_pSong->GetSongFilePath(), sFile ) );
+	EXPECT_NE( sFile.find( "#OFFSET:0.75;" ), std::string::npos ) << sFile;
+
+	// A song folder that cannot be written keeps the change unsaved.
+	const std::string sSongs = m_Dir.HostPath( "Songs" );
+	FILEMAN->Unmount( "dir", sSongs, "/Songs" );
+	FILEMAN->Mount( "dirro", sSongs, "/Songs" );
+	m_pSong->m_Timing.m_fBeat0OffsetInSeconds = 1.25f;
+	gs.SaveSyncChanges();
+	EXPECT_TRUE( gs.IsSyncDataChanged() );
+	EXPECT_GT( m_pLog->Count( "Couldn't save the sync changes" ), 0 );
+	gs.RevertSyncChanges();
+	EXPECT_FALSE( gs.IsSyncDataChanged() );
+	EXPECT_EQ( m_pSong->m_Timing.m_fBeat0OffsetInSeconds, 0.75f );
+	FILEMAN->Unmount( "dirro", sSongs, "/Songs" );
+	FILEMAN->Mount( "dir", sSongs, "/Songs" );
+	gs.m_pCurSong.Set( nullptr );
+}
+
+namespace
+{
+struct NameBlacklist: ScoringFixture, ::testing::Test
+{
+	NameBlacklist(): ScoringFixture( "[GameState]\nUseNameBlacklist=1\n" ) {}
+	CStdString Enter( const CStdString &sName )
+	{
+		m_pGS->StoreRankingName( PLAYER_1, sName );
+		return m_pGS->m_sLastEnteredName[PLAYER_1];
+	}
+};
+}
+
+TEST_F( NameBlacklist, LinesBlankNamesHoldingThem )
+{
+	EXPECT_EQ( Enter( "xaby" ), "xaby" ); // no file: nothing blanked
+	Write( "Data/NamesBlacklist.dat", "\n  \nab\n" );
+	struct { const char *szName, *szKept; } aCases[] = { { "xaby", "" }, { "xAby", "xAby" }, { " ab ", "" }, { "ba", "ba" } };
+	for( const auto &c: aCases )
+		EXPECT_EQ( Enter( c.szName ), c.szKept ) << c.szName;
+	EXPECT_GT( m_Log.Count( "entered 'xaby' matches blacklisted item 'ab'" ), 0 );
+	// An empty line blanks nothing.
+	Write( "Data/NamesBlacklist.dat", "\n\n" );
+	EXPECT_EQ( Enter( "xaby" ), "xaby" );
+	AddMetrics( "[GameState]\nUseNameBlacklist=0\n" );
+	Write( "Data/NamesBlacklist.dat", "ab\n" );
+	EXPECT_EQ( Enter( "xaby" ), "xaby" );
 }

@@ -1,11 +1,12 @@
 #include "core/global.h"
-#include "../songs/SongManagerTest.h"
+#include "GameFlowTestSupport.h"
 #include "charts/Steps.h"
 #include "core/RageUtil.h"
 #include "gamestate/GameState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
 #include "gamestate/UnlockManager.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
 #include "themes/LuaBinding.h"
 #include "themes/LuaManager.h"
@@ -14,32 +15,14 @@
 
 namespace
 {
-class Unlocks: public SongManagerTest
+class Unlocks: public GameFlowLibrary
 {
 protected:
-	void SetUp() override
-	{
-		SongManagerTest::SetUp();
-		m_pLua.reset( new LuaManager );
-		m_pProfiles.reset( new ProfileManager );
-		PROFILEMAN = m_pProfiles.get();
-		m_pStats.reset( new StatsManager );
-		STATSMAN = m_pStats.get();
-		m_pGS.reset( new GameState );
-		m_pLog.reset( new LogCapture );
-	}
 	void TearDown() override
 	{
 		UNLOCKMAN = nullptr;
 		m_pUnlocks.reset();
-		m_pLog.reset();
-		m_pGS.reset();
-		STATSMAN = nullptr;
-		m_pStats.reset();
-		PROFILEMAN = nullptr;
-		m_pProfiles.reset();
-		m_pLua.reset();
-		SongManagerTest::TearDown();
+		GameFlowLibrary::TearDown();
 	}
 	// Loads entries from "name=value" pairs of the "Unlocks" group.
 	void LoadUnlocks( std::map<CStdString, CStdString> metrics )
@@ -57,12 +40,6 @@ protected:
 	Profile &Machine() { return *PROFILEMAN->GetMachineProfile(); }
 	Song *SongS() { return SONGMAN->FindSong( "G/S" ); }
 
-	std::unique_ptr<LogCapture> m_pLog;
-	int LogCount( const std::string &s ) const { return m_pLog->Count( s ); }
-	std::unique_ptr<LuaManager> m_pLua;
-	std::unique_ptr<ProfileManager> m_pProfiles;
-	std::unique_ptr<StatsManager> m_pStats;
-	std::unique_ptr<GameState> m_pGS;
 	std::unique_ptr<UnlockManager> m_pUnlocks;
 };
 }
@@ -155,4 +132,39 @@ TEST_F( Unlocks, SongScripts )
 		if( std::string( c.szTag ).find( "/" ) != std::string::npos )
 			EXPECT_GT( LogCount( "cannot be read" ), 0 );
 	}
+}
+
+TEST_F( Unlocks, SongLibraryAsksTheUnlocks )
+{
+	AddSong( "G", "S" );
+	WriteFile( "Courses/c.crs", "#COURSE:Locked Course;\n#SONG:G/S:Hard;\n" );
+	Load();
+	PREFSMAN->m_bUseUnlockSystem.Set( true );
+	LoadUnlocks( { { "UnlockNames", "A,B,C" }, { "UnlockA", "song,G/S" }, { "UnlockB", "steps,G/S,hard" },
+		{ "UnlockC", "course,Locked Course;code,4" } } );
+	Song *pSong = SongS();
+	ASSERT_TRUE( pSong );
+	const Steps *pHard = pSong->GetStepsByDifficulty( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD );
+	Course *pCourse = SONGMAN->GetCourseFromName( "Locked Course" );
+	ASSERT_TRUE( pHard );
+	ASSERT_TRUE( pCourse );
+
+	UnlockManager::ConnectSongLibrary();
+	EXPECT_TRUE( SongServices::IsSongLocked( pSong ) );
+	EXPECT_TRUE( Song::IsStepsLocked( pSong, pHard ) );
+	EXPECT_TRUE( SongServices::IsCourseLocked( pCourse ) );
+	std::vector<SongServices::UnlockEntryInfo> v;
+	SongServices::GetUnlockEntries( v );
+	ASSERT_EQ( v.size(), 3u );
+	EXPECT_EQ( v[2].kind, SongServices::UNLOCK_COURSE );
+	EXPECT_TRUE( v[2].bLocked );
+	m_pUnlocks->UnlockCode( 4 );
+	EXPECT_FALSE( SongServices::IsCourseLocked( pCourse ) );
+
+	UnlockManager::DisconnectSongLibrary();
+	EXPECT_FALSE( SongServices::IsSongLocked( pSong ) );
+	EXPECT_FALSE( Song::IsStepsLocked( pSong, pHard ) );
+	v.clear();
+	SongServices::GetUnlockEntries( v );
+	EXPECT_TRUE( v.empty() );
 }

@@ -197,3 +197,19 @@ TEST( ThemeTool, NoteSkinsAndAnnouncers )
 	EXPECT_EQ( r.Run( "announcer next 4" ), "Alpha\nBeta\n\nAlpha" );
 	EXPECT_EQ( r.Run( "announcer path alpha 'ScreenSelectStyle intro'" ), "Announcers/alpha/select style intro/" );
 }
+
+TEST( ThemeTool, LuaSeesTheStatsAndUnlocks )
+{
+	ThemeRoot r;
+	r.Theme( "default", "[Common]\nScreenWidth=640\nScreenHeight=480\n[Unlocks]\nUnlockNames=\n" );
+	r.dir.WriteFile( "Themes/default/Scripts/Serialize.lua", "function Serialize(v) return 'return nil' end\n" );
+	EXPECT_EQ( r.Run( "lua -e 'return STATSMAN:GetBestGrade(), STATSMAN:GetWorstGrade()'" ), "21 0" );
+	EXPECT_EQ( r.Run( "lua -e \"return select('#', STATSMAN:GetPlayedStageStats(5)), Grade('Tier03')\"" ), "0 2" );
+	int iExit = 0;
+	r.Run( "lua -e 'return STATSMAN:GetFinalGrade(7)'", &iExit );
+	EXPECT_EQ( iExit, 1 );
+	const std::string s = r.Run( "lua -e \"return UNLOCKMAN:FindCode('NoSuch')\"", &iExit, true );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_NE( s.find( "nil" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "Couldn't find locked entry \"NoSuch\"" ), std::string::npos ) << s;
+}

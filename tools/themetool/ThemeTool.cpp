@@ -18,12 +18,17 @@
 #include "charts/Game.h"
 #include "charts/GameManager.h"
 #include "files/RageFileManager.h"
+#include "gamestate/GameState.h"
+#include "gamestate/ProfileManager.h"
+#include "gamestate/StatsManager.h"
+#include "gamestate/UnlockManager.h"
 #include "themes/ActorCommands.h"
 #include "themes/AnnouncerManager.h"
 #include "themes/CommonMetrics.h"
 #include "themes/CurrentGame.h"
 #include "themes/FontCharAliases.h"
 #include "themes/FontCharmaps.h"
+#include "themes/LuaBinding.h"
 #include "themes/LuaHelpers.h"
 #include "themes/LuaManager.h"
 #include "themes/MessageManager.h"
@@ -96,8 +101,27 @@ struct ToolEngine
 		SONGMAN->InitAll( nullptr );
 		LUA->ResetState();
 	}
+	// A fresh game with nobody joined: the profiles, the stage statistics and
+	// the theme's unlocks, published to Lua.
+	void LoadGameFlow()
+	{
+		PROFILEMAN = new ProfileManager;
+		STATSMAN = new StatsManager;
+		new GameState;
+		UNLOCKMAN = new UnlockManager;
+		// Published into the theme's state as it stands: a reset would drop
+		// what the theme's scripts set.
+		lua_State *L = LUA->Get();
+		LuaBinding<StatsManager>::PublishSingleton( L );
+		LuaBinding<UnlockManager>::PublishSingleton( L );
+		LUA->Release( L );
+	}
 	~ToolEngine()
 	{
+		SAFE_DELETE( UNLOCKMAN );
+		delete GAMESTATE;
+		SAFE_DELETE( STATSMAN );
+		SAFE_DELETE( PROFILEMAN );
 		SAFE_DELETE( SONGMAN );
 		SAFE_DELETE( BANNERCACHE );
 		SAFE_DELETE( SOUND );
@@ -220,6 +244,7 @@ int Lua( const std::vector<std::string> &argsIn )
 	engine.LoadTheme( sTheme );
 	if( !sSongs.empty() )
 		engine.LoadLibrary( sSongs );
+	engine.LoadGameFlow();
 
 	bool bOK = true;
 	if( !asTexts.empty() )
