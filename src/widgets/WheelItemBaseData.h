@@ -1,0 +1,38 @@
+#ifndef WHEEL_ITEM_BASE_DATA_H
+#define WHEEL_ITEM_BASE_DATA_H
+
+// One record of a wheel's data list. The type numbering is shared by every
+// wheel and row class; derived records (music, rooms) append their fields.
+
+#include "core/global.h"
+#include "core/RageTypes.h"
+#include "widgets/WheelNotifyIcon.h"
+
+enum WheelItemType
+{
+	TYPE_GENERIC,  // a plain entry: rooms, the "- EMPTY -" placeholder
+	TYPE_SECTION,  // a header that opens or closes the entries of its name
+	TYPE_SONG,
+	TYPE_ROULETTE,
+	TYPE_RANDOM,
+	TYPE_PORTAL,   // stands for a random song when chosen
+	TYPE_COURSE,
+	TYPE_SORT,     // an entry of the mode menu
+};
+
+struct WheelItemBaseData
+{
+	WheelItemBaseData() {}
+	WheelItemBaseData( WheelItemType type, const CStdString &sText, const RageColor &color ):
+		m_Type( type ), m_sText( sText ), m_color( color ) {}
+	virtual ~WheelItemBaseData() {}
+
+	WheelItemType m_Type = TYPE_GENERIC;
+	// The label of a generic entry, a section's name, and for songs and
+	// courses the section they belong to (empty without sections).
+	CStdString m_sText;
+	RageColor m_color{ 1, 1, 1, 1 };
+	WheelNotifyIcon::Flags m_Flags;
+};
+
+#endif
