@@ -9,6 +9,8 @@
 #include "files/RageFileManager.h"
 #include "playfield/NoteDisplay.h"
 #include "playfield/NoteField.h"
+#include "songs/BackgroundChange.h"
+#include "songs/Song.h"
 #include "themes/CurrentGame.h"
 #include "themes/NoteSkinManager.h"
 #include <gtest/gtest.h>
@@ -122,7 +124,7 @@ struct NoteFieldTest: NoteSkinFixture, testing::Test
 	NoteData m_Notes;
 	bool m_bBatching = false;
 
-	NoteFieldTest()
+	NoteFieldTest(): NoteSkinFixture( "EditMode=2\n" )
 	{
 		m_pGS->m_MasterPlayerNumber = PLAYER_1;
 		ps().m_BeatToNoteSkin.clear();
@@ -430,4 +432,74 @@ TEST_F( NoteFieldTest, SpiralHoldsEndAndZeroLengthHolds )
 	d.Load( 1, p(), 256 );
 	NOTESKIN->SetCurrentNoteSkin( "" );
 	EXPECT_EQ( d.SpiralEndBeat( zero, BeatToNoteRow( 2 ) ), 2 );
+}
+
+// Batching changes the number of draws, never the picture: the fixture chart
+// under modifiers that bend, cull, fade and spiral the notes.
+TEST_F( NoteFieldTest, BatchingKeepsEveryQuadAndTheOrderOfOverlaps )
+{
+	FixtureChart();
+	Hold( 1, 5, 9 );
+	MakeField();
+	const char *cases[] = { "", "reverse", "0.5x bumpy", "drunk,straightholds", "50% stealth", "spiralholds",
+		"-100% spiralholds", "boomerang", "mini,tornado", "50% holdcull", "dizzy,flip", "3x,beat" };
+	for( const char *m: cases )
+	{
+		Mods( m );
+		std::vector<ScreenQuad> off, on;
+		BothWays( off, on );
+		ASSERT_FALSE( off.empty() ) << m;
+		EXPECT_TRUE( SamePicture( off, on ) ) << m;
+		EXPECT_LT( m_pField->GetNumBatchedDraws(), (int) m_Display->Draws().size() + 1 ) << m;
+		EXPECT_LE( m_Display->Draws().size(), 24u ) << m;
+	}
+	// A 600-row body: strips of at most 512 vertices one by one, one run
+	// batched, with no gap and no doubled quad either way.
+	Mods( "" );
+	po().m_fAppearances[PlayerOptions::Granulate] = 0.02f;
+	std::vector<ScreenQuad> off, on;
+	BothWays( off, on );
+	EXPECT_TRUE( SamePicture( off, on ) );
+}
+
+// Editor marks: texts go one by one, bars and highlights batch.
+TEST_F( NoteFieldTest, EditMarksTextsAndSelection )
+{
+	Song song;
+	song.m_Timing.AddBPMSegment( BPMSegment( 0, 120 ) );
+	song.m_Timing.AddStopSegment( StopSegment( BeatToNoteRow( 4 ), 0.5f ) );
+	song.AddBackgroundChange( BACKGROUND_LAYER_1, BackgroundChange( 4, "bg.png", "", 2 ) );
+	song.AddBackgroundChange( BACKGROUND_LAYER_2, BackgroundChange( 4, "" ) );
+	m_pGS->m_pCurSong.Set( &song );
+	m_pGS->m_bEditing = m_pGS->m_bEditorShowMarks = true;
+	Write( "Themes/default/Graphics/NoteField bars.png" );
+	FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes/default/Fonts", "/Themes/default/Fonts" );
+	THEME->ReloadMetrics();
+	FixtureChart();
+	MakeField();
+	m_pField->m_iSelectionBeginRow = 48;
+	m_pField->m_iSelectionEndRow = 96;
+	std::vector<ScreenQuad> off, on;
+	BothWays( off, on );
+	EXPECT_TRUE( SamePicture( off, on ) );
+	// Quads of one colour: their right or left edge on screen.
+	auto Edge = [&]( PackedColor c, bool bRight ) {
+		float f = bRight ? -1e9f : 1e9f;
+		for( const ScreenQuad &q: on )
+			if( q.c[0] == c )
+				for( const RageVector2 &p: q.p )
+					f = bRight ? std::max( f, p.x ) : std::min( f, p.x );
+		return f;
+	};
+	// Tempo right-aligned at field x -188, stop at -138, the background
+	// change (editor mode 2) left-aligned at 128, in green.
+	EXPECT_NEAR( Edge( RageColor( 1, 0, 0, 1 ), true ), 320 - 188, 3 );
+	EXPECT_NEAR( Edge( RageColor( 0.8f, 0.8f, 0, 1 ), true ), 320 - 138, 3 );
+	EXPECT_NEAR( Edge( RageColor( 0, 1, 0, 1 ), false ), 320 + 128, 3 );
+	// The selection from row 48 to 96 is highlighted.
+	bool bSelection = false;
+	for( const ScreenQuad &q: on )
+		bSelection |= q.c[0] == PackedColor( RageColor( 1, 0, 0, 0.3f ) );
+	EXPECT_TRUE( bSelection );
+	m_pGS->m_pCurSong.Set( nullptr );
 }

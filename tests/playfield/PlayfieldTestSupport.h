@@ -13,6 +13,7 @@
 #include "playfield/ArrowEffects.h"
 #include "themes/ScreenDimensions.h"
 #include "../support/ScopedDisplay.h"
+#include "actors/FontManager.h"
 #include "display/RageTextureManager.h"
 #include "files/RageFileManager.h"
 #include "themes/CurrentGame.h"
@@ -61,6 +62,7 @@ struct NoteSkinFixture: PlayfieldFixture
 	static const Game *Dance() { return GameManager::StringToGame( "dance" ); }
 	ScopedRecordingDisplay m_Display;
 	RageTextureManager *m_pOldTextures = TEXTUREMAN;
+	FontManager *m_pOldFonts = FONT;
 	std::unique_ptr<NoteSkinManager> m_pSkins;
 
 	explicit NoteSkinFixture( const std::string &sExtraMetrics = "" ): PlayfieldFixture( sExtraMetrics )
@@ -68,6 +70,7 @@ struct NoteSkinFixture: PlayfieldFixture
 		Write( "Themes/default/Graphics/_missing.png" );
 		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
 		TEXTUREMAN = new RageTextureManager;
+		FONT = new FontManager;
 		CurrentGame::SetFn( Dance );
 		m_pSkins.reset( new NoteSkinManager );
 		m_pSkins->LoadSkinsForGame( Dance() );
@@ -75,6 +78,8 @@ struct NoteSkinFixture: PlayfieldFixture
 	~NoteSkinFixture()
 	{
 		m_pSkins.reset();
+		delete FONT;
+		FONT = m_pOldFonts;
 		delete TEXTUREMAN;
 		TEXTUREMAN = m_pOldTextures;
 		CurrentGame::SetFn( nullptr );
