@@ -152,6 +152,13 @@ public:
 	virtual void SetWindowHeight( float fHeight );
 
 protected:
+	// For a renderer that stands in front of another (see
+	// RageDisplay_Batch): the shared stacks and statistics are left alone,
+	// and its own draws are not counted, since the one behind counts them.
+	struct FrontRenderer {};
+	explicit RageDisplay( FrontRenderer );
+	bool m_bCountDraws = true;
+
 	virtual void DrawQuadsInternal( const RageColorVertex v[], int iNumVerts ) = 0;
 	virtual void DrawQuadStripInternal( const RageColorVertex v[], int iNumVerts ) = 0;
 	virtual void DrawFanInternal( const RageColorVertex v[], int iNumVerts ) = 0;
@@ -234,6 +241,7 @@ public:
 	void TextureScale( float x, float y, float z );
 	void TextureRotateZ( float fDeg );
 	void TextureRotate( float fDeg ) { TextureRotateZ( fDeg ); }
+	void TextureLoadIdentity();
 
 	// Projection and view together.
 	void CameraPushMatrix();

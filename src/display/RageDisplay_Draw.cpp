@@ -84,7 +84,8 @@ void RageDisplay::DrawQuads( const RageColorVertex v[], int iNumVerts )
 	if( iNumVerts == 0 )
 		return;
 	DrawQuadsInternal( v, iNumVerts );
-	CountDraw( iNumVerts );
+	if( m_bCountDraws )
+		CountDraw( iNumVerts );
 }
 
 void RageDisplay::DrawQuadStrip( const RageColorVertex v[], int iNumVerts )
@@ -93,21 +94,24 @@ void RageDisplay::DrawQuadStrip( const RageColorVertex v[], int iNumVerts )
 	if( iNumVerts < 4 )
 		return;
 	DrawQuadStripInternal( v, iNumVerts );
-	CountDraw( iNumVerts );
+	if( m_bCountDraws )
+		CountDraw( iNumVerts );
 }
 
 void RageDisplay::DrawFan( const RageColorVertex v[], int iNumVerts )
 {
 	ASSERT( iNumVerts >= 3 );
 	DrawFanInternal( v, iNumVerts );
-	CountDraw( iNumVerts );
+	if( m_bCountDraws )
+		CountDraw( iNumVerts );
 }
 
 void RageDisplay::DrawStrip( const RageColorVertex v[], int iNumVerts )
 {
 	ASSERT( iNumVerts >= 3 );
 	DrawStripInternal( v, iNumVerts );
-	CountDraw( iNumVerts );
+	if( m_bCountDraws )
+		CountDraw( iNumVerts );
 }
 
 void RageDisplay::DrawTriangles( const RageColorVertex v[], int iNumVerts )
@@ -116,14 +120,16 @@ void RageDisplay::DrawTriangles( const RageColorVertex v[], int iNumVerts )
 		return;
 	ASSERT( iNumVerts >= 3 );
 	DrawTrianglesInternal( v, iNumVerts );
-	CountDraw( iNumVerts );
+	if( m_bCountDraws )
+		CountDraw( iNumVerts );
 }
 
 void RageDisplay::DrawCompiledGeometry( const RageCompiledGeometry *p, int iMeshIndex, const std::vector<msMesh> &vMeshes )
 {
 	ASSERT( iMeshIndex >= 0 && iMeshIndex < (int) vMeshes.size() );
 	DrawCompiledGeometryInternal( p, iMeshIndex );
-	CountDraw( (int) vMeshes[iMeshIndex].Triangles.size() );
+	if( m_bCountDraws )
+		CountDraw( (int) vMeshes[iMeshIndex].Triangles.size() );
 }
 
 void RageDisplay::DrawLineStrip( const RageColorVertex v[], int iNumVerts, float fLineWidth )

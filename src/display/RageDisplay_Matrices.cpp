@@ -65,6 +65,8 @@ RageDisplay::RageDisplay()
 	ResetStats();
 }
 
+RageDisplay::RageDisplay( FrontRenderer ): m_bCountDraws( false ) {}
+
 void RageDisplay::PushMatrix() { g_WorldStack.Push(); }
 void RageDisplay::PopMatrix() { g_WorldStack.Pop(); }
 
@@ -85,6 +87,7 @@ void RageDisplay::TexturePopMatrix() { g_TextureStack.Pop(); }
 
 void RageDisplay::TextureTranslate( float x, float y, float z ) { g_TextureStack.PostMult( Built( RageMatrixTranslation, x, y, z ) ); }
 void RageDisplay::TextureScale( float x, float y, float z ) { g_TextureStack.PostMult( Built( RageMatrixScaling, x, y, z ) ); }
+void RageDisplay::TextureLoadIdentity() { RageMatrixIdentity( &g_TextureStack.Top() ); }
 void RageDisplay::TextureRotateZ( float fDeg ) { g_TextureStack.PostMult( Built( RageMatrixRotationZ, fDeg ) ); }
 
 void RageDisplay::CameraPushMatrix()

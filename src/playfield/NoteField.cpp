@@ -18,6 +18,7 @@
 #include "playfield/NoteDisplay.h"
 #include "playfield/NoteFieldPositioning.h"
 #include "playfield/ReceptorArrowRow.h"
+#include "songs/BackgroundChange.h"
 #include "songs/Song.h"
 #include "themes/NoteSkinManager.h"
 #include "themes/ScreenDimensions.h"
@@ -253,7 +254,10 @@ void NoteField::DrawMarkText( const CStdString &s, float fX, float fY, HorizAlig
 	m_Text.SetHorizAlign( ha );
 	m_Text.SetDiffuse( c );
 	m_Text.SetGlow( RageColor( 1, 1, 1, fGlow ) );
+	// Texts draw one by one.
+	m_Batch.SetPaused( true );
 	m_Text.Draw();
+	m_Batch.SetPaused( false );
 }
 
 void NoteField::DrawMarks( float fFirstPixel, float fLastPixel, float fFirstBeat, float fLastBeat, int iFirstRow, int iLastRow )
@@ -338,6 +342,9 @@ void NoteField::DrawMarks( float fFirstPixel, float fLastPixel, float fFirstBeat
 		m_AreaHighlight.Draw();
 	}
 
+	if( THEME->HasMetric( "Common", "EditMode" ) && THEME->GetMetricI( "Common", "EditMode" ) == EDIT_MODE_FULL )
+		DrawBackgroundChanges( pSong, fWidth, fFirstPixel, fLastPixel );
+
 	if( m_iSelectionBeginRow != -1 && m_iSelectionEndRow != -1 )
 	{
 		const float fTop = MarkY( NoteRowToBeat( Clamp( m_iSelectionBeginRow, iFirstRow, iLastRow ) ) );
@@ -356,6 +363,40 @@ void NoteField::DrawMarks( float fFirstPixel, float fLastPixel, float fFirstBeat
 			m_MarkerBar.Draw();
 		}
 	}
+}
+
+namespace
+{
+// One layer's change at a beat, a line per field that is set.
+CStdString BackgroundChangeText( int iLayer, const BackgroundChange &c )
+{
+	std::vector<CStdString> asLines;
+	const BackgroundDef &d = c.m_def;
+	for( const CStdString &s: { d.m_sFile1, d.m_sFile2 } )
+		if( !s.empty() )
+			asLines.push_back( s );
+	if( c.m_fRate != 1 )
+		asLines.push_back( ssprintf( "%.2f%%", c.m_fRate * 100 ) );
+	for( const CStdString &s: { c.m_sTransition, d.m_sEffect, d.m_sColor1, d.m_sColor2 } )
+		if( !s.empty() )
+			asLines.push_back( s );
+	if( asLines.empty() )
+		asLines.push_back( "(empty)" );
+	CStdString sRet = iLayer == 0 ? CStdString() : ssprintf( "%d: ", iLayer + 1 );
+	return sRet + JoinStrings( "\n", asLines );
+}
+}
+
+void NoteField::DrawBackgroundChanges( const Song *pSong, float fWidth, float fFirstPixel, float fLastPixel )
+{
+	// Both layers walked together: one text per start beat.
+	std::map<float, std::vector<CStdString>> texts;
+	for( int bl = 0; bl < NUM_BackgroundLayer; ++bl )
+		for( const BackgroundChange &c: pSong->GetBackgroundChanges( BackgroundLayer( bl ) ) )
+			texts[c.m_fStartBeat].push_back( BackgroundChangeText( bl, c ) );
+	for( const auto &it: texts )
+		if( IsOnScreen( it.first, fFirstPixel, fLastPixel ) )
+			DrawMarkText( JoinStrings( "\n", it.second ), fWidth / 2, MarkY( it.first ), align_left, RageColor( 0, 1, 0, 1 ) );
 }
 
 Sprite *NoteField::AttackSprite( const CStdString &sModifiers )
@@ -451,6 +492,12 @@ void NoteField::DrawPrimitives()
 		ActorFrame::DrawPrimitives();
 		return;
 	}
+	struct BatchScope
+	{
+		RageDisplay_Batch *p;
+		explicit BatchScope( RageDisplay_Batch *p_ ): p( p_ ) { if( p ) p->Begin(); }
+		~BatchScope() { if( p ) p->End(); }
+	} batch( m_bBatching ? &m_Batch : nullptr );
 	if( m_pCurrentDisplaySet == nullptr )
 		m_pCurrentDisplaySet = GetNoteDisplaySetAtBeat();
 	m_pCurrentDisplaySet->m_ReceptorArrowRow->Draw();

@@ -12,10 +12,12 @@
 #include "actors/Quad.h"
 #include "actors/Sprite.h"
 #include "charts/GameConstantsAndTypes.h"
+#include "display/RageDisplay_Batch.h"
 #include <map>
 #include <vector>
 
 class NoteData;
+class Song;
 class NoteDisplay;
 class PlayerState;
 class ReceptorArrowRow;
@@ -63,6 +65,14 @@ public:
 	void GetPixelRange( float &fFirstPixel, float &fLastPixel ) const;
 	int GetNumCachedNoteSkins() const { return (int) m_NoteSkinToDisplaySet.size(); }
 
+	// On (the default), the field's quads are issued as one draw per run of
+	// equal render state; off, every actor and hold strip draws on its own.
+	// The picture is the same.
+	void SetBatching( bool b ) { m_bBatching = b; }
+	bool GetBatching() const { return m_bBatching; }
+	// Of the last draw with batching on: draws handed to the renderer.
+	int GetNumBatchedDraws() const { return m_Batch.GetNumIssuedDraws(); }
+
 	int m_iSelectionBeginRow = -1, m_iSelectionEndRow = -1;
 	float m_fFadeToFailPercent = -1;
 
@@ -75,6 +85,7 @@ protected:
 private:
 	bool ColumnOK( int iCol, const char *szWhat ) const;
 	void DrawMarks( float fFirstPixel, float fLastPixel, float fFirstBeat, float fLastBeat, int iFirstRow, int iLastRow );
+	void DrawBackgroundChanges( const Song *pSong, float fWidth, float fFirstPixel, float fLastPixel );
 	void DrawMarkText( const CStdString &s, float fX, float fY, HorizAlign ha, const RageColor &c );
 	bool IsOnScreen( float fBeat, float fFirstPixel, float fLastPixel ) const;
 	float MarkY( float fBeat ) const;
@@ -92,6 +103,8 @@ private:
 	bool m_bMarksLoaded = false;
 	// Attack graphics by modifier text, loaded once each until Unload.
 	std::map<CStdString, Sprite *> m_AttackSprites;
+	bool m_bBatching = true;
+	RageDisplay_Batch m_Batch;
 };
 
 #endif

@@ -4,60 +4,134 @@
 #include "actors/Sprite.h"
 #include "charts/NoteData.h"
 #include "charts/TapNote.h"
+#include "core/RageMath.h"
 #include "display/RageTextureManager.h"
 #include "files/RageFileManager.h"
 #include "playfield/NoteDisplay.h"
 #include "playfield/NoteField.h"
+#include "songs/BackgroundChange.h"
+#include "songs/Song.h"
 #include "themes/CurrentGame.h"
 #include "themes/NoteSkinManager.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
-const Game *Dance() { return GameManager::StringToGame( "dance" ); }
 typedef RageDisplay_Recording::Draw Draw;
+typedef RageDisplay_Recording::RenderState RenderState;
 
-RageVector2 Centre( const Draw &d, size_t i = 0 )
+RageVector2 Centre( const RageVector2 *p )
 {
-	RageVector2 c( 0, 0 );
-	for( size_t k = i; k < i + 4; ++k )
-		c.x += d.aScreen[k].x / 4, c.y += d.aScreen[k].y / 4;
-	return c;
+	return RageVector2( ( p[0].x + p[1].x + p[2].x + p[3].x ) / 4, ( p[0].y + p[1].y + p[2].y + p[3].y ) / 4 );
+}
+
+// One quad as it reaches the screen, whether drawn alone, in a strip (pair
+// i and i+1, in the order that keeps the strip's triangles) or batched.
+struct ScreenQuad
+{
+	RageVector2 p[4];
+	RageVector2 uv[4]; // through the texture matrix
+	PackedColor c[4];
+	RenderState state;
+	bool Overlaps( const ScreenQuad &o ) const
+	{
+		float a[4] = { 1e30f, 1e30f, -1e30f, -1e30f }, b[4] = { 1e30f, 1e30f, -1e30f, -1e30f };
+		for( int i = 0; i < 4; ++i )
+		{
+			a[0] = std::min( a[0], p[i].x ), a[1] = std::min( a[1], p[i].y ), a[2] = std::max( a[2], p[i].x ), a[3] = std::max( a[3], p[i].y );
+			b[0] = std::min( b[0], o.p[i].x ), b[1] = std::min( b[1], o.p[i].y ), b[2] = std::max( b[2], o.p[i].x ), b[3] = std::max( b[3], o.p[i].y );
+		}
+		return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+	}
+	bool operator==( const ScreenQuad &o ) const
+	{
+		const RenderState &a = state, &b = o.state;
+		if( memcmp( a.aTextures, b.aTextures, sizeof( a.aTextures ) ) != 0 || a.blend != b.blend ||
+			a.textureMode != b.textureMode || a.zTest != b.zTest || a.bZWrite != b.bZWrite || a.fZBias != b.fZBias ||
+			a.cull != b.cull || a.bAlphaTest != b.bAlphaTest || a.bTextureWrapping != b.bTextureWrapping ||
+			a.bTextureFiltering != b.bTextureFiltering || a.polygon != b.polygon || a.iShader != b.iShader )
+			return false;
+		for( int i = 0; i < 4; ++i )
+			if( fabsf( p[i].x - o.p[i].x ) > 1e-3f || fabsf( p[i].y - o.p[i].y ) > 1e-3f ||
+				fabsf( uv[i].x - o.uv[i].x ) > 1e-5f || fabsf( uv[i].y - o.uv[i].y ) > 1e-5f ||
+				memcmp( &c[i], &o.c[i], sizeof( c[i] ) ) != 0 )
+				return false;
+		return true;
+	}
+};
+
+std::vector<ScreenQuad> ScreenQuads( const std::vector<Draw> &draws )
+{
+	std::vector<ScreenQuad> v;
+	for( const Draw &d: draws )
+	{
+		auto Add = [&]( std::initializer_list<size_t> idx ) {
+			ScreenQuad q;
+			int k = 0;
+			for( size_t i: idx )
+			{
+				q.p[k] = d.aScreen[i];
+				RageVector3 t( d.aVertices[i].t.x, d.aVertices[i].t.y, 0 ), t2;
+				RageVec3TransformCoord( &t2, &t, &d.texture );
+				q.uv[k] = RageVector2( t2.x, t2.y );
+				q.c[k++] = d.aVertices[i].c;
+			}
+			q.state = d.state;
+			v.push_back( q );
+		};
+		if( d.kind == RageDisplay_Recording::DRAW_QUADS )
+			for( size_t i = 0; i + 3 < d.aScreen.size(); i += 4 )
+				Add( { i, i + 1, i + 2, i + 3 } );
+		else if( d.kind == RageDisplay_Recording::DRAW_QUAD_STRIP )
+			for( size_t i = 0; i + 3 < d.aScreen.size(); i += 2 )
+				Add( { i + 2, i, i + 1, i + 3 } );
+	}
+	return v;
+}
+
+// The same quads, and every overlapping pair in the same order.
+::testing::AssertionResult SamePicture( const std::vector<ScreenQuad> &a, const std::vector<ScreenQuad> &b )
+{
+	if( a.size() != b.size() )
+		return ::testing::AssertionFailure() << a.size() << " quads against " << b.size();
+	std::vector<int> where( a.size(), -1 );
+	std::vector<bool> used( b.size(), false );
+	for( size_t i = 0; i < a.size(); ++i )
+	{
+		for( size_t j = 0; j < b.size() && where[i] == -1; ++j )
+			if( !used[j] && a[i] == b[j] )
+				where[i] = (int) j, used[j] = true;
+		if( where[i] == -1 )
+			return ::testing::AssertionFailure() << "quad " << i << " at (" << Centre( a[i].p ).x << ", "
+				<< Centre( a[i].p ).y << ") is missing";
+	}
+	for( size_t i = 0; i < a.size(); ++i )
+		for( size_t j = i + 1; j < a.size(); ++j )
+			if( a[i].Overlaps( a[j] ) && where[i] > where[j] )
+				return ::testing::AssertionFailure() << "overlapping quads " << i << " and " << j << " swapped";
+	return ::testing::AssertionSuccess();
 }
 }
 
 // The shipped default skin, a field at (320, 240) with reverse offset 256
-// and draw range -128 to 400, at song beat 0.
-struct NoteFieldTest: PlayfieldFixture, testing::Test
+// and draw range -128 to 400, at song beat 0.  Drawn one by one unless a
+// test turns batching on.
+struct NoteFieldTest: NoteSkinFixture, testing::Test
 {
-	ScopedRecordingDisplay m_Display;
-	RageTextureManager *m_pOldTextures = TEXTUREMAN;
-	std::unique_ptr<NoteSkinManager> m_pSkins;
 	std::unique_ptr<NoteField> m_pField;
 	NoteData m_Notes;
+	bool m_bBatching = false;
 
-	NoteFieldTest()
+	NoteFieldTest(): NoteSkinFixture( "EditMode=2\n" )
 	{
-		Write( "Themes/default/Graphics/_missing.png" );
-		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
-		TEXTUREMAN = new RageTextureManager;
-		CurrentGame::SetFn( Dance );
-		m_pSkins.reset( new NoteSkinManager );
-		m_pSkins->LoadSkinsForGame( Dance() );
 		m_pGS->m_MasterPlayerNumber = PLAYER_1;
 		ps().m_BeatToNoteSkin.clear();
 		ps().m_BeatToNoteSkin[-1000] = "default";
 		m_Notes.SetNumTracks( 4 );
 	}
-	~NoteFieldTest() override
-	{
-		m_pField.reset();
-		m_pSkins.reset();
-		delete TEXTUREMAN;
-		TEXTUREMAN = m_pOldTextures;
-		CurrentGame::SetFn( nullptr );
-	}
+	~NoteFieldTest() override { m_pField.reset(); }
 	void Tap( int c, float b, TapNote tn = TAP_ORIGINAL_TAP ) { m_Notes.SetTapNote( c, BeatToNoteRow( b ), tn ); }
 	void Hold( int c, float b1, float b2, TapNote tn = TAP_ORIGINAL_HOLD_HEAD )
 	{
@@ -77,6 +151,7 @@ struct NoteFieldTest: PlayfieldFixture, testing::Test
 		m_pField->SetXY( 320, 240 );
 		m_pField->Init( p(), 256 );
 		m_pField->Load( &m_Notes, -128, 400 );
+		m_pField->SetBatching( m_bBatching );
 	}
 	void Frame( float fDelta = 1 / 60.f )
 	{
@@ -109,17 +184,28 @@ struct NoteFieldTest: PlayfieldFixture, testing::Test
 			}
 		return v;
 	}
+	// A quad (not a strip's) centred there.
 	bool HasQuadAt( float x, float y ) const
 	{
 		for( const auto &d: m_Display->Draws() )
 			if( d.kind == RageDisplay_Recording::DRAW_QUADS )
 				for( size_t i = 0; i + 3 < d.aScreen.size(); i += 4 )
 				{
-					const RageVector2 c = Centre( d, i );
+					const RageVector2 c = Centre( &d.aScreen[i] );
 					if( fabsf( c.x - x ) < 0.5f && fabsf( c.y - y ) < 0.5f )
 						return true;
 				}
 		return false;
+	}
+	// The frame's quads drawn one by one, then batched.
+	void BothWays( std::vector<ScreenQuad> &off, std::vector<ScreenQuad> &on )
+	{
+		m_pField->SetBatching( false );
+		Frame( 0 );
+		off = ScreenQuads( m_Display->Draws() );
+		m_pField->SetBatching( true );
+		Frame( 0 );
+		on = ScreenQuads( m_Display->Draws() );
 	}
 };
 
@@ -346,4 +432,74 @@ TEST_F( NoteFieldTest, SpiralHoldsEndAndZeroLengthHolds )
 	d.Load( 1, p(), 256 );
 	NOTESKIN->SetCurrentNoteSkin( "" );
 	EXPECT_EQ( d.SpiralEndBeat( zero, BeatToNoteRow( 2 ) ), 2 );
+}
+
+// Batching changes the number of draws, never the picture: the fixture chart
+// under modifiers that bend, cull, fade and spiral the notes.
+TEST_F( NoteFieldTest, BatchingKeepsEveryQuadAndTheOrderOfOverlaps )
+{
+	FixtureChart();
+	Hold( 1, 5, 9 );
+	MakeField();
+	const char *cases[] = { "", "reverse", "0.5x bumpy", "drunk,straightholds", "50% stealth", "spiralholds",
+		"-100% spiralholds", "boomerang", "mini,tornado", "50% holdcull", "dizzy,flip", "3x,beat" };
+	for( const char *m: cases )
+	{
+		Mods( m );
+		std::vector<ScreenQuad> off, on;
+		BothWays( off, on );
+		ASSERT_FALSE( off.empty() ) << m;
+		EXPECT_TRUE( SamePicture( off, on ) ) << m;
+		EXPECT_LT( m_pField->GetNumBatchedDraws(), (int) m_Display->Draws().size() + 1 ) << m;
+		EXPECT_LE( m_Display->Draws().size(), 24u ) << m;
+	}
+	// A 600-row body: strips of at most 512 vertices one by one, one run
+	// batched, with no gap and no doubled quad either way.
+	Mods( "" );
+	po().m_fAppearances[PlayerOptions::Granulate] = 0.02f;
+	std::vector<ScreenQuad> off, on;
+	BothWays( off, on );
+	EXPECT_TRUE( SamePicture( off, on ) );
+}
+
+// Editor marks: texts go one by one, bars and highlights batch.
+TEST_F( NoteFieldTest, EditMarksTextsAndSelection )
+{
+	Song song;
+	song.m_Timing.AddBPMSegment( BPMSegment( 0, 120 ) );
+	song.m_Timing.AddStopSegment( StopSegment( BeatToNoteRow( 4 ), 0.5f ) );
+	song.AddBackgroundChange( BACKGROUND_LAYER_1, BackgroundChange( 4, "bg.png", "", 2 ) );
+	song.AddBackgroundChange( BACKGROUND_LAYER_2, BackgroundChange( 4, "" ) );
+	m_pGS->m_pCurSong.Set( &song );
+	m_pGS->m_bEditing = m_pGS->m_bEditorShowMarks = true;
+	Write( "Themes/default/Graphics/NoteField bars.png" );
+	FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes/default/Fonts", "/Themes/default/Fonts" );
+	THEME->ReloadMetrics();
+	FixtureChart();
+	MakeField();
+	m_pField->m_iSelectionBeginRow = 48;
+	m_pField->m_iSelectionEndRow = 96;
+	std::vector<ScreenQuad> off, on;
+	BothWays( off, on );
+	EXPECT_TRUE( SamePicture( off, on ) );
+	// Quads of one colour: their right or left edge on screen.
+	auto Edge = [&]( PackedColor c, bool bRight ) {
+		float f = bRight ? -1e9f : 1e9f;
+		for( const ScreenQuad &q: on )
+			if( q.c[0] == c )
+				for( const RageVector2 &p: q.p )
+					f = bRight ? std::max( f, p.x ) : std::min( f, p.x );
+		return f;
+	};
+	// Tempo right-aligned at field x -188, stop at -138, the background
+	// change (editor mode 2) left-aligned at 128, in green.
+	EXPECT_NEAR( Edge( RageColor( 1, 0, 0, 1 ), true ), 320 - 188, 3 );
+	EXPECT_NEAR( Edge( RageColor( 0.8f, 0.8f, 0, 1 ), true ), 320 - 138, 3 );
+	EXPECT_NEAR( Edge( RageColor( 0, 1, 0, 1 ), false ), 320 + 128, 3 );
+	// The selection from row 48 to 96 is highlighted.
+	bool bSelection = false;
+	for( const ScreenQuad &q: on )
+		bSelection |= q.c[0] == PackedColor( RageColor( 1, 0, 0, 0.3f ) );
+	EXPECT_TRUE( bSelection );
+	m_pGS->m_pCurSong.Set( nullptr );
 }

@@ -12,6 +12,13 @@
 #include "charts/Style.h"
 #include "playfield/ArrowEffects.h"
 #include "themes/ScreenDimensions.h"
+#include "../support/ScopedDisplay.h"
+#include "actors/FontManager.h"
+#include "display/RageTextureManager.h"
+#include "files/RageFileManager.h"
+#include "themes/CurrentGame.h"
+#include "themes/NoteSkinManager.h"
+#include <memory>
 
 struct PlayfieldFixture: ScoringFixture
 {
@@ -46,6 +53,37 @@ struct PlayfieldFixture: ScoringFixture
 		po().FromString( s );
 	}
 	const PlayerState *p() { return &ps(); }
+};
+
+// The fixture over the shipped note skins (from the source tree) and the
+// recording renderer, with a missing graphic for the theme.
+struct NoteSkinFixture: PlayfieldFixture
+{
+	static const Game *Dance() { return GameManager::StringToGame( "dance" ); }
+	ScopedRecordingDisplay m_Display;
+	RageTextureManager *m_pOldTextures = TEXTUREMAN;
+	FontManager *m_pOldFonts = FONT;
+	std::unique_ptr<NoteSkinManager> m_pSkins;
+
+	explicit NoteSkinFixture( const std::string &sExtraMetrics = "" ): PlayfieldFixture( sExtraMetrics )
+	{
+		Write( "Themes/default/Graphics/_missing.png" );
+		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
+		TEXTUREMAN = new RageTextureManager;
+		FONT = new FontManager;
+		CurrentGame::SetFn( Dance );
+		m_pSkins.reset( new NoteSkinManager );
+		m_pSkins->LoadSkinsForGame( Dance() );
+	}
+	~NoteSkinFixture()
+	{
+		m_pSkins.reset();
+		delete FONT;
+		FONT = m_pOldFonts;
+		delete TEXTUREMAN;
+		TEXTUREMAN = m_pOldTextures;
+		CurrentGame::SetFn( nullptr );
+	}
 };
 
 #endif

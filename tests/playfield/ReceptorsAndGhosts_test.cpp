@@ -14,26 +14,16 @@
 namespace
 {
 typedef PlayerOptions PO;
-const Game *Dance() { return GameManager::StringToGame( "dance" ); }
 }
 
 // The shipped note skins over the recording renderer.
-struct ReceptorsAndGhostsTest: PlayfieldFixture, testing::Test
+struct ReceptorsAndGhostsTest: NoteSkinFixture, testing::Test
 {
-	ScopedRecordingDisplay m_Display;
-	RageTextureManager *m_pOldTextures = TEXTUREMAN;
-	std::unique_ptr<NoteSkinManager> m_pSkins;
 	ReceptorArrowRow m_Receptors;
 	GhostArrowRow m_Ghosts;
 
 	ReceptorsAndGhostsTest()
 	{
-		Write( "Themes/default/Graphics/_missing.png" );
-		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
-		TEXTUREMAN = new RageTextureManager;
-		CurrentGame::SetFn( Dance );
-		m_pSkins.reset( new NoteSkinManager );
-		m_pSkins->LoadSkinsForGame( Dance() );
 		NOTESKIN->SetCurrentNoteSkin( "default" );
 		m_Receptors.Load( p(), 256 );
 		m_Ghosts.Load( p(), 256 );
@@ -42,10 +32,6 @@ struct ReceptorsAndGhostsTest: PlayfieldFixture, testing::Test
 	~ReceptorsAndGhostsTest() override
 	{
 		m_Ghosts.Unload();
-		m_pSkins.reset();
-		delete TEXTUREMAN;
-		TEXTUREMAN = m_pOldTextures;
-		CurrentGame::SetFn( nullptr );
 	}
 	void Frame( float fDelta = 1 / 60.f )
 	{
