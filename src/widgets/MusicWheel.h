@@ -1,0 +1,127 @@
+#ifndef MUSIC_WHEEL_H
+#define MUSIC_WHEEL_H
+
+// The wheel of the music selection screens: songs, courses, section headers
+// and the special entries (roulette, random, portal, mode menu) under one
+// of the 19 sort orders. One list per sort is built at Load and afterwards
+// only filtered (the open section) and switched between. It spins the
+// roulette, jumps to random songs, flies its rows off and on for a sort
+// change and locks onto the song of an extra stage. The owning screen
+// reacts to the screen messages it posts.
+
+#include "core/global.h"
+#include "charts/GameConstantsAndTypes.h"
+#include "engine/ScreenMessage.h"
+#include "widgets/MusicWheelItem.h"
+#include "widgets/WheelBase.h"
+#include "widgets/WheelItemData.h"
+#include <vector>
+
+class Course;
+class Song;
+
+extern const ScreenMessage SM_SongChanged;
+extern const ScreenMessage SM_SortOrderChanging;
+extern const ScreenMessage SM_SortOrderChanged;
+
+class MusicWheel: public WheelBase
+{
+public:
+	MusicWheel();
+	~MusicWheel() override;
+
+	void Load( const CStdString &sType ) override;
+	void DrawItem( int i ) override;
+	void ChangeMusic( int iDist ) override;
+	bool IsSettled() const override;
+	// True when the choice can end the screen (a song, course or portal).
+	bool Select() override;
+	void UpdateSwitch() override;
+	void UpdateItems( float fDeltaTime ) override;
+	void TweenOnScreenItems( bool bChangingSort ) override;
+	void TweenOffScreenItems( bool bChangingSort ) override;
+	bool MoveStep( int iDist ) override;
+	void UpdateScrollbar() override;
+	virtual void LoadFromMetrics( const CStdString &sType );
+
+	bool ChangeSort( SortOrder so );
+	bool NextSort();
+	void SetOpenGroup( const CStdString &sGroup, SortOrder so = SORT_INVALID );
+	bool SelectSong( const Song *pSong );
+	bool SelectCourse( const Course *pCourse );
+	bool SelectSection( const CStdString &sSection );
+	bool SelectModeMenuItem();
+	bool SelectCurrentSongOrCourse();
+
+	// A portal chooses its song once per landing on it.
+	Song *GetSelectedSong();
+	Course *GetSelectedCourse() const;
+	CStdString GetSelectedSection() const;
+	WheelItemType GetSelectedType() const;
+	const WheelItemData *GetSelectedData() const;
+	Song *PickRandomSong();
+	void StartRoulette();
+	void StartRandom();
+	bool IsRouletting() const;
+	void FinishTweenNow();
+	void RebuildWheelItems( int iDist = REBUILD_ALL ) override;
+	void RefreshGrades();
+
+	// The records shown, and the list built for a sort.
+	const std::vector<WheelItemData *> &GetShownList() const { return m_CurWheelItemData; }
+	const std::vector<WheelItemData> &GetSortList( SortOrder so ) const { return m_WheelItemDatas[so]; }
+	MusicWheelItem *GetMusicRow( int i ) const { return static_cast<MusicWheelItem *>( m_WheelBaseItems[i] ); }
+	int FirstShownIndex() const;
+	const CStdString &GetLastModeMenuItem() const { return m_sLastModeMenuItem; }
+	int GetSwitchesLeftInSpinDown() const { return m_iSwitchesLeftInSpinDown; }
+	// "%i:%.3f " per sort, as Load logs it.
+	const CStdString &GetBuildTimes() const { return m_sBuildTimes; }
+
+	// The seed of the shuffle StartRandom gives the roulette list; the
+	// clock by default.
+	typedef unsigned (*ShuffleSeedFn)();
+	static void SetShuffleSeedFn( ShuffleSeedFn pfn );
+
+	// Which sort a play mode forces: the course modes their own sort; in any
+	// other mode a course sort becomes none.
+	static SortOrder ForceAppropriateSort( PlayMode pm, SortOrder so );
+
+private:
+	void BuildWheelItemDatas( std::vector<WheelItemData> &arrayWheelItemDatas, SortOrder so );
+	void GetSongList( std::vector<Song *> &arraySongs, SortOrder so, const CStdString &sPreferredGroup );
+	void BuildSongSort( std::vector<WheelItemData> &out, SortOrder so );
+	void BuildModeMenu( std::vector<WheelItemData> &out );
+	void BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so );
+	RageColor NextSectionColor( int &iSectionColorIndex ) const;
+	int WrapShown( int i ) const;
+	void PostSongChanged();
+	void Lock();
+	void LoadRow( int iRow, int iIndex );
+	bool IsExtraStage() const;
+	bool GetExtraStageSong( Song *&pSong, Steps *&pSteps );
+
+	std::vector<WheelItemData> m_WheelItemDatas[NUM_SORT_ORDERS];
+	std::vector<WheelItemData *> m_CurWheelItemData;
+	CStdString m_sLastModeMenuItem;
+	CStdString m_sBuildTimes;
+	RageSound m_soundChangeSort;
+	// The song a portal landed on, until the selection leaves it.
+	Song *m_pPortalSong = nullptr;
+	const WheelItemData *m_pPortalRecord = nullptr;
+
+	ThemeMetric<float> ROULETTE_SWITCH_SECONDS;
+	ThemeMetric<int> ROULETTE_SLOW_DOWN_SWITCHES;
+	int m_iRouletteSlowDownSwitches = 2;
+	ThemeMetric<int> NUM_SECTION_COLORS;
+	std::vector<RageColor> m_SectionColors;
+	ThemeMetric<RageColor> SONG_REAL_EXTRA_COLOR;
+	ThemeMetric<RageColor> SORT_MENU_COLOR;
+	ThemeMetric<bool> SHOW_ROULETTE, SHOW_RANDOM, SHOW_PORTAL, RANDOM_PICKS_LOCKED_SONGS;
+	ThemeMetric<int> MOST_PLAYED_SONGS_TO_SHOW;
+	ThemeMetric<CStdString> MODE_MENU_CHOICE_NAMES;
+	std::vector<CStdString> m_asModeMenuChoiceNames;
+	std::vector<CStdString> m_asModeMenuChoices; // command texts, per name
+	CStdString m_sType;
+};
+
+#endif

@@ -1,0 +1,290 @@
+// The music wheel's list of each sort order: which songs or courses take
+// part, their order, the section headers with their colours, the special
+// entries, the mode-menu entries and the flags of song records.
+
+#include "core/global.h"
+#include "widgets/MusicWheel.h"
+#include "charts/Style.h"
+#include "config/PrefsManager.h"
+#include "core/RageLog.h"
+#include "core/RageUtil.h"
+#include "gamestate/GameState.h"
+#include "gamestate/UnlockManager.h"
+#include "songs/Course.h"
+#include "songs/CourseUtil.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
+#include "songs/SongUtil.h"
+#include "themes/Command.h"
+#include "themes/ThemeManager.h"
+#include <algorithm>
+
+namespace
+{
+const RageColor SPECIAL_COLOR( 1, 0, 0, 1 );
+
+StepsType CurrentStepsType()
+{
+	const Style *p = GAMESTATE->GetCurrentStyle();
+	return p ? p->m_StepsType : STEPS_TYPE_INVALID;
+}
+}
+
+RageColor MusicWheel::NextSectionColor( int &iSectionColorIndex ) const
+{
+	const RageColor c = m_SectionColors[iSectionColorIndex];
+	iSectionColorIndex = ( iSectionColorIndex + 1 ) % (int) m_SectionColors.size();
+	return c;
+}
+
+void MusicWheel::GetSongList( std::vector<Song *> &arraySongs, SortOrder so, const CStdString &sPreferredGroup )
+{
+	std::vector<Song *> apAllSongs;
+	const int iStagesLeft = GAMESTATE->GetNumStagesLeft();
+	if( so == SORT_POPULARITY )
+		SONGMAN->GetBestSongs( apAllSongs, sPreferredGroup, iStagesLeft, PROFILE_SLOT_MACHINE );
+	else
+		SONGMAN->GetSongs( apAllSongs, sPreferredGroup, iStagesLeft );
+
+	const bool bExtra = IsExtraStage();
+	const StepsType st = CurrentStepsType();
+	for( Song *pSong: apAllSongs )
+	{
+		const bool bExtraSong = bExtra && pSong == GAMESTATE->m_pCurSong;
+		if( !bExtraSong )
+		{
+			if( so == SORT_ROULETTE )
+			{
+				if( !pSong->IsShownInRoulette() )
+					continue;
+			}
+			else
+			{
+				if( !pSong->IsAlwaysShown() )
+					continue;
+				if( UNLOCKMAN != nullptr && UNLOCKMAN->SongIsRoulette( pSong ) )
+					continue;
+			}
+			const bool bLockedAllowed = so == SORT_ROULETTE && RANDOM_PICKS_LOCKED_SONGS;
+			if( !bLockedAllowed && UNLOCKMAN != nullptr && UNLOCKMAN->SongIsLocked( pSong ) )
+				continue;
+		}
+		if( !pSong->HasStepsType( st ) )
+			continue;
+		arraySongs.push_back( pSong );
+	}
+
+	if( bExtra )
+	{
+		Song *pSong;
+		Steps *pSteps;
+		if( GetExtraStageSong( pSong, pSteps ) && std::find( arraySongs.begin(), arraySongs.end(), pSong ) == arraySongs.end() )
+			arraySongs.push_back( pSong );
+	}
+}
+
+void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder so )
+{
+	out.clear();
+	if( so >= 0 && so <= SORT_CHALLENGE_METER )
+		BuildSongSort( out, so );
+	else if( so == SORT_ROULETTE )
+		BuildSongSort( out, so );
+	else if( so == SORT_MODE_MENU )
+		BuildModeMenu( out );
+	else if( so >= SORT_ALL_COURSES && so <= SORT_ENDLESS )
+		BuildCourseSort( out, so );
+
+	const StepsType st = CurrentStepsType();
+	for( WheelItemData &d: out )
+	{
+		if( d.m_pSong == nullptr )
+			continue;
+		d.m_Flags.bHasBeginnerOr1Meter = d.m_pSong->IsEasy( st );
+		d.m_Flags.bEdits = d.m_pSong->HasEdits( st );
+		d.m_Flags.iStagesForSong = SongLibrary::GetNumStagesForSong( d.m_pSong );
+	}
+	if( so == SORT_POPULARITY )
+		for( int i = 0; i < 3 && i < (int) out.size(); ++i )
+			out[i].m_Flags.iPlayersBestNumber = i + 1;
+	if( out.empty() )
+		out.push_back( WheelItemData( TYPE_SECTION, nullptr, "- EMPTY -", nullptr, SPECIAL_COLOR ) );
+}
+
+void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
+{
+	std::vector<Song *> arraySongs;
+	GetSongList( arraySongs, so, GAMESTATE->m_sPreferredSongGroup );
+	bool bUseSections = true;
+	switch( so )
+	{
+	case SORT_PREFERRED:
+		bUseSections = PREFSMAN->m_bPreferredSortUsesGroups;
+		break;
+	case SORT_GROUP:
+		SongUtil::SortSongPointerArrayByGroupAndTitle( arraySongs );
+		bUseSections = GAMESTATE->m_sPreferredSongGroup == GROUP_ALL_MUSIC;
+		break;
+	case SORT_TITLE: SongUtil::SortSongPointerArrayByTitle( arraySongs ); break;
+	case SORT_BPM: SongUtil::SortSongPointerArrayByBPM( arraySongs ); break;
+	case SORT_POPULARITY:
+		if( (int) arraySongs.size() > MOST_PLAYED_SONGS_TO_SHOW )
+			arraySongs.resize( std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW ) );
+		bUseSections = false;
+		break;
+	case SORT_TOP_GRADES: SongUtil::SortSongPointerArrayByGrade( arraySongs ); break;
+	case SORT_ARTIST: SongUtil::SortSongPointerArrayByArtist( arraySongs ); break;
+	case SORT_GENRE: SongUtil::SortSongPointerArrayByGenre( arraySongs ); break;
+	case SORT_SONG_LENGTH: SongUtil::SortSongPointerArrayByMusicLength( arraySongs ); break;
+	case SORT_EASY_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY ); break;
+	case SORT_MEDIUM_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_MEDIUM ); break;
+	case SORT_HARD_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_HARD ); break;
+	case SORT_CHALLENGE_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_CHALLENGE ); break;
+	case SORT_ROULETTE:
+		SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY );
+		if( PREFSMAN->m_bPreferredSortUsesGroups )
+			std::stable_sort( arraySongs.begin(), arraySongs.end(), SongUtil::CompareSongPointersByGroup );
+		bUseSections = false;
+		break;
+	default:
+		FAIL_M( ssprintf( "MusicWheel: sort %d is no song sort", (int) so ) );
+	}
+
+	switch( PREFSMAN->m_MusicWheelUsesSections.Get() )
+	{
+	case PrefsManager::WHEEL_SECTIONS_NEVER:
+		bUseSections = false;
+		break;
+	case PrefsManager::WHEEL_SECTIONS_ABC_ONLY:
+		if( so != SORT_TITLE && so != SORT_GROUP )
+			bUseSections = false;
+		break;
+	default:
+		break;
+	}
+	if( bUseSections && so != SORT_TOP_GRADES && so != SORT_BPM )
+		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so );
+
+	out.reserve( arraySongs.size() * ( bUseSections ? 2 : 1 ) + 3 );
+	CStdString sLastSection;
+	int iSectionColorIndex = 0;
+	bool bHasSong = false;
+	for( Song *pSong: arraySongs )
+	{
+		CStdString sThisSection;
+		if( bUseSections )
+		{
+			sThisSection = SongUtil::GetSectionNameFromSongAndSort( pSong, so );
+			if( sThisSection != sLastSection )
+			{
+				RageColor c = NextSectionColor( iSectionColorIndex );
+				if( so == SORT_GROUP )
+					c = SONGMAN->GetSongGroupColor( pSong->m_sGroupName );
+				out.push_back( WheelItemData( TYPE_SECTION, nullptr, sThisSection, nullptr, c ) );
+				sLastSection = sThisSection;
+			}
+		}
+		out.push_back( WheelItemData( TYPE_SONG, pSong, sThisSection, nullptr, SONGMAN->GetSongColor( pSong ) ) );
+		bHasSong = true;
+	}
+
+	if( so != SORT_ROULETTE )
+	{
+		if( SHOW_ROULETTE )
+			out.push_back( WheelItemData( TYPE_ROULETTE, nullptr, "", nullptr, SPECIAL_COLOR ) );
+		if( bHasSong && SHOW_RANDOM )
+			out.push_back( WheelItemData( TYPE_RANDOM, nullptr, "", nullptr, SPECIAL_COLOR ) );
+		if( bHasSong && SHOW_PORTAL )
+			out.push_back( WheelItemData( TYPE_PORTAL, nullptr, "", nullptr, SPECIAL_COLOR ) );
+	}
+
+	Song *pExtra;
+	Steps *pSteps;
+	if( GetExtraStageSong( pExtra, pSteps ) )
+		for( WheelItemData &d: out )
+			if( d.m_pSong == pExtra )
+			{
+				d.m_color = SONG_REAL_EXTRA_COLOR;
+				break;
+			}
+}
+
+void MusicWheel::BuildModeMenu( std::vector<WheelItemData> &out )
+{
+	for( unsigned k = 0; k < m_asModeMenuChoiceNames.size(); ++k )
+	{
+		WheelItemData wid( TYPE_SORT, nullptr, "", nullptr, SORT_MENU_COLOR );
+		wid.m_sLabel = m_asModeMenuChoiceNames[k];
+		wid.m_pAction = std::make_shared<GameCommand>();
+		Commands cmds;
+		ParseCommands( m_asModeMenuChoices[k], cmds );
+		wid.m_pAction->Load( (int) k, cmds );
+		wid.m_sLabel = wid.m_pAction->m_sName;
+		if( wid.m_pAction->IsPlayable() )
+			out.push_back( wid );
+	}
+}
+
+void MusicWheel::BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so )
+{
+	const bool bAutogen = PREFSMAN->m_bAutogenGroupCourses;
+	std::vector<Course *> apCourses;
+	switch( so )
+	{
+	case SORT_ALL_COURSES: SONGMAN->GetAllCourses( apCourses, bAutogen ); break;
+	case SORT_NONSTOP: SONGMAN->GetCoursesOfType( COURSE_TYPE_NONSTOP, apCourses, bAutogen ); break;
+	case SORT_ONI:
+		SONGMAN->GetCoursesOfType( COURSE_TYPE_ONI, apCourses, bAutogen );
+		SONGMAN->GetCoursesOfType( COURSE_TYPE_SURVIVAL, apCourses, bAutogen );
+		break;
+	case SORT_ENDLESS: SONGMAN->GetCoursesOfType( COURSE_TYPE_ENDLESS, apCourses, bAutogen ); break;
+	default: FAIL_M( ssprintf( "MusicWheel: sort %d is no course sort", (int) so ) );
+	}
+
+	int iOrder = (int) PREFSMAN->m_CourseSortOrder.Get();
+	if( iOrder < 0 || iOrder > 4 )
+	{
+		// A stored preference, not a broken program.
+		LOG->Warn( "Preference \"CourseSortOrder\" is %d, not 0 to 4; sorting courses by number of songs", iOrder );
+		iOrder = 0;
+	}
+	switch( iOrder )
+	{
+	case 0: CourseUtil::SortCoursePointerArrayByEntryCount( apCourses ); break;
+	case 1: CourseUtil::SortCoursePointerArrayByAverageMeter( apCourses ); break;
+	case 2: CourseUtil::SortCoursePointerArrayByTotalMeter( apCourses ); break;
+	case 3: CourseUtil::SortCoursePointerArrayByRanking( apCourses ); break;
+	case 4: CourseUtil::SortCoursePointerArrayByName( apCourses ); break;
+	}
+	if( iOrder != 0 && PREFSMAN->m_bMoveRandomToEnd )
+		CourseUtil::MoveRandomToEnd( apCourses );
+	if( so == SORT_ALL_COURSES )
+		CourseUtil::SortCoursePointerArrayByPlayMode( apCourses );
+
+	const StepsType st = CurrentStepsType();
+	CStdString sLastSection;
+	int iSectionColorIndex = 0;
+	for( Course *pCourse: apCourses )
+	{
+		if( UNLOCKMAN != nullptr && UNLOCKMAN->CourseIsLocked( pCourse ) )
+			continue;
+		CStdString sThisSection;
+		if( so == SORT_ALL_COURSES )
+			switch( pCourse->GetPlayMode() )
+			{
+			case PLAY_MODE_NONSTOP: sThisSection = "Nonstop"; break;
+			case PLAY_MODE_ONI: sThisSection = "Oni"; break;
+			case PLAY_MODE_ENDLESS: sThisSection = "Endless"; break;
+			default: break;
+			}
+		if( !pCourse->IsPlayableIn( st ) )
+			continue;
+		if( sThisSection != sLastSection )
+		{
+			out.push_back( WheelItemData( TYPE_SECTION, nullptr, sThisSection, nullptr, NextSectionColor( iSectionColorIndex ) ) );
+			sLastSection = sThisSection;
+		}
+		const RageColor c = pCourse->m_sGroup.empty() ? RageColor( 1, 1, 1, 1 ) : SONGMAN->GetCourseColor( pCourse );
+		out.push_back( WheelItemData( TYPE_COURSE, nullptr, sThisSection, pCourse, c ) );
+	}
+}

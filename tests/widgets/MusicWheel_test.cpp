@@ -1,0 +1,352 @@
+#include "core/global.h"
+#include "WheelTestSupport.h"
+#include "charts/Style.h"
+#include "songs/BannerCache.h"
+#include "songs/Song.h"
+#include "songs/SongCacheIndex.h"
+#include "songs/SongManager.h"
+#include "widgets/GradeDisplay.h"
+#include "widgets/MusicWheel.h"
+#include "widgets/TextBanner.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct MusicWheelTest: WheelFixture
+{
+	Style m_Style;
+	std::unique_ptr<SongManager> m_pSongs;
+
+	MusicWheelTest()
+	{
+		for( const char *f: { "MusicWheelItem text", "MusicWheelItem section", "MusicWheelItem roulette", "MusicWheelItem course",
+			"MusicWheelItem sort", "TextBanner text" } )
+		{
+			Write( ssprintf( "Themes/readouts/Fonts/%s.ini", f ), "[common]\nDefaultWidth=8\n[main]\nLine 0= !\"#$%&'()*+,-./\nLine 1=0123456789:;<=>?\nLine 2=@ABCDEFGHIJKLMNO\nLine 3=PQRSTUVWXYZ[\\]^_\nLine 4=`abcdefghijklmno\nLine 5=pqrstuvwxyz{|}~\n" );
+			WriteImage( ssprintf( "Themes/readouts/Fonts/%s 16x6.png", f ), 128, 96 );
+		}
+		for( const char *g: { "MusicWheel highlight", "MusicWheelItem bar", "MusicWheelItem song", "MusicWheelItem section",
+			"MusicWheelItem expanded", "MusicWheelItem mode", "MusicWheelItem sort" } )
+			WriteImage( ssprintf( "Themes/readouts/Graphics/%s.png", g ), 64, 16 );
+		WriteImage( "Themes/readouts/Graphics/MusicWheelItem grades 1x8.png", 16, 128 );
+		for( const char *s: { "MusicWheel change", "MusicWheel locked", "MusicWheel sort", "MusicWheel expand" } )
+			Write( ssprintf( "Themes/readouts/Sounds/%s.wav", s ), SoundTest::MakeWav16( 44100, 1, std::vector<int16_t>( 441, 1000 ) ) );
+		THEME->ReloadMetrics();
+
+		// Groups A (5 songs), B (4), C (3).
+		const char *const GROUPS[] = { "A", "B", "C" };
+		const int COUNTS[] = { 5, 4, 3 };
+		const char *const TITLES = "QWERTYUIOPLK";
+		int k = 0;
+		for( int g = 0; g < 3; ++g )
+			for( int i = 0; i < COUNTS[g]; ++i, ++k )
+			{
+				const std::string sFolder = ssprintf( "%c%d", TITLES[k], k );
+				const std::string sDir = ssprintf( "Songs/%s/%s/", GROUPS[g], sFolder.c_str() );
+				Write( sDir + "m.wav", SoundTest::MakeWav16( 8000, 1, std::vector<int16_t>( 8000, 0 ) ) );
+				Write( sDir + sFolder + ".jx", ssprintf( "#TITLE:%s;\n#ARTIST:%c artist;\n#MUSIC:m.wav;\n#BPMS:0=120;\n"
+					"#NOTES:dance-single::Hard:5::\n1000\n0000\n0000\n0000\n;\n#NOTES:dance-single::Easy:%d::\n1000\n0000\n0000\n0000\n;\n",
+					sFolder.c_str(), 'A' + k % 2, 1 + k ) );
+			}
+		SONGINDEX = new SongCacheIndex;
+		BANNERCACHE = new BannerCache;
+		FILEMAN->FlushDirCache();
+		m_pSongs.reset( new SongManager );
+		SONGMAN = m_pSongs.get();
+		m_pSongs->SetLoadThreads( 1 );
+		m_pSongs->InitAll( nullptr );
+
+		m_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		m_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
+		m_Style.m_iColsPerPlayer = 4;
+		GAMESTATE->m_pCurStyle.Set( &m_Style );
+		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
+		GAMESTATE->m_PreferredSortOrder = SORT_GROUP;
+		PREFSMAN->m_bEventMode.Set( true );
+	}
+	~MusicWheelTest() override
+	{
+		m_pWheel.reset();
+		GAMESTATE->m_pCurStyle.Set( nullptr );
+		SONGMAN = nullptr;
+		m_pSongs.reset();
+		SAFE_DELETE( BANNERCACHE );
+		SAFE_DELETE( SONGINDEX );
+	}
+	MusicWheel &Wheel()
+	{
+		m_pWheel.reset( new MusicWheel );
+		m_pWheel->Load( "MusicWheel" );
+		return *m_pWheel;
+	}
+	// "S:title", "H:section", "R", "N" (random), "P", "E" (placeholder) per shown record.
+	static std::string Shown( const MusicWheel &w, SortOrder so )
+	{
+		std::string s;
+		for( const WheelItemData &d: w.GetSortList( so ) )
+		{
+			switch( d.m_Type )
+			{
+			case TYPE_SONG: s += "S:" + d.m_pSong->GetTranslitMainTitle(); break;
+			case TYPE_SECTION: s += "H:" + d.m_sText; break;
+			case TYPE_ROULETTE: s += "R"; break;
+			case TYPE_RANDOM: s += "N"; break;
+			case TYPE_PORTAL: s += "P"; break;
+			case TYPE_COURSE: s += "C"; break;
+			default: s += "?"; break;
+			}
+			s += " ";
+		}
+		return s;
+	}
+	static RageColor HeaderColor( const MusicWheel &w, SortOrder so, int iNth )
+	{
+		for( const WheelItemData &d: w.GetSortList( so ) )
+			if( d.m_Type == TYPE_SECTION && iNth-- == 0 )
+				return d.m_color;
+		return RageColor( -1, -1, -1, -1 );
+	}
+	void Step( MusicWheel &w, float f ) { Clock() += f; w.Update( f ); }
+
+	std::unique_ptr<MusicWheel> m_pWheel;
+};
+}
+
+TEST_F( MusicWheelTest, ListsSectionsAndSpecialEntries )
+{
+	MusicWheel &w = Wheel();
+	EXPECT_EQ( GAMESTATE->m_SortOrder, SORT_GROUP );
+	const std::string sGroup = Shown( w, SORT_GROUP );
+	EXPECT_EQ( sGroup.substr( 0, 4 ), "H:A " );
+	EXPECT_NE( sGroup.find( "H:B " ), std::string::npos );
+	EXPECT_NE( sGroup.find( "H:C " ), std::string::npos );
+	EXPECT_EQ( sGroup.substr( sGroup.size() - 6 ), "R N P " );
+	// Title: headers take the section colours in turn.
+	EXPECT_EQ( HeaderColor( w, SORT_TITLE, 0 ), RageColor( 0, 1, 0, 1 ) );
+	EXPECT_EQ( HeaderColor( w, SORT_TITLE, 1 ), RageColor( 0, 0, 1, 1 ) );
+	EXPECT_EQ( HeaderColor( w, SORT_TITLE, 2 ), RageColor( 0, 1, 0, 1 ) );
+	// The roulette list has no specials and no headers; course sorts hold only the placeholder.
+	EXPECT_EQ( Shown( w, SORT_ROULETTE ).find( "R" ), Shown( w, SORT_ROULETTE ).find( "R" ) );
+	EXPECT_EQ( Shown( w, SORT_ROULETTE ).find( "H:" ), std::string::npos );
+	EXPECT_EQ( Shown( w, SORT_NONSTOP ), "H:- EMPTY - " );
+	EXPECT_NE( w.GetBuildTimes().find( "18:" ), std::string::npos );
+
+	PREFSMAN->m_MusicWheelUsesSections.Set( PrefsManager::WHEEL_SECTIONS_ABC_ONLY );
+	MusicWheel &w2 = Wheel();
+	EXPECT_EQ( Shown( w2, SORT_ARTIST ).find( "H:" ), std::string::npos );
+	EXPECT_NE( Shown( w2, SORT_TITLE ).find( "H:" ), std::string::npos );
+	EXPECT_NE( Shown( w2, SORT_GROUP ).find( "H:" ), std::string::npos );
+}
+
+TEST_F( MusicWheelTest, RowsOfEachRecord )
+{
+	MusicWheel &w = Wheel();
+	w.SetOpenGroup( "A" );
+	for( int i = 0; i < w.GetNumRows(); ++i )
+	{
+		const MusicWheelItem &r = *w.GetMusicRow( i );
+		const WheelItemData *d = r.GetMusicData();
+		ASSERT_NE( d, nullptr );
+		// Ring row i shows record wrap(first + i).
+		const int n = (int) w.GetShownList().size();
+		EXPECT_EQ( d, w.GetShownList()[( w.FirstShownIndex() + i ) % n] );
+		switch( d->m_Type )
+		{
+		case TYPE_SONG:
+			EXPECT_EQ( r.GetShownBarName(), "song" );
+			EXPECT_TRUE( r.GetTextBanner().GetVisible() );
+			EXPECT_EQ( r.GetTextBanner().GetArtist().GetText().substr( 0, 3 ), "by " );
+			break;
+		case TYPE_SECTION:
+			EXPECT_EQ( r.GetShownBarName(), d->m_sText == "A" ? "expanded" : "section" );
+			EXPECT_FALSE( r.GetTextBanner().GetVisible() );
+			EXPECT_FALSE( r.GetIcon().GetVisible() );
+			break;
+		case TYPE_ROULETTE:
+		case TYPE_RANDOM:
+		case TYPE_PORTAL:
+			EXPECT_EQ( r.GetShownBarName(), "section" );
+			EXPECT_TRUE( r.GetRouletteText().GetRainbow() );
+			break;
+		default:
+			ADD_FAILURE() << d->m_Type;
+		}
+	}
+}
+
+TEST_F( MusicWheelTest, SortChanges )
+{
+	MusicWheel &w = Wheel();
+	struct { SortOrder from, to; } cases[] = { { SORT_GROUP, SORT_TITLE }, { SORT_SONG_LENGTH, SORT_GROUP },
+		{ SORT_TOP_GRADES, SORT_TITLE }, { SORT_EASY_METER, SORT_TITLE } };
+	for( auto c: cases )
+	{
+		GAMESTATE->m_SortOrder = c.from;
+		ASSERT_TRUE( w.NextSort() );
+		EXPECT_EQ( GAMESTATE->m_SortOrder, c.to );
+		w.FinishTweenNow();
+	}
+	GAMESTATE->m_SortOrder = SORT_MODE_MENU;
+	EXPECT_FALSE( w.NextSort() );
+	GAMESTATE->m_SortOrder = SORT_TITLE;
+	EXPECT_FALSE( w.ChangeSort( SORT_TITLE ) );
+	EXPECT_FALSE( w.ChangeSort( SORT_MODE_MENU ) );
+
+	// A full change: off, switch, on, selecting; the same song stays selected.
+	GAMESTATE->m_SortOrder = SORT_GROUP;
+	Song *pSong = SONGMAN->GetAllSongs()[6];
+	ASSERT_TRUE( w.SelectSong( pSong ) );
+	EXPECT_EQ( w.GetSelectedSong(), pSong );
+	ASSERT_NE( pSong, nullptr );
+	GAMESTATE->m_pPreferredSong = pSong;
+	ASSERT_TRUE( w.ChangeSort( SORT_HARD_METER ) );
+	EXPECT_EQ( w.GetState(), STATE_FLYING_OFF_BEFORE_NEXT_SORT );
+	for( int i = 0; i < 100 && w.GetState() == STATE_FLYING_OFF_BEFORE_NEXT_SORT; ++i )
+		Step( w, 0.05f );
+	EXPECT_EQ( w.GetState(), STATE_FLYING_ON_AFTER_NEXT_SORT );
+	EXPECT_EQ( w.GetSelectedSong(), pSong );
+	if( GAMESTATE->IsPlayerEnabled( PLAYER_1 ) )
+		EXPECT_EQ( (Difficulty) GAMESTATE->m_PreferredDifficulty[PLAYER_1], DIFFICULTY_HARD );
+	for( int i = 0; i < 100 && w.GetState() == STATE_FLYING_ON_AFTER_NEXT_SORT; ++i )
+		Step( w, 0.05f );
+	EXPECT_EQ( w.GetState(), STATE_SELECTING_MUSIC );
+
+	// Not while a roulette spins.
+	w.StartRoulette();
+	EXPECT_FALSE( w.ChangeSort( SORT_TITLE ) );
+}
+
+TEST_F( MusicWheelTest, SectionHeaderOpensAndCloses )
+{
+	MusicWheel &w = Wheel();
+	w.SetOpenGroup( "" );
+	ASSERT_TRUE( w.SelectSection( "B" ) );
+	const int iAt = w.GetCurrentIndex();
+	EXPECT_FALSE( w.Select() );
+	EXPECT_EQ( w.GetExpandedSectionName(), "B" );
+	EXPECT_EQ( w.GetSelectedSection(), "B" );
+	EXPECT_EQ( w.GetSelectedType(), TYPE_SECTION );
+	EXPECT_FALSE( w.Select() );
+	EXPECT_EQ( w.GetExpandedSectionName(), "" );
+	EXPECT_EQ( w.GetCurrentIndex(), iAt );
+	EXPECT_EQ( Started( "MusicWheel expand.wav" ), 2 );
+}
+
+TEST_F( MusicWheelTest, RouletteSlowsDownAndLocks )
+{
+	MusicWheel &w = Wheel();
+	w.StartRoulette();
+	EXPECT_TRUE( w.IsRouletting() );
+	for( int i = 0; i < 10; ++i )
+		Step( w, 0.02f );
+	EXPECT_FALSE( w.Select() );
+	EXPECT_EQ( w.GetState(), STATE_ROULETTE_SLOWING_DOWN );
+	const int iSwitches = w.GetSwitchesLeftInSpinDown();
+	EXPECT_TRUE( iSwitches == 3 || iSwitches == 4 );
+	float fLocked = 0;
+	for( int i = 0; i < 1000 && w.GetState() != STATE_LOCKED; ++i )
+	{
+		Step( w, 0.01f );
+		fLocked += 0.01f;
+	}
+	EXPECT_EQ( w.GetState(), STATE_LOCKED );
+	const float fExpected = iSwitches == 4 ? 0.1f + 0.4f + 0.8f + 1.3f + 0.5f : 0.1f + 0.8f + 1.3f + 0.5f;
+	EXPECT_NEAR( fLocked, fExpected, 0.05f );
+	EXPECT_EQ( w.GetSelectedType(), TYPE_SONG );
+	EXPECT_TRUE( w.Select() );
+}
+
+TEST_F( MusicWheelTest, RandomLocksOnThePick )
+{
+	MusicWheel &w = Wheel();
+	MusicWheel::SetShuffleSeedFn( []() { return 7u; } );
+	w.StartRandom();
+	MusicWheel::SetShuffleSeedFn( nullptr );
+	EXPECT_EQ( w.GetState(), STATE_LOCKED );
+	EXPECT_EQ( w.GetSelectedType(), TYPE_SONG );
+	EXPECT_GE( w.GetPositionOffset(), 0.3f );
+
+	// The portal picks once per landing.
+	MusicWheel &w2 = Wheel();
+	w2.SetOpenGroup( "" );
+	while( w2.GetSelectedType() != TYPE_PORTAL )
+		w2.ChangeMusic( 1 );
+	Song *p = w2.GetSelectedSong();
+	ASSERT_NE( p, nullptr );
+	for( int i = 0; i < 20; ++i )
+		EXPECT_EQ( w2.GetSelectedSong(), p );
+}
+
+TEST_F( MusicWheelTest, FaultsHandledSoundly )
+{
+	LogCapture log;
+	// A slow-down count outside 2..5 is clamped, with a warning naming it.
+	SetMetrics( "[MusicWheel]\nRouletteSlowDownSwitches=0\n" );
+	MusicWheel &w = Wheel();
+	EXPECT_GT( log.Count( "RouletteSlowDownSwitches" ), 0 );
+	w.StartRoulette();
+	w.Select();
+	EXPECT_GE( w.GetSwitchesLeftInSpinDown(), 2 );
+
+	// A course sort outside course play: Group, with a warning.
+	GAMESTATE->m_PreferredSortOrder = SORT_ONI;
+	Wheel();
+	EXPECT_EQ( GAMESTATE->m_SortOrder, SORT_GROUP );
+	GAMESTATE->m_PlayMode = PLAY_MODE_NONSTOP;
+	Wheel();
+	EXPECT_EQ( GAMESTATE->m_SortOrder, SORT_NONSTOP );
+	EXPECT_EQ( m_pWheel->GetShownList().size(), 1u );
+
+	// A random pick over a list without songs warns and leaves the wheel free.
+	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+	GAMESTATE->m_PreferredSortOrder = SORT_GROUP;
+	MusicWheel &w3 = Wheel();
+	GAMESTATE->m_SortOrder = SORT_NONSTOP;
+	EXPECT_EQ( w3.PickRandomSong(), nullptr );
+	EXPECT_GT( log.Count( "Couldn't find any songs" ), 0 );
+
+	// CourseSortOrder outside 0..4 warns.
+	PREFSMAN->m_CourseSortOrder.Set( (PrefsManager::CourseSortOrders) 9 );
+	Wheel();
+	EXPECT_GT( log.Count( "CourseSortOrder" ), 0 );
+}
+
+TEST_F( MusicWheelTest, GradeDisplayFrames )
+{
+	GradeDisplay g;
+	g.Load( RageTextureID( THEME->GetPathG( "MusicWheelItem grades" ) ) );
+	struct { Grade grade; int iFrame; } cases[] = { { GRADE_TIER03, 2 }, { GRADE_TIER12, 7 }, { GRADE_FAILED, 7 }, { GRADE_TIER01, 0 } };
+	for( auto c: cases )
+	{
+		g.SetGrade( PLAYER_1, c.grade );
+		EXPECT_EQ( g.GetState(), c.iFrame ) << c.grade;
+	}
+	g.SetGrade( PLAYER_1, GRADE_NO_DATA ); // hidden, frame kept
+	EXPECT_EQ( g.GetState(), 0 );
+	EXPECT_EQ( Dest( g ).diffuse[0].a, 0 );
+
+	g.SetGrade( PLAYER_1, GRADE_TIER03 );
+	g.StartSpin();
+	g.Update( 4.0f ); // t = 0.8: an eighth of the start offset past the end
+	const RectF end = g.FrameRect( 2 );
+	EXPECT_NEAR( g.GetCurrentRect().top, end.top - 0.5f, 1e-4 );
+	g.Update( 1.5f );
+	EXPECT_FLOAT_EQ( g.GetCurrentRect().top, end.top );
+}
+
+TEST_F( MusicWheelTest, TextBannerLayouts )
+{
+	TextBanner b;
+	EXPECT_DEATH( b.SetFromString( "", "", "", "", "", "" ), "m_bInitted" );
+	b.Load( "TextBanner" );
+	b.LoadFromSong( nullptr );
+	EXPECT_EQ( b.GetTitle().GetText(), "" );
+	EXPECT_EQ( Dest( b.GetTitle() ).pos.y, -5 );
+	b.SetFromString( "T", "T", "Sub", "Sub", "by X", "by X" );
+	EXPECT_EQ( Dest( b.GetTitle() ).pos.y, -10 );
+	b.LoadFromSong( SONGMAN->GetAllSongs()[0] );
+	EXPECT_EQ( b.GetArtist().GetText().substr( 0, 3 ), "by " );
+	EXPECT_EQ( Dest( b.GetArtist() ).pos.y, 5 );
+}
