@@ -3,6 +3,8 @@
 #include "charts/Steps.h"
 #include "gameplay/ActiveAttackList.h"
 #include "gameplay/AttackDisplay.h"
+#include "files/RageFile.h"
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace PlayerReplay;
@@ -244,4 +246,84 @@ TEST_F( PlayerTest, AttackListAndDisplay )
 	ps.m_bAttackBeganThisUpdate = true;
 	d.Update( 0.1f );
 	EXPECT_EQ( d.GetPicture().GetDiffuse().a, 1 );
+}
+
+namespace
+{
+// The fixture theme with some of its metrics changed, read again.
+void EditMetrics( const std::vector<std::pair<std::string, std::string>> &aEdits )
+{
+	CStdString s;
+	{
+		RageFile f;
+		ASSERT_TRUE( f.Open( "/Themes/replay/metrics.ini" ) );
+		f.Read( s );
+	}
+	for( const auto &e: aEdits )
+	{
+		const size_t i = s.find( "\n" + e.first + "\n" );
+		ASSERT_NE( i, CStdString::npos ) << e.first;
+		s.replace( i + 1, e.first.size(), e.second );
+	}
+	RageFile f;
+	ASSERT_TRUE( f.Open( "/Themes/replay/metrics.ini", RageFile::WRITE ) );
+	f.Write( s );
+	f.Close();
+	THEME->ReloadMetrics();
+}
+float DestX( const Actor &a ) { return const_cast<Actor &>( a ).DestTweenState().pos.x; }
+}
+
+TEST_F( PlayerTest, JudgmentsAlternateEvenAndOddAndASixFrameSheetHasOneColumn )
+{
+	EditMetrics( { { "GreatEvenCommand=", "GreatEvenCommand=addx,1" }, { "GreatOddCommand=", "GreatOddCommand=addx,2" },
+		{ "GreatCommand=", "GreatCommand=addx,10" } } );
+	Start();
+	Judgment &j = const_cast<Judgment &>( m_pPlayer->GetJudgment() );
+	// Even, then the judgment's own command; odd the next time.
+	for( float x: { 11.f, 12.f, 11.f, 12.f } )
+	{
+		j.SetJudgment( TNS_GREAT, true );
+		EXPECT_EQ( DestX( j.GetSprite() ), x );
+	}
+
+	// One column: early and late share the row's frame.
+	std::filesystem::remove( m_Root.HostPath( "Themes/replay/Graphics/Judgment label 2x6.png" ) );
+	WriteImage( "Themes/replay/Graphics/Judgment label 1x6.png", 32, 96 );
+	THEME->SwitchThemeAndLanguage( "default", "english" );
+	THEME->SwitchThemeAndLanguage( "replay", "english" );
+	Judgment six;
+	six.Load( false );
+	ASSERT_EQ( six.GetSprite().GetNumStates(), 6 );
+	for( bool bEarly: { true, false } )
+	{
+		six.SetJudgment( TNS_GREAT, bEarly );
+		EXPECT_EQ( six.GetSprite().GetState(), 2 ) << bEarly;
+		six.SetJudgment( TNS_BOO, bEarly );
+		EXPECT_EQ( six.GetSprite().GetState(), 4 ) << bEarly;
+	}
+}
+
+TEST_F( PlayerTest, AMissComboHidesWithoutShowMissCombo )
+{
+	EditMetrics( { { "ShowMissCombo=1", "ShowMissCombo=0" } } );
+	Start();
+	Combo &c = const_cast<Combo &>( m_pPlayer->GetCombo() );
+	c.SetCombo( 10, 0 );
+	EXPECT_TRUE( c.GetNumber().GetVisible() );
+	c.SetCombo( 0, 5 );
+	EXPECT_FALSE( c.GetNumber().GetVisible() );
+}
+
+TEST_F( PlayerTest, AnAttacksPictureAndCommandAreLookedUpWithoutDots )
+{
+	EditMetrics( { { "1.5xP1OnCommand=", "1.5xP1OnCommand=x,7" } } );
+	PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+	AttackDisplay d;
+	d.Init( &ps );
+	d.SetAttack( "1.5x" ); // the graphic "AttackDisplay attack 1_5x"
+	EXPECT_EQ( DestX( d.GetPicture() ), 7 );
+	EXPECT_EQ( d.GetPicture().GetDiffuse().a, 1 );
+	d.SetAttack( "2x" ); // no graphic: nothing changes
+	EXPECT_EQ( DestX( d.GetPicture() ), 7 );
 }

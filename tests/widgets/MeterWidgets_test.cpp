@@ -4,6 +4,7 @@
 #include "widgets/SongMeterDisplay.h"
 #include "widgets/StreamDisplay.h"
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -82,16 +83,36 @@ TEST_F( MeterWidgets, BadStreamCountsAreOneThemeErrorAndStillDraw )
 
 TEST_F( MeterWidgets, FullAlphasDrawOnlyTheHotLayer )
 {
-	LoadStream( 2, 1 );
+	// Layers told apart by their texture's width: normal 64, hot 16, passing 8.
+	WriteImage( "Themes/life/Graphics/layer normal.png", 64, 8 );
+	WriteImage( "Themes/life/Graphics/layer hot.png", 16, 8 );
+	WriteImage( "Themes/life/Graphics/layer passing.png", 8, 8 );
+	m_Stream.Load( 400, 20, 2, 1, THEME->GetPathG( "layer normal" ), THEME->GetPathG( "layer hot" ), THEME->GetPathG( "layer passing" ),
+		apActorCommands(), apActorCommands(), apActorCommands(), "LifeMeterBar" );
+	m_Stream.SetFillTarget( 1 );
+	Run( 3 );
+	const auto Widths = [this]()
+	{
+		std::set<int> s;
+		for( const RageDisplay_Recording::Draw &d: m_Display->Draws() )
+			if( const RageDisplay_Recording::Texture *t = m_Display->GetTexture( d.state.aTextures[0] ) )
+				s.insert( t->iWidth );
+		return s;
+	};
 	m_Stream.SetPassingLayerAlpha( 1 );
 	m_Stream.SetHotLayerAlpha( 1 );
 	m_Display->Clear();
 	m_Stream.Draw();
-	const size_t iAll = m_Display->Draws().size();
+	EXPECT_EQ( Widths(), std::set<int>( { 16 } ) );
 	m_Stream.SetHotLayerAlpha( 0.5f );
 	m_Display->Clear();
 	m_Stream.Draw();
-	EXPECT_GT( m_Display->Draws().size(), iAll );
+	EXPECT_EQ( Widths(), std::set<int>( { 8, 16 } ) ); // passing at full covers normal
+	m_Stream.SetPassingLayerAlpha( 0 );
+	m_Stream.SetHotLayerAlpha( 0 );
+	m_Display->Clear();
+	m_Stream.Draw();
+	EXPECT_EQ( Widths(), std::set<int>( { 64 } ) );
 }
 
 TEST_F( MeterWidgets, MeterDisplayCropsItsStream )

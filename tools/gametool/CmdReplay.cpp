@@ -4,6 +4,7 @@
 
 #include "CoreTool.h"
 #include "ToolHost.h"
+#include "ToolThemeSession.h"
 #include "core/global.h"
 #include "actors/FontManager.h"
 #include "arch/Dialog/Dialog.h"
@@ -163,14 +164,7 @@ int Replay( const std::vector<std::string> &args )
 				}
 			}
 		}
-		SAFE_DELETE( THEME );
-		SAFE_DELETE( MESSAGEMAN );
-		SAFE_DELETE( LUA );
-		SAFE_DELETE( SOUNDMAN );
-		SAFE_DELETE( FONT );
-		SAFE_DELETE( TEXTUREMAN );
-		DISPLAY = nullptr;
-		Dialog::Shutdown();
+		ToolThemeSession::ShutDownThemeGlobals();
 		SAFE_DELETE( FILEMAN );
 		PREFSMAN = nullptr;
 	}
