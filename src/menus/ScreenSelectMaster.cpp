@@ -438,7 +438,9 @@ void ScreenSelectMaster::MenuStart( PlayerNumber pn )
 	float fWait = 0;
 	if( m_bShared || GetCurrentPage() == 2 )
 	{
-		fWait = std::max( DoMenuStart( PLAYER_1 ), DoMenuStart( PLAYER_2 ) );
+		// Player 1 first: the order of the messages is part of the contract.
+		fWait = DoMenuStart( PLAYER_1 );
+		fWait = std::max( fWait, DoMenuStart( PLAYER_2 ) );
 		PostScreenMessage( SM_BeginFadingOut, fWait );
 		return;
 	}
