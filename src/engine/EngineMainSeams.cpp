@@ -179,6 +179,7 @@ void ConnectEngineSeams()
 		if( bLog )
 			TEXTUREMAN->Diagnostics();
 	};
+	sh.ApplyCurrentGame = ResetToStartState;
 }
 
 void DisconnectEngineSeams()

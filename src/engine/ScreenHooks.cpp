@@ -24,3 +24,9 @@ Actor *ScreenHooks::NewText( const CStdString &sFontPath ) const
 {
 	return MakeText ? MakeText( sFontPath ) : new Actor;
 }
+
+void ApplyCurrentGame()
+{
+	if( SCREENHOOKS().ApplyCurrentGame )
+		SCREENHOOKS().ApplyCurrentGame();
+}

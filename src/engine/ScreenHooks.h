@@ -58,6 +58,10 @@ struct ScreenHooks
 	// TEXTUREMAN->GarbageCollect of unreferenced textures, and with bLog
 	// its list of loaded textures into the log.
 	std::function<void( bool bLog )> CollectTextures;
+	// After the game state's current game changed: the game state reset, a
+	// theme that exists, the game preferences saved, joysticks re-mapped
+	// when the devices changed.
+	std::function<void()> ApplyCurrentGame;
 
 	// The answers, with the defaults of an unfilled hook.
 	int Coins() const { return GetCoins ? GetCoins() : 0; }
@@ -69,5 +73,8 @@ struct ScreenHooks
 
 // The one set of hooks; tests assign and restore it whole.
 ScreenHooks &SCREENHOOKS();
+
+// SCREENHOOKS().ApplyCurrentGame, when filled.
+void ApplyCurrentGame();
 
 #endif

@@ -19,6 +19,7 @@ const ScreenMessage SM_ToNextScreen = 8;
 const ScreenMessage SM_ToPrevScreen = 9;
 const ScreenMessage SM_FocusGained = 10;          // the screen has just become the top screen
 const ScreenMessage SM_FocusLost = 11;            // the screen is about to be covered or removed
+const ScreenMessage SM_StopMusic = 12;
 const ScreenMessage SM_User = 36;                 // the last fixed number
 
 namespace ScreenMessageHelpers

@@ -1,0 +1,75 @@
+#ifndef MENU_SCREEN_HARNESS_H
+#define MENU_SCREEN_HARNESS_H
+
+// The engine started in this process on the null renderer and the null sound
+// driver, the default theme under metric overrides of the test's own, and a
+// screen made by name, fed menu input and stepped at 1/60 s. Recording
+// screens ("ScreenRecording") stand in for the screens a choice leads to.
+
+#include "core/global.h"
+#include "TestSupport.h"
+#include "../engine/ScreenTestSupport.h"
+#include "engine/EngineMain.h"
+#include "engine/ScreenManager.h"
+#include "files/RageFileManager.h"
+#include "gamestate/GameState.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+class MenuHarness
+{
+public:
+	// asMetrics: "Group::Name=Value" overrides.
+	explicit MenuHarness( const std::vector<std::string> &asMetrics, const std::vector<std::string> &asPrefs = {} )
+	{
+		setenv( "TREVALION_HOME", m_Home.HostPath().c_str(), 1 );
+		m_asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--ConstantUpdateDeltaSeconds=0.016667",
+			"--metric=Common::InitialScreen=ScreenHarnessIdle", "--metric=ScreenHarnessIdle::Class=ScreenRecording" };
+		for( const std::string &s: asMetrics )
+			m_asArgs.push_back( "--metric=" + s );
+		for( const std::string &s: asPrefs )
+			m_asArgs.push_back( "--" + s );
+		std::vector<char *> argv;
+		for( std::string &s: m_asArgs )
+			argv.push_back( &s[0] );
+		argv.push_back( nullptr );
+		SAFE_DELETE( FILEMAN );
+		ScreenEvents().clear();
+		ClearQuitRequest();
+		StartUpGame( (int) m_asArgs.size(), argv.data() );
+	}
+	~MenuHarness() { ShutdownGame(); }
+
+	void Show( const std::string &sScreen, int iFrames = 90, bool bJoin = true )
+	{
+		SCREENMAN->SetNewScreen( sScreen );
+		Frames( iFrames );
+		// Menu input counts only from a side taking part.
+		if( bJoin && !GAMESTATE->m_bSideIsJoined[PLAYER_1] )
+			GAMESTATE->JoinPlayer( PLAYER_1 );
+	}
+	void Frames( int iFrames )
+	{
+		for( int i = 0; i < iFrames; ++i )
+			SCREENMAN->Update( 1 / 60.0f );
+	}
+	// A menu button of a player, as the mapper gives it.
+	void Press( PlayerNumber pn, MenuButton mb, InputEventType type = IET_FIRST_PRESS )
+	{
+		MenuInput mi;
+		mi.player = pn;
+		mi.button = mb;
+		GameInput gi;
+		gi.controller = (GameController) pn;
+		SCREENMAN->Input( DeviceInput(), type, gi, mi, StyleInput() );
+	}
+	CStdString Top() { return SCREENMAN->GetTopScreen() ? SCREENMAN->GetTopScreen()->GetName() : CStdString(); }
+	template<class T> T *TopAs() { return dynamic_cast<T *>( SCREENMAN->GetTopScreen() ); }
+
+private:
+	TestDir m_Home;
+	std::vector<std::string> m_asArgs;
+};
+
+#endif
