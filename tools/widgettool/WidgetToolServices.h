@@ -4,7 +4,8 @@
 // at "/", the bundled themes (or the one given) at "/Themes", dialogs off, the
 // recording display, a sound driver that writes down which sounds start, the
 // theme, options, game state, profiles, screen manager and, when a song
-// folder is given, the song manager over it at "/Songs". The program clock
+// library is given (a folder with "Songs" and "Courses"), the song manager
+// over it. The program clock
 // is the tool's own, advanced by "update" steps.
 #include "core/global.h"
 #include "actors/Actor.h"
@@ -73,6 +74,10 @@ struct WidgetToolServices
 		STATSMAN = &m_Stats;
 		PROFILEMAN = &m_Profiles;
 		FILEMAN = new RageFileManager( "widgettool" );
+		// The library first: earlier mounts answer first.
+		if( !sSongs.empty() )
+			for( const char *sz: { "Songs", "Courses" } )
+				FILEMAN->Mount( "dir", HostAbsolutePath( sSongs ) + "/" + sz, CStdString( "/" ) + sz );
 		FILEMAN->Mount( "dir", "/", "/" );
 		FILEMAN->Mount( "mem", "", "/Cache" );
 		CStdString sThemeName = "default";
@@ -86,8 +91,6 @@ struct WidgetToolServices
 			FILEMAN->Mount( "dir", sDir, "/Themes/" + sThemeName );
 			FILEMAN->Mount( "dir", GetBundledDataDir() + "/Themes", "/Themes" );
 		}
-		if( !sSongs.empty() )
-			FILEMAN->Mount( "dir", HostAbsolutePath( sSongs ), "/Songs" );
 		Dialog::Init();
 		Dialog::SetWindowed( false );
 		DISPLAY = &m_Display;
