@@ -329,29 +329,6 @@ void MusicWheel::ChangeMusic( int iDist )
 		m_soundChangeMusic.Play();
 }
 
-bool MusicWheel::MoveStep( int iDist )
-{
-	switch( m_WheelState )
-	{
-	case STATE_SELECTING_MUSIC:
-		break;
-	case STATE_FLYING_OFF_BEFORE_NEXT_SORT:
-	case STATE_FLYING_ON_AFTER_NEXT_SORT:
-		if( iDist != 0 )
-			return false;
-		break;
-	default:
-		return false;
-	}
-	if( m_iMoving != 0 && iDist == 0 && m_fTimeBeforeMovingBegins == 0 )
-	{
-		if( std::fabs( m_fPositionOffsetFromSelection ) < 0.25f )
-			ChangeMusic( m_iMoving );
-		PostSongChanged();
-	}
-	return true;
-}
-
 bool MusicWheel::IsSettled() const
 {
 	return !IsMoving() && ( m_WheelState == STATE_SELECTING_MUSIC || m_WheelState == STATE_LOCKED ) && m_fPositionOffsetFromSelection == 0;
@@ -725,18 +702,16 @@ void MusicWheel::RefreshGrades()
 		GetMusicRow( i )->RefreshGrades();
 }
 
-bool MusicWheel::SelectSong( const Song *pSong )
+bool MusicWheel::SelectRecord( const std::function<bool( const WheelItemData & )> &matches )
 {
-	if( pSong == nullptr )
-		return false;
 	const std::vector<WheelItemData> &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
 	for( const WheelItemData &d: from )
 	{
-		if( d.m_pSong != pSong )
+		if( !matches( d ) )
 			continue;
 		SetOpenGroup( d.m_sText, SORT_INVALID );
 		for( int i = (int) m_CurWheelItemData.size() - 1; i >= 0; --i )
-			if( m_CurWheelItemData[i]->m_pSong == pSong )
+			if( matches( *m_CurWheelItemData[i] ) )
 			{
 				m_iSelection = i;
 				break;
@@ -747,27 +722,17 @@ bool MusicWheel::SelectSong( const Song *pSong )
 	return false;
 }
 
+bool MusicWheel::SelectSong( const Song *pSong )
+{
+	return pSong != nullptr && SelectRecord( [pSong]( const WheelItemData &d ) { return d.m_pSong == pSong; } );
+}
+
 bool MusicWheel::SelectCourse( const Course *pCourse )
 {
 	if( pCourse == nullptr )
 		return false;
 	GAMESTATE->m_pCurCourse.Set( const_cast<Course *>( pCourse ) );
-	const std::vector<WheelItemData> &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
-	for( const WheelItemData &d: from )
-	{
-		if( d.m_pCourse != pCourse )
-			continue;
-		SetOpenGroup( d.m_sText, SORT_INVALID );
-		for( int i = (int) m_CurWheelItemData.size() - 1; i >= 0; --i )
-			if( m_CurWheelItemData[i]->m_pCourse == pCourse )
-			{
-				m_iSelection = i;
-				break;
-			}
-		RebuildWheelItems();
-		return true;
-	}
-	return false;
+	return SelectRecord( [pCourse]( const WheelItemData &d ) { return d.m_pCourse == pCourse; } );
 }
 
 bool MusicWheel::SelectSection( const CStdString &sSection )

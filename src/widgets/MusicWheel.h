@@ -15,6 +15,7 @@
 #include "widgets/MusicWheelItem.h"
 #include "widgets/WheelBase.h"
 #include "widgets/WheelItemData.h"
+#include <functional>
 #include <vector>
 
 class Course;
@@ -40,7 +41,7 @@ public:
 	void UpdateItems( float fDeltaTime ) override;
 	void TweenOnScreenItems( bool bChangingSort ) override;
 	void TweenOffScreenItems( bool bChangingSort ) override;
-	bool MoveStep( int iDist ) override;
+	void OnAutoScrollReleased() override { PostSongChanged(); }
 	void UpdateScrollbar() override;
 	virtual void LoadFromMetrics( const CStdString &sType );
 
@@ -49,6 +50,8 @@ public:
 	void SetOpenGroup( const CStdString &sGroup, SortOrder so = SORT_INVALID );
 	bool SelectSong( const Song *pSong );
 	bool SelectCourse( const Course *pCourse );
+	// Opens the section of the first record that matches and selects it.
+	bool SelectRecord( const std::function<bool( const WheelItemData & )> &matches );
 	bool SelectSection( const CStdString &sSection );
 	bool SelectModeMenuItem();
 	bool SelectCurrentSongOrCourse();

@@ -335,6 +335,7 @@ bool WheelBase::MoveStep( int iDist )
 	switch( m_WheelState )
 	{
 	case STATE_SELECTING:
+	case STATE_SELECTING_MUSIC:
 		break;
 	case STATE_FLYING_OFF_BEFORE_NEXT_SORT:
 	case STATE_FLYING_ON_AFTER_NEXT_SORT:
@@ -344,9 +345,13 @@ bool WheelBase::MoveStep( int iDist )
 	default:
 		return false;
 	}
-	// Released close to the next entry: settle on it rather than back.
-	if( m_iMoving != 0 && iDist == 0 && m_fTimeBeforeMovingBegins == 0 && std::fabs( m_fPositionOffsetFromSelection ) < 0.25f )
-		ChangeMusic( m_iMoving );
+	if( m_iMoving != 0 && iDist == 0 && m_fTimeBeforeMovingBegins == 0 )
+	{
+		// Released close to the next entry: settle on it rather than back.
+		if( std::fabs( m_fPositionOffsetFromSelection ) < 0.25f )
+			ChangeMusic( m_iMoving );
+		OnAutoScrollReleased();
+	}
 	return true;
 }
 

@@ -81,6 +81,8 @@ public:
 	virtual void TweenOffScreenItems( bool bChangingSort );
 	// Whether a move may start or stop now.
 	virtual bool MoveStep( int iDist );
+	// Called when a held move is released while the wheel auto-scrolls.
+	virtual void OnAutoScrollReleased() {}
 	// Adds the placeholder to an empty list.
 	virtual void BuildEmptyList( std::vector<WheelItemBaseData *> &list );
 	virtual void UpdateScrollbar();
