@@ -31,7 +31,11 @@ bool TextEntryAnswer::Backspace()
 {
 	if( m_sAnswer.empty() )
 		return false;
-	m_sAnswer.erase( m_sAnswer.size() - 1 );
+	// A character beyond the first 65536 is two elements: both go.
+	size_t iCut = m_sAnswer.size() - 1;
+	if( iCut > 0 && m_sAnswer[iCut] >= 0xDC00 && m_sAnswer[iCut] <= 0xDFFF && m_sAnswer[iCut - 1] >= 0xD800 && m_sAnswer[iCut - 1] <= 0xDBFF )
+		--iCut;
+	m_sAnswer.erase( iCut );
 	return true;
 }
 

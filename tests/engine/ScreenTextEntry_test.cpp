@@ -73,6 +73,10 @@ TEST_F( TextEntryTest, ShiftControlAndPastedLineBreaks )
 	EXPECT_EQ( Answer(), "A@a" );
 	Paste( "x\ny\r\x7f" );
 	EXPECT_EQ( Answer(), "A@axy" );
+	// A character beyond the first 65536 goes with one backspace.
+	Paste( "\xF0\x9F\x98\x80" );
+	In().Key( KB_BACK );
+	EXPECT_EQ( Answer(), "A@axy" );
 	In().KeyWith( KB_LCTRL, KB_BACK );
 	EXPECT_EQ( Answer(), "" );
 }
