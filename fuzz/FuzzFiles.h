@@ -6,6 +6,8 @@
 #include "core/global.h"
 #include "display/RageSurface.h"
 #include "display/RageSurface_Save_PNG.h"
+#include "core/RageException.h"
+#include "core/RageLog.h"
 #include "files/RageFile.h"
 #include <memory>
 #include <cstdio>
@@ -16,6 +18,17 @@ inline void FuzzAbort( const CStdString &sError )
 {
 	fprintf( stderr, "fatal: %s\n", sError.c_str() );
 	abort();
+}
+
+// Once per process: fatal errors become findings, and the engine logs.
+inline void FuzzInitLog()
+{
+	static std::unique_ptr<RageLog> pLog;
+	if( pLog )
+		return;
+	SetFatalErrorHandler( FuzzAbort );
+	pLog.reset( new RageLog );
+	LOG = pLog.get();
 }
 
 inline void FuzzWriteFile( const CStdString &sPath, const std::string &sContents )

@@ -34,13 +34,7 @@ template<class Options> static void RoundTrip( const CStdString &sText, bool bFr
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
-	static std::unique_ptr<RageLog> pLog;
-	if( !pLog )
-	{
-		SetFatalErrorHandler( FuzzAbort );
-		pLog.reset( new RageLog );
-		LOG = pLog.get();
-	}
+	FuzzInitLog();
 	const CStdString sText( (const char *) pData, iSize );
 
 	RoundTrip<PlayerOptions>( sText, true );

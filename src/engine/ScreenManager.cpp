@@ -2,6 +2,8 @@
 #include "engine/ScreenManager.h"
 #include "engine/Screen.h"
 #include "engine/ScreenHooks.h"
+#include "engine/ScreenPrompt.h"
+#include "engine/ScreenTextEntry.h"
 #include "actors/Actor.h"
 #include "arch/Dialog/Dialog.h"
 #include "config/PrefsManager.h"
@@ -365,6 +367,46 @@ void ScreenManager::PushModalScreen( const std::function<Screen *()> &MakeScreen
 	Screen *pNew = MakeScreen();
 	ZeroNextUpdate();
 	SetFromNewScreen( pNew, true );
+}
+
+namespace
+{
+ScreenManager::MakeMiniMenuFn g_pfnMakeMiniMenu = nullptr;
+}
+
+void ScreenManager::SetMiniMenuMaker( MakeMiniMenuFn pfn )
+{
+	g_pfnMakeMiniMenu = pfn;
+}
+
+void ScreenManager::Prompt( ScreenMessage smSendOnPop, const CStdString &sText, int iPromptType, int iDefaultAnswer,
+	void (*OnYes)( void * ), void (*OnNo)( void * ), void *pCallbackData )
+{
+	PushModalScreen( [&]() -> Screen * {
+		Screen *p = new ScreenPrompt( "ScreenPrompt", smSendOnPop, sText, (PromptType) iPromptType,
+			(PromptAnswer) iDefaultAnswer, OnYes, OnNo, pCallbackData );
+		p->Init();
+		return p;
+	} );
+}
+
+void ScreenManager::TextEntry( ScreenMessage smSendOnPop, const CStdString &sQuestion, const CStdString &sInitialAnswer,
+	int iMaxInputLength, bool (*Validate)( const CStdString &, CStdString & ), void (*OnOK)( const CStdString & ),
+	void (*OnCancel)(), bool bPassword )
+{
+	PushModalScreen( [&]() -> Screen * {
+		Screen *p = new ScreenTextEntry( "ScreenTextEntry", smSendOnPop, sQuestion, sInitialAnswer,
+			iMaxInputLength, Validate, OnOK, OnCancel, bPassword );
+		p->Init();
+		return p;
+	} );
+}
+
+void ScreenManager::MiniMenu( const MenuDef *pDef, ScreenMessage smSendOnOK, ScreenMessage smSendOnCancel )
+{
+	if( g_pfnMakeMiniMenu == nullptr )
+		RageFatalError( "The mini menu was asked for, but no mini menu class is registered." );
+	PushModalScreen( [&]() { return g_pfnMakeMiniMenu( pDef, smSendOnOK, smSendOnCancel ); } );
 }
 
 void ScreenManager::PopTopScreen( ScreenMessage smSendToNewTop )

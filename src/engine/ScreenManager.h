@@ -20,6 +20,7 @@
 
 class Actor;
 class Screen;
+struct MenuDef;
 
 class ScreenManager
 {
@@ -50,6 +51,20 @@ public:
 	// screen loses focus, then MakeScreen builds and initialises the modal
 	// screen, which goes on top.
 	void PushModalScreen( const std::function<Screen *()> &MakeScreen );
+	// The modal screens. A prompt's answer message goes to the screen below
+	// when it pops; the callbacks and the last answers are those of
+	// ScreenPrompt, ScreenTextEntry and ScreenMiniMenu.
+	void Prompt( ScreenMessage smSendOnPop, const CStdString &sText, int iPromptType = 0, int iDefaultAnswer = 1,
+		void (*OnYes)( void * ) = nullptr, void (*OnNo)( void * ) = nullptr, void *pCallbackData = nullptr );
+	void TextEntry( ScreenMessage smSendOnPop, const CStdString &sQuestion, const CStdString &sInitialAnswer,
+		int iMaxInputLength, bool (*Validate)( const CStdString &sAnswer, CStdString &sErrorOut ) = nullptr,
+		void (*OnOK)( const CStdString &sAnswer ) = nullptr, void (*OnCancel)() = nullptr, bool bPassword = false );
+	// Fatal when no menu folder registered its maker.
+	void MiniMenu( const MenuDef *pDef, ScreenMessage smSendOnOK, ScreenMessage smSendOnCancel = SM_None );
+	typedef Screen *(*MakeMiniMenuFn)( const MenuDef *pDef, ScreenMessage smSendOnOK, ScreenMessage smSendOnCancel );
+	// The mini menu is an option screen, a class of a higher folder.
+	static void SetMiniMenuMaker( MakeMiniMenuFn pfn );
+
 	void PrepareScreen( const CStdString &sName );
 	void DeletePreparedScreens();
 	void ClearScreenStack();

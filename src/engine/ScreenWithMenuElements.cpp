@@ -3,6 +3,7 @@
 #include "actors/ActorUtil.h"
 #include "core/RageLog.h"
 #include "display/RageTextureID.h"
+#include "engine/ScreenElement.h"
 #include "engine/ScreenManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/ThemeManager.h"
@@ -28,11 +29,7 @@ ScreenWithMenuElements::~ScreenWithMenuElements()
 
 Actor *ScreenWithMenuElements::LoadElement( ElementCategory ec, const CStdString &sElement, const CStdString &sName, int iDrawOrder )
 {
-	const CStdString sPath = THEME->GetPath( ec, GetName(), sElement );
-	Actor *p = sPath.empty() ? nullptr : ActorUtil::MakeActor( RageTextureID( sPath ) );
-	if( p == nullptr )
-		p = ActorUtil::MakeHiddenPlaceholder();
-	p->SetName( sName );
+	Actor *p = ScreenElement::Load( ec, GetName(), sElement, sName );
 	p->SetDrawOrder( iDrawOrder );
 	ActorUtil::SetXYAndOnCommand( p, GetName(), this );
 	AddChild( p );
@@ -56,16 +53,9 @@ void ScreenWithMenuElements::Init()
 	m_pUnderlay = LoadElement( EC_BGANIMATIONS, "underlay", "Underlay", -100 );
 	m_pOverlay = LoadElement( EC_BGANIMATIONS, "overlay", "Overlay", 100 );
 
-	const char *szNames[] = { "In", "Out", "Cancel" };
-	const char *szElements[] = { "in", "out", "cancel" };
-	Transition *pTransitions[] = { &m_In, &m_Out, &m_Cancel };
-	for( int i = 0; i < 3; ++i )
-	{
-		pTransitions[i]->SetName( szNames[i] );
-		pTransitions[i]->Load( THEME->GetPath( EC_BGANIMATIONS, GetName(), szElements[i] ) );
-		pTransitions[i]->SetDrawOrder( 110 );
-		AddChild( pTransitions[i] );
-	}
+	for( Transition *p: { &m_In, &m_Out, &m_Cancel } )
+		p->SetDrawOrder( 110 );
+	ScreenElement::LoadTransitions( *this, GetName(), m_In, m_Out, m_Cancel );
 	SortByDrawOrder();
 
 	m_In.StartTransitioning( SM_InTransitionDone );

@@ -139,6 +139,54 @@ private:
 	std::vector<CStdString> m_asNames;
 };
 
+// An input filter of the test's own: buttons go in through
+// InputFilter::ButtonPressed and each event comes out to SCREENMAN->Input
+// with the menu input the test gives, as the game loop's mapping would.
+struct ScopedScreenInput
+{
+	InputFilter *m_pOld = INPUTFILTER;
+	std::unique_ptr<InputFilter> m_pFilter;
+
+	ScopedScreenInput()
+	{
+		PREFSMAN->m_bThreadedInput.Set( false );
+		PREFSMAN->m_fInputDebounceTime.Set( 0 );
+		m_pFilter.reset( new InputFilter );
+		INPUTFILTER = m_pFilter.get();
+	}
+	~ScopedScreenInput() { INPUTFILTER = m_pOld; }
+
+	void Set( const DeviceInput &di, bool bDown, const MenuInput &mi = MenuInput() )
+	{
+		DeviceInput d( di.device, di.button, bDown ? 1.0f : 0.0f, RageTimer() );
+		INPUTFILTER->ButtonPressed( d, bDown );
+		std::vector<InputEvent> v;
+		INPUTFILTER->GetInputEvents( v );
+		for( const InputEvent &ev: v )
+			SCREENMAN->Input( ev.m_DeviceInput, ev.m_Type, GameInput(), mi, StyleInput() );
+	}
+	void Press( const DeviceInput &di, const MenuInput &mi = MenuInput() )
+	{
+		Set( di, true, mi );
+		Set( di, false, mi );
+	}
+	void Key( DeviceButton b, const MenuInput &mi = MenuInput() ) { Press( DeviceInput( DEVICE_KEYBOARD, b ), mi ); }
+	// A key pressed while another is held (shift, control).
+	void KeyWith( DeviceButton held, DeviceButton b )
+	{
+		Set( DeviceInput( DEVICE_KEYBOARD, held ), true );
+		Key( b );
+		Set( DeviceInput( DEVICE_KEYBOARD, held ), false );
+	}
+	void Type( const std::string &s )
+	{
+		for( char c: s )
+			Key( (DeviceButton) (unsigned char) c );
+	}
+	// A pad's menu button: not the keyboard.
+	void Pad( MenuButton mb, PlayerNumber pn = PLAYER_1 ) { Press( DeviceInput( DEVICE_JOY1, JOY_1 + mb ), MenuInput( pn, mb ) ); }
+};
+
 struct ScreenFixture: ThemeFixture, testing::Test
 {
 	std::unique_ptr<PrefsManager> m_pPrefs{ new PrefsManager };

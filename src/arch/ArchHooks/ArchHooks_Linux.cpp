@@ -2,6 +2,7 @@
 #include "arch/ArchHooks/ArchHooks_Linux.h"
 #include "archutils/CrashHandler.h"
 #include "archutils/PlatformHelpers.h"
+#include "archutils/X11Clipboard.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 
@@ -236,4 +237,9 @@ void ArchHooks_Linux::SetTime( tm newtime )
 	if( ts.tv_sec == -1 || clock_settime( CLOCK_REALTIME, &ts ) == -1 )
 		if( LOG )
 			LOG->Warn( "%s", FormatSystemError( errno, "Couldn't set the system time" ).c_str() );
+}
+
+CStdString ArchHooks_Linux::GetClipboard()
+{
+	return X11Clipboard::GetText( 1.0f );
 }

@@ -11,6 +11,8 @@ public:
 	NORETURN void RestartProgram() override;
 	void BoostPriority() override;
 	void UnBoostPriority() override;
+	// The X11 CLIPBOARD selection, waiting at most a second for its owner.
+	CStdString GetClipboard() override;
 	bool OpenMemoryRange( unsigned short iStartPort, unsigned short iBytes ) override;
 	void CloseMemoryRange( unsigned short iStartPort, unsigned short iBytes ) override;
 	uint64_t GetDiskSpaceFree( const CStdString &sPath ) override;

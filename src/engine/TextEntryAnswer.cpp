@@ -1,0 +1,74 @@
+#include "core/global.h"
+#include "engine/TextEntryAnswer.h"
+#include "core/RageUnicode.h"
+#include "themes/FontCharAliases.h"
+#include <cctype>
+
+TextEntryAnswer::TextEntryAnswer( const CStdString &sInitialUtf8, int iMaxLength ):
+	m_sAnswer( Utf8ToWString( sInitialUtf8 ) ), m_iMaxLength( iMaxLength )
+{
+}
+
+CStdStringW TextEntryAnswer::Printable( const CStdStringW &s )
+{
+	CStdStringW sOut;
+	for( char16_t c: s )
+		if( c >= 32 && c != 127 )
+			sOut += c;
+	return sOut;
+}
+
+bool TextEntryAnswer::TryAppend( const CStdString &sUtf8 )
+{
+	const CStdStringW sAdd = Printable( Utf8ToWString( sUtf8 ) );
+	if( sAdd.empty() || (int) ( m_sAnswer.size() + sAdd.size() ) > m_iMaxLength )
+		return false;
+	m_sAnswer += sAdd;
+	return true;
+}
+
+bool TextEntryAnswer::Backspace()
+{
+	if( m_sAnswer.empty() )
+		return false;
+	// A character beyond the first 65536 is two elements: both go.
+	size_t iCut = m_sAnswer.size() - 1;
+	if( iCut > 0 && m_sAnswer[iCut] >= 0xDC00 && m_sAnswer[iCut] <= 0xDFFF && m_sAnswer[iCut - 1] >= 0xD800 && m_sAnswer[iCut - 1] <= 0xDBFF )
+		--iCut;
+	m_sAnswer.erase( iCut );
+	return true;
+}
+
+bool TextEntryAnswer::Clear()
+{
+	if( m_sAnswer.empty() )
+		return false;
+	m_sAnswer.clear();
+	return true;
+}
+
+CStdString TextEntryAnswer::GetUtf8() const
+{
+	return WStringToUtf8( m_sAnswer );
+}
+
+CStdString TextEntryAnswer::GetDisplayText( bool bPassword ) const
+{
+	CStdString s = GetUtf8();
+	if( bPassword )
+		s = CStdString( s.size(), '*' );
+	FontCharAliases::ReplaceMarkers( s );
+	return s;
+}
+
+char TextEntryAnswer::ShiftChar( char c )
+{
+	if( c >= 'a' && c <= 'z' )
+		return (char) toupper( (unsigned char) c );
+	static const char szFrom[] = "',-./0123456789;=[\\]`";
+	static const char szTo[] = "\"<_>?)!@#$%^&*(:+{|}~";
+	for( int i = 0; szFrom[i]; ++i )
+		if( szFrom[i] == c )
+			return szTo[i];
+	return c;
+}
