@@ -184,19 +184,21 @@ struct NoteFieldTest: NoteSkinFixture, testing::Test
 			}
 		return v;
 	}
-	// A quad (not a strip's) centred there.
-	bool HasQuadAt( float x, float y ) const
+	// Quads (not a strip's) centred there.
+	int QuadsAt( float x, float y ) const
 	{
+		int n = 0;
 		for( const auto &d: m_Display->Draws() )
 			if( d.kind == RageDisplay_Recording::DRAW_QUADS )
 				for( size_t i = 0; i + 3 < d.aScreen.size(); i += 4 )
 				{
 					const RageVector2 c = Centre( &d.aScreen[i] );
 					if( fabsf( c.x - x ) < 0.5f && fabsf( c.y - y ) < 0.5f )
-						return true;
+						++n;
 				}
-		return false;
+		return n;
 	}
+	bool HasQuadAt( float x, float y ) const { return QuadsAt( x, y ) > 0; }
 	// The frame's quads drawn one by one, then batched.
 	void BothWays( std::vector<ScreenQuad> &off, std::vector<ScreenQuad> &on )
 	{
@@ -294,8 +296,10 @@ TEST_F( NoteFieldTest, ActiveAndPartlyHeldHolds )
 	Hold( 0, 1, 5, tn );
 	MakeField();
 	Frame();
-	EXPECT_TRUE( HasQuadAt( 224, 112 ) );
+	// The head on the receptor (two quads there), none at its beat.
+	EXPECT_EQ( QuadsAt( 224, 112 ), 2 );
 	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
+	EXPECT_FALSE( HasQuadAt( 224, 240 ) );
 
 	// Released after being held to beat 2: the body starts there.
 	tn.HoldResult.bActive = tn.HoldResult.bHeld = false;
@@ -306,6 +310,11 @@ TEST_F( NoteFieldTest, ActiveAndPartlyHeldHolds )
 	std::vector<float> rows = StripRows();
 	ASSERT_FALSE( rows.empty() ) << m_Display->Draws().size();
 	EXPECT_NEAR( rows.front(), 240, 1e-3f );
+	// The head moves with the body's start; the empty tail sits at the end.
+	EXPECT_TRUE( HasQuadAt( 224, 240 ) );
+	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
+	EXPECT_EQ( QuadsAt( 224, 112 ), 1 );
+	EXPECT_TRUE( HasQuadAt( 224, 432 ) );
 }
 
 TEST_F( NoteFieldTest, HoldCullModes )
