@@ -582,7 +582,12 @@ void NoteDisplay::DrawHoldHeadOrTail( bool bTail, const TapNote &tn, int iCol, i
 
 	float y, Y = fY;
 	if( !bSpiral )
-		y = NoteScrollOffsetFromPositionY( ps, iCol, Y, fRev );
+	{
+		// The inverse writes the offset back into its argument; the piece
+		// stays at the given Y.
+		float fYPos = Y;
+		y = NoteScrollOffsetFromPositionY( ps, iCol, fYPos, fRev );
+	}
 	else
 	{
 		if( bIsActive && !bTail )

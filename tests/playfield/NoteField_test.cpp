@@ -14,6 +14,7 @@
 #include "themes/CurrentGame.h"
 #include "themes/NoteSkinManager.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -184,19 +185,21 @@ struct NoteFieldTest: NoteSkinFixture, testing::Test
 			}
 		return v;
 	}
-	// A quad (not a strip's) centred there.
-	bool HasQuadAt( float x, float y ) const
+	// Quads (not a strip's) centred there.
+	int QuadsAt( float x, float y ) const
 	{
+		int n = 0;
 		for( const auto &d: m_Display->Draws() )
 			if( d.kind == RageDisplay_Recording::DRAW_QUADS )
 				for( size_t i = 0; i + 3 < d.aScreen.size(); i += 4 )
 				{
 					const RageVector2 c = Centre( &d.aScreen[i] );
 					if( fabsf( c.x - x ) < 0.5f && fabsf( c.y - y ) < 0.5f )
-						return true;
+						++n;
 				}
-		return false;
+		return n;
 	}
+	bool HasQuadAt( float x, float y ) const { return QuadsAt( x, y ) > 0; }
 	// The frame's quads drawn one by one, then batched.
 	void BothWays( std::vector<ScreenQuad> &off, std::vector<ScreenQuad> &on )
 	{
@@ -294,8 +297,10 @@ TEST_F( NoteFieldTest, ActiveAndPartlyHeldHolds )
 	Hold( 0, 1, 5, tn );
 	MakeField();
 	Frame();
-	EXPECT_TRUE( HasQuadAt( 224, 112 ) );
+	// The head on the receptor (two quads there), none at its beat.
+	EXPECT_EQ( QuadsAt( 224, 112 ), 2 );
 	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
+	EXPECT_FALSE( HasQuadAt( 224, 240 ) );
 
 	// Released after being held to beat 2: the body starts there.
 	tn.HoldResult.bActive = tn.HoldResult.bHeld = false;
@@ -306,6 +311,84 @@ TEST_F( NoteFieldTest, ActiveAndPartlyHeldHolds )
 	std::vector<float> rows = StripRows();
 	ASSERT_FALSE( rows.empty() ) << m_Display->Draws().size();
 	EXPECT_NEAR( rows.front(), 240, 1e-3f );
+	// The head moves with the body's start; the empty tail sits at the end.
+	EXPECT_TRUE( HasQuadAt( 224, 240 ) );
+	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
+	EXPECT_EQ( QuadsAt( 224, 112 ), 1 );
+	EXPECT_TRUE( HasQuadAt( 224, 432 ) );
+}
+
+// The default skin flips under Reverse: the head stays at the hold's start
+// (next to the receptors), the top cap closes the far end above the body.
+TEST_F( NoteFieldTest, ReverseFlipsHeadAndCap )
+{
+	Hold( 0, 1, 5 );
+	MakeField();
+	Mods( "reverse" );
+	Frame();
+	EXPECT_TRUE( HasQuadAt( 224, 304 ) );
+	EXPECT_TRUE( HasQuadAt( 224, 48 ) ); // the tail
+	const auto strips = Kind( RageDisplay_Recording::DRAW_QUAD_STRIP );
+	ASSERT_EQ( strips.size(), 2u );
+	EXPECT_TRUE( strips[0]->state.bTextureWrapping );
+	EXPECT_NEAR( strips[0]->aScreen.front().y, 48, 1e-3f );
+	EXPECT_NEAR( strips[0]->aScreen.back().y, 304, 1e-3f );
+	// The cap ends where the body begins.
+	EXPECT_FALSE( strips[1]->state.bTextureWrapping );
+	EXPECT_NEAR( strips[1]->aScreen.back().y, 48, 1e-3f );
+	EXPECT_LT( strips[1]->aScreen.front().y, 48 );
+	// Anchored at the top: the body's top row starts a texture repeat.
+	const float v = strips[0]->aVertices.front().t.y;
+	EXPECT_NEAR( v - floorf( v ), 0, 1e-4f );
+}
+
+// StraightHolds: the body is a straight band at the head's x however Drunk
+// bends the notes.
+TEST_F( NoteFieldTest, StraightHoldsIgnoreDrunk )
+{
+	Hold( 0, 1, 5 );
+	MakeField();
+	Mods( "drunk" );
+	Frame();
+	auto Xs = [&] {
+		std::vector<float> v;
+		for( const Draw *d: Kind( RageDisplay_Recording::DRAW_QUAD_STRIP ) )
+			if( d->state.bTextureWrapping )
+				for( size_t i = 0; i + 1 < d->aScreen.size(); i += 2 )
+					v.push_back( ( d->aScreen[i].x + d->aScreen[i + 1].x ) / 2 );
+		return v;
+	};
+	std::vector<float> bent = Xs();
+	ASSERT_GE( bent.size(), 3u );
+	EXPECT_GT( *std::max_element( bent.begin(), bent.end() ) - *std::min_element( bent.begin(), bent.end() ), 1 );
+	Mods( "drunk, straightholds" );
+	Frame();
+	std::vector<float> straight = Xs();
+	ASSERT_GE( straight.size(), 3u );
+	for( float x: straight )
+		EXPECT_NEAR( x, straight.front(), 1e-3f );
+	EXPECT_NEAR( straight.front(), bent.front(), 1e-3f );
+}
+
+// Half stealth: the notes fade and glow; the glow pass carries a white body
+// while the head's diffuse pass colour is kept apart from its glow.
+TEST_F( NoteFieldTest, StealthGlowPassIsWhite )
+{
+	Hold( 0, 1, 5 );
+	MakeField();
+	Mods( "50% stealth" );
+	Frame();
+	int iGlowRows = 0;
+	for( const Draw *d: Kind( RageDisplay_Recording::DRAW_QUAD_STRIP ) )
+		if( d->state.textureMode == RageDisplay_Recording::TEXMODE_GLOW )
+			for( const RageColorVertex &v: d->aVertices )
+			{
+				++iGlowRows;
+				EXPECT_EQ( v.c.r, 255 );
+				EXPECT_EQ( v.c.g, 255 );
+				EXPECT_EQ( v.c.b, 255 );
+			}
+	EXPECT_GT( iGlowRows, 0 );
 }
 
 TEST_F( NoteFieldTest, HoldCullModes )
