@@ -1,0 +1,158 @@
+#ifndef SCREEN_SELECT_MUSIC_H
+#define SCREEN_SELECT_MUSIC_H
+
+// The music selection screen: the music wheel with the banner, BPM, CD
+// title, counts, scores and rank of the selected row, the preview music
+// after a rest, each player's steps (or trail) and the choice of a song or
+// course for the stage. Banner, CD-title and preview loads are deferred to
+// the frame step so that a wheel in motion loads nothing.
+
+#include "core/global.h"
+#include "engine/ScreenWithMenuElements.h"
+#include "actors/BitmapText.h"
+#include "actors/Sprite.h"
+#include "actors/Transition.h"
+#include "core/RageUtil_BackgroundLoader.h"
+#include "sound/RageSound.h"
+#include "widgets/BPMDisplay.h"
+#include "widgets/DifficultyDisplay.h"
+#include "widgets/DifficultyIcon.h"
+#include "widgets/DifficultyMeter.h"
+#include "widgets/FadingBanner.h"
+#include "widgets/MusicSortDisplay.h"
+#include "widgets/MusicWheel.h"
+#include <memory>
+#include <vector>
+
+class Steps;
+class Trail;
+class TimingData;
+
+// What a wheel change left for the frame step to do; kept at file level so
+// that it outlives one screen instance, as the frame step reads it.
+struct SelectMusicPending
+{
+	CStdString sCDTitlePath, sBannerPath;
+	bool bFallbackCDTitle = false;
+	bool bCDTitle = false, bBanner = false, bPreview = false;
+	float fLastWheelChange = 0; // program clock
+	int iLastSortOrder = 20;   // the invalid sort order
+};
+
+inline std::vector<PlayerNumber> AllPlayers() { return { PLAYER_1, PLAYER_2 }; }
+
+class ScreenSelectMusic: public ScreenWithMenuElements
+{
+public:
+	explicit ScreenSelectMusic( const CStdString &sName );
+	~ScreenSelectMusic() override;
+	void Init() override;
+	void DrawPrimitives() override;
+	void Update( float fDeltaTime ) override;
+	void Input( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const MenuInput &MenuI, const StyleInput &StyleI ) override;
+	void HandleScreenMessage( ScreenMessage sm ) override;
+	void MenuStart( PlayerNumber pn ) override;
+	void MenuBack( PlayerNumber pn ) override;
+	using ScreenWithMenuElements::MenuStart;
+	using ScreenWithMenuElements::MenuBack;
+
+	static SelectMusicPending &Pending();
+
+	// Read-outs for tests and tools.
+	MusicWheel &GetWheel() { return m_MusicWheel; }
+	int GetSelectedIndex( PlayerNumber pn ) const { return m_iSelectedIndex[pn]; }
+	const std::vector<Steps *> &GetStepsList() const { return m_vStepsList; }
+	const std::vector<Trail *> &GetTrailList() const { return m_vTrailList; }
+	const BitmapText &GetScoreText( PlayerNumber pn ) const { return m_textHighScore[pn]; }
+	const DifficultyIcon &GetDifficultyIcon( PlayerNumber pn ) const { return m_DifficultyIcon[pn]; }
+	const BitmapText &GetNumSongs() const { return m_textNumSongs; }
+	const BitmapText &GetTotalTime() const { return m_textTotalTime; }
+	const BitmapText &GetMachineRank() const { return m_MachineRank; }
+	const BPMDisplay &GetBPMDisplay() const { return m_BPMDisplay; }
+	const std::vector<CStdString> &GetArtists() const { return m_asArtists; }
+	const CStdString &GetPreviewPath() const { return m_sPreviewMusicPath; }
+	bool IsChoiceMade() const { return m_bChoiceMade; }
+	bool IsOptionsChosen() const { return m_bOptionsChosen; }
+	Actor &GetBalloonLong() { return *m_pBalloonLong; }
+	Actor &GetBalloonMarathon() { return *m_pBalloonMarathon; }
+	const CStdString &GetLastAnnouncerComment() const { return m_sLastComment; }
+	bool PickedExtraStageSong() const { return m_bPickedExtraStageSong; }
+
+	void ChangeDifficulty( PlayerNumber pn, int dir );
+
+	// Card songs are not offered yet: refuse them so none reaches gameplay.
+	bool ValidateCustomSong();
+
+private:
+	// Display (wheel changes, deferred loads, info modes, tweening).
+	void OnWheelSelectionChanged();
+	void ServicePendingLoads();
+	void SetInfoMode( int iMode );
+	void ShowStepsInfo( bool bAnimate );
+	void HideStepsInfo( bool bAnimate );
+	void OnSortOrderChanging();
+	void OnSortOrderChanged();
+	void ShowAllElements();
+	void HideAllElements();
+	std::vector<Actor *> TweenedElements();
+	void PlayOnElements( const std::vector<Actor *> &v, const CStdString &sCommand );
+
+	// Input and choosing.
+	void RefreshSelectHold();
+	void RefreshModifierDisplays();
+	bool LateJoin( PlayerNumber pn );
+	void OnMenuTimer();
+	void PlayChoiceComment();
+	CStdString ChoiceComment() const;
+
+	// Steps and trails.
+	void PreselectByPreferredDifficulty();
+	void OnStepsSelectionChanged( const std::vector<PlayerNumber> &vpns );
+	void OnTrailSelectionChanged( const std::vector<PlayerNumber> &vpns );
+	std::vector<PlayerNumber> HumanPlayers() const;
+	void ShowScore( PlayerNumber pn, int iScore );
+
+	void AddElement( Actor &a, const CStdString &sName );
+	Actor *LoadActorFile( const CStdString &sGraphic, const CStdString &sName );
+
+	int m_InfoMode = 0;
+	std::vector<Steps *> m_vStepsList;
+	std::vector<Trail *> m_vTrailList;
+	int m_iSelectedIndex[NUM_PLAYERS] = { -1, -1 };
+	CStdString m_sFallbackCDTitlePath;
+	bool m_bChoiceMade = false, m_bOptionsChosen = false, m_bOptionsPromptOpen = false, m_bOptionsRepeatAllowed = false;
+	bool m_bSelectHeld = false;
+	CStdString m_sPreviewMusicPath;
+	const TimingData *m_pPreviewTiming = nullptr;
+	float m_fPreviewStart = 0, m_fPreviewLength = -1;
+	int m_iStageIndexOnEntry = 0;
+	std::vector<CStdString> m_asArtists, m_asTranslitArtists;
+	CStdString m_sLastComment;
+	bool m_bPickedExtraStageSong = false;
+
+	MusicWheel m_MusicWheel;
+	Sprite m_sprBannerMask;
+	FadingBanner m_Banner;
+	BPMDisplay m_BPMDisplay;
+	DifficultyDisplay m_DifficultyDisplay;
+	Sprite m_sprCDTitleFront, m_sprCDTitleBack;
+	BitmapText m_textSongOptions, m_textNumSongs, m_textTotalTime, m_MachineRank;
+	Sprite m_sprDifficultyFrame[NUM_PLAYERS], m_sprAutogenIcon[NUM_PLAYERS], m_sprMeterFrame[NUM_PLAYERS], m_sprHighScoreFrame[NUM_PLAYERS];
+	DifficultyIcon m_DifficultyIcon[NUM_PLAYERS];
+	DifficultyMeter m_DifficultyMeter[NUM_PLAYERS];
+	BitmapText m_textHighScore[NUM_PLAYERS];
+	MusicSortDisplay m_MusicSortDisplay;
+	Sprite m_sprOptionsMessage;
+	Transition m_bgOptionsOut, m_bgNoOptionsOut;
+	Actor *m_pWheelUnder = nullptr, *m_pBannerFrame = nullptr, *m_pBalloonLong = nullptr, *m_pBalloonMarathon = nullptr, *m_pCourseHasMods = nullptr;
+	std::vector<std::unique_ptr<Actor>> m_vOwned;
+	RageSound m_soundDifficultyEasier, m_soundDifficultyHarder, m_soundOptionChange, m_soundLocked, m_soundSelectPressed;
+	BackgroundLoader m_BackgroundLoader;
+
+	ThemeMetric<float> FOV, FOV_CENTER_X, FOV_CENTER_Y, BANNER_WIDTH, BANNER_HEIGHT, SAMPLE_MUSIC_DELAY;
+	ThemeMetric<bool> SHOW_DIFFICULTY_LIST, DO_ROULETTE_ON_MENU_TIMER, ALIGN_MUSIC_BEAT, OPTIONS_MENU_AVAILABLE;
+	ThemeMetric<CStdString> CODES, MUSIC_WHEEL_TYPE;
+	ThemeMetric<bool> SELECT_MENU_AVAILABLE, MODE_MENU_AVAILABLE;
+};
+
+#endif
