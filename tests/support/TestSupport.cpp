@@ -166,7 +166,10 @@ PrivateXServer::PrivateXServer()
 		const int iNull = open( "/dev/null", O_WRONLY );
 		dup2( iNull, 1 );
 		dup2( iNull, 2 );
-		execlp( "Xvfb", "Xvfb", "-displayfd", sFD.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char *) nullptr );
+		// "-noreset": the engine closes a connection (the loading window) before
+		// it opens its window, and a server resetting in between refuses it.
+		execlp( "Xvfb", "Xvfb", "-displayfd", sFD.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+			(char *) nullptr );
 		_exit( 127 );
 	}
 	close( fds[1] );
