@@ -118,17 +118,21 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 
 		const int iNumLines = (int) aLines.size();
 		const int iMeasureRow = m * ROWS_PER_MEASURE;
+		// Lines that do not divide the measure evenly: the first line is
+		// read, the second is the first off the row grid.
+		const bool bEven = iNumLines > 0 && ROWS_PER_MEASURE % iNumLines == 0;
+		const int iRowsPerLine = bEven ? ROWS_PER_MEASURE / iNumLines : 0;
+		TapNote tn; // a cell's own note, when it carries a keysound or attack
 		for( int l = 0; l < iNumLines; ++l )
 		{
-			if( (l * ROWS_PER_MEASURE) % iNumLines != 0 )
+			if( l > 0 && !bEven )
 			{
 				Warn( ssprintf( "a measure of %d lines", iNumLines ), iMeasureRow );
 				break;
 			}
-			const int iRow = iMeasureRow + l * ROWS_PER_MEASURE / iNumLines;
+			const int iRow = iMeasureRow + l * iRowsPerLine;
 			const char *pCell = aLines[l].b;
 			const TapNote *pNote;
-			TapNote tn;
 			char cCode;
 			for( int t = 0; ReadCell( pCell, aLines[l].e, pNote, tn, cCode ); ++t )
 			{
