@@ -116,7 +116,7 @@ Actor::Actor( const Actor &cpy ):
 	COPY( m_iPolygonMode ); COPY( m_fLineWidth );
 	COPY( m_sName ); COPY( m_fHorizAlign ); COPY( m_fVertAlign ); COPY( m_bTextureFiltering );
 	COPY( m_baseRotation ); COPY( m_baseScale ); COPY( m_fBaseAlpha ); COPY( m_size );
-	COPY( m_current ); COPY( m_start ); COPY( m_Tweens ); COPY( m_bFirstUpdate );
+	COPY( m_current ); COPY( m_Tweens ); COPY( m_bFirstUpdate );
 	COPY( m_Effect ); COPY( m_fSecsIntoEffect ); COPY( m_fEffectDelta ); COPY( m_fEffectPeriod );
 	COPY( m_fEffectDelay ); COPY( m_fEffectOffset ); COPY( m_EffectClock ); COPY( m_effectColor1 );
 	COPY( m_effectColor2 ); COPY( m_vEffectMagnitude );
@@ -125,6 +125,8 @@ Actor::Actor( const Actor &cpy ):
 	COPY( m_ZTestMode ); COPY( m_bZWrite ); COPY( m_fZBias ); COPY( m_CullMode );
 	COPY( m_mapNameToCommands );
 #undef COPY
+	if( cpy.m_pStart )
+		m_pStart.reset( new TweenState( *cpy.m_pStart ) );
 	// The type name, folder and effect command stay empty, and no message
 	// is subscribed: the copy answers no broadcast until told to.
 	if( cpy.m_pShader && DISPLAY )
@@ -166,7 +168,10 @@ void Actor::InitState()
 	m_fBaseAlpha = 1;
 
 	m_current.Init();
-	m_start.Init();
+	// Not freed: a command run by UpdateTweening may get here while the
+	// caller still blends from the start state.
+	if( m_pStart )
+		m_pStart->Init();
 	m_Tweens.clear();
 	m_pTempState = nullptr;
 
@@ -241,9 +246,11 @@ void Actor::BeginDraw()
 	m_pTempState = &m_current;
 	if( m_Effect != no_effect || m_fBaseAlpha != 1 )
 	{
-		// m_tempState is reused every frame; the current state never changes.
-		GetDrawnState( m_tempState );
-		m_pTempState = &m_tempState;
+		// Reused every frame; the current state never changes.
+		if( !m_pDrawnState )
+			m_pDrawnState.reset( new TweenState );
+		GetDrawnState( *m_pDrawnState );
+		m_pTempState = m_pDrawnState.get();
 	}
 	const TweenState &s = *m_pTempState;
 
@@ -359,7 +366,7 @@ void Actor::UpdateTweening( float fDeltaTime )
 		// front each time instead of holding references across the call.
 		if( m_Tweens.front().info.fTimeLeft == m_Tweens.front().info.fTweenTime )
 		{
-			m_start = m_current;
+			StartState() = m_current;
 			const CStdString sCommand = m_Tweens.front().state.sCommandName;
 			if( !sCommand.empty() )
 			{
@@ -390,8 +397,21 @@ void Actor::UpdateTweening( float fDeltaTime )
 
 		const float p = 1 - t.info.fTimeLeft / t.info.fTweenTime;
 		const float f = GetTweenFraction( t.info.type, p, t.info.sExpression );
-		TweenState::MakeWeightedAverage( m_current, m_start, t.state, f );
+		TweenState::MakeWeightedAverage( m_current, StartState(), t.state, f );
 	}
+}
+
+const Actor::TweenState &Actor::GetStartState() const
+{
+	static const TweenState s_Initial;
+	return m_pStart ? *m_pStart : s_Initial;
+}
+
+Actor::TweenState &Actor::StartState()
+{
+	if( !m_pStart )
+		m_pStart.reset( new TweenState );
+	return *m_pStart;
 }
 
 Actor::TweenState &Actor::DestTweenState()
@@ -482,7 +502,7 @@ float Actor::GetTweenTimeLeft() const
 void Actor::SetAllStatesX( float f )
 {
 	m_current.pos.x = f;
-	m_start.pos.x = f;
+	StartState().pos.x = f;
 	for( TweenStateAndInfo &t: m_Tweens )
 		t.state.pos.x = f;
 }
@@ -494,7 +514,7 @@ void Actor::SetAllStatesDiffuseColor( const RageColor &c )
 			d = RageColor( c.r, c.g, c.b, d.a );
 	};
 	Set( m_current );
-	Set( m_start );
+	Set( StartState() );
 	for( TweenStateAndInfo &t: m_Tweens )
 		Set( t.state );
 }
@@ -502,7 +522,7 @@ void Actor::SetAllStatesDiffuseColor( const RageColor &c )
 void Actor::CopyTweening( const Actor &from )
 {
 	m_current = from.m_current;
-	m_start = from.m_start;
+	StartState() = from.GetStartState();
 	m_Tweens = from.m_Tweens;
 }
 

@@ -154,13 +154,35 @@ public:
 	virtual int GetNumChildren() const { return 0; }
 
 	void Draw();
+	// A hint for loops over many actors: starts loading what an update or a
+	// draw of this actor reads (the front of the object), so a walk over a
+	// large tree need not wait on memory one actor at a time.
+	void Prefetch() const
+	{
+		const char *p = reinterpret_cast<const char *>( this );
+		for( int i = 0; i < 512; i += 64 )
+			__builtin_prefetch( p + i );
+	}
+	// The same for the tween queue and start state, once the actor itself
+	// is in the cache (a few actors after Prefetch).
+	void PrefetchTweens() const
+	{
+		if( m_Tweens.empty() )
+			return;
+		const char *p = reinterpret_cast<const char *>( m_Tweens.data() );
+		for( size_t i = 0; i < sizeof( m_Tweens[0] ); i += 64 )
+			__builtin_prefetch( p + i );
+		if( const char *pStart = reinterpret_cast<const char *>( m_pStart.get() ) )
+			for( size_t i = 0; i < sizeof( TweenState ); i += 64 )
+				__builtin_prefetch( pStart + i );
+	}
 	bool IsFirstUpdate() const { return m_bFirstUpdate; }
 
 	// What the setters change: the state being drawn (during drawing), else
 	// the current state with nothing queued, else the last queued destination.
 	TweenState &DestTweenState();
 	const TweenState &GetCurrentState() const { return m_current; }
-	const TweenState &GetStartState() const { return m_start; }
+	const TweenState &GetStartState() const;
 	int GetNumTweens() const { return (int) m_Tweens.size(); }
 	const TweenState &GetTweenDest( int i ) const { return m_Tweens[i].state; }
 	const TweenInfo &GetTweenInfo( int i ) const { return m_Tweens[i].info; }
@@ -365,7 +387,9 @@ protected:
 	// A warning logged and shown once per actor and text.
 	void WarnOnce( const CStdString &sText, const CStdString &sDialogID );
 
-	CStdString m_sName;
+	// What every update and draw reads comes first, the rest after it: a
+	// large tree is walked every frame, and each actor should cost it as
+	// few cache lines as it can.
 	float m_fHorizAlign = 0.5f, m_fVertAlign = 0.5f;
 	bool m_bTextureFiltering = true;
 	RageShaderProgram *m_pShader = nullptr;
@@ -373,6 +397,7 @@ protected:
 	RageVector3 m_baseScale{ 1, 1, 1 };
 	float m_fBaseAlpha = 1;
 	RageVector2 m_size{ 1, 1 };
+	CStdString m_sName;
 
 private:
 	struct TweenStateAndInfo
@@ -387,39 +412,46 @@ private:
 	void ScaleTo( const RectF &r, bool bCover );
 	void SetEffectColorBlend( ActorEffect e, float fPeriod, const RageColor &c1, const RageColor &c2 );
 
-	TweenState m_current;
-	TweenState m_start;
-	// Front first. A vector: an empty one costs no allocation, and the queue
-	// never holds more than 51 entries.
-	std::vector<TweenStateAndInfo> m_Tweens;
-	TweenState m_tempState;
-	TweenState *m_pTempState = nullptr;
-	bool m_bFirstUpdate = true;
+	// The state the front tween started from, made when a tween first
+	// starts: it means nothing while no tween runs, and most actors never
+	// tween, so it stays out of the actor's own (cache-hot) memory.
+	TweenState &StartState();
 
+	TweenState m_current;
+	bool m_bVisible = true;
+	bool m_bFirstUpdate = true;
+	bool m_bIsAnimating = true;
+	bool m_bTextureWrapping = false;
+	float m_fHibernateSecondsLeft = 0;
 	ActorEffect m_Effect = no_effect;
-	CStdString m_sEffectCommand;
+	EffectClock m_EffectClock = CLOCK_TIMER;
 	float m_fSecsIntoEffect = 0;
 	float m_fEffectDelta = 0;
 	float m_fEffectPeriod = 1;
 	float m_fEffectDelay = 0;
 	float m_fEffectOffset = 0;
-	EffectClock m_EffectClock = CLOCK_TIMER;
+	// Front first. A vector: an empty one costs no allocation, and the queue
+	// never holds more than 51 entries.
+	std::vector<TweenStateAndInfo> m_Tweens;
+	TweenState *m_pTempState = nullptr;
+	// The drawn state of an actor with an effect or a base alpha, reused
+	// every frame; made on the first such draw.
+	std::unique_ptr<TweenState> m_pDrawnState;
+	std::unique_ptr<TweenState> m_pStart;
+
+	float m_fShadowLength = 0;
+	int m_iDrawOrder = 0;
+	BlendMode m_BlendMode = BLEND_NORMAL;
+	bool m_bClearZBuffer = false;
+	bool m_bZWrite = false;
+	ZTestMode m_ZTestMode = ZTEST_OFF;
+	float m_fZBias = 0;
+	CullMode m_CullMode = CULL_NONE;
+
 	RageColor m_effectColor1{ 1, 1, 1, 1 };
 	RageColor m_effectColor2{ 1, 1, 1, 1 };
 	RageVector3 m_vEffectMagnitude{ 0, 0, 10 };
-
-	bool m_bVisible = true;
-	float m_fHibernateSecondsLeft = 0;
-	float m_fShadowLength = 0;
-	bool m_bIsAnimating = true;
-	int m_iDrawOrder = 0;
-	bool m_bTextureWrapping = false;
-	BlendMode m_BlendMode = BLEND_NORMAL;
-	bool m_bClearZBuffer = false;
-	ZTestMode m_ZTestMode = ZTEST_OFF;
-	bool m_bZWrite = false;
-	float m_fZBias = 0;
-	CullMode m_CullMode = CULL_NONE;
+	CStdString m_sEffectCommand;
 
 	CStdString m_sTypeName;
 	CStdString m_sXMLDir;

@@ -102,6 +102,9 @@ void ActorFrame::InitState()
 		p->InitState();
 }
 
+// How many children ahead the update and draw loops start loading.
+static const size_t PREFETCH_AHEAD = 4;
+
 void ActorFrame::DrawPrimitives()
 {
 	const bool bOwnCamera = m_fFOV != -1;
@@ -127,8 +130,12 @@ void ActorFrame::DrawPrimitives()
 		ActorUtil::SortByZPosition( m_DrawOrderScratch );
 		pList = &m_DrawOrderScratch;
 	}
-	for( Actor *p: *pList )
+	const std::vector<Actor *> &apDraw = *pList;
+	for( size_t i = 0; i < apDraw.size(); ++i )
 	{
+		if( i + PREFETCH_AHEAD < apDraw.size() )
+			apDraw[i + PREFETCH_AHEAD]->Prefetch();
+		Actor *p = apDraw[i];
 		if( m_bPropagateShaders && m_pShader )
 			p->SetShaderProgram( m_pShader );
 		p->Draw();
@@ -147,8 +154,14 @@ void ActorFrame::UpdateInternal( float fDeltaTime )
 {
 	fDeltaTime *= m_fUpdateRate;
 	Actor::UpdateInternal( fDeltaTime );
-	for( Actor *p: m_SubActors )
-		p->Update( fDeltaTime );
+	for( size_t i = 0; i < m_SubActors.size(); ++i )
+	{
+		if( i + PREFETCH_AHEAD < m_SubActors.size() )
+			m_SubActors[i + PREFETCH_AHEAD]->Prefetch();
+		if( i + PREFETCH_AHEAD / 2 < m_SubActors.size() )
+			m_SubActors[i + PREFETCH_AHEAD / 2]->PrefetchTweens();
+		m_SubActors[i]->Update( fDeltaTime );
+	}
 
 	if( !m_UpdateFunction.IsSet() )
 		return;

@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "charts/TapNote.h"
 #include "charts/NoteTypes.h"
+#include "charts/NoteNodeAllocator.h"
 #include <map>
 #include <vector>
 
@@ -16,7 +17,8 @@ class TimingData;
 class NoteData
 {
 public:
-	typedef std::map<int, TapNote> TrackMap;
+	// Each track's nodes come from a pool of its own (see NoteNodePool).
+	typedef std::map<int, TapNote, std::less<int>, NoteNodeAllocator<std::pair<const int, TapNote>>> TrackMap;
 	typedef TrackMap::iterator iterator;
 	typedef TrackMap::const_iterator const_iterator;
 

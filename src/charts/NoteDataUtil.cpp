@@ -75,10 +75,8 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 	out.Init();
 	out.SetNumTracks( iNumTracks );
 	std::vector<int> aOpenHold( iNumTracks, -1 ); // head row of the open hold per track
-	// Rows only grow, so each track's new notes go at its end.
-	std::vector<NoteData::iterator> aHint( iNumTracks );
-	for( int t = 0; t < iNumTracks; ++t )
-		aHint[t] = out.GetTrackEnd( t );
+	// Rows only grow, so each track's new notes go at its end: the end is
+	// always the exact insertion hint.
 
 	// One pass: measures end at "," and lines at a line feed, both outside
 	// "{...}", which may hold any text. Blank lines do not count.
@@ -91,6 +89,10 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 		const char *pLine = p;
 		for( ;; ++p )
 		{
+			// Outside braces only "{", "," and a line feed mean anything.
+			if( iDepth == 0 )
+				while( p != pTextEnd && *p != '{' && *p != ',' && *p != '\n' )
+					++p;
 			const bool bEnd = p == pTextEnd;
 			const char c = bEnd ? 0 : *p;
 			if( c == '{' )
@@ -116,17 +118,21 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 
 		const int iNumLines = (int) aLines.size();
 		const int iMeasureRow = m * ROWS_PER_MEASURE;
+		// Lines that do not divide the measure evenly: the first line is
+		// read, the second is the first off the row grid.
+		const bool bEven = iNumLines > 0 && ROWS_PER_MEASURE % iNumLines == 0;
+		const int iRowsPerLine = bEven ? ROWS_PER_MEASURE / iNumLines : 0;
+		TapNote tn; // a cell's own note, when it carries a keysound or attack
 		for( int l = 0; l < iNumLines; ++l )
 		{
-			if( (l * ROWS_PER_MEASURE) % iNumLines != 0 )
+			if( l > 0 && !bEven )
 			{
 				Warn( ssprintf( "a measure of %d lines", iNumLines ), iMeasureRow );
 				break;
 			}
-			const int iRow = iMeasureRow + l * ROWS_PER_MEASURE / iNumLines;
+			const int iRow = iMeasureRow + l * iRowsPerLine;
 			const char *pCell = aLines[l].b;
 			const TapNote *pNote;
-			TapNote tn;
 			char cCode;
 			for( int t = 0; ReadCell( pCell, aLines[l].e, pNote, tn, cCode ); ++t )
 			{
@@ -143,7 +149,6 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 					out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
 					out.AddHoldNote( t, aOpenHold[t], iRow, head );
 					aOpenHold[t] = -1;
-					aHint[t] = out.GetTrackEnd( t );
 					continue;
 				}
 				if( pNote->type == TapNote::empty )
@@ -158,10 +163,8 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 					Warn( "a hold without an end", aOpenHold[t] );
 					out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
 					aOpenHold[t] = -1;
-					aHint[t] = out.GetTrackEnd( t );
 				}
-				aHint[t] = out.SetTapNote( t, aHint[t], iRow, *pNote );
-				++aHint[t];
+				out.SetTapNote( t, out.GetTrackEnd( t ), iRow, *pNote );
 				if( pNote->type == TapNote::hold_head )
 					aOpenHold[t] = iRow;
 			}

@@ -90,14 +90,18 @@ void Steps::SetMeter( int iMeter )
 	m_iMeter = iMeter;
 }
 
+// The CRC-32 of the text without its white space (that of the C locale,
+// which the engine runs in).
 static unsigned HashNoteText( const CStdString &sText )
 {
-	CStdString sBare;
-	sBare.reserve( sText.size() );
+	std::string sBare( sText.size(), '\0' );
+	char *pOut = &sBare[0];
 	for( char c : sText )
-		if( !isspace( (unsigned char) c ) )
-			sBare += c;
-	return GetStringCRC32( sBare );
+	{
+		*pOut = c;
+		pOut += !(c == ' ' || (c >= '\t' && c <= '\r'));
+	}
+	return GetCRC32( 0, sBare.data(), pOut - sBare.data() );
 }
 
 unsigned Steps::GetHash() const
@@ -160,8 +164,28 @@ void Steps::GetNoteData( NoteData &out ) const
 		StepsUtil::ConvertTracks( parent, m_pParent->m_StepsType, m_StepsType, out );
 		return;
 	}
+	// Note text held in memory decodes straight into the caller's copy:
+	// decoding costs about what copying a decoded chart would, and keeping
+	// a second decoded copy would double the work and the memory.
+	if( !m_bNoteDataIsFilled && !m_sNoteDataCompressed.empty() )
+	{
+		DecodeNoteText( m_sNoteDataCompressed, out );
+		return;
+	}
 	Decompress();
 	out = *m_pNoteData;
+}
+
+void Steps::DecodeNoteText( const CStdString &sText, NoteData &out ) const
+{
+	const int iTracks = m_StepsType == STEPS_TYPE_INVALID ? 0 : GameManager::StepsTypeToNumTracks( m_StepsType );
+	if( sText.empty() )
+	{
+		out.Init();
+		out.SetNumTracks( iTracks );
+	}
+	else
+		NoteDataUtil::LoadFromNoteText( out, sText, iTracks );
 }
 
 void Steps::Decompress() const
@@ -175,11 +199,7 @@ void Steps::Decompress() const
 			GameManager::StepsTypeToString( m_StepsType ).c_str(), m_sFilename.c_str() );
 
 	m_pNoteData.reset( new NoteData );
-	const int iTracks = m_StepsType == STEPS_TYPE_INVALID ? 0 : GameManager::StepsTypeToNumTracks( m_StepsType );
-	if( sText.empty() )
-		m_pNoteData->SetNumTracks( iTracks );
-	else
-		NoteDataUtil::LoadFromNoteText( *m_pNoteData, sText, iTracks );
+	DecodeNoteText( sText, *m_pNoteData );
 	m_bNoteDataIsFilled = true;
 }
 

@@ -90,6 +90,8 @@ private:
 	// Reads the note text back from the chart file; false when not found.
 	bool ReadNoteTextFromFile( CStdString &sTextOut ) const;
 	bool CanReadNoteTextFromFile() const;
+	// Decodes the note text (empty: no notes) into out with the type's tracks.
+	void DecodeNoteText( const CStdString &sText, NoteData &out ) const;
 
 	const Steps *m_pParent = nullptr;
 	CStdString m_sDescription;

@@ -38,6 +38,12 @@ static size_t TrailingBackslashes( const CStdString &s )
 	return iLast == CStdString::npos ? s.size() : s.size() - iLast - 1;
 }
 
+// The characters of "/#\\:;" that end a run of plain text.
+static inline bool IsSpecialInRun( char c )
+{
+	return c == '/' || c == '#' || c == '\\' || c == ':' || c == ';';
+}
+
 void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 {
 	m_aValues.clear();
@@ -47,7 +53,8 @@ void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 	bool bInValue = false;
 	CStdString sParam;
 	auto EndParam = [&]() { m_aValues.back().push_back( std::move( sParam ) ); sParam.clear(); };
-	// Only these can end or change a run of plain text inside a value.
+	// Only these can end or change a run of plain text inside a value
+	// (IsSpecialInRun below the first character of a run).
 	static const char szSpecial[] = "/#\\:;";
 
 	const size_t iLen = sData.size();
@@ -74,9 +81,11 @@ void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 		if( strchr( szSpecial, c ) == nullptr )
 		{
 			// Copy the whole run of plain text at once.
-			size_t iEnd = sData.find_first_of( szSpecial, i );
-			if( iEnd == CStdString::npos )
-				iEnd = iLen;
+			// (An open-coded find_first_of: the library's searches the set
+			// once per character, the bulk of reading a chart.)
+			size_t iEnd = i + 1;
+			while( iEnd < iLen && !IsSpecialInRun( sData[iEnd] ) )
+				++iEnd;
 			sParam.append( sData, i, iEnd - i );
 			i = iEnd - 1;
 			continue;

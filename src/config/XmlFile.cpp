@@ -587,23 +587,37 @@ bool XmlNode::LoadFromFile( const CStdString &sPath )
 
 /* Writer */
 
+// s with & < > " escaped (when the options ask) appended to sOut, without a
+// copy of s in between: the writer runs this for every text and attribute.
+static void AppendEscaped( CStdString &sOut, const CStdString &s, const XmlWriteOptions &opts )
+{
+	size_t iPos = opts.m_bWriteEntityRefs ? s.find_first_of( "&<>\"" ) : CStdString::npos;
+	if( iPos == CStdString::npos )
+	{
+		sOut += s;
+		return;
+	}
+	size_t iDone = 0;
+	do
+	{
+		sOut.append( s, iDone, iPos - iDone );
+		switch( s[iPos] )
+		{
+		case '&': sOut += "&amp;"; break;
+		case '<': sOut += "&lt;"; break;
+		case '>': sOut += "&gt;"; break;
+		default: sOut += "&quot;"; break;
+		}
+		iDone = iPos + 1;
+		iPos = s.find_first_of( "&<>\"", iDone );
+	} while( iPos != CStdString::npos );
+	sOut.append( s, iDone, CStdString::npos );
+}
+
 static CStdString Escape( const CStdString &s, const XmlWriteOptions &opts )
 {
-	if( !opts.m_bWriteEntityRefs || s.find_first_of( "&<>\"" ) == CStdString::npos )
-		return s;
 	CStdString sRet;
-	sRet.reserve( s.size() + 16 );
-	for( char c : s )
-	{
-		switch( c )
-		{
-		case '&': sRet += "&amp;"; break;
-		case '<': sRet += "&lt;"; break;
-		case '>': sRet += "&gt;"; break;
-		case '"': sRet += "&quot;"; break;
-		default: sRet += c; break;
-		}
-	}
+	AppendEscaped( sRet, s, opts );
 	return sRet;
 }
 
@@ -625,7 +639,7 @@ void XmlNode::AppendXML( CStdString &sOut, const XmlWriteOptions &opts, int iDep
 		sOut += ' ';
 		sOut += a.first;
 		sOut += "=\"";
-		sOut += Escape( a.second, opts );
+		AppendEscaped( sOut, a.second, opts );
 		sOut += '"';
 	}
 	if( m_childs.empty() && m_sValue.empty() )
@@ -634,7 +648,7 @@ void XmlNode::AppendXML( CStdString &sOut, const XmlWriteOptions &opts, int iDep
 		return;
 	}
 	sOut += '>';
-	sOut += Escape( m_sValue, opts );
+	AppendEscaped( sOut, m_sValue, opts );
 	if( !m_childs.empty() )
 	{
 		for( const auto &c : m_childs )

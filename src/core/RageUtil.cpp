@@ -329,7 +329,21 @@ void SplitPath( const CStdString &sPath, CStdString &sDir, CStdString &sFilename
 
 unsigned GetStringCRC32( const CStdString &sText )
 {
-	return (unsigned) crc32( 0, (const Bytef *) sText.data(), (uInt) sText.size() );
+	return GetCRC32( 0, sText.data(), sText.size() );
+}
+
+unsigned GetCRC32( unsigned uCRC, const void *pData, size_t iSize )
+{
+	const Bytef *p = (const Bytef *) pData;
+	uLong crc = uCRC;
+	while( iSize > 0 )
+	{
+		const uInt iChunk = (uInt) std::min<size_t>( iSize, 1u << 30 );
+		crc = crc32( crc, p, iChunk );
+		p += iChunk;
+		iSize -= iChunk;
+	}
+	return (unsigned) crc;
 }
 
 template<typename S>

@@ -73,5 +73,8 @@ void SplitPath( const CStdString &sPath, CStdString &sDir, CStdString &sFilename
 
 // The CRC-32 of zlib over the bytes.
 unsigned GetStringCRC32( const CStdString &sText );
+// Continues a CRC-32 (start at 0) over more bytes: pieces fed in turn give
+// the CRC-32 of their concatenation.
+unsigned GetCRC32( unsigned uCRC, const void *pData, size_t iSize );
 
 #endif
