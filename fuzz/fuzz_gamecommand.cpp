@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 		PREFSMAN->m_bUseUnlockSystem.Set( true );
 		for( int t = 0; t < NUM_UNLOCK_TYPES; ++t )
 			unlocks.PointsUntilNextUnlock( (UnlockType) t );
-		for( const UnlockEntry &e: unlocks.m_UnlockEntries )
+		for( const UnlockEntry &e: unlocks.GetEntries() )
 		{
 			unlocks.ModifierIsLocked( e.GetName() );
 			unlocks.FindEntryID( e.GetName() );

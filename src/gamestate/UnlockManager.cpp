@@ -65,6 +65,7 @@ void UnlockManager::Load( const MetricFn &getMetric )
 	LOG->Trace( "UnlockManager::Load()" );
 	m_UnlockEntries.clear();
 	m_RouletteCodes.clear();
+	IndexEntries();
 	CStdString sNames;
 	if( !getMetric( "UnlockNames", sNames ) )
 		return;
@@ -139,6 +140,21 @@ void UnlockManager::Load( const MetricFn &getMetric )
 
 		LOG->Trace( "%s", DescribeEntry( e ).c_str() );
 	}
+	IndexEntries();
+}
+
+void UnlockManager::IndexEntries()
+{
+	m_SongIndex.clear();
+	m_CourseIndex.clear();
+	m_SongIndex.reserve( m_UnlockEntries.size() );
+	m_CourseIndex.reserve( m_UnlockEntries.size() );
+	for( size_t i = 0; i < m_UnlockEntries.size(); ++i )
+	{
+		const UnlockEntry &e = m_UnlockEntries[i];
+		m_SongIndex.emplace( std::make_pair( (const Song *) e.m_pSong, e.m_dc ), i );
+		m_CourseIndex.emplace( e.m_pCourse, i );
+	}
 }
 
 CStdString UnlockManager::DescribeEntry( const UnlockEntry &e )
@@ -158,28 +174,22 @@ CStdString UnlockManager::DescribeEntry( const UnlockEntry &e )
 
 const UnlockEntry *UnlockManager::FindSong( const Song *pSong ) const
 {
-	for( const UnlockEntry &e: m_UnlockEntries )
-		if( e.m_pSong == pSong && e.m_dc == DIFFICULTY_INVALID )
-			return &e;
-	return nullptr;
+	auto it = m_SongIndex.find( std::make_pair( pSong, DIFFICULTY_INVALID ) );
+	return it == m_SongIndex.end() ? nullptr : &m_UnlockEntries[it->second];
 }
 
 const UnlockEntry *UnlockManager::FindSteps( const Song *pSong, const Steps *pSteps ) const
 {
 	ASSERT_M( pSong, "Invalid Song object specified!" );
 	ASSERT_M( pSteps, "Invalid Steps object specified!" );
-	for( const UnlockEntry &e: m_UnlockEntries )
-		if( e.m_pSong == pSong && e.m_dc == pSteps->GetDifficulty() )
-			return &e;
-	return nullptr;
+	auto it = m_SongIndex.find( std::make_pair( pSong, pSteps->GetDifficulty() ) );
+	return it == m_SongIndex.end() ? nullptr : &m_UnlockEntries[it->second];
 }
 
 const UnlockEntry *UnlockManager::FindCourse( const Course *pCourse ) const
 {
-	for( const UnlockEntry &e: m_UnlockEntries )
-		if( e.m_pCourse == pCourse )
-			return &e;
-	return nullptr;
+	auto it = m_CourseIndex.find( pCourse );
+	return it == m_CourseIndex.end() ? nullptr : &m_UnlockEntries[it->second];
 }
 
 const UnlockEntry *UnlockManager::FindModifier( const CStdString &sModifier ) const
@@ -198,28 +208,42 @@ static bool EntryLocks( const UnlockEntry *p )
 namespace
 {
 const char *const SCRIPT_CACHE = "UnlockScripts";
+const char *const SCRIPT_ENV = "UnlockScriptEnv";
+const char *const SCRIPT_ENV_META = "UnlockScriptEnvMeta";
 
 void ScriptLimitHook( lua_State *L, lua_Debug * )
 {
 	luaL_error( L, "unlock script ran too long" );
 }
 
-// Pushes the compiled script of the file, or false when it cannot be had;
-// both are kept in the state's registry.
-void PushCompiledScript( lua_State *L, const CStdString &sPath )
+// Pushes the registry's table of that name, made on first use.
+void PushRegistryTable( lua_State *L, const char *szName )
 {
-	lua_getfield( L, LUA_REGISTRYINDEX, SCRIPT_CACHE );
-	if( !lua_istable( L, -1 ) )
-	{
-		lua_pop( L, 1 );
-		lua_newtable( L );
-		lua_pushvalue( L, -1 );
-		lua_setfield( L, LUA_REGISTRYINDEX, SCRIPT_CACHE );
-	}
-	lua_getfield( L, -1, sPath.c_str() );
+	lua_getfield( L, LUA_REGISTRYINDEX, szName );
+	if( lua_istable( L, -1 ) )
+		return;
+	lua_pop( L, 1 );
+	lua_newtable( L );
+	lua_pushvalue( L, -1 );
+	lua_setfield( L, LUA_REGISTRYINDEX, szName );
+}
+
+// Pushes the compiled script of the file, or false when it cannot be had;
+// both are kept in the state's registry. Asked at every lock question, so a
+// known script costs no allocation: the path is put together as a Lua string,
+// which is interned already.
+void PushCompiledScript( lua_State *L, const CStdString &sDir, const CStdString &sScript )
+{
+	PushRegistryTable( L, SCRIPT_CACHE );
+	lua_pushlstring( L, sDir.data(), sDir.size() );
+	lua_pushlstring( L, sScript.data(), sScript.size() );
+	lua_concat( L, 2 );
+	lua_pushvalue( L, -1 );
+	lua_rawget( L, -3 );
 	if( lua_isnil( L, -1 ) )
 	{
 		lua_pop( L, 1 );
+		const CStdString sPath = sDir + sScript;
 		CStdString sText;
 		bool bCompiled = false;
 		if( !GetFileContents( sPath, sText ) )
@@ -235,10 +259,60 @@ void PushCompiledScript( lua_State *L, const CStdString &sPath )
 			bCompiled = true;
 		if( !bCompiled )
 			lua_pushboolean( L, 0 );
-		lua_pushvalue( L, -1 );
-		lua_setfield( L, -3, sPath.c_str() );
+		// cache, path, result -> cache[path] = result, result left
+		lua_pushvalue( L, -2 );
+		lua_pushvalue( L, -2 );
+		lua_rawset( L, -5 );
 	}
-	lua_remove( L, -2 );
+	lua_replace( L, -3 );
+	lua_pop( L, 1 );
+}
+
+// Gives the function on the top an empty environment of its own: reads fall
+// through to the globals, writes stay in it. Lock questions run scripts by
+// the thousand, and every allocation drives the collector over the whole
+// state: so one environment serves every run that leaves it empty (a run
+// that writes to it has it taken away by ReleaseEnvironment), and all share
+// one metatable, protected, so that no script changes what another reads.
+void SetOwnEnvironment( lua_State *L )
+{
+	lua_getfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV );
+	if( lua_istable( L, -1 ) )
+	{
+		lua_setfenv( L, -2 );
+		return;
+	}
+	lua_pop( L, 1 );
+	lua_newtable( L );
+	lua_getfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV_META );
+	if( !lua_istable( L, -1 ) )
+	{
+		lua_pop( L, 1 );
+		lua_createtable( L, 0, 2 );
+		lua_pushvalue( L, LUA_GLOBALSINDEX );
+		lua_setfield( L, -2, "__index" );
+		lua_pushboolean( L, 0 );
+		lua_setfield( L, -2, "__metatable" );
+		lua_pushvalue( L, -1 );
+		lua_setfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV_META );
+	}
+	lua_setmetatable( L, -2 );
+	lua_pushvalue( L, -1 );
+	lua_setfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV );
+	lua_setfenv( L, -2 );
+}
+
+void ReleaseEnvironment( lua_State *L )
+{
+	const int iTop = lua_gettop( L );
+	lua_getfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV );
+	lua_pushnil( L );
+	if( lua_istable( L, -2 ) && lua_next( L, -2 ) != 0 )
+	{
+		lua_pushnil( L );
+		lua_setfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV );
+	}
+	lua_settop( L, iTop );
 }
 }
 
@@ -253,28 +327,22 @@ bool UnlockManager::RunScript( const Song *pSong, const CStdString &sScript, boo
 			sScript.c_str(), pSong->GetSongDir().c_str() );
 		return true;
 	}
-	const CStdString sPath = pSong->GetSongDir() + sScript;
 
 	lua_State *L = LUA->Get();
 	const int iTop = lua_gettop( L );
-	PushCompiledScript( L, sPath );
+	PushCompiledScript( L, pSong->GetSongDir(), sScript );
 	if( lua_isfunction( L, -1 ) )
 	{
-		// Its own environment: reads fall through to the globals.
-		lua_newtable( L );
-		lua_newtable( L );
-		lua_pushvalue( L, LUA_GLOBALSINDEX );
-		lua_setfield( L, -2, "__index" );
-		lua_setmetatable( L, -2 );
-		lua_setfenv( L, -2 );
+		SetOwnEnvironment( L );
 
 		lua_Hook pOldHook = lua_gethook( L );
 		const int iOldMask = lua_gethookmask( L ), iOldCount = lua_gethookcount( L );
 		lua_sethook( L, ScriptLimitHook, LUA_MASKCOUNT, SCRIPT_INSTRUCTION_LIMIT );
 		const int iRet = lua_pcall( L, 0, 1, 0 );
 		lua_sethook( L, pOldHook, iOldMask, iOldCount );
+		ReleaseEnvironment( L );
 		if( iRet != 0 )
-			LOG->Warn( "Unlock script \"%s\" failed: %s", sPath.c_str(), lua_tostring( L, -1 ) );
+			LOG->Warn( "Unlock script \"%s%s\" failed: %s", pSong->GetSongDir().c_str(), sScript.c_str(), lua_tostring( L, -1 ) );
 		else if( lua_isfunction( L, -1 ) )
 			Dialog::OK( "result is a function; did you forget \"()\"?", "LUA_ERROR_UNLOCK" );
 		else
@@ -407,7 +475,7 @@ void UnlockManager::ConnectSongLibrary()
 	SongServices::SetUnlockEntriesFn( []( std::vector<SongServices::UnlockEntryInfo> &out ) {
 		if( !UNLOCKMAN )
 			return;
-		for( const UnlockEntry &e: UNLOCKMAN->m_UnlockEntries )
+		for( const UnlockEntry &e: UNLOCKMAN->GetEntries() )
 			if( e.m_Type <= UnlockEntry::TYPE_MODIFIER )
 				out.push_back( { (SongServices::UnlockKind) e.m_Type, e.IsLocked() } );
 	} );

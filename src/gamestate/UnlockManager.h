@@ -14,6 +14,8 @@
 #include "gamestate/UnlockEntry.h"
 #include <functional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Profile;
@@ -68,10 +70,25 @@ public:
 	// Instructions a song's unlock script may run at one question.
 	static const int SCRIPT_INSTRUCTION_LIMIT = 1000000;
 
-	std::vector<UnlockEntry> m_UnlockEntries;
+	// Read-only: the lookups below answer from an index built with them.
+	const std::vector<UnlockEntry> &GetEntries() const { return m_UnlockEntries; }
 	std::set<int> m_RouletteCodes;
 
 private:
+	// Rebuilt by Load; each maps to the first entry that matches, as a
+	// search in order would find it.
+	void IndexEntries();
+	std::vector<UnlockEntry> m_UnlockEntries;
+	struct SongKeyHash
+	{
+		size_t operator()( const std::pair<const Song *, Difficulty> &k ) const
+		{
+			return std::hash<const void *>()( k.first ) * 31 + (size_t) k.second;
+		}
+	};
+	std::unordered_map<std::pair<const Song *, Difficulty>, size_t, SongKeyHash> m_SongIndex;
+	std::unordered_map<const Course *, size_t> m_CourseIndex;
+
 	// Runs the song's script; false (and no verdict) when there is none to run.
 	bool RunScript( const Song *pSong, const CStdString &sScript, bool &bLockedOut ) const;
 };

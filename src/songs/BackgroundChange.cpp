@@ -131,9 +131,10 @@ static void Warn( const CStdString &s )
 void GetMappedMovieNames( const CStdString &sFolder, const Song *pSong, std::set<CStdString> &vsNamesOut )
 {
 	vsNamesOut.clear();
-	if( pSong->m_sGenre.empty() )
+	// A song loaded from outside the song folders has no group, and so no
+	// group's mapping file.
+	if( pSong->m_sGenre.empty() || pSong->m_sGroupName.empty() )
 		return;
-	ASSERT_M( !pSong->m_sGroupName.empty(), "!pSong->m_sGroupName.empty()" );
 	const CStdString sPath = sFolder + pSong->m_sGroupName + "/BackgroundMapping.ini";
 	IniFile ini;
 	if( DoesFileExist( sPath ) )
@@ -177,11 +178,8 @@ void GetGlobalRandomMovies( const Song *pSong, const CStdString &sMatch, std::ve
 			GetMappedMovieNames( RANDOM_MOVIES_FOLDER, pSong, whitelist );
 
 		std::vector<CStdString> vsFolders;
-		if( bTryGroup && pSong != nullptr )
-		{
-			ASSERT_M( !pSong->m_sGroupName.empty(), "!pSong->m_sGroupName.empty()" );
+		if( bTryGroup && pSong != nullptr && !pSong->m_sGroupName.empty() )
 			vsFolders.push_back( RANDOM_MOVIES_FOLDER + pSong->m_sGroupName + "/" );
-		}
 		vsFolders.push_back( RANDOM_MOVIES_FOLDER );
 
 		for( const CStdString &sFolder : vsFolders )

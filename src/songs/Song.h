@@ -159,7 +159,7 @@ public:
 	// a bare name lies in the song folder; "../x" is taken from the song
 	// folder; other names with a slash are from the root. The result is
 	// simplified, and a path that climbs above the root is empty.
-	CStdString GetSongDir() const { return m_sSongDir; }
+	const CStdString &GetSongDir() const { return m_sSongDir; }
 	CStdString GetSongFilePath() const;
 	CStdString GetAssetPath( const CStdString &sFile ) const;
 	CStdString GetMusicPath() const { return GetAssetPath( m_sMusicFile ); }

@@ -50,13 +50,13 @@ TEST_F( Unlocks, EntriesOpenByPointsOrCode )
 	Load();
 	PREFSMAN->m_bUseUnlockSystem.Set( true );
 	LoadUnlocks( { { "UnlockNames", "" } } );
-	EXPECT_TRUE( m_pUnlocks->m_UnlockEntries.empty() );
+	EXPECT_TRUE( m_pUnlocks->GetEntries().empty() );
 	EXPECT_FALSE( m_pUnlocks->SongIsLocked( SongS() ) );
 
 	LoadUnlocks( { { "UnlockNames", "A,B,C,,D" }, { "UnlockA", "song,G/S;SongPoints,50;code,7" },
 		{ "UnlockB", "mod,Toast;Toasties,1" }, { "UnlockC", "mod,Nothing" },
 		{ "UnlockD", "mod,Arc;ArcadePoints,30;code,3" } } );
-	ASSERT_EQ( m_pUnlocks->m_UnlockEntries.size(), 4u );
+	ASSERT_EQ( m_pUnlocks->GetEntries().size(), 4u );
 	EXPECT_GT( LogCount( "Unlock: song,G/S; SongPoints = 50.000000; code = 7 locked (found song)" ), 0 );
 	Machine().m_iNumStagesPassedByGrade[GRADE_TIER01] = 2; // 40 song points, 18 arcade points
 	EXPECT_TRUE( m_pUnlocks->SongIsLocked( SongS() ) );
@@ -132,6 +132,28 @@ TEST_F( Unlocks, SongScripts )
 		if( std::string( c.szTag ).find( "/" ) != std::string::npos )
 			EXPECT_GT( LogCount( "cannot be read" ), 0 );
 	}
+}
+
+// Runs share nothing: a write of one run is gone at the next, and no
+// script can change what another's environment reads.
+TEST_F( Unlocks, ScriptRunsStartFresh )
+{
+	AddSong( "G", "S", "#UNLOCK:once.lua;\n#UNLOCKSTEPS3:tamper.lua;" );
+	WriteFile( "Songs/G/S/once.lua", "if Seen then return false end Seen = true return tostring ~= nil" );
+	WriteFile( "Songs/G/S/tamper.lua", "local m = getmetatable( getfenv( 1 ) ) if m then m.__index = {} end return true" );
+	Load();
+	PREFSMAN->m_bUseUnlockSystem.Set( true );
+	LoadUnlocks( {} );
+	Song *pSong = SongS();
+	ASSERT_TRUE( pSong );
+	Steps *pHard = pSong->GetStepsByDifficulty( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD );
+	ASSERT_TRUE( pHard );
+	for( int i = 0; i < 3; ++i )
+	{
+		EXPECT_FALSE( m_pUnlocks->SongIsLocked( pSong ) ) << i;
+		EXPECT_FALSE( m_pUnlocks->StepsIsLocked( pSong, pHard ) ) << i;
+	}
+	EXPECT_EQ( LuaEval( "return Seen" ), "nil" );
 }
 
 TEST_F( Unlocks, SongLibraryAsksTheUnlocks )

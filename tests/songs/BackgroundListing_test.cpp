@@ -107,3 +107,17 @@ TEST_F( BackgroundListingTest, DefinitionNodesHoldOnlyTheFieldsSet )
 	EXPECT_TRUE( pNode->GetAttrValue( "Effect", s ) );
 	EXPECT_TRUE( pNode->GetAttrValue( "File1", s ) );
 }
+
+// A song loaded from outside the song folders has a genre but no group: no
+// mapping and no group folder, only the top folder's movies.
+TEST_F( BackgroundListingTest, ASongWithoutAGroupListsTheTopFolder )
+{
+	WriteFile( "RandomMovies/G/BackgroundMapping.ini", "[GenreToSection]\nTrance=Fast\n[Fast]\na.avi=1\n" );
+	WriteFile( "RandomMovies/G/a.avi", "a" );
+	WriteFile( "RandomMovies/top.avi", "t" );
+	m_Song.m_sGroupName = "";
+	std::set<CStdString> names;
+	GetMappedMovieNames( RANDOM_MOVIES_FOLDER, &m_Song, names );
+	EXPECT_TRUE( names.empty() );
+	EXPECT_EQ( std::vector<CStdString>( { "top.avi" } ), RandomMovies() );
+}

@@ -140,14 +140,14 @@ int UnlocksCmd( const std::vector<std::string> &argsIn )
 		{
 			UnlockManager unlocks;
 			UNLOCKMAN = &unlocks;
-			for( const UnlockEntry &e: unlocks.m_UnlockEntries )
+			for( const UnlockEntry &e: unlocks.GetEntries() )
 				printf( "%s\n", UnlockManager::DescribeEntry( e ).c_str() );
 			float fPoints[NUM_UNLOCK_TYPES];
 			UnlockManager::GetPoints( profiles.GetMachineProfile(), fPoints );
 			for( int t = 0; t < NUM_UNLOCK_TYPES; ++t )
 				printf( "%s: %g (next unlock in %g)\n", UnlockTypeToString( (UnlockType) t ).c_str(), fPoints[t],
 					unlocks.PointsUntilNextUnlock( (UnlockType) t ) );
-			for( const UnlockEntry &e: unlocks.m_UnlockEntries )
+			for( const UnlockEntry &e: unlocks.GetEntries() )
 				if( e.m_Type == UnlockEntry::TYPE_MODIFIER )
 					printf( "mod %s: %s\n", e.GetName().c_str(), unlocks.ModifierIsLocked( e.GetName() ) ? "locked" : "playable" );
 			PrintStates( unlocks );
