@@ -94,7 +94,7 @@ void ScreenTitleMenu::Init()
 	CStdString sSongs = ssprintf( "%d songs in %d groups, %d courses", SONGMAN ? SONGMAN->GetNumSongs() : 0,
 		SONGMAN ? SONGMAN->GetNumGroups() : 0, SONGMAN ? SONGMAN->GetNumCourses() : 0 );
 	if( PREFSMAN->m_bUseUnlockSystem.Get() && UNLOCKMAN )
-		sSongs += ssprintf( ", %d unlocks", (int) UNLOCKMAN->m_UnlockEntries.size() );
+		sSongs += ssprintf( ", %d unlocks", (int) UNLOCKMAN->GetEntries().size() );
 	const CStdString sStageText = THEME->HasMetric( GetName(), "MaxStagesText" ) ? THEME->GetMetric( GetName(), "MaxStagesText" ) : CStdString( "stage" );
 
 	struct TextDef { const char *szName; CStdString sGroup, sFont, sText; };
