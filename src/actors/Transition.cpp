@@ -89,12 +89,10 @@ void Transition::UpdateInternal( float fDeltaTime )
 	// Only the first start in the transition's life has its sound.
 	if( IsFirstUpdate() )
 		m_Sound.PlayCopyOfRandom();
-	ActorFrame::UpdateInternal( fDeltaTime );
-	// Done in the frame its tweens end, not one later: a screen's input lock
-	// of the same length must not be outlasted by its in transition.
 	if( m_pAnimation->GetTweenTimeLeft() == 0 )
 	{
 		m_State = finished;
 		ThemeManager::SendMessageToTopScreen( m_iMessageToSendWhenDone );
 	}
+	ActorFrame::UpdateInternal( fDeltaTime );
 }

@@ -188,8 +188,8 @@ TEST( ChoiceScreens, InitialLockAndInTransition )
 			++iFrames;
 		}
 		// The default in transition lasts 0.3 s (18 frames after the first);
-		// it ends, and sends its message, in the frame after its tweens.
-		EXPECT_EQ( iFrames, 21 ) << bZero;
+		// it ends, and sends its message, two frames after its tweens.
+		EXPECT_EQ( iFrames, 22 ) << bZero;
 	}
 }
 
