@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "MenuScreenHarness.h"
+#include "charts/Style.h"
 #include "menus/ScreenSelectMaster.h"
 #include "menus/ScreenSelectStyle.h"
 #include "menus/ScreenTitleMenu.h"
@@ -143,4 +144,220 @@ TEST( ChoiceScreens, DefaultTitleLeadsToStyle )
 	h.Press( PLAYER_1, MENU_BUTTON_START );
 	h.Frames( 120 );
 	EXPECT_EQ( h.Top(), "ScreenSelectStyle" );
+}
+
+// The clock follows the frames: the idle timeout fires its seconds after the
+// last input, any press type counts, and never in pay mode.
+TEST( ChoiceScreens, IdleTimeout )
+{
+	const std::vector<std::string> asIdle = { "ScreenM::IdleTimeoutSeconds=2", "ScreenM::IdleTimeoutScreen=S1" };
+	{
+		MenuHarness h( Menu( asIdle ) );
+		h.Show( "ScreenM", 100 );
+		h.Press( PLAYER_1, MENU_BUTTON_SELECT, IET_RELEASE );
+		h.Frames( 115 );
+		EXPECT_EQ( h.Top(), "ScreenM" );
+		h.Frames( 10 );
+		EXPECT_EQ( h.Top(), "S1" );
+	}
+	{
+		MenuHarness h( Menu( asIdle ), { "CoinMode=1" } );
+		h.Show( "ScreenM", 300 );
+		EXPECT_EQ( h.Top(), "ScreenM" );
+	}
+}
+
+// The input lock (the screen's tween time, or an overridden 0) and the in
+// transition end together: the first press after both is taken, none before.
+TEST( ChoiceScreens, InitialLockAndInTransition )
+{
+	for( bool bZero: { false, true } )
+	{
+		MenuHarness h( Menu( bZero ? std::vector<std::string>{ "ScreenM::OverrideLockInputSeconds=1", "ScreenM::LockInputSeconds=0" } :
+			std::vector<std::string>{} ) );
+		SCREENMAN->SetNewScreen( "ScreenM" );
+		h.Frames( 1 );
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
+		ASSERT_NE( p, nullptr );
+		int iFrames = 1;
+		while( p->GetSelectionIndex( PLAYER_1 ) == 0 && iFrames < 60 )
+		{
+			h.Press( PLAYER_1, MENU_BUTTON_DOWN );
+			h.Frames( 1 );
+			++iFrames;
+		}
+		// The default in transition lasts 0.3 s (18 frames after the first);
+		// it ends, and sends its message, two frames after its tweens.
+		EXPECT_EQ( iFrames, 22 ) << bZero;
+	}
+}
+
+// A side not taking part reaches no button; its Start is used up joining.
+TEST( ChoiceScreens, DisabledPlayerInput )
+{
+	MenuHarness h( Menu() );
+	h.Show( "ScreenM" );
+	ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
+	ASSERT_NE( p, nullptr );
+	h.Press( PLAYER_2, MENU_BUTTON_DOWN );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+	h.Press( PLAYER_2, MENU_BUTTON_START );
+	EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
+	EXPECT_FALSE( p->HasChosen( PLAYER_2 ) );
+	h.Press( PLAYER_2, MENU_BUTTON_DOWN );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_2 ), 1 );
+}
+
+// Unplayable choices (a two-side style with one side joined) are stepped
+// over; with no playable choice at all nothing moves or starts.
+TEST( ChoiceScreens, UnplayableChoices )
+{
+	{
+		MenuHarness h( Menu( { "ScreenM::Choiceb=style,versus", "ScreenM::Choicec=style,versus" } ) );
+		h.Show( "ScreenM" );
+		ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
+		ASSERT_NE( p, nullptr );
+		MessageRecorder rec( { "MenuDownP1" } );
+		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
+		EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+		EXPECT_TRUE( rec.m_asReceived.empty() );
+	}
+	{
+		MenuHarness h( Menu( { "ScreenM::Choicea=style,versus", "ScreenM::Choiceb=style,versus", "ScreenM::Choicec=style,versus" } ) );
+		h.Show( "ScreenM" );
+		ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
+		ASSERT_NE( p, nullptr );
+		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		h.Frames( 120 );
+		EXPECT_EQ( h.Top(), "ScreenM" );
+		EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+		EXPECT_FALSE( p->HasChosen( PLAYER_1 ) );
+	}
+}
+
+// Per-player cursors: each Start chooses for its own player, the screen
+// leaves only after the second, and the first player's screen wins.
+TEST( ChoiceScreens, PerPlayerStart )
+{
+	MenuHarness h( Menu( { "ScreenM::SharedPreviewAndCursor=0" } ) );
+	h.Show( "ScreenM" );
+	GAMESTATE->JoinPlayer( PLAYER_2 );
+	MessageRecorder rec( { "MadeChoiceP1", "MadeChoiceP2" } );
+	h.Press( PLAYER_2, MENU_BUTTON_DOWN );
+	h.Press( PLAYER_1, MENU_BUTTON_START );
+	h.Frames( 120 );
+	EXPECT_EQ( h.Top(), "ScreenM" );
+	EXPECT_EQ( rec.m_asReceived, ( std::vector<std::string>{ "MadeChoiceP1" } ) );
+	h.Press( PLAYER_2, MENU_BUTTON_START );
+	EXPECT_EQ( rec.m_asReceived, ( std::vector<std::string>{ "MadeChoiceP1", "MadeChoiceP2" } ) );
+	h.Frames( 120 );
+	EXPECT_EQ( h.Top(), "S1" );
+}
+
+// Moving onto page 2 moves both players and locks input for the switch;
+// once a player has chosen the switch is refused.
+TEST( ChoiceScreens, PageTwo )
+{
+	const std::vector<std::string> asPages = { "ScreenM::SharedPreviewAndCursor=0", "ScreenM::NumChoicesOnPage1=2",
+		"ScreenM::PreSwitchPageSeconds=0.5", "ScreenM::PostSwitchPageSeconds=0.5" };
+	{
+		MenuHarness h( Menu( asPages ) );
+		h.Show( "ScreenM" );
+		GAMESTATE->JoinPlayer( PLAYER_2 );
+		ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
+		ASSERT_NE( p, nullptr );
+		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
+		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
+		EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 2 );
+		EXPECT_EQ( p->GetSelectionIndex( PLAYER_2 ), 2 );
+		// Locked through the pre and post switch times.
+		h.Frames( 40 );
+		h.Press( PLAYER_1, MENU_BUTTON_UP );
+		EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 2 );
+		h.Frames( 40 );
+		h.Press( PLAYER_1, MENU_BUTTON_UP );
+		EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 1 );
+	}
+	{
+		MenuHarness h( Menu( asPages ) );
+		h.Show( "ScreenM" );
+		GAMESTATE->JoinPlayer( PLAYER_2 );
+		ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
+		ASSERT_NE( p, nullptr );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		h.Press( PLAYER_2, MENU_BUTTON_DOWN );
+		h.Press( PLAYER_2, MENU_BUTTON_DOWN );
+		EXPECT_EQ( p->GetSelectionIndex( PLAYER_2 ), 1 );
+	}
+}
+
+// The coin mode changing twice sends the title to its screen once.
+TEST( ChoiceScreens, TitleCoinModeChanged )
+{
+	MenuHarness h( { "ScreenTitleMenu::CoinModeChangeScreen=S1", "S1::Class=ScreenRecording" } );
+	h.Show( "ScreenTitleMenu", 60 );
+	LogCapture log;
+	MESSAGEMAN->Broadcast( "CoinModeChanged" );
+	MESSAGEMAN->Broadcast( "CoinModeChanged" );
+	EXPECT_EQ( log.Count( "Checkpoint 3: handled message CoinModeChanged" ), 1 );
+}
+
+namespace
+{
+std::vector<std::string> Styles( const std::vector<std::string> &asCommands )
+{
+	std::vector<std::string> v = { "ScreenS::Class=ScreenSelectStyle", "ScreenS::Fallback=ScreenSelectStyle", "ScreenS::ChoiceNames=a,b,c" };
+	for( size_t i = 0; i < asCommands.size(); ++i )
+		v.push_back( std::string( "ScreenS::Choice" ) + char( 'a' + i ) + "=" + asCommands[i] );
+	return v;
+}
+}
+
+// Left and Right step over unplayable choices without wrapping; a Coin puts
+// the selection back on the first playable one.
+TEST( ChoiceScreens, StyleMovesOverPlayableChoices )
+{
+	MenuHarness h( Styles( { "name,a", "style,versus", "name,c" } ) );
+	h.Show( "ScreenS" );
+	ScreenSelectStyle *p = h.TopAs<ScreenSelectStyle>();
+	ASSERT_NE( p, nullptr );
+	h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 2 );
+	h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 2 );
+	h.Press( PLAYER_1, MENU_BUTTON_LEFT );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+	h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+	h.Press( PLAYER_1, MENU_BUTTON_COIN );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+}
+
+TEST( ChoiceScreens, StyleNonePlayableGoesBack )
+{
+	MenuHarness h( Styles( { "style,versus", "style,versus", "style,versus" } ) );
+	h.Show( "ScreenS", 10 );
+	EXPECT_EQ( SCREENMAN->GetCurrentSystemMessage(), "No Styles are selectable." );
+	EXPECT_EQ( h.Top(), "ScreenHarnessIdle" );
+}
+
+// The default theme's style choice: Versus needs the second side, which
+// joins with its Start; a Start then goes on to the music selection.
+TEST( ChoiceScreens, DefaultStyleChoice )
+{
+	MenuHarness h( { "ScreenSelectMusic::Class=ScreenRecording" } );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	h.Show( "ScreenSelectStyle", 60 );
+	ScreenSelectStyle *p = h.TopAs<ScreenSelectStyle>();
+	ASSERT_NE( p, nullptr );
+	h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+	h.Press( PLAYER_2, MENU_BUTTON_START );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 1 );
+	h.Press( PLAYER_1, MENU_BUTTON_START );
+	h.Frames( 120 );
+	EXPECT_EQ( h.Top(), "ScreenSelectMusic" );
+	ASSERT_NE( GAMESTATE->GetCurrentStyle(), nullptr );
+	EXPECT_STREQ( GAMESTATE->GetCurrentStyle()->m_szName, "versus" );
 }

@@ -9,6 +9,7 @@
 #include "core/global.h"
 #include "TestSupport.h"
 #include "../engine/ScreenTestSupport.h"
+#include "core/RageTimer.h"
 #include "engine/EngineMain.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
@@ -38,8 +39,21 @@ public:
 		ScreenEvents().clear();
 		ClearQuitRequest();
 		StartUpGame( (int) m_asArgs.size(), argv.data() );
+		// From here the program clock follows the frames, so idle timers
+		// count frames.
+		Clock() = RageTimer::GetMicrosecondsSinceStart();
+		RageTimer::SetNowFn( [] { return Clock(); } );
 	}
-	~MenuHarness() { ShutdownGame(); }
+	~MenuHarness()
+	{
+		ShutdownGame();
+		RageTimer::SetNowFn( nullptr );
+	}
+	static int64_t &Clock()
+	{
+		static int64_t iUS = 0;
+		return iUS;
+	}
 
 	void Show( const std::string &sScreen, int iFrames = 90, bool bJoin = true )
 	{
@@ -52,7 +66,10 @@ public:
 	void Frames( int iFrames )
 	{
 		for( int i = 0; i < iFrames; ++i )
+		{
+			Clock() += 16667;
 			SCREENMAN->Update( 1 / 60.0f );
+		}
 	}
 	// A menu button of a player, as the mapper gives it.
 	void Press( PlayerNumber pn, MenuButton mb, InputEventType type = IET_FIRST_PRESS )

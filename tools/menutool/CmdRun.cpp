@@ -1,0 +1,138 @@
+// menutool: a menu screen of the engine started headless, fed menu input
+// frame by frame; prints the screens entered, system messages and the texts
+// the screen shows.
+
+#include "CoreTool.h"
+#include "core/global.h"
+#include "actors/BitmapText.h"
+#include "engine/EngineMain.h"
+#include "engine/QuitFlag.h"
+#include "engine/Screen.h"
+#include "engine/ScreenManager.h"
+#include "gamestate/GameState.h"
+#include "charts/GameInput.h"
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--pref K=V ...] [--metric G::K=V ...]   "
+	"the screens entered, system messages and shown texts, frame by frame at 1/60 s";
+
+struct Press
+{
+	int iFrame;
+	PlayerNumber pn;
+	MenuButton mb;
+};
+
+bool ParseInput( const std::string &s, Press &out )
+{
+	char szPlayer[8], szButton[32];
+	if( sscanf( s.c_str(), "%d %7s %31s", &out.iFrame, szPlayer, szButton ) != 3 )
+		return false;
+	const std::string sPlayer = szPlayer;
+	if( sPlayer != "P1" && sPlayer != "P2" )
+		return false;
+	out.pn = sPlayer == "P1" ? PLAYER_1 : PLAYER_2;
+	static const std::map<std::string, MenuButton> buttons = { { "Left", MENU_BUTTON_LEFT }, { "Right", MENU_BUTTON_RIGHT },
+		{ "Up", MENU_BUTTON_UP }, { "Down", MENU_BUTTON_DOWN }, { "Start", MENU_BUTTON_START }, { "Select", MENU_BUTTON_SELECT },
+		{ "Back", MENU_BUTTON_BACK }, { "Coin", MENU_BUTTON_COIN } };
+	auto it = buttons.find( szButton );
+	if( it == buttons.end() )
+		return false;
+	out.mb = it->second;
+	return true;
+}
+
+void PrintTexts( const Actor *p, const std::string &sIndent )
+{
+	const ActorFrame *pFrame = dynamic_cast<const ActorFrame *>( p );
+	if( pFrame == nullptr )
+		return;
+	for( const Actor *c: pFrame->GetChildren() )
+	{
+		if( const BitmapText *t = dynamic_cast<const BitmapText *>( c ) )
+			printf( "%stext %s \"%s\"\n", sIndent.c_str(), t->GetName().c_str(), t->GetText().c_str() );
+		PrintTexts( c, sIndent );
+	}
+}
+
+int Run( const std::vector<std::string> &args )
+{
+	std::string sScreen;
+	int iFrames = 60;
+	std::vector<Press> aPresses;
+	std::vector<std::string> asArgs = { "menutool", "--VideoRenderers=null", "--SoundDrivers=null", "--ConstantUpdateDeltaSeconds=0.016667" };
+	for( size_t i = 0; i < args.size(); ++i )
+	{
+		const std::string &a = args[i];
+		if( i + 1 >= args.size() )
+			return CoreToolUsage( RUN_USAGE );
+		const std::string &v = args[++i];
+		Press p;
+		if( a == "--screen" )
+			sScreen = v;
+		else if( a == "--frames" )
+			iFrames = atoi( v.c_str() );
+		else if( a == "--pref" )
+			asArgs.push_back( "--" + v );
+		else if( a == "--metric" )
+			asArgs.push_back( "--metric=" + v );
+		else if( a == "--input" && ParseInput( v, p ) )
+			aPresses.push_back( p );
+		else
+			return CoreToolUsage( RUN_USAGE );
+	}
+	if( sScreen.empty() )
+		return CoreToolUsage( RUN_USAGE );
+
+	std::vector<char *> argv;
+	for( std::string &s: asArgs )
+		argv.push_back( &s[0] );
+	argv.push_back( nullptr );
+	ClearQuitRequest();
+	StartUpGame( (int) asArgs.size(), argv.data() );
+
+	SCREENMAN->SetNewScreen( sScreen );
+	CStdString sTop, sMessage;
+	for( int f = 0; f <= iFrames; ++f )
+	{
+		for( const Press &p: aPresses )
+		{
+			if( p.iFrame != f )
+				continue;
+			MenuInput mi;
+			mi.player = p.pn;
+			mi.button = p.mb;
+			GameInput gi;
+			gi.controller = (GameController) p.pn;
+			printf( "%d: input P%d %d\n", f, p.pn + 1, (int) p.mb );
+			SCREENMAN->Input( DeviceInput(), IET_FIRST_PRESS, gi, mi, StyleInput() );
+		}
+		SCREENMAN->Update( 1 / 60.0f );
+		const Screen *pTop = SCREENMAN->GetTopScreen();
+		const CStdString sNow = pTop ? pTop->GetName() : CStdString();
+		if( sNow != sTop )
+			printf( "%d: screen %s\n", f, sNow.c_str() );
+		sTop = sNow;
+		if( SCREENMAN->GetCurrentSystemMessage() != sMessage )
+		{
+			sMessage = SCREENMAN->GetCurrentSystemMessage();
+			printf( "%d: system message \"%s\"\n", f, sMessage.c_str() );
+		}
+		if( IsQuitRequested() )
+		{
+			printf( "%d: quit\n", f );
+			break;
+		}
+	}
+	if( SCREENMAN->GetTopScreen() )
+		PrintTexts( SCREENMAN->GetTopScreen(), "  " );
+	ShutdownGame();
+	return 0;
+}
+
+CoreToolCommand g_Run( "run", RUN_USAGE, Run );
+}
