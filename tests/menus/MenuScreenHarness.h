@@ -9,6 +9,7 @@
 #include "core/global.h"
 #include "TestSupport.h"
 #include "../engine/ScreenTestSupport.h"
+#include "actors/Actor.h"
 #include "engine/EngineMain.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
@@ -34,12 +35,25 @@ public:
 		for( std::string &s: m_asArgs )
 			argv.push_back( &s[0] );
 		argv.push_back( nullptr );
+		// The program clock moves with the frames, not the wall clock.
+		Clock() = 0;
+		Actor::SetProgramTimeFn( &ReadClock );
 		SAFE_DELETE( FILEMAN );
 		ScreenEvents().clear();
 		ClearQuitRequest();
 		StartUpGame( (int) m_asArgs.size(), argv.data() );
 	}
-	~MenuHarness() { ShutdownGame(); }
+	~MenuHarness()
+	{
+		ShutdownGame();
+		Actor::SetProgramTimeFn( nullptr );
+	}
+	static float &Clock()
+	{
+		static float f = 0;
+		return f;
+	}
+	static float ReadClock() { return Clock(); }
 
 	void Show( const std::string &sScreen, int iFrames = 90, bool bJoin = true )
 	{
@@ -52,7 +66,10 @@ public:
 	void Frames( int iFrames )
 	{
 		for( int i = 0; i < iFrames; ++i )
+		{
+			Clock() += 1 / 60.0f;
 			SCREENMAN->Update( 1 / 60.0f );
+		}
 	}
 	// A menu button of a player, as the mapper gives it.
 	void Press( PlayerNumber pn, MenuButton mb, InputEventType type = IET_FIRST_PRESS )
