@@ -102,6 +102,7 @@ void ScreenSelectMusic::Init()
 	AddElement( m_Banner, "Banner" );
 	m_pBannerFrame = LoadActorFile( "banner frame", "BannerFrame" );
 
+	m_BPMDisplay.SetName( "BPMDisplay" );
 	m_BPMDisplay.Load();
 	AddElement( m_BPMDisplay, "BPMDisplay" );
 	m_DifficultyDisplay.SetShadowLength( 0 );

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "../engine/ScreenTestSupport.h"
 #include "core/RageTimer.h"
+#include "actors/Actor.h"
 #include "engine/EngineMain.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
@@ -35,6 +36,9 @@ public:
 		for( std::string &s: m_asArgs )
 			argv.push_back( &s[0] );
 		argv.push_back( nullptr );
+		// The actors' clock moves with the frames too, from 0.
+		ActorClock() = 0;
+		Actor::SetProgramTimeFn( [] { return ActorClock(); } );
 		SAFE_DELETE( FILEMAN );
 		ScreenEvents().clear();
 		ClearQuitRequest();
@@ -48,6 +52,12 @@ public:
 	{
 		ShutdownGame();
 		RageTimer::SetNowFn( nullptr );
+		Actor::SetProgramTimeFn( nullptr );
+	}
+	static float &ActorClock()
+	{
+		static float f = 0;
+		return f;
 	}
 	static int64_t &Clock()
 	{
@@ -68,6 +78,7 @@ public:
 		for( int i = 0; i < iFrames; ++i )
 		{
 			Clock() += 16667;
+			ActorClock() += 1 / 60.0f;
 			SCREENMAN->Update( 1 / 60.0f );
 		}
 	}
