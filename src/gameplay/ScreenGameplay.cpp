@@ -75,6 +75,14 @@ static const char RESET_COMMAND[] = "finishtweening;stopeffect;blend,normal;hidd
 // song backgrounds stay unloaded and the player's attacks are not launched.
 static bool g_bSaltyReset[NUM_PLAYERS] = { false, false };
 
+// The game state's script hooks reach whatever screen is on top.
+static Screen *TopScreen() { return SCREENMAN ? SCREENMAN->GetTopScreen() : nullptr; }
+static const bool g_bScriptHooks = ( GameState::SetScriptHooks( {
+	[]( float fSeconds ) { if( Screen *p = TopScreen() ) p->SetSongPosition( fSeconds ); },
+	[]() { if( Screen *p = TopScreen() ) p->ReloadSteps(); },
+	[]( int iSlot ) { if( Screen *p = TopScreen() ) p->UnloadSteps( iSlot ); },
+	[]() { if( SCREENMAN ) SCREENMAN->PostMessageToTopScreen( SM_NotesEnded, 0 ); } } ), true );
+
 namespace
 {
 bool AnySaltyReset()

@@ -1,172 +1,12 @@
 #include "core/global.h"
-#include "../support/PlayerReplay.h"
-#include "charts/GameManager.h"
-#include "charts/Steps.h"
-#include "engine/ScreenHooks.h"
-#include "engine/ScreenManager.h"
-#include "gameplay/LifeMeter.h"
-#include "gameplay/ScreenGameplay.h"
-#include "gamestate/StatsManager.h"
-#include "input/InputHooks.h"
-#include "themes/LuaBinding.h"
-#include "themes/LuaManager.h"
+#include "../support/GameplayScreen.h"
 #include <gtest/gtest.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace PlayerReplay;
 
 namespace
 {
-// Where the stage leaves to: records that it was reached.
-class ScreenStub: public Screen
-{
-public:
-	explicit ScreenStub( const CStdString &sName ): Screen( sName ) {}
-};
-REGISTER_SCREEN_CLASS( ScreenStub );
-
-const char *const g_aMessages[] = { "FailP1", "FailP2", "NextCourseSong", "DisqualifyPlayer1", "MenuLeftP1Press", "MenuLeftP1Lift" };
-
-// The gameplay screen over the shipped default theme (its [ScreenGameplay]
-// and elements) with the player fixture's metrics on top, a 120 BPM song
-// without music (the screen follows its own clock), on the test clock.
-struct GameplayTest: Fixture
-{
-	ScreenHooks m_OldScreenHooks = SCREENHOOKS();
-	InputHooks m_OldInputHooks = INPUTHOOKS();
-	std::unique_ptr<ScreenManager> m_pScreenMan;
-	std::unique_ptr<LogCapture> m_pLog{ new LogCapture };
-	std::vector<std::unique_ptr<Steps>> m_apSteps;
-	std::unique_ptr<MessageTrace> m_pTrace;
-
-	GameplayTest()
-	{
-		Player::SetPostScreenMessageFn( nullptr );
-		CopyDefaultTheme();
-		std::ifstream f( m_Root.HostPath() + "/Themes/replay/metrics.ini" );
-		std::stringstream ss;
-		ss << f.rdbuf();
-		m_sPlayerMetrics = ss.str();
-		SetMetrics( "" );
-
-		GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
-		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		GAMESTATE->m_SongOptions.m_FailType = SongOptions::FAIL_IMMEDIATE;
-		m_Song.m_fFirstBeat = 4;
-		m_Song.m_fLastBeat = 8;
-		m_Song.m_fMusicLengthSeconds = 10;
-		// Taps at beats 4..8 (2 s to 4 s).
-		for( int b = 4; b <= 8; ++b )
-			AddTap( b % 4, (float) b );
-		m_pTrace.reset( new MessageTrace( std::vector<CStdString>( std::begin( g_aMessages ), std::end( g_aMessages ) ) ) );
-	}
-	~GameplayTest() override
-	{
-		m_pTrace.reset();
-		m_pScreenMan.reset();
-		GAMESTATE->m_pCurSong.Set( nullptr );
-		for( int p = 0; p < NUM_PLAYERS; ++p )
-			GAMESTATE->m_pCurSteps[p].Set( nullptr );
-		SCREENHOOKS() = m_OldScreenHooks;
-		INPUTHOOKS() = m_OldInputHooks;
-	}
-
-	std::string m_sPlayerMetrics;
-
-	// The fixture theme: the player's metrics, where the stage goes and the
-	// test's own gameplay metrics, on top of the default theme.
-	void SetMetrics( const std::string &sGameplay )
-	{
-		Write( "Themes/replay/metrics.ini", m_sPlayerMetrics + "\n[ScreenGameplay]\nNextScreen=ScreenAfter\nPrevScreen=ScreenBefore\n" +
-			sGameplay + "[ScreenAfter]\nClass=ScreenStub\n[ScreenBefore]\nClass=ScreenStub\n" );
-		THEME->ReloadMetrics();
-	}
-
-	void CopyDefaultTheme()
-	{
-		const std::filesystem::path dir( TREVALION_SOURCE_DIR "/Themes/default" );
-		for( const auto &e: std::filesystem::recursive_directory_iterator( dir ) )
-		{
-			if( !e.is_regular_file() )
-				continue;
-			std::ifstream in( e.path(), std::ios::binary );
-			std::stringstream s;
-			s << in.rdbuf();
-			Write( "Themes/default/" + std::filesystem::relative( e.path(), dir ).string(), s.str() );
-		}
-	}
-
-	Steps *AddSteps( PlayerNumber pn, Difficulty dc = DIFFICULTY_EASY, int iMeter = 3 )
-	{
-		m_apSteps.emplace_back( new Steps );
-		Steps *p = m_apSteps.back().get();
-		p->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
-		p->SetDifficulty( dc );
-		p->SetMeter( iMeter );
-		p->SetNoteData( m_Chart );
-		GAMESTATE->m_pCurSteps[pn].Set( p );
-		return p;
-	}
-
-	ScreenGameplay *Screen()
-	{
-		return dynamic_cast<ScreenGameplay *>( SCREENMAN ? SCREENMAN->GetTopScreen() : nullptr );
-	}
-	CStdString TopName() { return SCREENMAN->GetTopScreen() ? SCREENMAN->GetTopScreen()->GetName() : CStdString(); }
-
-	void Begin( bool bSteps = true )
-	{
-		if( bSteps && GAMESTATE->m_pCurSteps[PLAYER_1].Get() == nullptr )
-			AddSteps( PLAYER_1 );
-		GAMESTATE->m_pCurSong.Set( &m_Song );
-		m_pScreenMan.reset( new ScreenManager );
-		SCREENMAN->SetNewScreen( "ScreenGameplay" );
-	}
-
-	// Frames of 1/120 s on the test clock.
-	void Frames( int n )
-	{
-		for( int i = 0; i < n; ++i )
-		{
-			ClockUS() += 1000000 / 120;
-			SCREENMAN->Update( 1.0f / 120 );
-		}
-	}
-	void Seconds( float f ) { Frames( (int) std::lround( f * 120 ) ); }
-	// Runs until the screen is left (or a time limit).
-	void RunToEnd( float fLimit = 30 )
-	{
-		for( int i = 0; i < fLimit * 120 && Screen(); ++i )
-			Frames( 1 );
-	}
-
-	void Input( const DeviceInput &di, InputEventType t, const MenuInput &mi, const StyleInput &si = StyleInput() )
-	{
-		Screen()->Input( di, t, GameInput( GAME_CONTROLLER_1, GAME_BUTTON_INVALID ), mi, si );
-	}
-	void Menu( MenuButton mb, InputEventType t, InputDevice dev = DEVICE_KEYBOARD )
-	{
-		Input( DeviceInput( dev, 'a', 1 ), t, MenuInput( PLAYER_1, mb ) );
-	}
-	int Count( const std::string &s ) const { return (int) std::count( Trace().begin(), Trace().end(), s ); }
-	PlayerStageStats &Stats( PlayerNumber pn = PLAYER_1 ) { return STATSMAN->m_CurStageStats.m_player[pn]; }
-	int LuaCount( const std::string &sCode )
-	{
-		lua_State *L = LUA->Get();
-		const int iTop = lua_gettop( L );
-		Screen()->PushSelf( L );
-		lua_setglobal( L, "screen" );
-		const bool bOk = luaL_dostring( L, sCode.c_str() ) == 0;
-		EXPECT_TRUE( bOk ) << ( bOk ? "" : lua_tostring( L, -1 ) );
-		const int iResults = lua_gettop( L ) - iTop;
-		lua_settop( L, iTop );
-		LUA->Release( L );
-		return iResults;
-	}
-};
+using GameplayTest = GameplayScreen::Fixture;
 
 TEST_F( GameplayTest, WithoutSongTheScreenDrawsItsBaseAndBackOutLeavesWithoutStatistics )
 {
@@ -364,8 +204,7 @@ TEST_F( GameplayTest, UnloadStepsEmptiesOnePlayfieldAndReloadStepsBringsNewNotes
 	Begin();
 	Frames( 2 );
 	ASSERT_GT( Screen()->GetPlayer( 2 ).GetNoteData().GetLastRow(), 0 );
-	Screen()->UnloadSteps( 2 );
-	Screen()->UnloadSteps( 9 );
+	LuaCount( "GAMESTATE:UnloadSteps(2) GAMESTATE:UnloadSteps(9) GAMESTATE:UnloadSteps(0/0)" );
 	EXPECT_EQ( Screen()->GetPlayer( 2 ).GetNoteData().GetLastRow(), 0 );
 	EXPECT_EQ( Screen()->GetPlayer( 2 ).GetNoteData().GetNumTracks(), 4 );
 	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::tap );
@@ -375,7 +214,7 @@ TEST_F( GameplayTest, UnloadStepsEmptiesOnePlayfieldAndReloadStepsBringsNewNotes
 	nd.SetNumTracks( 4 );
 	nd.SetTapNote( 3, BeatToNoteRow( 6.5f ), TAP_ORIGINAL_TAP );
 	GAMESTATE->m_pCurSteps[PLAYER_1].Get()->SetNoteData( nd );
-	Screen()->ReloadSteps();
+	LuaCount( "GAMESTATE:ReloadSteps()" );
 	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 3, BeatToNoteRow( 6.5f ) ).type, TapNote::tap );
 	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::empty );
 }
@@ -413,11 +252,99 @@ TEST_F( GameplayTest, ASecondNotesEndedWhileTheSongEndsCountsNothing )
 	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
 	Begin();
 	Seconds( 2.1f );
-	AutoScreenMessage( SM_NotesEnded );
-	Screen()->HandleScreenMessage( SM_NotesEnded );
-	Screen()->HandleScreenMessage( SM_NotesEnded );
+	LuaCount( "GAMESTATE:FinishSong() GAMESTATE:FinishSong()" );
+	Frames( 1 );
+	LuaCount( "GAMESTATE:FinishSong()" );
+	Frames( 1 );
 	EXPECT_EQ( Stats().iSongsPassed, 1 );
 	RunToEnd();
 	EXPECT_EQ( TopName(), "ScreenAfter" );
+}
+
+TEST_F( GameplayTest, SetSongPositionBackRestartsThereAndJudgedNotesStayJudged )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	Seconds( 5.2f ); // music at 3.2 s: beats 4..6 judged
+	ASSERT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).result.tns, TNS_MARVELOUS );
+	LuaCount( "GAMESTATE:SetSongPosition(1.5)" );
+	Frames( 1 );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, 1.5f, 0.02f );
+	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).result.tns, TNS_MARVELOUS );
+	LuaCount( "GAMESTATE:SetSongBeat(2)" );
+	Frames( 1 );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, 1.0f, 0.02f );
+	EXPECT_EQ( LuaCount( "return GAMESTATE:GetScreenID()" ), 1 );
+}
+
+struct TwoPlayerGameplayTest: GameplayTest
+{
+	TwoPlayerGameplayTest()
+	{
+		GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "versus" ) );
+		GAMESTATE->m_bSideIsJoined[PLAYER_2] = true;
+		AddSteps( PLAYER_1 );
+		AddSteps( PLAYER_2 );
+	}
+	void SetLife( PlayerNumber pn, float f )
+	{
+		if( Screen() && Screen()->GetLifeMeter( pn ) )
+			Screen()->GetLifeMeter( pn )->SetLife( f );
+	}
+};
+
+TEST_F( TwoPlayerGameplayTest, WithTwoPlayerRecoveryAPlayerAtZeroFailsOnlyWhenBothAre )
+{
+	Begin();
+	Seconds( 2.1f );
+	ASSERT_EQ( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_PLAYING );
+	for( int i = 0; i < 30; ++i )
+	{
+		SetLife( PLAYER_1, 0 );
+		SetLife( PLAYER_2, 1 );
+		Frames( 1 );
+	}
+	EXPECT_EQ( Count( "M FailP1" ), 0 );
+	EXPECT_FALSE( Stats( PLAYER_1 ).bFailed );
+	SetLife( PLAYER_1, 0 );
+	SetLife( PLAYER_2, 0 );
+	Frames( 1 );
+	EXPECT_EQ( Count( "M FailP1" ), 1 );
+	EXPECT_EQ( Count( "M FailP2" ), 1 );
+	RunToEnd();
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+}
+
+TEST_F( TwoPlayerGameplayTest, ABatteryPlayerOutLosesTheNotesWhileTheStageGoesOn )
+{
+	GAMESTATE->m_SongOptions.m_LifeType = SongOptions::LIFE_BATTERY;
+	Begin();
+	Seconds( 2.1f );
+	ASSERT_NE( Screen()->GetLifeMeter( PLAYER_1 ), nullptr );
+	Screen()->GetLifeMeter( PLAYER_1 )->ForceFail();
+	Frames( 2 );
+	EXPECT_EQ( Count( "M FailP1" ), 1 );
+	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetNumTracks(), 0 );
+	EXPECT_GT( Screen()->GetPlayer( 1 ).GetNoteData().GetNumTracks(), 0 );
+	EXPECT_EQ( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_PLAYING );
+	EXPECT_TRUE( m_pLog->Has( "Player 1 failed" ) );
+}
+
+// A computer player plays the human's chart at a skill from its meter.
+TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
+{
+	const struct { int iMeter, iSkill; } cases[] = { { 1, 0 }, { 7, 1 }, { 30, 5 } };
+	GAMESTATE->m_PlayMode = PLAY_MODE_BATTLE;
+	for( const auto &c: cases )
+	{
+		m_pScreenMan.reset();
+		AddSteps( PLAYER_1, DIFFICULTY_HARD, c.iMeter );
+		Begin();
+		ASSERT_TRUE( GAMESTATE->IsCpuPlayer( PLAYER_2 ) );
+		EXPECT_EQ( GAMESTATE->m_pPlayerState[PLAYER_2]->m_PlayerController, PC_CPU );
+		EXPECT_EQ( GAMESTATE->m_pPlayerState[PLAYER_2]->m_iCpuSkill, c.iSkill ) << c.iMeter;
+		EXPECT_NE( Screen()->GetCombinedLifeMeter(), nullptr );
+		EXPECT_EQ( Screen()->GetLifeMeter( PLAYER_1 ), nullptr );
+	}
 }
 }
