@@ -6,6 +6,7 @@
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "config/PrefsManager.h"
+#include "core/CommandLine.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "display/RageDisplay.h"
@@ -33,12 +34,14 @@
 #include "songs/Trail.h"
 #include "songs/formats/LyricsLoader.h"
 #include "sound/GameSoundManager.h"
+#include "sound/RageSoundManager.h"
 #include "themes/LuaManager.h"
 #include "themes/MessageManager.h"
 #include "themes/ScreenDimensions.h"
 #include "themes/ThemeManager.h"
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 REGISTER_SCREEN_CLASS( ScreenGameplay );
 
@@ -234,7 +237,7 @@ void ScreenGameplay::Init()
 			m_pSecondaryScoreKeeper[p] = new ScoreKeeperRave( pPs, &ss.m_player[p] );
 	}
 
-	m_PlayState = PLAYSTATE_PREPARING;
+	SetPlayState( PLAYSTATE_PREPARING );
 	m_bZeroDeltaOnNextUpdate = false;
 
 	const bool bSalty = AnySaltyReset();
@@ -1224,7 +1227,7 @@ void ScreenGameplay::Update( float fDeltaTime )
 		const float fMaxStep = pnMaster != PLAYER_INVALID ? m_Player[pnMaster].GetMaxStepDistanceSeconds() : 0;
 		if( GAMESTATE->m_fMusicSeconds > pSong->GetElapsedTimeFromBeat( pSong->m_fLastBeat ) + fMaxStep &&
 			!m_SongFinished.IsTransitioning() && !m_NextSong.IsTransitioning() && !m_bSongEnding )
-			m_SongFinished.StartTransitioning( SM_NotesEnded );
+			StartTransition( m_SongFinished, "song finished", SM_NotesEnded );
 
 		m_fTimeSinceLastDancingComment += fDeltaTime;
 		const float fGap = THEME->GetMetricF( "ScreenGameplay", "SecondsBetweenComments" );
@@ -1289,6 +1292,7 @@ void ScreenGameplay::HandleFailing( float fDeltaTime )
 		if( LOG )
 			LOG->Trace( "Player %d failed", pn + 1 );
 		MESSAGEMAN->Broadcast( ssprintf( "FailP%d", pn + 1 ) );
+		Trace( ssprintf( "FailP%d", pn + 1 ) );
 		ss.m_player[pn].bFailed = true;
 
 		if( bBattery && GAMESTATE->GetPlayerFailType( pn ) == SongOptions::FAIL_IMMEDIATE && !GAMESTATE->AllAreDead() )
@@ -1367,6 +1371,50 @@ void ScreenGameplay::PlayAssistTicks()
 
 // ---- The stage flow.
 
+// "--GameplayTrace=FILE": one line per stage event, with the music second
+// and the frame of the music the sound driver says is being heard.
+void ScreenGameplay::Trace( const CStdString &sEvent )
+{
+	static std::unique_ptr<std::ofstream> s_pFile;
+	static bool s_bChecked = false;
+	if( !s_bChecked )
+	{
+		s_bChecked = true;
+		CStdString sPath;
+		if( GetCommandArgument( "GameplayTrace", &sPath ) && !sPath.empty() )
+		{
+			s_pFile.reset( new std::ofstream( sPath.c_str(), std::ios::out | std::ios::trunc ) );
+			if( !*s_pFile )
+			{
+				if( LOG )
+					LOG->Warn( "The gameplay trace \"%s\" cannot be written", sPath.c_str() );
+				s_pFile.reset();
+			}
+		}
+	}
+	if( !s_pFile )
+		return;
+	const long long iHeard = SOUNDMAN && m_pSoundMusic && !m_bClockMusic && m_pSoundMusic->IsPlaying() ?
+		(long long) SOUNDMAN->GetPosition( m_pSoundMusic ) : -1;
+	*s_pFile << ssprintf( "%.4f %lld %s\n", GAMESTATE->m_fMusicSeconds, iHeard, sEvent.c_str() );
+	s_pFile->flush();
+}
+
+void ScreenGameplay::SetPlayState( PlayState ps )
+{
+	static const char *const szStates[] = { "preparing", "playing", "leaving" };
+	if( m_PlayState != ps || ps == PLAYSTATE_PREPARING )
+		Trace( ssprintf( "state %s", szStates[ps] ) );
+	m_PlayState = ps;
+}
+
+void ScreenGameplay::StartTransition( Transition &t, const CStdString &sName, ScreenMessage smDone )
+{
+	if( t.IsWaiting() )
+		Trace( "transition " + sName );
+	t.StartTransitioning( smDone );
+}
+
 void ScreenGameplay::ResetDisplayOverrides()
 {
 	if( GAMESTATE->m_bWindowMoved && DISPLAY )
@@ -1435,6 +1483,7 @@ static PlayerNumber StageWinner()
 void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 {
 	StageStats &ss = STATSMAN->m_CurStageStats;
+	Trace( ssprintf( "message %d %s", sm, ScreenMessageHelpers::ScreenMessageToString( sm ).c_str() ) );
 	if( m_bRefused )
 	{
 		// Nothing was played: Back and Next leave without statistics.
@@ -1446,7 +1495,7 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 	{
 		if( SOUND )
 			SOUND->PlayOnceFromAnnouncer( "gameplay ready" );
-		m_Ready.StartTransitioning( SM_PlayGo );
+		StartTransition( m_Ready, "ready", SM_PlayGo );
 	}
 	else if( sm == SM_ToNextScreen )
 	{
@@ -1470,7 +1519,7 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 	else if( sm == SM_PlayToasty )
 	{
 		if( PREFSMAN->m_bEasterEggs && !m_Toasty.IsTransitioning() && !m_Toasty.IsFinished() )
-			m_Toasty.StartTransitioning();
+			StartTransition( m_Toasty, "toasty", SM_None );
 	}
 	else if( sm >= SM_100Combo && sm <= SM_1000Combo )
 		PlayAnnouncerComment( ssprintf( "gameplay %d combo", ( sm - SM_100Combo + 1 ) * 100 ), 2 );
@@ -1491,12 +1540,12 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 		if( SOUND )
 			SOUND->PlayOnceFromAnnouncer( GAMESTATE->IsExtraStage() || GAMESTATE->IsExtraStage2() ? "gameplay here we go extra" :
 				GAMESTATE->IsFinalStage() ? "gameplay here we go final" : "gameplay here we go normal" );
-		m_Go.StartTransitioning();
+		StartTransition( m_Go, "go", SM_None );
 		GAMESTATE->m_bPastHereWeGo = true;
 		GAMESTATE->m_bGameplayRunning = true;
 		GAMESTATE->m_iScreenID = SCREEN_ID_PLAYING;
 		GAMESTATE->m_iInputMode = 0;
-		m_PlayState = PLAYSTATE_PLAYING;
+		SetPlayState( PLAYSTATE_PLAYING );
 	}
 	else if( sm == SM_NotesEnded )
 	{
@@ -1561,7 +1610,7 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 		GAMESTATE->m_iScreenID = 0;
 		if( m_PlayState == PLAYSTATE_LEAVING )
 			return;
-		m_PlayState = PLAYSTATE_LEAVING;
+		SetPlayState( PLAYSTATE_LEAVING );
 		CancelGiveUp( false );
 		GAMESTATE->RemoveAllActiveAttacks();
 		FOREACH_EnabledPlayer( pn )
@@ -1581,7 +1630,7 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 		TweenOutElements();
 		if( GAMESTATE->HasEarnedExtraStage() )
 		{
-			m_Extra.StartTransitioning( SM_ToNextScreen );
+			StartTransition( m_Extra, "extra", SM_ToNextScreen );
 			if( SOUND )
 				SOUND->PlayOnceFromAnnouncer( "gameplay extra" );
 		}
@@ -1590,10 +1639,10 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 			if( IsBattleOrRave() )
 			{
 				const PlayerNumber pnWinner = StageWinner();
-				( pnWinner == PLAYER_INVALID ? m_Draw : m_Win[pnWinner] ).StartTransitioning( SM_ToNextScreen );
+				StartTransition( pnWinner == PLAYER_INVALID ? m_Draw : m_Win[pnWinner], pnWinner == PLAYER_INVALID ? CStdString( "draw" ) : ssprintf( "win p%d", pnWinner + 1 ), SM_ToNextScreen );
 			}
 			else
-				m_Cleared.StartTransitioning( SM_ToNextScreen );
+				StartTransition( m_Cleared, "cleared", SM_ToNextScreen );
 			if( SOUND )
 				SOUND->PlayOnceFromAnnouncer( "gameplay cleared" );
 		}
@@ -1603,11 +1652,11 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 	{
 		if( m_Failed.IsTransitioning() || m_Failed.IsFinished() )
 			return;
-		m_PlayState = PLAYSTATE_LEAVING;
+		SetPlayState( PLAYSTATE_LEAVING );
 		CancelGiveUp( false );
 		StopMusic();
 		TweenOutElements();
-		m_Failed.StartTransitioning( SM_ToNextScreen );
+		StartTransition( m_Failed, "failed", SM_ToNextScreen );
 		if( GAMESTATE->IsExtraStage() || GAMESTATE->IsExtraStage2() )
 		{
 			float fMax = 0;
@@ -1649,13 +1698,14 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 			GAMESTATE->m_mapEnv["NextSong"] = m_apSongsQueue[iNext]->GetSongDir();
 			MESSAGEMAN->Broadcast( "NextCourseSong" );
 			GAMESTATE->m_mapEnv.erase( "NextSong" );
+			Trace( "NextCourseSong" );
 			LUA->Release( L );
 		}
 		else
 			MESSAGEMAN->Broadcast( "NextCourseSong" );
 		m_NextSong.PlayCommand( "Start" );
 		m_NextSong.InitState();
-		m_NextSong.StartTransitioning( SM_LoadNextSong );
+		StartTransition( m_NextSong, "next course song", SM_LoadNextSong );
 		LoadCourseSongNumberGraphic( GAMESTATE->GetCourseSongIndex() + 1 );
 		ActorUtil::LoadAndPlayCommand( m_sprCourseSongNumber, GetName(), "ChangeIn", this );
 		return;
@@ -1719,7 +1769,7 @@ void ScreenGameplay::CancelGiveUp( bool bShowText )
 
 void ScreenGameplay::BackOutOfGameplay()
 {
-	m_PlayState = PLAYSTATE_LEAVING;
+	SetPlayState( PLAYSTATE_LEAVING );
 	CancelGiveUp( false );
 	StopMusic();
 	GAMESTATE->m_iScreenID = 0;

@@ -103,6 +103,9 @@ protected:
 	void TweenInElements();
 	void TweenOutElements();
 	void ResetDisplayOverrides();
+	void Trace( const CStdString &sEvent );
+	void SetPlayState( PlayState ps );
+	void StartTransition( Transition &t, const CStdString &sName, ScreenMessage smDone );
 	void StopMusic();
 	void Refuse( const CStdString &sWhy );
 	float GetPlayerX( int iSlot ) const;
