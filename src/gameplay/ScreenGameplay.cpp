@@ -1103,6 +1103,7 @@ float ScreenGameplay::StartSongMusic( float fMinTimeToNotes, float fMinTimeToMus
 	else if( m_pSoundMusic )
 	{
 		m_pSoundMusic->SetParams( p );
+		m_pSoundMusic->SetPositionSeconds( fStartSecond );
 		m_pSoundMusic->StartPlaying();
 		if( m_bPaused )
 			m_pSoundMusic->Pause( true );
@@ -1483,7 +1484,8 @@ static PlayerNumber StageWinner()
 void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 {
 	StageStats &ss = STATSMAN->m_CurStageStats;
-	Trace( ssprintf( "message %d %s", sm, ScreenMessageHelpers::ScreenMessageToString( sm ).c_str() ) );
+	if( sm != SM_None )
+		Trace( ssprintf( "message %d %s", sm, ScreenMessageHelpers::ScreenMessageToString( sm ).c_str() ) );
 	if( m_bRefused )
 	{
 		// Nothing was played: Back and Next leave without statistics.
@@ -1947,6 +1949,7 @@ void ScreenGameplay::SetSongPosition( float fSeconds )
 	p.m_bAccurateSync = true;
 	p.m_StopMode = StopMode::Continue;
 	m_pSoundMusic->SetParams( p );
+	m_pSoundMusic->SetPositionSeconds( fSeconds );
 	m_pSoundMusic->StartPlaying();
 }
 
