@@ -547,6 +547,11 @@ void ScreenGameplay::Init()
 				m_soundBattleTrickLevel[i].Load( THEME->GetPath( EC_SOUNDS, GetName(), ssprintf( "battle trick level%d", i + 1 ) ), true );
 	}
 
+	// Each playfield's note field loads the skins in use when it is made: a
+	// slot that has none yet takes its options' skin first.
+	for( int i = 0; i < NUM_SLOTS; ++i )
+		if( GAMESTATE->m_pPlayerState[i]->m_BeatToNoteSkin.empty() )
+			GAMESTATE->ResetNoteSkinsForPlayer( i );
 	for( int i = 0; i < NUM_SLOTS; ++i )
 	{
 		PlayerState *pPs = GAMESTATE->m_pPlayerState[i];
