@@ -1684,6 +1684,9 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 	}
 	else if( sm == SM_StartLoadingNextSong )
 	{
+		// The song just played counts before the next one replaces its
+		// notes; the last song's is added when the stage is left.
+		AddRadarStatistics();
 		StopMusic();
 		FOREACH_EnabledPlayer( pn )
 		{

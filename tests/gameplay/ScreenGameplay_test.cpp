@@ -1,5 +1,7 @@
 #include "core/global.h"
 #include "../support/GameplayScreen.h"
+#include "songs/Course.h"
+#include "songs/Trail.h"
 #include <gtest/gtest.h>
 
 using namespace PlayerReplay;
@@ -346,5 +348,83 @@ TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
 		EXPECT_NE( Screen()->GetCombinedLifeMeter(), nullptr );
 		EXPECT_EQ( Screen()->GetLifeMeter( PLAYER_1 ), nullptr );
 	}
+}
+
+// A three-song nonstop course of the fixture song on the bar.
+struct CourseGameplayTest: GameplayTest
+{
+	Course m_Course;
+	Trail m_Trail;
+	CourseGameplayTest()
+	{
+		GAMESTATE->m_PlayMode = PLAY_MODE_NONSTOP;
+		Steps *pSteps = AddSteps( PLAYER_1 );
+		for( int i = 0; i < 3; ++i )
+		{
+			TrailEntry e;
+			e.m_pSong = &m_Song;
+			e.m_pSteps = pSteps;
+			m_Trail.m_vEntries.push_back( e );
+		}
+		GAMESTATE->m_pCurCourse.Set( &m_Course );
+		GAMESTATE->m_pCurTrail[PLAYER_1].Set( &m_Trail );
+	}
+	~CourseGameplayTest() override
+	{
+		m_pScreenMan.reset();
+		GAMESTATE->m_pCurCourse.Set( nullptr );
+		GAMESTATE->m_pCurTrail[PLAYER_1].Set( nullptr );
+	}
+};
+
+TEST_F( CourseGameplayTest, TheSongsOfACoursePlayOneAfterAnother )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	ASSERT_EQ( Screen()->GetSongsQueue().size(), 3u );
+	RunToEnd( 60 );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	EXPECT_EQ( Count( "M NextCourseSong" ), 2 );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 3 );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].vpPlayedSongs.size(), 3u );
+	EXPECT_FLOAT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].radarPossible[RADAR_TAPS], 3 * 5 );
+}
+
+TEST_F( CourseGameplayTest, GivingUpInTheSecondSongStillCountsTheRadarOfTheThird )
+{
+	SetMetrics( "GivingUpGoesToNextScreen=1\n" );
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	for( int i = 0; i < 60 * 120 && Count( "M NextCourseSong" ) == 0; ++i )
+		Frames( 1 );
+	Seconds( 1.5f );
+	ASSERT_EQ( GAMESTATE->GetCourseSongIndex(), 1 );
+	Menu( MENU_BUTTON_START, IET_FIRST_PRESS );
+	Seconds( 2.6f );
+	RunToEnd( 60 );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	EXPECT_EQ( Count( "M NextCourseSong" ), 1 );
+	EXPECT_TRUE( m_pLog->Has( "Running stats for 2" ) );
+	EXPECT_FALSE( m_pLog->Has( "Running stats for 1" ) );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	const PlayerStageStats &pss = STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1];
+	EXPECT_TRUE( pss.bGaveUp );
+	// Three songs' taps are possible: the unplayed third's were added.
+	EXPECT_FLOAT_EQ( pss.radarPossible[RADAR_TAPS], 3 * 5 );
+}
+
+TEST_F( CourseGameplayTest, StopCourseEarlyEndsAfterTheFirstSong )
+{
+	SetMetrics( "StopCourseEarly=1\n" );
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	RunToEnd( 60 );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	EXPECT_EQ( Count( "M NextCourseSong" ), 0 );
+	EXPECT_TRUE( m_pLog->Has( "Running stats for 1" ) );
+	EXPECT_TRUE( m_pLog->Has( "Running stats for 2" ) );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 1 );
 }
 }
