@@ -417,8 +417,10 @@ void StartUpGame( int argc, char *argv[] )
 	if( ShouldBoostAppPriority() )
 		HOOKS->BoostPriority();
 
-	// 31-32: the start state, then the theme's first screen.
+	// 31-32: the start state (players and mode of the command line joined
+	// and applied), then the theme's first screen.
 	ResetToStartState();
+	GAMESTATE->ApplyCmdline();
 	SCREENMAN->SetNewScreen( THEME->GetMetric( "Common", "InitialScreen" ) );
 
 	// 33: the codes from the metrics.

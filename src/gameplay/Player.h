@@ -83,6 +83,11 @@ public:
 	void SetCombo( int iCombo, int iMisses );
 
 	const NoteData &GetNoteData() const { return m_NoteData; }
+	// Script edits of the chart during play: the notes change in place
+	// (the note field keeps drawing the same object), nothing is reapplied.
+	void ReplaceNoteData( const NoteData &nd ) { m_NoteData = nd; }
+	void ClearNoteData() { m_NoteData.ClearAll(); }
+	void RemoveAllTracks() { m_NoteData.Init(); }
 	NoteField *GetNoteField() const { return m_pNoteField; }
 	const Judgment &GetJudgment() const { return m_Judgment; }
 	const Combo &GetCombo() const { return m_Combo; }

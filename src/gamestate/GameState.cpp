@@ -60,6 +60,7 @@ GameState::GameState()
 	Style::SetMasterPlayerFn( MasterPlayer );
 	// Gameplay and the editor put a moved window back and clear the flag.
 	RageDisplay::SetWindowMovedFn( WindowMoved );
+	PublishLua();
 }
 
 GameState::~GameState()

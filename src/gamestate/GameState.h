@@ -258,6 +258,19 @@ public:
 	int m_iScreenID = 0;
 	int m_iInputMode = 0;
 
+	// What the Lua "SetSongPosition", "ReloadSteps", "UnloadSteps" and
+	// "FinishSong" do to the top screen: the screens fill this in.
+	struct ScriptHooks
+	{
+		void (*pfnSetSongPosition)( float fSeconds ) = nullptr;
+		void (*pfnReloadSteps)() = nullptr;
+		void (*pfnUnloadSteps)( int iSlot ) = nullptr;
+		void (*pfnFinishSong)() = nullptr;
+	};
+	static void SetScriptHooks( const ScriptHooks &hooks );
+	// The "GAMESTATE" global of the current Lua state.
+	void PublishLua();
+
 private:
 	void InstallForbiddenLuaFunctions();
 };

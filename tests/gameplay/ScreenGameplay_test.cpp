@@ -1,0 +1,430 @@
+#include "core/global.h"
+#include "../support/GameplayScreen.h"
+#include "songs/Course.h"
+#include "songs/Trail.h"
+#include <gtest/gtest.h>
+
+using namespace PlayerReplay;
+
+namespace
+{
+using GameplayTest = GameplayScreen::Fixture;
+
+TEST_F( GameplayTest, WithoutSongTheScreenDrawsItsBaseAndBackOutLeavesWithoutStatistics )
+{
+	GAMESTATE->m_pCurSong.Set( nullptr );
+	m_pScreenMan.reset( new ScreenManager );
+	SCREENMAN->SetNewScreen( "ScreenGameplay" );
+	ASSERT_NE( Screen(), nullptr );
+	EXPECT_TRUE( Screen()->IsRefused() );
+	Frames( 10 );
+	Menu( MENU_BUTTON_BACK, IET_FIRST_PRESS );
+	Frames( 2 );
+	EXPECT_EQ( TopName(), "ScreenBefore" );
+	EXPECT_TRUE( STATSMAN->m_vPlayedStageStats.empty() );
+}
+
+TEST_F( GameplayTest, EmptyStepsQueueAndUnknownScoringTypeAreRefusedOrWarned )
+{
+	PREFSMAN->m_ScoringType.Set( (PrefsManager::ScoringType) 7 );
+	Begin( false );
+	ASSERT_NE( Screen(), nullptr );
+	EXPECT_TRUE( Screen()->IsRefused() );
+	EXPECT_TRUE( m_pLog->Has( "ScoringType 7 is not known" ) );
+	EXPECT_TRUE( m_pLog->Has( "Assertion '!m_vpStepsQueue[pn].empty()' failed" ) );
+	EXPECT_NE( Screen()->GetScoreKeeper( PLAYER_1 ), nullptr );
+	Frames( 5 );
+}
+
+// In 0.5 s, "ready" 1.0 s, "go" 0.5 s in the default theme; first note at
+// 2 s: the music starts at 2 - (0.5 + 1 + 0.5 + 2) = -2 s.
+TEST_F( GameplayTest, MusicStartsEarlyEnoughForTheTransitionsAndFollowsTheClockWhenSilent )
+{
+	Begin();
+	ASSERT_NE( Screen(), nullptr );
+	EXPECT_FLOAT_EQ( Screen()->GetTransition( "in" ).GetLengthSeconds(), 0.5f );
+	EXPECT_FLOAT_EQ( Screen()->GetTransition( "ready" ).GetLengthSeconds(), 1.0f );
+	EXPECT_FLOAT_EQ( Screen()->GetTransition( "go" ).GetLengthSeconds(), 0.5f );
+	Frames( 1 );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, -2.0f, 0.01f );
+	EXPECT_EQ( m_pLog->Count( "cannot be played" ), 1 );
+	Frames( 119 );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, -1.0f, 0.02f );
+	EXPECT_EQ( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_PREPARING );
+	Seconds( 0.6f );
+	EXPECT_EQ( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_PLAYING );
+	EXPECT_EQ( GAMESTATE->m_iScreenID, 573555 );
+	EXPECT_TRUE( GAMESTATE->m_bPastHereWeGo );
+}
+
+TEST_F( GameplayTest, AutoplayClearsTheSongAndClosesTheStageStatistics )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	Seconds( 6.5f );
+	// Every note W1 in the judged chart; autoplay records no rows.
+	for( int b = 4; b <= 8; ++b )
+		EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( b % 4, BeatToNoteRow( (float) b ) ).result.tns, TNS_MARVELOUS ) << b;
+	RunToEnd();
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	const PlayerStageStats &pss = STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1];
+	EXPECT_FALSE( pss.bFailed );
+	EXPECT_EQ( pss.iSongsPassed, 1 );
+	EXPECT_EQ( pss.iTapNoteScores[TNS_MARVELOUS], 0 );
+	EXPECT_EQ( Count( "M FailP1" ), 0 );
+	EXPECT_GT( pss.radarPossible[RADAR_TAPS], 0 );
+}
+
+TEST_F( GameplayTest, ImmediateFailOnTheBarFailsOnceAndShowsFailed )
+{
+	Begin();
+	// Misses drain the bar to zero before the song ends.
+	for( int i = 0; i < 40 * 120 && Screen(); ++i )
+	{
+		Frames( 1 );
+		if( Screen() && Screen()->GetLifeMeter( PLAYER_1 ) && Screen()->GetPlayState() == ScreenGameplay::PLAYSTATE_PLAYING )
+			Screen()->GetLifeMeter( PLAYER_1 )->SetLife( 0 );
+	}
+	EXPECT_EQ( Count( "M FailP1" ), 1 );
+	EXPECT_TRUE( m_pLog->Has( "Player 1 failed" ) );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	EXPECT_TRUE( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].bFailed );
+}
+
+TEST_F( GameplayTest, EndOfSongFailTypePlaysOnAndFailsWhenTheNotesEnd )
+{
+	Begin();
+	Frames( 1 );
+	GAMESTATE->m_SongOptions.m_FailType = SongOptions::FAIL_END_OF_SONG;
+	float fLeftAt = -1;
+	for( int i = 0; i < 40 * 120 && Screen(); ++i )
+	{
+		if( Screen()->GetLifeMeter( PLAYER_1 ) )
+			Screen()->GetLifeMeter( PLAYER_1 )->SetLife( 0 );
+		if( fLeftAt < 0 && Screen()->GetPlayState() == ScreenGameplay::PLAYSTATE_LEAVING )
+			fLeftAt = GAMESTATE->m_fMusicSeconds;
+		Frames( 1 );
+	}
+	// The last note is at 4 s: the stage ran past it.
+	EXPECT_GT( fLeftAt, 4.0f );
+	EXPECT_EQ( Count( "M FailP1" ), 1 );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	EXPECT_TRUE( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].bFailed );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 0 );
+}
+
+TEST_F( GameplayTest, HoldingStartGivesUpAndReleasingOrSteppingCancels )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	Seconds( 2.1f );
+	ASSERT_EQ( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_PLAYING );
+
+	// Released after 1 s: the aborted text.
+	Menu( MENU_BUTTON_START, IET_FIRST_PRESS );
+	EXPECT_TRUE( Screen()->IsGiveUpHeld() );
+	EXPECT_EQ( Count( "M DisqualifyPlayer1" ), 1 );
+	Seconds( 1 );
+	Menu( MENU_BUTTON_START, IET_RELEASE );
+	EXPECT_FALSE( Screen()->IsGiveUpHeld() );
+	EXPECT_EQ( Screen()->GetDebugText().GetText(), "Don't give up!" );
+
+	// A step cancels a held give-up.
+	Menu( MENU_BUTTON_START, IET_FIRST_PRESS );
+	Input( DeviceInput( DEVICE_KEYBOARD, 'z', 1 ), IET_FIRST_PRESS, MenuInput(), StyleInput( PLAYER_1, 0 ) );
+	EXPECT_FALSE( Screen()->IsGiveUpHeld() );
+
+	// Held for 2.5 s: given up, the stage ends like the end of the notes.
+	Menu( MENU_BUTTON_START, IET_FIRST_PRESS );
+	Seconds( 2.6f );
+	EXPECT_TRUE( Stats().bGaveUp );
+	RunToEnd();
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+}
+
+TEST_F( GameplayTest, DelayedBackNeedsTheSlowRepeatOnKeyboardAndTheFastOneOnPads )
+{
+	const struct { InputDevice dev; InputEventType tNotYet, tBack; } cases[] = {
+		{ DEVICE_KEYBOARD, IET_FIRST_PRESS, IET_SLOW_REPEAT },
+		{ DEVICE_JOY1, IET_SLOW_REPEAT, IET_FAST_REPEAT },
+	};
+	for( const auto &c: cases )
+	{
+		STATSMAN->m_vPlayedStageStats.clear();
+		Begin();
+		Seconds( 2.1f );
+		Menu( MENU_BUTTON_BACK, IET_FIRST_PRESS, c.dev );
+		Menu( MENU_BUTTON_BACK, c.tNotYet, c.dev );
+		EXPECT_NE( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_LEAVING ) << c.dev;
+		Menu( MENU_BUTTON_BACK, c.tBack, c.dev );
+		EXPECT_EQ( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_LEAVING ) << c.dev;
+		RunToEnd();
+		EXPECT_EQ( TopName(), "ScreenBefore" ) << c.dev;
+		// Backed out: the stage is not counted.
+		EXPECT_TRUE( STATSMAN->m_vPlayedStageStats.empty() );
+	}
+}
+
+TEST_F( GameplayTest, PausedByLuaHoldsTheSongAndStartUnpauses )
+{
+	Begin();
+	Seconds( 2.1f );
+	LuaCount( "screen:PauseGame(true)" );
+	EXPECT_TRUE( Screen()->IsPaused() );
+	EXPECT_TRUE( GAMESTATE->m_bPaused );
+	const float fAt = GAMESTATE->m_fMusicSeconds;
+	Seconds( 1 );
+	EXPECT_FLOAT_EQ( GAMESTATE->m_fMusicSeconds, fAt );
+	Menu( MENU_BUTTON_LEFT, IET_FIRST_PRESS );
+	EXPECT_EQ( Count( "M MenuLeftP1Press" ), 0 );
+	Menu( MENU_BUTTON_START, IET_FIRST_PRESS );
+	EXPECT_FALSE( Screen()->IsPaused() );
+	Seconds( 0.5f );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, fAt + 0.5f, 0.02f );
+	Menu( MENU_BUTTON_LEFT, IET_FIRST_PRESS );
+	Menu( MENU_BUTTON_LEFT, IET_RELEASE );
+	EXPECT_EQ( Count( "M MenuLeftP1Press" ), 1 );
+	EXPECT_EQ( Count( "M MenuLeftP1Lift" ), 1 );
+}
+
+TEST_F( GameplayTest, LuaLifeOfAMissingPlayerOrBadNumberGivesNothing )
+{
+	Begin();
+	Frames( 2 );
+	EXPECT_EQ( LuaCount( "return screen:GetLife(1)" ), 0 );
+	EXPECT_EQ( LuaCount( "return screen:GetLife(0/0)" ), 0 );
+	EXPECT_EQ( LuaCount( "return screen:GetLife(5)" ), 0 );
+	EXPECT_EQ( LuaCount( "return screen:GetLife(0.7)" ), 1 );
+	LuaCount( "screen:SetLife(0/0, 0.1) screen:SetLife(0, 0.25)" );
+	EXPECT_FLOAT_EQ( Screen()->GetLifeMeter( PLAYER_1 )->GetLife(), 0.25f );
+}
+
+TEST_F( GameplayTest, UnloadStepsEmptiesOnePlayfieldAndReloadStepsBringsNewNotes )
+{
+	Begin();
+	Frames( 2 );
+	ASSERT_GT( Screen()->GetPlayer( 2 ).GetNoteData().GetLastRow(), 0 );
+	LuaCount( "GAMESTATE:UnloadSteps(2) GAMESTATE:UnloadSteps(9) GAMESTATE:UnloadSteps(0/0)" );
+	EXPECT_EQ( Screen()->GetPlayer( 2 ).GetNoteData().GetLastRow(), 0 );
+	EXPECT_EQ( Screen()->GetPlayer( 2 ).GetNoteData().GetNumTracks(), 4 );
+	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::tap );
+
+	// A script's edit of the chart, shown at once.
+	NoteData nd;
+	nd.SetNumTracks( 4 );
+	nd.SetTapNote( 3, BeatToNoteRow( 6.5f ), TAP_ORIGINAL_TAP );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Get()->SetNoteData( nd );
+	LuaCount( "GAMESTATE:ReloadSteps()" );
+	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 3, BeatToNoteRow( 6.5f ) ).type, TapNote::tap );
+	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::empty );
+}
+
+TEST_F( GameplayTest, SongAttacksGoToTheirSlotsAndBeginnerGetsForcedModifiersOnlyWithoutThem )
+{
+	SetMetrics( "UseForcedModifiersInBeginner=1\nForcedModifiersInBeginner=1.5x\n" );
+	AddSteps( PLAYER_1, DIFFICULTY_BEGINNER );
+	Begin();
+	for( int i = 0; i < ScreenGameplay::NUM_SLOTS; ++i )
+	{
+		ASSERT_EQ( Screen()->GetModifiersQueue( i ).size(), 1u ) << i;
+		ASSERT_EQ( Screen()->GetModifiersQueue( i )[0].size(), 1u ) << i;
+		EXPECT_EQ( Screen()->GetModifiersQueue( i )[0][0].sModifiers, "1.5x" );
+		EXPECT_FALSE( Screen()->GetModifiersQueue( i )[0][0].bShowInAttackList );
+	}
+
+	// With song attacks, those alone; one aimed at slot 3 reaches only it.
+	m_pScreenMan.reset();
+	m_Song.m_Attacks.push_back( Attack( ATTACK_LEVEL_1, 1, 2, "drunk", false, false, true, 3 ) );
+	m_Song.m_Attacks.push_back( Attack( ATTACK_LEVEL_1, 1, 2, "dizzy", false, false, true, -1 ) );
+	Begin();
+	for( int i = 0; i < ScreenGameplay::NUM_SLOTS; ++i )
+	{
+		const AttackArray &aa = Screen()->GetModifiersQueue( i )[0];
+		ASSERT_EQ( aa.size(), i == 3 ? 2u : 1u ) << i;
+		EXPECT_EQ( aa.back().sModifiers, i == 3 ? "dizzy" : "dizzy" );
+		EXPECT_EQ( aa.front().sModifiers, i == 3 ? "drunk" : "dizzy" );
+	}
+	m_Song.m_Attacks.clear();
+}
+
+TEST_F( GameplayTest, ASecondNotesEndedWhileTheSongEndsCountsNothing )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	Seconds( 2.1f );
+	LuaCount( "GAMESTATE:FinishSong() GAMESTATE:FinishSong()" );
+	Frames( 1 );
+	LuaCount( "GAMESTATE:FinishSong()" );
+	Frames( 1 );
+	EXPECT_EQ( Stats().iSongsPassed, 1 );
+	RunToEnd();
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+}
+
+TEST_F( GameplayTest, SetSongPositionBackRestartsThereAndJudgedNotesStayJudged )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	Seconds( 5.2f ); // music at 3.2 s: beats 4..6 judged
+	ASSERT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).result.tns, TNS_MARVELOUS );
+	LuaCount( "GAMESTATE:SetSongPosition(1.5)" );
+	Frames( 1 );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, 1.5f, 0.02f );
+	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).result.tns, TNS_MARVELOUS );
+	LuaCount( "GAMESTATE:SetSongBeat(2)" );
+	Frames( 1 );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, 1.0f, 0.02f );
+	EXPECT_EQ( LuaCount( "return GAMESTATE:GetScreenID()" ), 1 );
+}
+
+struct TwoPlayerGameplayTest: GameplayTest
+{
+	TwoPlayerGameplayTest()
+	{
+		GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "versus" ) );
+		GAMESTATE->m_bSideIsJoined[PLAYER_2] = true;
+		AddSteps( PLAYER_1 );
+		AddSteps( PLAYER_2 );
+	}
+	void SetLife( PlayerNumber pn, float f )
+	{
+		if( Screen() && Screen()->GetLifeMeter( pn ) )
+			Screen()->GetLifeMeter( pn )->SetLife( f );
+	}
+};
+
+TEST_F( TwoPlayerGameplayTest, WithTwoPlayerRecoveryAPlayerAtZeroFailsOnlyWhenBothAre )
+{
+	Begin();
+	Seconds( 2.1f );
+	ASSERT_EQ( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_PLAYING );
+	for( int i = 0; i < 30; ++i )
+	{
+		SetLife( PLAYER_1, 0 );
+		SetLife( PLAYER_2, 1 );
+		Frames( 1 );
+	}
+	EXPECT_EQ( Count( "M FailP1" ), 0 );
+	EXPECT_FALSE( Stats( PLAYER_1 ).bFailed );
+	SetLife( PLAYER_1, 0 );
+	SetLife( PLAYER_2, 0 );
+	Frames( 1 );
+	EXPECT_EQ( Count( "M FailP1" ), 1 );
+	EXPECT_EQ( Count( "M FailP2" ), 1 );
+	RunToEnd();
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+}
+
+TEST_F( TwoPlayerGameplayTest, ABatteryPlayerOutLosesTheNotesWhileTheStageGoesOn )
+{
+	GAMESTATE->m_SongOptions.m_LifeType = SongOptions::LIFE_BATTERY;
+	Begin();
+	Seconds( 2.1f );
+	ASSERT_NE( Screen()->GetLifeMeter( PLAYER_1 ), nullptr );
+	Screen()->GetLifeMeter( PLAYER_1 )->ForceFail();
+	Frames( 2 );
+	EXPECT_EQ( Count( "M FailP1" ), 1 );
+	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetNumTracks(), 0 );
+	EXPECT_GT( Screen()->GetPlayer( 1 ).GetNoteData().GetNumTracks(), 0 );
+	EXPECT_EQ( Screen()->GetPlayState(), ScreenGameplay::PLAYSTATE_PLAYING );
+	EXPECT_TRUE( m_pLog->Has( "Player 1 failed" ) );
+}
+
+// A computer player plays the human's chart at a skill from its meter.
+TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
+{
+	const struct { int iMeter, iSkill; } cases[] = { { 1, 0 }, { 7, 1 }, { 30, 5 } };
+	GAMESTATE->m_PlayMode = PLAY_MODE_BATTLE;
+	for( const auto &c: cases )
+	{
+		m_pScreenMan.reset();
+		AddSteps( PLAYER_1, DIFFICULTY_HARD, c.iMeter );
+		Begin();
+		ASSERT_TRUE( GAMESTATE->IsCpuPlayer( PLAYER_2 ) );
+		EXPECT_EQ( GAMESTATE->m_pPlayerState[PLAYER_2]->m_PlayerController, PC_CPU );
+		EXPECT_EQ( GAMESTATE->m_pPlayerState[PLAYER_2]->m_iCpuSkill, c.iSkill ) << c.iMeter;
+		EXPECT_NE( Screen()->GetCombinedLifeMeter(), nullptr );
+		EXPECT_EQ( Screen()->GetLifeMeter( PLAYER_1 ), nullptr );
+	}
+}
+
+// A three-song nonstop course of the fixture song on the bar.
+struct CourseGameplayTest: GameplayTest
+{
+	Course m_Course;
+	Trail m_Trail;
+	CourseGameplayTest()
+	{
+		GAMESTATE->m_PlayMode = PLAY_MODE_NONSTOP;
+		Steps *pSteps = AddSteps( PLAYER_1 );
+		for( int i = 0; i < 3; ++i )
+		{
+			TrailEntry e;
+			e.m_pSong = &m_Song;
+			e.m_pSteps = pSteps;
+			m_Trail.m_vEntries.push_back( e );
+		}
+		GAMESTATE->m_pCurCourse.Set( &m_Course );
+		GAMESTATE->m_pCurTrail[PLAYER_1].Set( &m_Trail );
+	}
+	~CourseGameplayTest() override
+	{
+		m_pScreenMan.reset();
+		GAMESTATE->m_pCurCourse.Set( nullptr );
+		GAMESTATE->m_pCurTrail[PLAYER_1].Set( nullptr );
+	}
+};
+
+TEST_F( CourseGameplayTest, TheSongsOfACoursePlayOneAfterAnother )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	ASSERT_EQ( Screen()->GetSongsQueue().size(), 3u );
+	RunToEnd( 60 );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	EXPECT_EQ( Count( "M NextCourseSong" ), 2 );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 3 );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].vpPlayedSongs.size(), 3u );
+	EXPECT_FLOAT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].radarPossible[RADAR_TAPS], 3 * 5 );
+}
+
+TEST_F( CourseGameplayTest, GivingUpInTheSecondSongStillCountsTheRadarOfTheThird )
+{
+	SetMetrics( "GivingUpGoesToNextScreen=1\n" );
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	for( int i = 0; i < 60 * 120 && Count( "M NextCourseSong" ) == 0; ++i )
+		Frames( 1 );
+	Seconds( 1.5f );
+	ASSERT_EQ( GAMESTATE->GetCourseSongIndex(), 1 );
+	Menu( MENU_BUTTON_START, IET_FIRST_PRESS );
+	Seconds( 2.6f );
+	RunToEnd( 60 );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	EXPECT_EQ( Count( "M NextCourseSong" ), 1 );
+	EXPECT_TRUE( m_pLog->Has( "Running stats for 2" ) );
+	EXPECT_FALSE( m_pLog->Has( "Running stats for 1" ) );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	const PlayerStageStats &pss = STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1];
+	EXPECT_TRUE( pss.bGaveUp );
+	// Three songs' taps are possible: the unplayed third's were added.
+	EXPECT_FLOAT_EQ( pss.radarPossible[RADAR_TAPS], 3 * 5 );
+}
+
+TEST_F( CourseGameplayTest, StopCourseEarlyEndsAfterTheFirstSong )
+{
+	SetMetrics( "StopCourseEarly=1\n" );
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	RunToEnd( 60 );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	EXPECT_EQ( Count( "M NextCourseSong" ), 0 );
+	EXPECT_TRUE( m_pLog->Has( "Running stats for 1" ) );
+	EXPECT_TRUE( m_pLog->Has( "Running stats for 2" ) );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 1 );
+}
+}
