@@ -55,7 +55,6 @@ AutoScreenMessage( SM_LeaveGameplay );
 AutoScreenMessage( SM_StartHereWeGo );
 AutoScreenMessage( SM_StopHereWeGo );
 
-static const ScreenMessage SM_StopMusic = 12;
 static const ScreenMessage SM_Pause = 13;
 static const ScreenMessage SM_PlayToasty = 16;
 static const ScreenMessage SM_100Combo = 17;
