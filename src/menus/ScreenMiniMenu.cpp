@@ -81,15 +81,15 @@ void ScreenMiniMenu::LoadMenu( const MenuDef *pDef, ScreenMessage smSendOnOK, Sc
 	{
 		OptionRowDefinition def;
 		def.name = Aliased( r.sName );
-		def.m_vEnabledForPlayers.clear();
+		def.enabledForPlayers.clear();
 		if( r.bEnabled )
 			for( int p = 0; p < NUM_PLAYERS; ++p )
 				if( IsPlayerEnabled( (PlayerNumber) p ) )
-					def.m_vEnabledForPlayers.insert( (PlayerNumber) p );
+					def.enabledForPlayers.insert( (PlayerNumber) p );
 		def.selectType = SELECT_ONE;
 		def.layoutType = LAYOUT_SHOW_ONE_IN_ROW;
 		def.bOneChoiceForAllPlayers = true;
-		def.m_bExportOnChange = false;
+		def.bExportOnChange = false;
 		for( const CStdString &s: r.choices )
 			def.choices.push_back( Aliased( s ) );
 		defs.push_back( def );
@@ -128,9 +128,9 @@ void ScreenMiniMenu::AfterChangeRow( PlayerNumber pn )
 		if( r.pfnEnabled == nullptr )
 			continue;
 		OptionRowDefinition &def = GetRow( i ).GetRowDef();
-		def.m_vEnabledForPlayers.clear();
+		def.enabledForPlayers.clear();
 		if( r.pfnEnabled() )
-			def.m_vEnabledForPlayers.insert( MasterPlayer() );
+			def.enabledForPlayers.insert( MasterPlayer() );
 	}
 	RefreshRowsEnabled();
 }

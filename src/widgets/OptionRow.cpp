@@ -95,7 +95,7 @@ void OptionRow::UpdateText()
 void OptionRow::UpdateEnabledDisplay()
 {
 	// A row no one may change is dimmed.
-	const float fAlpha = m_Def.m_vEnabledForPlayers.empty() ? 0.5f : 1.0f;
+	const float fAlpha = m_Def.enabledForPlayers.empty() ? 0.5f : 1.0f;
 	m_textTitle.SetDiffuseAlpha( fAlpha );
 	m_textChoice.SetDiffuseAlpha( fAlpha );
 }
