@@ -22,6 +22,7 @@
 #include "gamestate/ProfileManager.h"
 #include "gamestate/ScoreKeeperServices.h"
 #include "gamestate/Profile.h"
+#include "input/CodeDetector.h"
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
 #include "online/NetworkSyncManager.h"
@@ -180,6 +181,16 @@ void ConnectEngineSeams()
 			TEXTUREMAN->Diagnostics();
 	};
 	sh.ApplyCurrentGame = ResetToStartState;
+	sh.ApplyGraphicOptions = ApplyGraphicOptions;
+	sh.ReloadThemeAndTextures = [] {
+		if( THEME )
+			THEME->ReloadMetrics();
+		if( TEXTUREMAN )
+			TEXTUREMAN->ReloadAll();
+		if( NOTESKIN && GAMESTATE && GAMESTATE->m_pCurGame )
+			NOTESKIN->LoadSkinsForGame( GAMESTATE->m_pCurGame );
+		CodeDetector::LoadFromMetrics( "" );
+	};
 }
 
 void DisconnectEngineSeams()

@@ -62,6 +62,10 @@ struct ScreenHooks
 	// theme that exists, the game preferences saved, joysticks re-mapped
 	// when the devices changed.
 	std::function<void()> ApplyCurrentGame;
+	// The debug menu's operator switches: the video mode set again, and the
+	// theme, textures, note skins and button codes reloaded.
+	std::function<void()> ApplyGraphicOptions;
+	std::function<void()> ReloadThemeAndTextures;
 
 	// The answers, with the defaults of an unfilled hook.
 	int Coins() const { return GetCoins ? GetCoins() : 0; }

@@ -48,6 +48,11 @@ void ScreenSystemLayer::SetClock( ClockFn pfnSeconds, FrameRateFn pfnFPS )
 	g_pfnFPS = pfnFPS ? pfnFPS : &EngineFPS;
 }
 
+float ScreenSystemLayer::GetClockSeconds()
+{
+	return g_pfnClock();
+}
+
 void ScreenSystemLayer::GetEngineCreditsFacts( PlayerNumber pn, CreditsFacts &f )
 {
 	if( SCREENMAN )

@@ -55,6 +55,9 @@ public:
 	typedef float (*ClockFn)();
 	typedef int (*FrameRateFn)();
 	static void SetClock( ClockFn pfnSeconds, FrameRateFn pfnFPS );
+	// The clock set above (seconds since the program started), which the
+	// debug overlay's halt timer and uptime read too.
+	static float GetClockSeconds();
 	static void GetEngineCreditsFacts( PlayerNumber pn, CreditsFacts &out );
 
 	const BitmapText &GetSkipText( int i ) const { return m_textSkips[i]; }
