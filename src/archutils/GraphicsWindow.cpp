@@ -249,6 +249,14 @@ CStdString GraphicsWindow::Init()
 		return CStdString();
 	X11Setup::Init();
 	g_pDisplay = XOpenDisplay( nullptr );
+	// A bare X server (Xvfb) resets when its last client leaves and refuses
+	// connections meanwhile; the loading window's connection has just closed.
+	const char *szDisplay = getenv( "DISPLAY" );
+	for( int i = 0; g_pDisplay == nullptr && szDisplay != nullptr && *szDisplay && i < 40; ++i )
+	{
+		usleep( 25000 );
+		g_pDisplay = XOpenDisplay( nullptr );
+	}
 	if( g_pDisplay == nullptr )
 		return "Couldn't open the X display.";
 	XSetErrorHandler( RecordXError );
