@@ -34,9 +34,31 @@ TEST( WidgetTool, WheelRingAndStep )
 	EXPECT_NE( s.find( "  rows: 0 1 2 0 1 2 0 1 2\n", iMove ), std::string::npos ) << s;
 }
 
+// The default theme's speed list, imported at 1x for both players; the
+// selections export as each player's speed.
+TEST( WidgetTool, OptionRowImportSelectExport )
+{
+	int iExit = -1;
+	const std::string s = Widget( "optionrow 'list,Speed' --select 1:3 --select 2:0", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	for( const char *sz: { "definition \"Speed\"\n  select SelectOne, layout ShowAllInRow\n", "  P1 flags: 0 1 0 0 0 0 0 0, focus 1\n",
+		"select\n  P1 flags: 0 0 0 1 0 0 0 0, focus 3\n", "export: mask 0\n  P1 options: \"\" -> \"2x\"\n  P2 options: \"\" -> \"0.5x\"\n" } )
+		EXPECT_NE( s.find( sz ), std::string::npos ) << sz << "\n" << s;
+	// A Lua row reloads on its message; one player only.
+	const std::string sLua = Widget( "optionrow --players 1 \"lua,{Name='L';LayoutType='ShowOneInRow';SelectType='SelectMultiple';"
+		"Choices={'a';'b'};ReloadRowMessages={'R'};LoadSelections=function(...) ({...})[2][2]=true end;SaveSelections=function() end}\" "
+		"--reload R", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sLua;
+	EXPECT_NE( sLua.find( "reload \"R\"\n" ), std::string::npos ) << sLua;
+	EXPECT_EQ( sLua.find( "P2 flags" ), std::string::npos ) << sLua;
+	EXPECT_EQ( Widget( "optionrow nosuch", &iExit ), "no handler for \"nosuch\"\n" );
+	EXPECT_EQ( iExit, 1 );
+}
+
 TEST( WidgetTool, UsageErrors )
 {
-	for( const char *sz: { "", "nosuch", "scrollbar", "scrollbar --height 216", "wheel --items 3" } )
+	for( const char *sz: { "", "nosuch", "scrollbar", "scrollbar --height 216", "wheel --items 3", "optionrow", "optionrow --players 3 list,Speed",
+		"optionrow list,Speed --select 3:0" } )
 	{
 		int iExit = -1;
 		Widget( sz, &iExit );
