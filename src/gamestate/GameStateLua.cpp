@@ -125,7 +125,15 @@ int Str( lua_State *L, const CStdString &s ) { lua_pushlstring( L, s.data(), s.s
 int IsPlayerEnabled( GameState *p, lua_State *L ) { return Bool( L, p->IsPlayerEnabled( PlayerArg( L, 1 ) ) ); }
 int IsHumanPlayer( GameState *p, lua_State *L ) { return Bool( L, p->IsHumanPlayer( PlayerArg( L, 1 ) ) ); }
 int IsDisqualified( GameState *p, lua_State *L ) { return Bool( L, p->IsDisqualified( PlayerArg( L, 1 ) ) ); }
-int GetPlayerDisplayName( GameState *p, lua_State *L ) { return Str( L, p->GetPlayerDisplayName( PlayerArg( L, 1 ) ) ); }
+// The game state stops the program for these questions asked at the wrong
+// time; from a theme they are Lua errors, or the answer without a style.
+int GetPlayerDisplayName( GameState *p, lua_State *L )
+{
+	const PlayerNumber pn = PlayerArg( L, 1 );
+	if( !p->IsPlayerEnabled( pn ) )
+		return LuaBindingError( L, "player %d is not enabled", (int) pn );
+	return Str( L, p->GetPlayerDisplayName( pn ) );
+}
 int GetMasterPlayerNumber( GameState *p, lua_State *L ) { return Num( L, p->m_MasterPlayerNumber ); }
 int ApplyGameCommand( GameState *p, lua_State *L )
 {
@@ -162,7 +170,13 @@ int ApplyModifiers( GameState *p, lua_State *L )
 			p->ApplyModifiers( i, szMods );
 	return 0;
 }
-int GetCurrentGame( GameState *p, lua_State *L ) { PushOrNil( L, const_cast<Game *>( p->GetCurrentGame() ) ); return 1; }
+int GetCurrentGame( GameState *p, lua_State *L )
+{
+	if( p->m_pCurGame == nullptr )
+		return LuaBindingError( L, "no game is set" );
+	PushOrNil( L, const_cast<Game *>( p->GetCurrentGame() ) );
+	return 1;
+}
 int GetCurrentSong( GameState *p, lua_State *L ) { PushOrNil( L, p->m_pCurSong.Get() ); return 1; }
 int SetCurrentSong( GameState *p, lua_State *L ) { p->m_pCurSong.Set( ObjectOrNil<Song>( L, 1, "Song or nil" ) ); return 0; }
 int GetCurrentSteps( GameState *p, lua_State *L ) { PushOrNil( L, p->m_pCurSteps[PlayerArg( L, 1 )].Get() ); return 1; }
@@ -240,7 +254,7 @@ int GetSongTime( GameState *p, lua_State *L ) { return Num( L, p->m_fMusicSecond
 int GetSongTimeVisible( GameState *p, lua_State *L ) { return Num( L, p->m_fMusicSecondsVisible ); }
 int GetMusicRate( GameState *p, lua_State *L ) { return Num( L, p->m_SongOptions.m_fMusicRate ); }
 int GetCurBPS( GameState *p, lua_State *L ) { return Num( L, p->m_fCurBPS ); }
-int PlayerUsingBothSides( GameState *p, lua_State *L ) { return Bool( L, p->PlayerUsingBothSides() ); }
+int PlayerUsingBothSides( GameState *p, lua_State *L ) { return Bool( L, p->GetCurrentStyle() && p->PlayerUsingBothSides() ); }
 int GetCoins( GameState *p, lua_State *L ) { return Num( L, p->m_iCoins ); }
 int IsSideJoined( GameState *p, lua_State *L ) { return Bool( L, p->m_bSideIsJoined[PlayerArg( L, 1 )] ); }
 int GetCoinsNeededToJoin( GameState *p, lua_State *L ) { return Num( L, p->GetCoinsNeededToJoin() ); }
