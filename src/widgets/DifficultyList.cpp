@@ -28,6 +28,7 @@ void DifficultyList::SetName( const CStdString &sName )
 void DifficultyList::Load()
 {
 	m_CurSong = nullptr;
+	m_bRowsBuilt = false;
 	for( int pn = 0; pn < NUM_PLAYERS; ++pn )
 	{
 		if( !GAMESTATE->IsHumanPlayer( PlayerNumber( pn ) ) )
@@ -180,10 +181,11 @@ void DifficultyList::RefreshLines()
 void DifficultyList::ShowCurrentSong()
 {
 	const Song *pSong = GAMESTATE->m_pCurSong.Get();
-	const bool bChanged = pSong != m_CurSong;
+	const bool bChanged = pSong != m_CurSong || !m_bRowsBuilt;
 	if( bChanged )
 	{
 		m_CurSong = pSong;
+		m_bRowsBuilt = true;
 		for( DifficultyMeter &m: m_Lines )
 			m.SetToNone();
 		m_Rows.clear();

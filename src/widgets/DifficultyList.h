@@ -71,6 +71,9 @@ private:
 	ActorFrame m_CursorFrames[NUM_PLAYERS];
 	DifficultyMeter m_Lines[MAX_METERS];
 	const Song *m_CurSong = nullptr;
+	// False until the first rows are built, so that no song at first still
+	// lists the theme's difficulties.
+	bool m_bRowsBuilt = false;
 	bool m_bShown = true;
 	std::vector<Row> m_Rows;
 };

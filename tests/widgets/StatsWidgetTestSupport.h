@@ -13,6 +13,7 @@
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "songs/Song.h"
+#include "songs/SongServices.h"
 #include <memory>
 #include <vector>
 
@@ -63,9 +64,17 @@ struct StatsWidgetFixture: WheelFixture
 		GAMESTATE->m_pCurStyle.Set( &m_Style );
 		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
 		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		// The song manager's colours come from the theme, as in the engine.
+		SongServices::SetMetricColorFn( []( const CStdString &sGroup, const CStdString &sName, RageColor &out ) {
+			if( !THEME->HasMetric( sGroup, sName ) )
+				return false;
+			out = THEME->GetMetricC( sGroup, sName );
+			return true;
+		} );
 	}
 	~StatsWidgetFixture() override
 	{
+		SongServices::SetMetricColorFn( nullptr );
 		for( int p = 0; p < NUM_PLAYERS; ++p )
 		{
 			GAMESTATE->m_pCurSteps[p].Set( nullptr );
