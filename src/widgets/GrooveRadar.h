@@ -56,6 +56,7 @@ public:
 	};
 
 	GrooveRadarValueMap &GetValueMap() { return m_GrooveRadarValueMap; }
+	const GrooveRadarValueMap &GetValueMap() const { return m_GrooveRadarValueMap; }
 	const Sprite &GetLabel( int i ) const { return m_sprRadarLabels[i]; }
 
 private:
