@@ -36,6 +36,12 @@ void ScreenSelectMusic::LoadStatsWidgets()
 		m_CourseContentsList.SetName( "CourseContents" );
 		m_CourseContentsList.Load();
 		AddElement( m_CourseContentsList, "CourseContents" );
+		// Shown only while a course sort is on.
+		if( m_InfoMode != 1 )
+		{
+			m_CourseContentsList.PlayCommand( "Hide" );
+			m_CourseContentsList.FinishTweening();
+		}
 	}
 	if( SHOW_PANES )
 		for( PlayerNumber pn: HumanPlayers() )

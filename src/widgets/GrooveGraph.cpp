@@ -104,7 +104,7 @@ void GrooveGraph::Mountain::DrawPrimitives()
 		v[0].p = RageVector3( -fWidth / 2, 0, 0 );
 		v[1].p = RageVector3( +fWidth / 2, 0, 0 );
 		v[2].p = RageVector3( 0, -fHeight, 0 );
-		DISPLAY->DrawTriangles( v, 3 );
+		DISPLAY->DrawFan( v, 3 ); // one triangle
 	}
 	// The outline of the front (Beginner) triangle.
 	v[3] = v[0];

@@ -161,7 +161,7 @@ TEST_F( StatsGraphsTest, MountainsStackSixTrianglesAndMorph )
 	const float tops[] = { 50, 50, -40, 50, 50, -10 }; // Edit ... Beginner
 	for( int i = 0; i < 6; ++i )
 	{
-		ASSERT_EQ( v[i].kind, RageDisplay_Recording::DRAW_TRIANGLES );
+		ASSERT_EQ( v[i].kind, RageDisplay_Recording::DRAW_FAN );
 		EXPECT_NEAR( TopY( v[i] ), tops[i], 1e-3 ) << i;
 		EXPECT_EQ( v[i].aVertices[0].p.x, -10 );
 	}
