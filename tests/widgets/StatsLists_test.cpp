@@ -190,6 +190,21 @@ TEST_F( StatsListsTest, DifficultyListRowsFollowTheSong )
 	list->ShowList();
 	EXPECT_EQ( Dest( list->GetLine( 0 ) ).diffuse[0].a, 1 );
 	EXPECT_EQ( Dest( list->GetCursor( PLAYER_1 ) ).pos.x, 0 );
+
+	// Reselecting the song leaves the lines' fades running; another song
+	// rebuilds the lines and finishes them.
+	list->HideList();
+	list->ShowCurrentSong();
+	EXPECT_GT( list->GetLine( 0 ).GetTweenTimeLeft(), 0 );
+	EXPECT_EQ( list->GetLine( 3 ).GetMeter().GetText(), ssprintf( "%d", list->GetRows()[3].m_Steps->GetMeter() ) );
+	Song *pOther = MakeSong();
+	AddSteps( pOther, DIFFICULTY_EASY, {}, 2 );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( nullptr );
+	GAMESTATE->m_pCurSong.Set( pOther );
+	list->ShowCurrentSong();
+	EXPECT_EQ( list->GetRows().size(), 1u );
+	EXPECT_EQ( list->GetLine( 0 ).GetTweenTimeLeft(), 0 );
+	EXPECT_FALSE( list->GetLine( 1 ).GetVisible() );
 }
 
 TEST_F( StatsListsTest, DifficultyListKeepsToItsLines )
