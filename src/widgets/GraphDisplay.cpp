@@ -93,6 +93,9 @@ void GraphDisplay::Unload()
 
 void GraphDisplay::ShowLifeRecord( const StageStats &ss, const PlayerStageStats &pss, const CStdString &sSongBoundaryPath )
 {
+	// A second record replaces the first one's markers.
+	RemoveAllChildren();
+	m_vpSongBoundaries.clear();
 	m_fTotalSeconds = TotalSeconds( ss );
 	// Without a length the samples, boundaries and marker have no place:
 	// the graph stays flat at its start.
