@@ -271,7 +271,7 @@ void PlayerReplayer::Step( int iCol, const DeviceInput &di, double fScriptedSeco
 	}
 }
 
-void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz )
+void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const std::function<void()> &fAfterFrame )
 {
 	ASSERT( m_pPlayer != nullptr && iHz > 0 );
 	const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
@@ -310,5 +310,7 @@ void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz )
 				continue;
 			Step( si.col, ie.m_DeviceInput, m_fPendingPress[si.col] );
 		}
+		if( fAfterFrame )
+			fAfterFrame();
 	}
 }

@@ -28,6 +28,7 @@
 #include "input/DeviceInput.h"
 #include "input/InputHooks.h"
 #include "themes/MessageManager.h"
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,8 +120,9 @@ public:
 	// A new player for the first player's state over the chart (statistics
 	// may be null).
 	void Load( const NoteData &nd, PlayerStageStats *pPlayerStageStats );
-	// Plays the events at iHz frames a second, until the last one is in.
-	void Run( const std::vector<ReplayEvent> &events, int iHz );
+	// Plays the events at iHz frames a second, until the last one is in;
+	// fAfterFrame, when given, runs at the end of every frame (to draw it).
+	void Run( const std::vector<ReplayEvent> &events, int iHz, const std::function<void()> &fAfterFrame = nullptr );
 
 	Player &GetPlayer() { return *m_pPlayer; }
 	// The largest |stored - scripted| offset of the run, seconds.

@@ -14,6 +14,20 @@
 #include "themes/ScreenDimensions.h"
 #include <cstdlib>
 
+// Opens the renderer's 640x480 test window; "" or why not.
+inline CStdString StartTestWindow( RageDisplay_OGL &gl )
+{
+	if( getenv( "DISPLAY" ) == nullptr )
+		return "the OpenGL tests need an X display: run them with scripts/run-tests";
+	VideoModeParams p;
+	p.windowed = true;
+	p.width = 640;
+	p.height = 480;
+	p.bpp = 32;
+	p.sWindowTitle = "Trevalion test";
+	return gl.Init( p, true );
+}
+
 struct GLDisplayHolder
 {
 	PrefsManager m_Prefs;
@@ -23,18 +37,7 @@ struct GLDisplayHolder
 	GLDisplayHolder()
 	{
 		PREFSMAN = &m_Prefs;
-		if( getenv( "DISPLAY" ) == nullptr )
-			m_sInitError = "the OpenGL tests need an X display: run them with scripts/run-tests";
-		else
-		{
-			VideoModeParams p;
-			p.windowed = true;
-			p.width = 640;
-			p.height = 480;
-			p.bpp = 32;
-			p.sWindowTitle = "Trevalion test";
-			m_sInitError = m_pGL->Init( p, true );
-		}
+		m_sInitError = StartTestWindow( *m_pGL );
 	}
 	~GLDisplayHolder() { PREFSMAN = m_pOldPrefs; }
 };
