@@ -15,6 +15,9 @@
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
 #include "gamestate/GameState.h"
+#include "input/InputQueue.h"
+#include "charts/Game.h"
+#include "sound/GameSoundRequestLog.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -41,6 +44,8 @@ public:
 		Actor::SetProgramTimeFn( [] { return ActorClock(); } );
 		SAFE_DELETE( FILEMAN );
 		ScreenEvents().clear();
+		SoundRequests().clear();
+		SetGameSoundRequestLog( []( const CStdString &s ) { SoundRequests().push_back( s ); } );
 		ClearQuitRequest();
 		StartUpGame( (int) m_asArgs.size(), argv.data() );
 		// From here the program clock follows the frames, so idle timers
@@ -51,6 +56,7 @@ public:
 	~MenuHarness()
 	{
 		ShutdownGame();
+		SetGameSoundRequestLog( nullptr );
 		RageTimer::SetNowFn( nullptr );
 		Actor::SetProgramTimeFn( nullptr );
 	}
@@ -58,6 +64,12 @@ public:
 	{
 		static float f = 0;
 		return f;
+	}
+	// What screens asked of the music manager, in order.
+	static std::vector<std::string> &SoundRequests()
+	{
+		static std::vector<std::string> v;
+		return v;
 	}
 	static int64_t &Clock()
 	{
@@ -91,6 +103,14 @@ public:
 		GameInput gi;
 		gi.controller = (GameController) pn;
 		SCREENMAN->Input( DeviceInput(), type, gi, mi, StyleInput() );
+	}
+	// Game buttons of a player's controller into the input queue, as the
+	// game loop remembers them, for codes; then the menu button of the last.
+	void Buttons( PlayerNumber pn, const std::vector<const char *> &asButtons, MenuButton mb )
+	{
+		for( const char *sz: asButtons )
+			INPUTQUEUE->RememberInput( GameInput( (GameController) pn, GAMESTATE->GetCurrentGame()->ButtonNameToIndex( sz ) ) );
+		Press( pn, mb );
 	}
 	CStdString Top() { return SCREENMAN->GetTopScreen() ? SCREENMAN->GetTopScreen()->GetName() : CStdString(); }
 	template<class T> T *TopAs() { return dynamic_cast<T *>( SCREENMAN->GetTopScreen() ); }
