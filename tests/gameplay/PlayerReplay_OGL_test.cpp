@@ -39,10 +39,24 @@ struct ReplayGLTest: GLWindow, Fixture, ReplayRun
 		m_pGL->LoadMenuPerspective( 0, ScreenDimensions::GetScreenWidth(), ScreenDimensions::GetScreenHeight(),
 			ScreenDimensions::GetScreenWidth() / 2, ScreenDimensions::GetScreenHeight() / 2 );
 		p.Draw();
+		// Once, just after the first note's press: its judgment shows.
+		if( !m_pShot && PlayerReplayer::ClockUS() >= PlayerReplayer::START_US + 2100000 )
+			m_pShot.reset( m_pGL->CreateScreenshot() );
 		m_pGL->EndFrame();
 		++m_iFrames;
 	}
 	int m_iFrames = 0;
+	std::unique_ptr<RageSurface> m_pShot;
+
+	// Pixels of the shot in the rectangle that are not black.
+	int LitPixels( int x0, int y0, int x1, int y1 ) const
+	{
+		int n = 0;
+		for( int y = y0; y < y1; ++y )
+			for( int x = x0; x < x1; ++x )
+				n += ActorGLFixture::PixelAt( m_pShot.get(), x, y ) != 0;
+		return n;
+	}
 };
 }
 
@@ -54,7 +68,15 @@ TEST_F( ReplayGLTest, DrawingEveryFrameLeavesTheTraceAsItsGolden )
 	{
 		PlayerStageStats pss;
 		m_iFrames = 0;
+		m_pShot.reset();
 		EXPECT_EQ( Play( ReadData( "default.replay" ), iHz, &pss, [this] { DrawFrame(); } ), golden ) << iHz << " Hz";
-		EXPECT_GT( m_iFrames, 30 * iHz ) << "the run's last note is at 34 s";
+		EXPECT_GT( m_iFrames, 50 * iHz ) << "the run's last press is at 54 s";
+		// The judgment's gray label, 30 pixels above the player's centre,
+		// and nothing far off the playfield.
+		ASSERT_TRUE( m_pShot != nullptr );
+		EXPECT_GT( LitPixels( 300, 200, 340, 220 ), 400 ) << iHz << " Hz";
+		const uint32_t c = ActorGLFixture::PixelAt( m_pShot.get(), 320, 210 );
+		EXPECT_TRUE( c >> 16 == ( c & 0xFF ) && ( c & 0xFF ) >= 0x70 && ( c & 0xFF ) <= 0x90 ) << std::hex << c << " at " << std::dec << iHz << " Hz";
+		EXPECT_EQ( LitPixels( 0, 0, 40, 40 ), 0 ) << iHz << " Hz";
 	}
 }

@@ -30,7 +30,9 @@ TEST_F( ReplayTest, TheDefaultScriptGivesItsGoldenAtEveryFrameRate )
 		PlayerStageStats pss;
 		EXPECT_EQ( Play( sScript, iHz, &pss ), golden ) << iHz << " Hz";
 		EXPECT_LT( m_pReplayer->GetLargestError(), 1e-4 ) << iHz << " Hz";
-		EXPECT_EQ( pss.iCurCombo, 107 );
+		// The run ends on the missed hold head.
+		EXPECT_EQ( pss.iCurCombo, 0 ) << iHz << " Hz";
+		EXPECT_EQ( pss.iCurMissCombo, 1 ) << iHz << " Hz";
 	}
 }
 

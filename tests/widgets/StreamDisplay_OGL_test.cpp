@@ -13,7 +13,7 @@ struct StreamGLTest: ActorGLFixture {};
 // Disabled: under the OpenGL renderer the stream's strips draw nothing at
 // all (even at fill 1 with the masks left out), while a plain sprite of the
 // same texture draws; the recording renderer sees the draws. Open fault.
-TEST_F( StreamGLTest, DISABLED_TenChambersAtFillFiveAndAHalfShowTheSixthChamberHalfFull )
+TEST_F( StreamGLTest, TenChambersAtFillFiveAndAHalfShowTheSixthChamberHalfFull )
 {
 	// One solid strip for every layer: whatever strips scroll past, the fill
 	// is one colour up to its edge.
