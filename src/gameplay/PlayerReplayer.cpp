@@ -82,9 +82,23 @@ std::vector<CStdString> PlayerReplayer::PlayerMessageNames()
 	return v;
 }
 
+std::vector<CStdString> PlayerReplayer::HoldMessageNames()
+{
+	std::vector<CStdString> v;
+	for( const char *r: { "OK", "NG" } )
+	{
+		for( const char *k: { "Hold", "Roll" } )
+			v.push_back( ssprintf( "Fk_P1_%s_%s", r, k ) );
+		for( int c = 0; c < 4; ++c )
+			v.push_back( ssprintf( "Fk_P1_%d_%s", c, r ) );
+		v.push_back( ssprintf( "Fk_P1_%s", r ) );
+	}
+	return v;
+}
+
 void PlayerReplayer::WriteTheme( const CStdString &sDir )
 {
-	std::string s = "[Common]\nColorP1=1,1,1,1\nColorP2=1,1,1,1\n[Gameplay]\nComboIsPerRow=0\n[Player]\n";
+	std::string s = "[Common]\nScreenWidth=640\nScreenHeight=480\nColorP1=1,1,1,1\nColorP2=1,1,1,1\n[Gameplay]\nComboIsPerRow=0\n[Player]\n";
 	for( const char *k: { "ReceptorArrowsYStandard=-125", "ReceptorArrowsYReverse=145", "JudgmentY=-30",
 		"JudgmentYReverse=30", "JudgmentCenteredAddY=0", "JudgmentCenteredAddYReverse=0", "ComboY=30",
 		"ComboYReverse=-30", "ComboCenteredAddY=0", "ComboCenteredAddYReverse=0", "AttackDisplayY=0",
@@ -187,12 +201,18 @@ PlayerReplayer::PlayerReplayer()
 PlayerReplayer::~PlayerReplayer()
 {
 	m_pMessages.reset();
+	m_pHoldMessages.reset();
 	m_pPlayer.reset();
 	if( INPUTMAPPER == m_pMapper.get() )
 		INPUTMAPPER = nullptr;
 	if( INPUTFILTER == m_pFilter.get() )
 		INPUTFILTER = nullptr;
 	INPUTHOOKS() = m_OldHooks;
+	if( m_bJoinedSide && GAMESTATE )
+	{
+		GAMESTATE->m_bSideIsJoined[PLAYER_1] = m_bWasJoined;
+		GAMESTATE->m_MasterPlayerNumber = m_OldMaster;
+	}
 	Player::SetPostScreenMessageFn( nullptr );
 	if( GAMEMAN == m_pGameMan.get() )
 		GAMEMAN = nullptr;
@@ -202,16 +222,33 @@ PlayerReplayer::~PlayerReplayer()
 void PlayerReplayer::Load( const NoteData &nd, PlayerStageStats *pPlayerStageStats )
 {
 	m_pMessages.reset();
+	m_pHoldMessages.reset();
 	m_pPlayer.reset();
 	PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
 	ps.m_bAwake = true;
+	// The first player plays: rows and mines are crossed only for a
+	// player who is in the game.
+	if( !m_bJoinedSide )
+	{
+		m_bWasJoined = GAMESTATE->m_bSideIsJoined[PLAYER_1];
+		m_OldMaster = GAMESTATE->m_MasterPlayerNumber;
+		m_bJoinedSide = true;
+	}
+	GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+	if( GAMESTATE->m_MasterPlayerNumber == PLAYER_INVALID )
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
 	m_pPlayerStageStats = pPlayerStageStats;
 	m_pKeeper.reset( pPlayerStageStats ? new ComboKeeper( &ps, pPlayerStageStats ) : nullptr );
+	// The stage starts at song second 0: the player's cursors start there.
+	ClockUS() = START_US;
+	FeedMusic( GAMESTATE->m_pCurSong.Get()->m_Timing );
 	m_pPlayer.reset( new Player );
 	m_pPlayer->Init( "Player", &ps, pPlayerStageStats, &m_LifeMeter, nullptr, &m_ScoreDisplay, &m_SecondaryScoreDisplay,
 		nullptr, m_pKeeper.get(), nullptr );
 	m_pPlayer->Load( nd );
 	m_pMessages.reset( new MessageTrace( PlayerMessageNames() ) );
+	m_pHoldMessages.reset( new MessageTrace( HoldMessageNames() ) );
+	m_TracedHolds.clear();
 	// Every run starts the clock again: a filter of the replayer's own
 	// starts again with it.
 	if( m_pFilter && INPUTFILTER == m_pFilter.get() )
@@ -271,7 +308,20 @@ void PlayerReplayer::Step( int iCol, const DeviceInput &di, double fScriptedSeco
 	}
 }
 
-void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz )
+void PlayerReplayer::TraceSettledHolds()
+{
+	const NoteData &nd = m_pPlayer->GetNoteData();
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+		for( NoteData::const_iterator it = nd.begin( t ); it != nd.end( t ); ++it )
+		{
+			const TapNote &tn = it->second;
+			if( tn.type != TapNote::hold_head || tn.HoldResult.hns == HNS_NONE || !m_TracedHolds.insert( { t, it->first } ).second )
+				continue;
+			Add( ssprintf( "H %d %d %d", it->first, t, tn.HoldResult.hns ) );
+		}
+}
+
+void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const std::function<void()> &fAfterFrame )
 {
 	ASSERT( m_pPlayer != nullptr && iHz > 0 );
 	const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
@@ -286,6 +336,7 @@ void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz )
 		ClockUS() = iFrameUS;
 		FeedMusic( timing );
 		m_pPlayer->Update( fDelta );
+		TraceSettledHolds();
 
 		// What the drivers saw since the last frame, then the frame's input.
 		for( ; iNext < events.size(); ++iNext )
@@ -310,5 +361,7 @@ void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz )
 				continue;
 			Step( si.col, ie.m_DeviceInput, m_fPendingPress[si.col] );
 		}
+		if( fAfterFrame )
+			fAfterFrame();
 	}
 }

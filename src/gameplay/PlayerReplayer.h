@@ -16,6 +16,7 @@
 // Trace lines: "J row col score offset stored error_ms" (a judged cell:
 // the scripted offset and the stored one, seconds, late positive),
 // "R row score taps combo misscombo" (a row as the score keeper gets it),
+// "H row col result" (a hold or roll head settled in the frame's update),
 // "M" judgment messages, "S" screen messages, "L" and "D" life meter and
 // score display calls.
 
@@ -28,7 +29,9 @@
 #include "input/DeviceInput.h"
 #include "input/InputHooks.h"
 #include "themes/MessageManager.h"
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,8 +58,12 @@ public:
 	// The music reading at the clock, from the rate of the song options.
 	static void FeedMusic( const TimingData &timing );
 
-	// The names of every message the first player may broadcast.
+	// The names of every message the first player may broadcast for taps,
+	// mines and misses.
 	static std::vector<CStdString> PlayerMessageNames();
+	// Those of its hold and roll results: the replayer listens for them
+	// itself, so a test's own hold listener is not doubled.
+	static std::vector<CStdString> HoldMessageNames();
 	// A theme with every metric and element the player reads, at sDir
 	// ("/Themes/replay/").
 	static void WriteTheme( const CStdString &sDir );
@@ -119,8 +126,9 @@ public:
 	// A new player for the first player's state over the chart (statistics
 	// may be null).
 	void Load( const NoteData &nd, PlayerStageStats *pPlayerStageStats );
-	// Plays the events at iHz frames a second, until the last one is in.
-	void Run( const std::vector<ReplayEvent> &events, int iHz );
+	// Plays the events at iHz frames a second, until the last one is in;
+	// fAfterFrame, when given, runs at the end of every frame (to draw it).
+	void Run( const std::vector<ReplayEvent> &events, int iHz, const std::function<void()> &fAfterFrame = nullptr );
 
 	Player &GetPlayer() { return *m_pPlayer; }
 	// The largest |stored - scripted| offset of the run, seconds.
@@ -129,6 +137,8 @@ public:
 private:
 	void Deliver( const ReplayEvent &ev, int64_t iStampUS );
 	void Step( int iCol, const DeviceInput &di, double fScriptedSeconds );
+	// "H" lines for the hold heads settled since the last call.
+	void TraceSettledHolds();
 
 	InputHooks m_OldHooks;
 	std::unique_ptr<GameManager> m_pGameMan;
@@ -138,11 +148,15 @@ private:
 	RecordingScoreDisplay m_ScoreDisplay, m_SecondaryScoreDisplay;
 	std::unique_ptr<ComboKeeper> m_pKeeper;
 	std::unique_ptr<Player> m_pPlayer;
-	std::unique_ptr<MessageTrace> m_pMessages;
+	std::unique_ptr<MessageTrace> m_pMessages, m_pHoldMessages;
+	// Hold heads already traced, as (track, row).
+	std::set<std::pair<int, int>> m_TracedHolds;
 	PlayerStageStats *m_pPlayerStageStats = nullptr;
 	// The scripted second of each held column's press still to be judged.
 	std::vector<double> m_fPendingPress;
 	double m_fLargestError = 0;
+	bool m_bJoinedSide = false, m_bWasJoined = false;
+	PlayerNumber m_OldMaster = PLAYER_INVALID;
 };
 
 #endif

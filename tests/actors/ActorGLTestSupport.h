@@ -14,6 +14,20 @@
 #include "themes/ScreenDimensions.h"
 #include <cstdlib>
 
+// Opens the renderer's 640x480 test window; "" or why not.
+inline CStdString StartTestWindow( RageDisplay_OGL &gl )
+{
+	if( getenv( "DISPLAY" ) == nullptr )
+		return "the OpenGL tests need an X display: run them with scripts/run-tests";
+	VideoModeParams p;
+	p.windowed = true;
+	p.width = 640;
+	p.height = 480;
+	p.bpp = 32;
+	p.sWindowTitle = "Trevalion test";
+	return gl.Init( p, true );
+}
+
 // The renderer alone, opened by InitGL once the preferences exist (a first
 // base of fixtures that bring their own preferences).
 struct GLDisplayOnly
@@ -22,18 +36,7 @@ struct GLDisplayOnly
 	CStdString m_sInitError;
 	void InitGL()
 	{
-		if( getenv( "DISPLAY" ) == nullptr )
-			m_sInitError = "the OpenGL tests need an X display: run them with scripts/run-tests";
-		else
-		{
-			VideoModeParams p;
-			p.windowed = true;
-			p.width = 640;
-			p.height = 480;
-			p.bpp = 32;
-			p.sWindowTitle = "Trevalion test";
-			m_sInitError = m_pGL->Init( p, true );
-		}
+		m_sInitError = StartTestWindow( *m_pGL );
 	}
 };
 

@@ -725,6 +725,33 @@ TEST_F( PlayerFrameTest, TransformAttacksRewriteTheirSpanOnce )
 	EXPECT_TRUE( m_pPlayer->GetNoteData() == before );
 }
 
+TEST_F( PlayerFrameTest, ANoteSkinWordInAnAttackHoldsOnlyForItsSpan )
+{
+	PlayerOptions::SetNoteSkinExistsFn( []( const CStdString &s ) { return s == "robot"; } );
+	AddTap( 0, 2 );
+	AddTap( 0, 16 );
+	Start();
+	PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+	ps.m_StoredPlayerOptions.m_sNoteSkin = "default";
+	ps.m_BeatToNoteSkin.clear();
+	ps.m_BeatToNoteSkin[-1000] = "default";
+	const int iChanges = GAMESTATE->m_iNoteSkinChangeCount;
+	// Seconds 2 to 4: beats 4 to 8. The skin word changes no note.
+	const NoteData before = m_pPlayer->GetNoteData();
+	ps.m_PendingAttacks.push_back( Attack( ATTACK_LEVEL_1, 2, 2, "robot, 1.5x", true, false ) );
+	m_pPlayer->ApplyAttacks();
+	const std::map<float, CStdString> expected = { { -1000.f, "default" }, { 4.f, "robot" }, { 8.f, "default" } };
+	EXPECT_EQ( ps.m_BeatToNoteSkin, expected );
+	EXPECT_EQ( GAMESTATE->m_iNoteSkinChangeCount, iChanges + 1 );
+	EXPECT_TRUE( m_pPlayer->GetNoteData() == before );
+
+	// An attack without a skin word leaves the skins alone.
+	ps.m_PendingAttacks.push_back( Attack( ATTACK_LEVEL_1, 5, 2, "mirror", true, false ) );
+	m_pPlayer->ApplyAttacks();
+	EXPECT_EQ( ps.m_BeatToNoteSkin, expected );
+	PlayerOptions::SetNoteSkinExistsFn( nullptr );
+}
+
 TEST_F( PlayerFrameTest, TheLuaCombosMoveTheStageCombo )
 {
 	Start();

@@ -14,58 +14,9 @@ using namespace PlayerReplay;
 
 namespace
 {
-std::string ReadData( const std::string &sRel )
+struct ReplayTest: Fixture, ReplayRun
 {
-	std::ifstream f( std::string( TREVALION_TEST_DATA ) + "/gameplay/" + sRel, std::ios::binary );
-	std::stringstream ss;
-	ss << f.rdbuf();
-	return ss.str();
-}
-
-// The golden without its "#" lines.
-std::vector<std::string> GoldenLines( const std::string &sRel )
-{
-	std::vector<std::string> v;
-	std::istringstream in( ReadData( sRel ) );
-	for( std::string s; std::getline( in, s ); )
-		if( !s.empty() && s[0] != '#' )
-			v.push_back( s );
-	return v;
-}
-
-// The replay song read from its file, played through the input path.
-struct ReplayTest: Fixture
-{
-	Song m_ReplaySong;
-	NoteData m_ReplayChart;
-	std::unique_ptr<PlayerReplayer> m_pReplayer;
-
-	ReplayTest()
-	{
-		Write( "Songs/replay/replay.jx", ReadData( "replay.jx" ) );
-		EXPECT_TRUE( m_ReplaySong.LoadFromJXFile( "/Songs/replay/replay.jx" ) );
-		const std::vector<Steps *> &v = m_ReplaySong.GetAllSteps();
-		if( !v.empty() )
-			v[0]->GetNoteData( m_ReplayChart );
-		GAMESTATE->m_pCurSong.Set( &m_ReplaySong );
-		m_pReplayer.reset( new PlayerReplayer );
-	}
-	~ReplayTest() override
-	{
-		m_pReplayer.reset();
-		GAMESTATE->m_pCurSong.Set( nullptr );
-	}
-	std::vector<std::string> Play( const std::string &sScript, int iHz, PlayerStageStats *pPss )
-	{
-		ReplayScript script;
-		CStdString sError;
-		EXPECT_TRUE( script.Parse( sScript, sError ) ) << sError;
-		*pPss = PlayerStageStats();
-		m_pReplayer->Load( m_ReplayChart, pPss );
-		Trace().clear();
-		m_pReplayer->Run( script.m_Events, iHz );
-		return Trace();
-	}
+	ReplayTest(): ReplayRun( static_cast<const Fixture &>( *this ) ) {}
 };
 }
 
@@ -79,8 +30,67 @@ TEST_F( ReplayTest, TheDefaultScriptGivesItsGoldenAtEveryFrameRate )
 		PlayerStageStats pss;
 		EXPECT_EQ( Play( sScript, iHz, &pss ), golden ) << iHz << " Hz";
 		EXPECT_LT( m_pReplayer->GetLargestError(), 1e-4 ) << iHz << " Hz";
-		EXPECT_EQ( pss.iCurCombo, 107 );
+		// The run ends on the missed hold head.
+		EXPECT_EQ( pss.iCurCombo, 0 ) << iHz << " Hz";
+		EXPECT_EQ( pss.iCurMissCombo, 1 ) << iHz << " Hz";
 	}
+}
+
+
+namespace
+{
+std::vector<std::string> Only( const std::vector<std::string> &v, const std::string &sPrefix )
+{
+	std::vector<std::string> r;
+	for( const std::string &s: v )
+		if( s.compare( 0, sPrefix.size(), sPrefix ) == 0 )
+			r.push_back( s );
+	return r;
+}
+
+const int g_aRates[] = { 20, 60, 144, 240, 1000 };
+
+// A four-track chart of taps, (column, beat) each.
+NoteData Taps( const std::vector<std::pair<int, float>> &taps )
+{
+	NoteData nd;
+	nd.SetNumTracks( 4 );
+	for( const auto &t: taps )
+		nd.SetTapNote( t.first, BeatToNoteRow( t.second ), TAP_ORIGINAL_TAP );
+	return nd;
+}
+}
+
+TEST_F( ReplayTest, AJumpFrom999CrossesOnlyTheThousandMilestone )
+{
+	// Two taps in one row take the combo from 999 to 1001 (ComboIsPerRow
+	// 0): the 1000 milestone, not the one for "another hundred past 1000".
+	const NoteData nd = Taps( { { 0, 4 }, { 1, 4 } } );
+	for( int iHz: g_aRates )
+	{
+		PlayerStageStats pss;
+		const std::vector<std::string> v = Play( nd, "2.0 0 press\n2.0 1 press\n", iHz, &pss, 999 );
+		EXPECT_EQ( Only( v, "S " ), std::vector<std::string>( { "S 29", "S 26" } ) ) << iHz << " Hz";
+		EXPECT_EQ( Only( v, "R " ), std::vector<std::string>( { "R 192 8 2 1001 0" } ) ) << iHz << " Hz";
+	}
+}
+
+TEST_F( ReplayTest, AtRateOneAndAHalfAPressJustBeforeTheMidpointJudgesTheEarlierNote )
+{
+	// Notes 0.25 s apart (song time); the press 10 ms before their midpoint
+	// is 0.115 song seconds, 0.0767 real seconds, after the first: a late
+	// Great, whatever the frame rate.
+	GAMESTATE->m_SongOptions.m_fMusicRate = 1.5f;
+	const NoteData nd = Taps( { { 0, 4 }, { 0, 4.5f } } );
+	for( int iHz: g_aRates )
+	{
+		PlayerStageStats pss;
+		const std::vector<std::string> v = Play( nd, "2.115 0 press\n", iHz, &pss );
+		EXPECT_EQ( Only( v, "J " ), std::vector<std::string>( { "J 192 0 6 +0.076667 +0.076667 77" } ) ) << iHz << " Hz";
+		EXPECT_EQ( Only( v, "M Fk_P1_W3_" ), std::vector<std::string>( { "M Fk_P1_W3_Late" } ) ) << iHz << " Hz";
+		EXPECT_EQ( m_pReplayer->GetPlayer().GetNoteData().GetTapNote( 0, BeatToNoteRow( 4.5f ) ).result.tns, TNS_NONE );
+	}
+	GAMESTATE->m_SongOptions.m_fMusicRate = 1;
 }
 
 TEST_F( ReplayTest, PressesReachThePlayerThroughTheFilterWithTheirStamps )

@@ -203,6 +203,33 @@ TEST_F( PlayerTest, ComboMilestones )
 	}
 }
 
+TEST_F( PlayerTest, ComboMilestonePiecesPlayTheirCommandOnlyWhenCrossed )
+{
+	// Actor files in place of the plain sprites: each counts its "Milestone"
+	// plays in its x.
+	std::filesystem::remove( m_Root.HostPath( "Themes/replay/Graphics/Combo 100milestone.png" ) );
+	std::filesystem::remove( m_Root.HostPath( "Themes/replay/Graphics/Combo 1000milestone.png" ) );
+	WriteImage( "Themes/replay/Graphics/milestone piece.png", 8, 8 );
+	for( const char *sz: { "100", "1000" } )
+		Write( ssprintf( "Themes/replay/Graphics/Combo %smilestone.xml", sz ),
+			ssprintf( "<Sprite Name='m%s' Texture='milestone piece.png' MilestoneCommand='addx,1' />", sz ) );
+	THEME->SwitchThemeAndLanguage( "default", "english" );
+	THEME->SwitchThemeAndLanguage( "replay", "english" );
+	const struct { int iFrom, iTo; float f100, f1000; } cases[] = { { 95, 105, 1, 0 }, { 590, 610, 0, 1 }, { 690, 710, 0, 0 } };
+	for( const auto &c: cases )
+	{
+		Combo combo;
+		combo.SetName( "Combo" );
+		combo.Load( GAMESTATE->m_pPlayerState[0], &m_Pss );
+		combo.SetCombo( c.iFrom, 0 );
+		combo.SetCombo( c.iTo, 0 );
+		Actor *p100 = combo.GetChild( "m100" ), *p1000 = combo.GetChild( "m1000" );
+		ASSERT_TRUE( p100 && p1000 );
+		EXPECT_EQ( p100->DestTweenState().pos.x, c.f100 ) << c.iFrom << " to " << c.iTo;
+		EXPECT_EQ( p1000->DestTweenState().pos.x, c.f1000 ) << c.iFrom << " to " << c.iTo;
+	}
+}
+
 TEST_F( PlayerTest, JudgmentFramesAndCommands )
 {
 	Start();

@@ -28,9 +28,12 @@
 #include "gamestate/PlayerStageStats.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
+#include "charts/Steps.h"
+#include "gameplay/ReplayScript.h"
 #include "songs/Song.h"
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <functional>
 #include <string>
@@ -150,6 +153,71 @@ struct Fixture: ActorFileFixture
 	}
 
 	const TapNote &Cell( int iCol, float fBeat ) const { return m_pPlayer->GetNoteData().GetTapNote( iCol, BeatToNoteRow( fBeat ) ); }
+};
+
+// A file under tests/data/gameplay/.
+inline std::string ReadData( const std::string &sRel )
+{
+	std::ifstream f( std::string( TREVALION_TEST_DATA ) + "/gameplay/" + sRel, std::ios::binary );
+	std::stringstream ss;
+	ss << f.rdbuf();
+	return ss.str();
+}
+
+// A golden without its "#" lines.
+inline std::vector<std::string> GoldenLines( const std::string &sRel )
+{
+	std::vector<std::string> v;
+	std::istringstream in( ReadData( sRel ) );
+	for( std::string s; std::getline( in, s ); )
+		if( !s.empty() && s[0] != '#' )
+			v.push_back( s );
+	return v;
+}
+
+// The replay song read from its file, played through the input path by
+// the engine's replayer; a second base after the fixture.
+struct ReplayRun
+{
+	Song m_ReplaySong;
+	NoteData m_ReplayChart;
+	std::unique_ptr<PlayerReplayer> m_pReplayer;
+
+	explicit ReplayRun( const Fixture &f )
+	{
+		f.Write( "Songs/replay/replay.jx", ReadData( "replay.jx" ) );
+		EXPECT_TRUE( m_ReplaySong.LoadFromJXFile( "/Songs/replay/replay.jx" ) );
+		const std::vector<Steps *> &v = m_ReplaySong.GetAllSteps();
+		if( !v.empty() )
+			v[0]->GetNoteData( m_ReplayChart );
+		GAMESTATE->m_pCurSong.Set( &m_ReplaySong );
+		m_pReplayer.reset( new PlayerReplayer );
+	}
+	ReplayRun( const ReplayRun & ) = delete;
+	~ReplayRun()
+	{
+		m_pReplayer.reset();
+		GAMESTATE->m_pCurSong.Set( nullptr );
+	}
+	std::vector<std::string> Play( const std::string &sScript, int iHz, PlayerStageStats *pPss,
+		const std::function<void()> &fAfterFrame = nullptr )
+	{
+		return Play( m_ReplayChart, sScript, iHz, pPss, 0, fAfterFrame );
+	}
+	// The run starts from combo iCombo.
+	std::vector<std::string> Play( const NoteData &nd, const std::string &sScript, int iHz, PlayerStageStats *pPss, int iCombo = 0,
+		const std::function<void()> &fAfterFrame = nullptr )
+	{
+		ReplayScript script;
+		CStdString sError;
+		EXPECT_TRUE( script.Parse( sScript, sError ) ) << sError;
+		*pPss = PlayerStageStats();
+		pPss->iCurCombo = iCombo;
+		m_pReplayer->Load( nd, pPss );
+		Trace().clear();
+		m_pReplayer->Run( script.m_Events, iHz, fAfterFrame );
+		return Trace();
+	}
 };
 }
 
