@@ -190,7 +190,9 @@ void ScreenSelectMusic::DrawPrimitives()
 	DISPLAY->CameraPushMatrix();
 	DISPLAY->LoadMenuPerspective( FOV, ScreenDimensions::GetScreenWidth(), ScreenDimensions::GetScreenHeight(), FOV_CENTER_X, FOV_CENTER_Y );
 	ScreenWithMenuElements::DrawPrimitives();
-	m_sprOptionsMessage.Draw();
+	// The options message belongs to the choice: none before Start.
+	if( m_bChoiceMade )
+		m_sprOptionsMessage.Draw();
 	m_bgOptionsOut.Draw();
 	m_bgNoOptionsOut.Draw();
 	DISPLAY->CameraPopMatrix();

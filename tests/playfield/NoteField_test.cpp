@@ -297,8 +297,9 @@ TEST_F( NoteFieldTest, ActiveAndPartlyHeldHolds )
 	Hold( 0, 1, 5, tn );
 	MakeField();
 	Frame();
-	// The head on the receptor (two quads there), none at its beat.
-	EXPECT_EQ( QuadsAt( 224, 112 ), 2 );
+	// The head on the receptor, with the half-size flash of the held hold
+	// centred there too (three quads), none at its beat.
+	EXPECT_EQ( QuadsAt( 224, 112 ), 3 );
 	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
 	EXPECT_FALSE( HasQuadAt( 224, 240 ) );
 
