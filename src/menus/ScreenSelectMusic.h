@@ -113,6 +113,8 @@ private:
 	void ShowScore( PlayerNumber pn, int iScore );
 
 	void AddElement( Actor &a, const CStdString &sName );
+	// A player's frames, icons, meter and score; also for a late joiner.
+	void MakePlayerElements( PlayerNumber pn );
 	Actor *LoadActorFile( const CStdString &sGraphic, const CStdString &sName );
 
 	int m_InfoMode = 0;
@@ -122,6 +124,7 @@ private:
 	CStdString m_sFallbackCDTitlePath;
 	bool m_bChoiceMade = false, m_bOptionsChosen = false, m_bOptionsPromptOpen = false, m_bOptionsRepeatAllowed = false;
 	bool m_bSelectHeld = false;
+	bool m_bPlayerElements[NUM_PLAYERS] = { false, false };
 	CStdString m_sPreviewMusicPath;
 	const TimingData *m_pPreviewTiming = nullptr;
 	float m_fPreviewStart = 0, m_fPreviewLength = -1;
