@@ -260,9 +260,8 @@ void Actor::BeginDraw()
 		s.scale.x * m_baseScale.x * m_zoomFactor.x,
 		s.scale.y * m_baseScale.y * m_zoomFactor.y,
 		s.scale.z * m_baseScale.z * m_zoomFactor.z );
-	// The actor's own placement applies to what it draws before its
-	// parents' (already on the stack): a zoomed child inside a moved frame
-	// must not scale the frame's offset.
+	// The actor's own transform applies to what it draws before its
+	// parents' do: a zoomed child keeps its place in a moved frame.
 	DISPLAY->PostMultMatrix( m );
 
 	if( m_fPreRotationSkew != 0 )

@@ -71,6 +71,33 @@ Actor *ScreenSelectMusic::LoadActorFile( const CStdString &sGraphic, const CStdS
 	return p;
 }
 
+void ScreenSelectMusic::MakePlayerElements( PlayerNumber p )
+{
+	if( m_bPlayerElements[p] )
+		return;
+	m_bPlayerElements[p] = true;
+	const int n = p + 1;
+	m_sprDifficultyFrame[p].Load( THEME->GetPathG( m_sName + ssprintf( " difficulty frame p%d", n ), true ) );
+	m_sprDifficultyFrame[p].EnableAnimation( false );
+	AddElement( m_sprDifficultyFrame[p], ssprintf( "DifficultyFrameP%d", n ) );
+	m_DifficultyIcon[p].Load( THEME->GetPathG( m_sName + " difficulty icons 1x6", true ) );
+	AddElement( m_DifficultyIcon[p], ssprintf( "DifficultyIconP%d", n ) );
+	m_sprAutogenIcon[p].Load( THEME->GetPathG( m_sName + " autogen", true ) );
+	m_sprAutogenIcon[p].EnableAnimation( false );
+	AddElement( m_sprAutogenIcon[p], ssprintf( "AutogenIconP%d", n ) );
+	m_sprMeterFrame[p].Load( THEME->GetPathG( m_sName + ssprintf( " meter frame p%d", n ), true ) );
+	m_sprMeterFrame[p].EnableAnimation( false );
+	AddElement( m_sprMeterFrame[p], ssprintf( "MeterFrameP%d", n ) );
+	m_DifficultyMeter[p].Load( THEME->GetMetric( m_sName, "MeterType" ) );
+	AddElement( m_DifficultyMeter[p], ssprintf( "MeterP%d", n ) );
+	m_sprHighScoreFrame[p].Load( THEME->GetPathG( m_sName + ssprintf( " score frame p%d", n ), true ) );
+	AddElement( m_sprHighScoreFrame[p], ssprintf( "ScoreFrameP%d", n ) );
+	m_textHighScore[p].LoadFromFont( THEME->GetPathF( m_sName + " score" ) );
+	m_textHighScore[p].SetShadowLength( 0 );
+	m_textHighScore[p].SetDiffuse( THEME->GetMetricC( "Common", ssprintf( "ColorP%d", n ) ) );
+	AddElement( m_textHighScore[p], ssprintf( "ScoreP%d", n ) );
+}
+
 void ScreenSelectMusic::Init()
 {
 	m_bSelectHeld = false;
@@ -127,28 +154,7 @@ void ScreenSelectMusic::Init()
 	AddElement( m_MachineRank, "MachineRank" );
 
 	for( PlayerNumber p: HumanPlayers() )
-	{
-		const int n = p + 1;
-		m_sprDifficultyFrame[p].Load( THEME->GetPathG( m_sName + ssprintf( " difficulty frame p%d", n ), true ) );
-		m_sprDifficultyFrame[p].EnableAnimation( false );
-		AddElement( m_sprDifficultyFrame[p], ssprintf( "DifficultyFrameP%d", n ) );
-		m_DifficultyIcon[p].Load( THEME->GetPathG( m_sName + " difficulty icons 1x6", true ) );
-		AddElement( m_DifficultyIcon[p], ssprintf( "DifficultyIconP%d", n ) );
-		m_sprAutogenIcon[p].Load( THEME->GetPathG( m_sName + " autogen", true ) );
-		m_sprAutogenIcon[p].EnableAnimation( false );
-		AddElement( m_sprAutogenIcon[p], ssprintf( "AutogenIconP%d", n ) );
-		m_sprMeterFrame[p].Load( THEME->GetPathG( m_sName + ssprintf( " meter frame p%d", n ), true ) );
-		m_sprMeterFrame[p].EnableAnimation( false );
-		AddElement( m_sprMeterFrame[p], ssprintf( "MeterFrameP%d", n ) );
-		m_DifficultyMeter[p].Load( THEME->GetMetric( m_sName, "MeterType" ) );
-		AddElement( m_DifficultyMeter[p], ssprintf( "MeterP%d", n ) );
-		m_sprHighScoreFrame[p].Load( THEME->GetPathG( m_sName + ssprintf( " score frame p%d", n ), true ) );
-		AddElement( m_sprHighScoreFrame[p], ssprintf( "ScoreFrameP%d", n ) );
-		m_textHighScore[p].LoadFromFont( THEME->GetPathF( m_sName + " score" ) );
-		m_textHighScore[p].SetShadowLength( 0 );
-		m_textHighScore[p].SetDiffuse( THEME->GetMetricC( "Common", ssprintf( "ColorP%d", n ) ) );
-		AddElement( m_textHighScore[p], ssprintf( "ScoreP%d", n ) );
-	}
+		MakePlayerElements( p );
 	m_MusicSortDisplay.Set( GAMESTATE->m_SortOrder );
 	AddElement( m_MusicSortDisplay, "SortIcon" );
 	m_pBalloonLong = LoadActorFile( "balloon long", "Balloon" );
@@ -193,7 +199,9 @@ void ScreenSelectMusic::DrawPrimitives()
 	DISPLAY->CameraPushMatrix();
 	DISPLAY->LoadMenuPerspective( FOV, ScreenDimensions::GetScreenWidth(), ScreenDimensions::GetScreenHeight(), FOV_CENTER_X, FOV_CENTER_Y );
 	ScreenWithMenuElements::DrawPrimitives();
-	m_sprOptionsMessage.Draw();
+	// The options message belongs to the choice: none before Start.
+	if( m_bChoiceMade )
+		m_sprOptionsMessage.Draw();
 	m_bgOptionsOut.Draw();
 	m_bgNoOptionsOut.Draw();
 	DISPLAY->CameraPopMatrix();

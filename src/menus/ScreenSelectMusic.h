@@ -135,6 +135,8 @@ private:
 	void AddStatsTweenedElements( std::vector<Actor *> &v );
 
 	void AddElement( Actor &a, const CStdString &sName );
+	// A player's frames, icons, meter and score; also for a late joiner.
+	void MakePlayerElements( PlayerNumber pn );
 	Actor *LoadActorFile( const CStdString &sGraphic, const CStdString &sName );
 
 	int m_InfoMode = 0;
@@ -144,6 +146,7 @@ private:
 	CStdString m_sFallbackCDTitlePath;
 	bool m_bChoiceMade = false, m_bOptionsChosen = false, m_bOptionsPromptOpen = false, m_bOptionsRepeatAllowed = false;
 	bool m_bSelectHeld = false;
+	bool m_bPlayerElements[NUM_PLAYERS] = { false, false };
 	CStdString m_sPreviewMusicPath;
 	const TimingData *m_pPreviewTiming = nullptr;
 	float m_fPreviewStart = 0, m_fPreviewLength = -1;

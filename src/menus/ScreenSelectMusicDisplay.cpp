@@ -176,10 +176,11 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 	{
 		if( pCourse == nullptr )
 			break;
-		// A course without a trail at the middle difficulty still shows; it
-		// just offers no trail until the player moves to one that exists.
+		// A course without a trail at the middle difficulty still shows and
+		// plays its music, but offers no trail to choose.
 		Trail *pTrail = pCourse->GetTrail( st, COURSE_DIFFICULTY_REGULAR );
-		pCourse->GetTrails( m_vTrailList, st );
+		if( pTrail )
+			pCourse->GetTrails( m_vTrailList, st );
 		m_sPreviewMusicPath = THEME->GetPathS( m_sName + " course music", true );
 		m_fPreviewStart = 0;
 		m_fPreviewLength = -1;

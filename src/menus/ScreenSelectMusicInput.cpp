@@ -77,6 +77,8 @@ bool ScreenSelectMusic::LateJoin( PlayerNumber pn )
 	PlayerState *ps = GAMESTATE->m_pPlayerState[pn];
 	ps->m_PlayerOptions = PlayerOptions();
 	ps->m_PlayerOptions.FromString( PREFSMAN->m_sDefaultModifiers );
+	MakePlayerElements( pn );
+	SortByDrawOrder();
 	MESSAGEMAN->Broadcast( "PlayerJoined" );
 	return true;
 }

@@ -125,6 +125,30 @@ TEST_F( ActorFrameTest, OwnCameraDrawsInAPerspectiveInsideACameraPush )
 	EXPECT_NE( aFrame, m_Display->Draws()[0].aScreen );
 }
 
+// A child's zoom and rotation act about its own place: the frame's move is
+// not zoomed with it.
+TEST_F( ActorFrameTest, ZoomedAndTurnedChildKeepsItsPlaceInAMovedFrame )
+{
+	m_Frame.AddChild( &m_A );
+	m_Frame.SetXY( 200, 100 );
+	m_A.SetXY( 20, 0 );
+	m_A.SetZoom( 0.5f );
+	m_A.SetRotationZ( 90 );
+	DrawDump( m_Frame );
+	const std::vector<RageVector2> &v = m_Display->Draws()[0].aScreen;
+	ASSERT_EQ( v.size(), 4u );
+	float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+	for( const RageVector2 &p: v )
+	{
+		x0 = std::min( x0, p.x ), x1 = std::max( x1, p.x );
+		y0 = std::min( y0, p.y ), y1 = std::max( y1, p.y );
+	}
+	EXPECT_NEAR( ( x0 + x1 ) / 2, 220, 1e-3 );
+	EXPECT_NEAR( ( y0 + y1 ) / 2, 100, 1e-3 );
+	EXPECT_NEAR( x1 - x0, 5, 1e-3 );
+	EXPECT_NEAR( y1 - y0, 5, 1e-3 );
+}
+
 TEST_F( ActorFrameTest, MessagesReachChildrenThroughTheirFrame )
 {
 	AddAll();

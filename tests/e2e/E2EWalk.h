@@ -8,7 +8,7 @@
 //   shot NAME     shift+Print; the picture is compared with NAME.png
 //   exit CODE     the engine ends with that code
 //   probe KEY SHOT  a check of the goldens: KEY added before SHOT must make
-//                   that shot differ
+//                   that shot differ (a walk may have several)
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -22,12 +22,16 @@ struct Step
 {
 	std::string sKind, sArg;
 };
+struct Probe
+{
+	std::string sKey, sShot;
+};
 struct Walk
 {
 	std::vector<Step> aSteps;
 	std::vector<std::string> asScreens, asShots;
 	int iExitCode = 0;
-	std::string sProbeKey, sProbeShot;
+	std::vector<Probe> aProbes;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -64,8 +68,7 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			const size_t iLast = step.sArg.rfind( ' ' );
 			if( iLast == std::string::npos )
 				return "probe needs a key and a shot: " + sLine;
-			out.sProbeKey = step.sArg.substr( 0, iLast );
-			out.sProbeShot = step.sArg.substr( iLast + 1 );
+			out.aProbes.push_back( { step.sArg.substr( 0, iLast ), step.sArg.substr( iLast + 1 ) } );
 			continue;
 		}
 		else if( step.sKind != "wait" && step.sKind != "key" )

@@ -85,28 +85,32 @@ TEST_P( E2E, WalkMatchesItsGoldens )
 	}
 }
 
-// The walk's probe (a key added before one shot) changes that picture past
-// the tolerance and leaves the shots before it alone: the goldens do catch a
-// wrong screen.
+// Each of the walk's probes (a key added before one shot) changes that
+// picture past the tolerance and leaves the shots before it alone: the
+// goldens do catch a wrong screen.
 TEST_P( E2E, ProbeFailsOnItsShot )
 {
-	if( m_Walk.sProbeKey.empty() || getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) )
+	if( m_Walk.aProbes.empty() || getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) )
 		GTEST_SKIP() << "no probe";
-	EngineRun run( m_Walk, m_Walk.sProbeKey, m_Walk.sProbeShot );
-	ASSERT_TRUE( run.x.IsRunning() );
-	const auto it = std::find( m_Walk.asShots.begin(), m_Walk.asShots.end(), m_Walk.sProbeShot );
-	ASSERT_NE( it, m_Walk.asShots.end() );
-	const size_t iProbe = it - m_Walk.asShots.begin();
-	for( size_t i = 0; i <= iProbe; ++i )
+	for( const E2EWalk::Probe &probe: m_Walk.aProbes )
 	{
-		ImageCompare::Image shot, golden;
-		ASSERT_EQ( ImageCompare::LoadPNG( run.Shot( i ), shot ), "" ) << run.sOutput;
-		ASSERT_EQ( ImageCompare::LoadPNG( WalkFolder( GetParam() ) + "/" + m_Walk.asShots[i] + ".png", golden ), "" );
-		const ImageCompare::Difference d = ImageCompare::Compare( shot, golden, 16 );
-		if( i < iProbe )
-			EXPECT_EQ( d.iDiffering, 0 ) << m_Walk.asShots[i];
-		else
-			EXPECT_GT( d.iDiffering, 0 ) << m_Walk.asShots[i];
+		SCOPED_TRACE( probe.sKey + " before " + probe.sShot );
+		EngineRun run( m_Walk, probe.sKey, probe.sShot );
+		ASSERT_TRUE( run.x.IsRunning() );
+		const auto it = std::find( m_Walk.asShots.begin(), m_Walk.asShots.end(), probe.sShot );
+		ASSERT_NE( it, m_Walk.asShots.end() );
+		const size_t iProbe = it - m_Walk.asShots.begin();
+		for( size_t i = 0; i <= iProbe; ++i )
+		{
+			ImageCompare::Image shot, golden;
+			ASSERT_EQ( ImageCompare::LoadPNG( run.Shot( i ), shot ), "" ) << run.sOutput;
+			ASSERT_EQ( ImageCompare::LoadPNG( WalkFolder( GetParam() ) + "/" + m_Walk.asShots[i] + ".png", golden ), "" );
+			const ImageCompare::Difference d = ImageCompare::Compare( shot, golden, 16 );
+			if( i < iProbe )
+				EXPECT_EQ( d.iDiffering, 0 ) << m_Walk.asShots[i];
+			else
+				EXPECT_GT( d.iDiffering, 0 ) << m_Walk.asShots[i];
+		}
 	}
 }
 

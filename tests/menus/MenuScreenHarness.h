@@ -15,6 +15,8 @@
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
 #include "gamestate/GameState.h"
+#include "input/InputFilter.h"
+#include "input/InputMapper.h"
 #include "input/InputQueue.h"
 #include "charts/Game.h"
 #include "sound/GameSoundRequestLog.h"
@@ -103,6 +105,22 @@ public:
 		GameInput gi;
 		gi.controller = (GameController) pn;
 		SCREENMAN->Input( DeviceInput(), type, gi, mi, StyleInput() );
+	}
+	// A menu button held down or let go on the device the mapper maps it
+	// to, so that screens asking the mapper what is held see it; the event
+	// goes to the screen as well (a first press or a release).
+	void Hold( PlayerNumber pn, MenuButton mb, bool bDown )
+	{
+		GameInput agi[4];
+		INPUTMAPPER->MenuToGame( MenuInput( pn, mb ), agi );
+		DeviceInput di;
+		bool bMapped = false;
+		for( int i = 0; i < 4 && !bMapped; ++i )
+			for( int iSlot = 0; agi[i].IsValid() && iSlot < InputMapper::NUM_GAME_TO_DEVICE_SLOTS && !bMapped; ++iSlot )
+				bMapped = INPUTMAPPER->GameToDevice( agi[i], iSlot, di );
+		ASSERT_TRUE( bMapped ) << "no key for menu button " << mb << " of player " << pn;
+		INPUTFILTER->ButtonPressed( DeviceInput( di.device, di.button, bDown ? 1.0f : 0.0f, RageTimer() ), bDown );
+		Press( pn, mb, bDown ? IET_FIRST_PRESS : IET_RELEASE );
 	}
 	// Game buttons of a player's controller into the input queue, as the
 	// game loop remembers them, for codes; then the menu button of the last.

@@ -4,7 +4,9 @@
 #include "charts/Steps.h"
 #include "menus/ScreenSelectMusic.h"
 #include "songs/Song.h"
+#include "config/PrefsManager.h"
 #include "sound/GameSoundManager.h"
+#include "themes/MessageManager.h"
 
 namespace
 {
@@ -22,12 +24,14 @@ std::vector<std::string> Metrics( const std::vector<std::string> &asExtra = {} )
 struct SelectMusic
 {
 	MenuHarness h;
-	explicit SelectMusic( const std::vector<std::string> &asExtra = {} ): h( Metrics( asExtra ) )
+	explicit SelectMusic( const std::vector<std::string> &asExtra = {}, bool bVersus = false, PlayMode pm = PLAY_MODE_REGULAR ): h( Metrics( asExtra ) )
 	{
 		GAMESTATE->JoinPlayer( PLAYER_1 );
+		if( bVersus )
+			GAMESTATE->JoinPlayer( PLAYER_2 );
 		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		GAMESTATE->m_PlayMode = pm;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), bVersus ? "versus" : "single" ) );
 		h.Show( "ScreenSelectMusic" );
 	}
 	ScreenSelectMusic *Screen() { return h.TopAs<ScreenSelectMusic>(); }
@@ -156,4 +160,169 @@ TEST( SelectMusic, StatsWidgetsFollowTheChosenChart )
 	EXPECT_EQ( scr.GetPane( PLAYER_1 ).GetText( SONG_NUM_STEPS ).GetText(),
 		ssprintf( "%.0f", pSteps->GetOriginal()->GetRadarValues()[RADAR_TAPS] ) );
 	EXPECT_TRUE( scr.GetGraph().IsMountainShown( RADAR_STREAM ) );
+}
+
+namespace
+{
+// Counts the broadcasts of one message while it lives.
+struct MessageCounter: IMessageSubscriber
+{
+	CStdString m_sMessage;
+	int &m_iCount;
+	MessageCounter( const CStdString &sMessage, int &iCount ): m_sMessage( sMessage ), m_iCount( iCount ) { MESSAGEMAN->Subscribe( this, sMessage ); }
+	~MessageCounter() override { MESSAGEMAN->Unsubscribe( this, m_sMessage ); }
+	void HandleMessage( const CStdString & ) override { ++m_iCount; }
+};
+
+}
+
+// Held buttons come from the input mapper: one side holding Left moves the
+// wheel on; the other side holding Right as well stops it.
+TEST( SelectMusic, OppositeHeldDirectionsStopTheWheel )
+{
+	SelectMusic s( {}, true );
+	ASSERT_NE( s.Screen(), nullptr );
+	MusicWheel &w = s.Screen()->GetWheel();
+	s.h.Hold( PLAYER_1, MENU_BUTTON_LEFT, true );
+	s.h.Frames( 40 );
+	EXPECT_TRUE( w.IsMoving() );
+	s.h.Hold( PLAYER_2, MENU_BUTTON_RIGHT, true );
+	s.h.Frames( 40 );
+	EXPECT_FALSE( w.IsMoving() );
+	s.h.Hold( PLAYER_2, MENU_BUTTON_RIGHT, false );
+	s.h.Hold( PLAYER_1, MENU_BUTTON_LEFT, false );
+}
+
+// With the options prompt, Start held on from the choice repeats too early
+// to count and leaves to the next screen, stopping the music; a fresh press
+// while the prompt shows goes to the options screen and keeps the music.
+TEST( SelectMusic, HeldStartIsNoOptionsChoiceButAFreshOneIs )
+{
+	for( const bool bFresh: { false, true } )
+	{
+		SCOPED_TRACE( bFresh ? "fresh press at 0.3 s" : "held 0.4 s" );
+		SelectMusic s( { "ScreenSelectMusic::OptionsMenuAvailable=1", "ScreenSelectMusic::ShowOptionsMessageSeconds=1" } );
+		ASSERT_NE( s.Screen(), nullptr );
+		ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+		s.h.Frames( 40 );
+		SOUND->Flush();
+		ASSERT_NE( SOUND->GetMusicPath(), "" );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, true );
+		ASSERT_TRUE( s.Screen()->IsChoiceMade() );
+		for( int f = 0; f < 24; f += 6 )
+		{
+			s.h.Frames( 6 );
+			if( bFresh && f == 12 )
+			{
+				s.h.Hold( PLAYER_1, MENU_BUTTON_START, false );
+				s.h.Hold( PLAYER_1, MENU_BUTTON_START, true );
+			}
+			else
+				s.h.Press( PLAYER_1, MENU_BUTTON_START, IET_FAST_REPEAT );
+		}
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, false );
+		EXPECT_EQ( s.Screen()->IsOptionsChosen(), bFresh );
+		s.h.Frames( 300 );
+		EXPECT_EQ( s.h.Top(), bFresh ? "SOptions" : "SNext" );
+		SOUND->Flush();
+		EXPECT_EQ( SOUND->GetMusicPath() != "", bFresh ) << SOUND->GetMusicPath();
+	}
+}
+
+// A late join in pay mode takes coins only when there are enough, on a first
+// press or a repeat alike; it then plays in the current game's "versus"
+// style with the other side's steps.
+TEST( SelectMusic, LateJoinNeedsTheCoinsAndTakesTheGamesVersusStyle )
+{
+	for( const char *szGame: { "dance", "pump" } )
+	{
+		SCOPED_TRACE( szGame );
+		SelectMusic s;
+		ASSERT_NE( s.Screen(), nullptr );
+		const Game *pGame = GameManager::StringToGame( szGame );
+		ASSERT_NE( pGame, nullptr );
+		GAMESTATE->m_pCurGame = pGame;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( pGame, "single" ) );
+		PREFSMAN->m_bLateJoin.Set( true );
+		PREFSMAN->m_CoinMode.Set( PrefsManager::COIN_MODE_PAY );
+		PREFSMAN->m_iCoinsPerCredit.Set( 2 );
+		GAMESTATE->m_iCoins = 1;
+		int iJoined = 0;
+		MessageCounter joined( "PlayerJoined", iJoined );
+		s.h.Press( PLAYER_2, MENU_BUTTON_START );
+		s.h.Press( PLAYER_2, MENU_BUTTON_START, IET_SLOW_REPEAT );
+		EXPECT_FALSE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
+		EXPECT_EQ( GAMESTATE->m_iCoins, 1 );
+		EXPECT_EQ( iJoined, 0 );
+
+		GAMESTATE->m_iCoins = 3;
+		s.h.Press( PLAYER_2, MENU_BUTTON_START );
+		EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
+		EXPECT_EQ( GAMESTATE->m_iCoins, 1 );
+		EXPECT_EQ( iJoined, 1 );
+		EXPECT_EQ( GAMESTATE->GetCurrentStyle(), GameManager::GameAndStringToStyle( pGame, "versus" ) );
+		ASSERT_NE( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), nullptr );
+		EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_2].Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
+		s.h.Frames( 30 ); // the joiner's elements draw and follow the wheel
+		s.h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+		s.h.Frames( 30 );
+		PREFSMAN->m_CoinMode.Set( PrefsManager::COIN_MODE_HOME );
+	}
+}
+
+// F9 flips the native-language preference and rebuilds the rows; other
+// press types of F9 do nothing.
+TEST( SelectMusic, F9TogglesNativeLanguage )
+{
+	SelectMusic s;
+	ASSERT_NE( s.Screen(), nullptr );
+	const bool bBefore = PREFSMAN->m_bShowNativeLanguage;
+	DeviceInput f9( DEVICE_KEYBOARD, (DeviceButton) 141 );
+	s.Screen()->Input( f9, IET_FIRST_PRESS, GameInput(), MenuInput(), StyleInput() );
+	EXPECT_NE( (bool) PREFSMAN->m_bShowNativeLanguage, bBefore );
+	s.Screen()->Input( f9, IET_SLOW_REPEAT, GameInput(), MenuInput(), StyleInput() );
+	EXPECT_NE( (bool) PREFSMAN->m_bShowNativeLanguage, bBefore );
+	PREFSMAN->m_bShowNativeLanguage.Set( bBefore );
+}
+
+// In Rave difficulties are locked: one player's change moves both.
+TEST( SelectMusic, RaveDifficultyChangeMovesBothPlayers )
+{
+	SelectMusic s( {}, true, PLAY_MODE_RAVE );
+	ASSERT_NE( s.Screen(), nullptr );
+	ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+	s.Screen()->ChangeDifficulty( PLAYER_1, -1 );
+	ASSERT_NE( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), nullptr );
+	EXPECT_EQ( s.Screen()->GetSelectedIndex( PLAYER_2 ), s.Screen()->GetSelectedIndex( PLAYER_1 ) );
+	EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_2].Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
+	EXPECT_EQ( GAMESTATE->m_PreferredDifficulty[PLAYER_2].Get(), GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get() );
+}
+
+// The announcer after choosing a song the machine never played.
+TEST( SelectMusic, ChoiceCommentForASongNeverPlayed )
+{
+	SelectMusic s;
+	ASSERT_NE( s.Screen(), nullptr );
+	ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+	s.h.Press( PLAYER_1, MENU_BUTTON_START );
+	EXPECT_EQ( s.Screen()->GetLastAnnouncerComment(), "select music comment new" );
+}
+
+// Without a style or a play mode the screen refuses to start, naming what
+// the theme must set.
+TEST( SelectMusicDeathTest, NoStyleOrPlayMode )
+{
+	testing::FLAGS_gtest_death_test_style = "threadsafe";
+	EXPECT_DEATH( {
+		MenuHarness h( Metrics() );
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		h.Show( "ScreenSelectMusic" );
+	}, "The Style has not been set.  A theme must set the Style before loading ScreenSelectMusic." );
+	EXPECT_DEATH( {
+		MenuHarness h( Metrics() );
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		h.Show( "ScreenSelectMusic" );
+	}, "The PlayMode has not been set.  A theme must set the PlayMode before loading ScreenSelectMusic." );
 }

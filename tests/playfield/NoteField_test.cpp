@@ -298,8 +298,8 @@ TEST_F( NoteFieldTest, ActiveAndPartlyHeldHolds )
 	Hold( 0, 1, 5, tn );
 	MakeField();
 	Frame();
-	// The head on the receptor (the receptor, the head and the held
-	// hold's flash there), none at its beat.
+	// The head on the receptor, with the half-size flash of the held hold
+	// centred there too (three quads), none at its beat.
 	EXPECT_EQ( QuadsAt( 224, 112 ), 3 );
 	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
 	EXPECT_FALSE( HasQuadAt( 224, 240 ) );
