@@ -1075,8 +1075,37 @@ void ScreenGameplay::FinishStageStatistics( bool bBackedOut )
 		}
 	}
 	if( !bBackedOut )
+	{
 		STATSMAN->m_vPlayedStageStats.push_back( STATSMAN->m_CurStageStats );
+		FOREACH_EnabledPlayer( p )
+			for( const CStdString &s: DescribeStats( STATSMAN->m_CurStageStats.m_player[p] ) )
+				Trace( ssprintf( "stats P%d %s", p + 1, s.c_str() ) );
+	}
 	GAMESTATE->RestoreSelectedOptions();
+}
+
+std::vector<CStdString> ScreenGameplay::DescribeStats( const PlayerStageStats &pss )
+{
+	std::vector<CStdString> v;
+	for( int t = TNS_HIT_MINE; t < NUM_TAP_NOTE_SCORES; ++t )
+		v.push_back( ssprintf( "%s %d", TapNoteScoreToString( (TapNoteScore) t ).c_str(), pss.iTapNoteScores[t] ) );
+	for( int h = HNS_NG; h < NUM_HOLD_NOTE_SCORES; ++h )
+		v.push_back( ssprintf( "Hold%s %d", HoldNoteScoreToString( (HoldNoteScore) h ).c_str(), pss.iHoldNoteScores[h] ) );
+	v.push_back( ssprintf( "Score %d", pss.iScore ) );
+	v.push_back( ssprintf( "DancePoints %d/%d", pss.iActualDancePoints, pss.iPossibleDancePoints ) );
+	v.push_back( ssprintf( "MaxCombo %d", pss.GetMaxCombo().cnt ) );
+	v.push_back( ssprintf( "SongsPassed %d", pss.iSongsPassed ) );
+	v.push_back( ssprintf( "SongsPlayed %d", pss.iSongsPlayed ) );
+	v.push_back( ssprintf( "Failed %d", pss.bFailed ) );
+	v.push_back( ssprintf( "GaveUp %d", pss.bGaveUp ) );
+	for( int r = 0; r < NUM_RADAR_CATEGORIES; ++r )
+		v.push_back( ssprintf( "Radar%s %.4f/%.4f", RadarCategoryToString( (RadarCategory) r ).c_str(),
+			pss.radarActual[(RadarCategory) r], pss.radarPossible[(RadarCategory) r] ) );
+	CStdString sSteps;
+	for( const Steps *pSteps: pss.vpPlayedSteps )
+		sSteps += ssprintf( "%s%s,%d", sSteps.empty() ? "" : " ", DifficultyToString( pSteps->GetDifficulty() ).c_str(), pSteps->GetMeter() );
+	v.push_back( "PlayedSteps " + sSteps );
+	return v;
 }
 
 // ---- Music and the frame.
@@ -1376,6 +1405,13 @@ void ScreenGameplay::PlayAssistTicks()
 
 // ---- The stage flow.
 
+namespace
+{
+ScreenGameplay::TraceFn g_TraceFn;
+}
+
+void ScreenGameplay::SetTraceFn( TraceFn fn ) { g_TraceFn = std::move( fn ); }
+
 // "--GameplayTrace=FILE": one line per stage event, with the music second
 // and the frame of the music the sound driver says is being heard.
 void ScreenGameplay::Trace( const CStdString &sEvent )
@@ -1397,10 +1433,14 @@ void ScreenGameplay::Trace( const CStdString &sEvent )
 			}
 		}
 	}
-	if( !s_pFile )
+	if( !s_pFile && !g_TraceFn )
 		return;
 	const long long iHeard = SOUNDMAN && m_pSoundMusic && !m_bClockMusic && m_pSoundMusic->IsPlaying() ?
 		(long long) SOUNDMAN->GetPosition( m_pSoundMusic ) : -1;
+	if( g_TraceFn )
+		g_TraceFn( GAMESTATE->m_fMusicSeconds, iHeard, sEvent );
+	if( !s_pFile )
+		return;
 	*s_pFile << ssprintf( "%.4f %lld %s\n", GAMESTATE->m_fMusicSeconds, iHeard, sEvent.c_str() );
 	s_pFile->flush();
 }
@@ -1489,7 +1529,10 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 {
 	StageStats &ss = STATSMAN->m_CurStageStats;
 	if( sm != SM_None )
-		Trace( ssprintf( "message %d %s", sm, ScreenMessageHelpers::ScreenMessageToString( sm ).c_str() ) );
+	{
+		const CStdString sName = ScreenMessageHelpers::ScreenMessageToString( sm );
+		Trace( ssprintf( "message %d", sm ) + ( sName.empty() ? "" : " " + sName ) );
+	}
 	if( m_bRefused )
 	{
 		// Nothing was played: Back and Next leave without statistics.

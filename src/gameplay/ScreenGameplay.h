@@ -25,6 +25,7 @@
 #include "widgets/BPMDisplay.h"
 #include "widgets/DifficultyIcon.h"
 #include "widgets/DifficultyMeter.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,7 @@ class ScoreDisplay;
 class ScoreKeeper;
 class Song;
 class Steps;
+struct PlayerStageStats;
 
 class ScreenGameplay: public ScreenWithMenuElements
 {
@@ -83,6 +85,14 @@ public:
 	// The stage was refused (no song, no steps, a mode it cannot play): the
 	// screen draws its base only.
 	bool IsRefused() const { return m_bRefused; }
+
+	// Where stage events go besides "--GameplayTrace": the music second, the
+	// frame the sound driver says is heard (-1 when none) and the event.
+	using TraceFn = std::function<void( float fMusicSeconds, long long iHeardFrame, const CStdString &sEvent )>;
+	static void SetTraceFn( TraceFn fn );
+	// A player's stage statistics as "NAME VALUE" lines, as the trace ends
+	// with them and "gametool play" prints them.
+	static std::vector<CStdString> DescribeStats( const PlayerStageStats &pss );
 
 	// Lua.
 	float GetLife( PlayerNumber pn, bool &bHasMeter ) const;
