@@ -16,6 +16,7 @@
 #include "gameplay/LifeMeterBar.h"
 #include "gameplay/LifeMeterBattery.h"
 #include "gameplay/LifeMeterTime.h"
+#include "gameplay/OnlineHooks.h"
 #include "gameplay/ScoreDisplayLifeTime.h"
 #include "gameplay/ScoreDisplayNormal.h"
 #include "gameplay/ScoreDisplayOni.h"
@@ -323,7 +324,9 @@ void ScreenGameplay::Init()
 		m_pCombinedLifeMeter = pTug;
 	}
 
-	// The online client is not connected in this build: nothing to tell it.
+	const OnlineHooks &online = ONLINEHOOKS();
+	if( online.StartRequest )
+		online.StartRequest( 0 );
 
 	if( !IsBattleOrRave() )
 		for( int p = 0; p < NUM_PLAYERS; ++p )
@@ -345,6 +348,24 @@ void ScreenGameplay::Init()
 			AddChild( pLM );
 			m_pLifeMeter[p] = pLM;
 		}
+
+	// The online scoreboard, on the side no player uses.
+	const PlayerNumber pnBoard = GAMESTATE->GetFirstDisabledPlayer();
+	if( online.Connected() && !GAMESTATE->PlayerUsingBothSides() && pnBoard != PLAYER_INVALID )
+	{
+		for( int c = 0; c < 3; ++c )
+		{
+			BitmapText &t = m_Scoreboard[c];
+			LoadFont( t, GetName(), "scoreboard" );
+			t.SetShadowLength( 0 );
+			t.SetName( ssprintf( "ScoreboardC%iP%i", c + 1, pnBoard + 1 ) );
+			ActorUtil::SetXYFromMetrics( &t, GetName() );
+			AddChild( &t );
+			t.SetText( online.GetScoreboard ? online.GetScoreboard( c ) : CStdString() );
+			t.SetVertAlign( align_top );
+		}
+		m_bShowScoreboard = true;
+	}
 
 	m_MaxCombo.SetName( "MaxCombo" );
 	LoadFont( m_MaxCombo, GetName(), "max combo" );
@@ -605,6 +626,8 @@ ScreenGameplay::~ScreenGameplay()
 	}
 	SAFE_DELETE( m_pCombinedLifeMeter );
 	StopMusic();
+	if( ONLINEHOOKS().Connected() && ONLINEHOOKS().ReportSongOver )
+		ONLINEHOOKS().ReportSongOver();
 
 	// A song read from a memory card is copied under "/@mem/": only that
 	// copy is the engine's to remove, never a file on the card.
@@ -1205,10 +1228,38 @@ void ScreenGameplay::Update( float fDeltaTime )
 	if( IsFirstUpdate() )
 	{
 		m_bWasUpdated = true;
+		LoadLights();
+		UpdateLights();
 		if( SOUND )
 			SOUND->PlayOnceFromAnnouncer( "gameplay intro" );
+		const OnlineHooks &online = ONLINEHOOKS();
 		if( GAMESTATE->m_bDemonstrationOrJukebox )
 			StartSongMusic( 0, 0 );
+		else if( online.Connected() )
+		{
+			// The server says when everyone starts: the music waits for it,
+			// then starts a fixed lead-in before the song.
+			StartSongMusic( 0, 0 );
+			StopMusic();
+			if( online.StartRequest )
+				online.StartRequest( 1 );
+			RageSoundParams p;
+			p.m_fStartSecond = g_fNetworkStartOffset;
+			p.m_bAccurateSync = true;
+			p.m_StopMode = StopMode::Continue;
+			if( m_bClockMusic )
+			{
+				m_fClockSeconds = g_fNetworkStartOffset;
+				m_bClockRunning = true;
+			}
+			else if( m_pSoundMusic )
+			{
+				m_pSoundMusic->SetParams( p );
+				m_pSoundMusic->SetPositionSeconds( g_fNetworkStartOffset );
+				m_pSoundMusic->StartPlaying();
+			}
+			UpdateSongPositionFromMusic( 0 );
+		}
 		else
 		{
 			const float fIn = m_In.GetLengthSeconds();
@@ -1305,6 +1356,19 @@ void ScreenGameplay::Update( float fDeltaTime )
 	m_BPMDisplay.ShowSingleBpm( GAMESTATE->m_fCurBPS * 60 );
 	UpdateAheadBehind();
 	PlayAssistTicks();
+	UpdateLights();
+
+	const OnlineHooks &online = ONLINEHOOKS();
+	if( online.Connected() )
+	{
+		FOREACH_EnabledPlayer( pn )
+			if( m_pLifeMeter[pn] && online.SetPlayerLife )
+				online.SetPlayerLife( pn, (int) ( m_pLifeMeter[pn]->GetLife() * 10000 ) );
+		if( m_bShowScoreboard && online.ChangedScoreboard )
+			for( int c = 0; c < 3; ++c )
+				if( online.ChangedScoreboard( c ) )
+					m_Scoreboard[c].SetText( online.GetScoreboard ? online.GetScoreboard( c ) : CStdString() );
+	}
 }
 
 void ScreenGameplay::HandleFailing( float fDeltaTime )
@@ -1497,6 +1561,9 @@ std::vector<Actor *> ScreenGameplay::GetTweenedElements()
 			(Actor *) &m_DifficultyIcon[p], (Actor *) &m_DifficultyMeter[p], (Actor *) &m_Player[p] } )
 			v.push_back( a );
 	}
+	if( m_bShowScoreboard )
+		for( BitmapText &t: m_Scoreboard )
+			v.push_back( &t );
 	v.erase( std::remove( v.begin(), v.end(), nullptr ), v.end() );
 	return v;
 }

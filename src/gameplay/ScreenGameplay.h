@@ -82,6 +82,8 @@ public:
 	const std::vector<AttackArray> &GetModifiersQueue( int iSlot ) const { return m_asModifiersQueue[iSlot]; }
 	const Transition &GetTransition( const CStdString &sName ) const;
 	RageSound *GetMusic() const { return m_pSoundMusic; }
+	// The online scoreboard column (0..2), or null when none is shown.
+	const BitmapText *GetScoreboard( int iColumn ) const { return m_bShowScoreboard ? &m_Scoreboard[iColumn] : nullptr; }
 	// The stage was refused (no song, no steps, a mode it cannot play): the
 	// screen draws its base only.
 	bool IsRefused() const { return m_bRefused; }
@@ -125,6 +127,10 @@ protected:
 	void PlaceSlot( int iSlot );
 	void ResetMetersAndDisplays( PlayerNumber pn );
 	void HandleFailing( float fDeltaTime );
+	// The cabinet lights and pad lamps of the stage; the lights code of the
+	// screen fills them.
+	virtual void LoadLights() {}
+	virtual void UpdateLights() {}
 
 	Player m_Player[NUM_SLOTS];
 	LifeMeter *m_pLifeMeter[NUM_PLAYERS];
@@ -186,6 +192,7 @@ protected:
 	RageSound m_soundAssistTick;
 	RageSound *m_pSoundMusic = nullptr;
 	bool m_bShowScoreboard = false;
+	BitmapText m_Scoreboard[3];
 	bool m_bCompareScores = false;
 	int m_iLastWinner = -1;
 	bool m_bCtrlHeld = false;

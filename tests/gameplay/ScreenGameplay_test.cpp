@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "../support/GameplayScreen.h"
+#include "gameplay/OnlineHooks.h"
 #include "songs/Course.h"
 #include "songs/Trail.h"
 #include <gtest/gtest.h>
@@ -277,6 +278,69 @@ TEST_F( GameplayTest, SetSongPositionBackRestartsThereAndJudgedNotesStayJudged )
 	Frames( 1 );
 	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, 1.0f, 0.02f );
 	EXPECT_EQ( LuaCount( "return GAMESTATE:GetScreenID()" ), 1 );
+}
+
+// A connected online client: what the screen tells it, and a scoreboard
+// whose columns it changes.
+struct OnlineGameplayTest: GameplayTest
+{
+	OnlineHooks m_Old = ONLINEHOOKS();
+	std::vector<std::string> m_asCalls;
+	CStdString m_sBoard[3] = { "A", "B", "C" };
+	bool m_bChanged[3] = {};
+	OnlineGameplayTest()
+	{
+		OnlineHooks &h = ONLINEHOOKS();
+		h.IsConnected = [] { return true; };
+		h.StartRequest = [this]( int i ) { m_asCalls.push_back( ssprintf( "start %d", i ) ); };
+		h.ReportSongOver = [this] { m_asCalls.push_back( "song over" ); };
+		h.SetPlayerLife = [this]( PlayerNumber pn, int i ) { m_asCalls.push_back( ssprintf( "life %d %d", pn, i ) ); };
+		h.ChangedScoreboard = [this]( int c ) { const bool b = m_bChanged[c]; m_bChanged[c] = false; return b; };
+		h.GetScoreboard = [this]( int c ) { return m_sBoard[c]; };
+	}
+	~OnlineGameplayTest() override
+	{
+		m_pScreenMan.reset();
+		ONLINEHOOKS() = m_Old;
+	}
+	int Calls( const std::string &s ) const { return (int) std::count( m_asCalls.begin(), m_asCalls.end(), s ); }
+};
+
+TEST_F( OnlineGameplayTest, TheScoreboardIsOnTheFreeSideAndTheServerHearsTheStage )
+{
+	Begin();
+	ASSERT_NE( Screen()->GetScoreboard( 0 ), nullptr );
+	for( int c = 0; c < 3; ++c )
+		EXPECT_EQ( Screen()->GetScoreboard( c )->GetName(), ssprintf( "ScoreboardC%dP2", c + 1 ) );
+	EXPECT_EQ( Screen()->GetScoreboard( 1 )->GetText(), "B" );
+	EXPECT_EQ( m_asCalls, std::vector<std::string>{ "start 0" } );
+
+	// The first update waits for the server, then starts at the network offset.
+	Frames( 1 );
+	EXPECT_EQ( Calls( "start 1" ), 1 );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, -3.0f, 0.02f );
+	Seconds( 1 );
+	const int iLife = (int) ( Screen()->GetLifeMeter( PLAYER_1 )->GetLife() * 10000 );
+	EXPECT_GT( Calls( ssprintf( "life 0 %d", iLife ) ), 60 );
+	EXPECT_EQ( Calls( "life 1 " + std::to_string( iLife ) ), 0 );
+
+	// Only a column that changed is read again.
+	m_sBoard[0] = "A2";
+	m_sBoard[2] = "C2";
+	m_bChanged[2] = true;
+	Frames( 1 );
+	EXPECT_EQ( Screen()->GetScoreboard( 0 )->GetText(), "A" );
+	EXPECT_EQ( Screen()->GetScoreboard( 2 )->GetText(), "C2" );
+
+	EXPECT_EQ( Calls( "song over" ), 0 );
+	m_pScreenMan.reset();
+	EXPECT_EQ( Calls( "song over" ), 1 );
+}
+
+TEST_F( GameplayTest, OfflineThereIsNoScoreboard )
+{
+	Begin();
+	EXPECT_EQ( Screen()->GetScoreboard( 0 ), nullptr );
 }
 
 struct TwoPlayerGameplayTest: GameplayTest
