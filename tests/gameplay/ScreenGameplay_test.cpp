@@ -116,6 +116,31 @@ TEST_F( GameplayTest, EndOfSongFailTypePlaysOnAndFailsWhenTheNotesEnd )
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 0 );
 }
 
+// Forty taps a quarter beat apart from beat 4, none stepped on.
+TEST_F( GameplayTest, FailAfter30MissesGivesUpAtTheThirtiethMiss )
+{
+	SetMetrics( "FailAfter30Misses=1\n" );
+	GAMESTATE->m_SongOptions.m_FailType = SongOptions::FAIL_OFF;
+	m_Chart.ClearAll();
+	for( int i = 0; i < 40; ++i )
+		AddTap( i % 4, 4 + i * 0.25f );
+	m_Song.m_fLastBeat = 4 + 39 * 0.25f;
+	Begin();
+	int iMissesWhenLeaving = -1;
+	for( int i = 0; i < 30 * 120 && Screen(); ++i )
+	{
+		Frames( 1 );
+		if( Screen() && iMissesWhenLeaving < 0 && Screen()->GetPlayState() == ScreenGameplay::PLAYSTATE_LEAVING )
+			iMissesWhenLeaving = Stats().iCurMissCombo;
+	}
+	EXPECT_EQ( iMissesWhenLeaving, 30 );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	const PlayerStageStats &pss = STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1];
+	EXPECT_TRUE( pss.bGaveUp );
+	EXPECT_TRUE( pss.bFailed );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+}
+
 TEST_F( GameplayTest, HoldingStartGivesUpAndReleasingOrSteppingCancels )
 {
 	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
@@ -453,6 +478,38 @@ TEST_F( CourseGameplayTest, TheSongsOfACoursePlayOneAfterAnother )
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 3 );
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].vpPlayedSongs.size(), 3u );
 	EXPECT_FLOAT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].radarPossible[RADAR_TAPS], 3 * 5 );
+}
+
+// The lua environment's "NextSong" while "NextCourseSong" is broadcast, and
+// the battery's lives when it is.
+struct NextSongWatcher: IMessageSubscriber
+{
+	std::vector<std::string> m_asSeen;
+	std::function<float()> m_fnLife;
+	NextSongWatcher() { MESSAGEMAN->Subscribe( this, "NextCourseSong" ); }
+	~NextSongWatcher() override { MESSAGEMAN->Unsubscribe( this, "NextCourseSong" ); }
+	void HandleMessage( const CStdString & ) override
+	{
+		m_asSeen.push_back( GAMESTATE->m_mapEnv.count( "NextSong" ) ? GAMESTATE->m_mapEnv["NextSong"] : "(none)" );
+		m_asSeen.push_back( ssprintf( "%.2f", m_fnLife() ) );
+	}
+};
+
+TEST_F( CourseGameplayTest, ABatteryCourseCarriesItsLivesAndNamesTheNextSongOnlyWhileAnnouncing )
+{
+	GAMESTATE->m_SongOptions.m_LifeType = SongOptions::LIFE_BATTERY;
+	GAMESTATE->m_SongOptions.m_iBatteryLives = 10;
+	m_Song.m_sSongDir = "/Songs/Group/Fixture/";
+	NextSongWatcher w;
+	w.m_fnLife = [this] { return Screen()->GetLifeMeter( PLAYER_1 )->GetLife(); };
+	Begin();
+	// Every tap missed: five lives lost a song, one gained at its end.
+	RunToEnd( 60 );
+	EXPECT_EQ( w.m_asSeen, ( std::vector<std::string>{ "/Songs/Group/Fixture/", "0.60", "/Songs/Group/Fixture/", "0.20" } ) );
+	EXPECT_EQ( GAMESTATE->m_mapEnv.count( "NextSong" ), 0u );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	EXPECT_TRUE( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].bFailed );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 2 );
 }
 
 TEST_F( CourseGameplayTest, GivingUpInTheSecondSongStillCountsTheRadarOfTheThird )
