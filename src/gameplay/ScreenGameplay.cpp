@@ -1198,6 +1198,7 @@ void ScreenGameplay::UpdateSongPositionFromMusic( float fDeltaTime )
 		return;
 	RageTimer tm;
 	const float fSeconds = m_pSoundMusic->GetPositionSeconds( nullptr, &tm );
+	m_iHeardFrameAtUpdate = SOUNDMAN ? (long long) SOUNDMAN->GetPosition( m_pSoundMusic ) : -1;
 	const float fAdjust = SOUND ? GameSoundManager::GetFrameTimingAdjustment( fDeltaTime ) : 0;
 	GAMESTATE->UpdateSongPosition( fSeconds + fAdjust, pSong->m_Timing, tm + fAdjust, fSeconds, tm );
 }
@@ -1499,8 +1500,9 @@ void ScreenGameplay::Trace( const CStdString &sEvent )
 	}
 	if( !s_pFile && !g_TraceFn )
 		return;
-	const long long iHeard = SOUNDMAN && m_pSoundMusic && !m_bClockMusic && m_pSoundMusic->IsPlaying() ?
-		(long long) SOUNDMAN->GetPosition( m_pSoundMusic ) : -1;
+	// The frame heard when the song position was last read from the music,
+	// so the two go together however long the frame has run since.
+	const long long iHeard = SOUNDMAN && m_pSoundMusic && !m_bClockMusic && m_pSoundMusic->IsPlaying() ? m_iHeardFrameAtUpdate : -1;
 	if( g_TraceFn )
 		g_TraceFn( GAMESTATE->m_fMusicSeconds, iHeard, sEvent );
 	if( !s_pFile )

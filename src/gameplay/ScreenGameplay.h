@@ -206,6 +206,7 @@ protected:
 	bool m_bClockMusic = false;
 	bool m_bClockRunning = false;
 	float m_fClockSeconds = 0;
+	long long m_iHeardFrameAtUpdate = -1;
 	int m_iAssistTickRow = -1;
 	bool m_bInGameplayLeadIn = false;
 };

@@ -1,9 +1,12 @@
+// ThreadSanitizer: AnnouncerGameplayTest\..*
 #include "core/global.h"
 #include "../support/GameplayScreen.h"
 #include "gameplay/OnlineHooks.h"
+#include "sound/GameSoundManager.h"
 #include "songs/Course.h"
 #include "songs/Trail.h"
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace PlayerReplay;
 
@@ -75,6 +78,68 @@ TEST_F( GameplayTest, AutoplayClearsTheSongAndClosesTheStageStatistics )
 	EXPECT_EQ( pss.iTapNoteScores[TNS_MARVELOUS], 0 );
 	EXPECT_EQ( Count( "M FailP1" ), 0 );
 	EXPECT_GT( pss.radarPossible[RADAR_TAPS], 0 );
+}
+
+// The announcer folders a stage asks for, in order, from the sound thread.
+std::mutex g_AnnouncerLock;
+std::vector<std::string> g_asAnnouncer;
+CStdString RecordAnnouncer( const CStdString &sFolder )
+{
+	std::lock_guard<std::mutex> l( g_AnnouncerLock );
+	g_asAnnouncer.push_back( sFolder );
+	return CStdString();
+}
+
+struct AnnouncerGameplayTest: GameplayTest
+{
+	GameSoundManager *m_pSound = new GameSoundManager;
+	AnnouncerGameplayTest()
+	{
+		SOUND = m_pSound;
+		g_asAnnouncer.clear();
+		GameSoundManager::SetAnnouncerPathFn( &RecordAnnouncer );
+	}
+	~AnnouncerGameplayTest() override
+	{
+		m_pScreenMan.reset();
+		SOUND = nullptr;
+		SAFE_DELETE( m_pSound );
+		GameSoundManager::SetAnnouncerPathFn( nullptr );
+	}
+	std::vector<std::string> Heard()
+	{
+		m_pSound->Flush();
+		std::lock_guard<std::mutex> l( g_AnnouncerLock );
+		std::vector<std::string> v;
+		for( const std::string &s: g_asAnnouncer )
+			if( s.compare( 0, 16, "gameplay comment" ) != 0 )
+				v.push_back( s );
+		return v;
+	}
+};
+
+TEST_F( AnnouncerGameplayTest, AClearedAndAFailedStageSayTheirLines )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	RunToEnd();
+	// The first of three stages; the screen base says its own intro too.
+	EXPECT_EQ( Heard(), ( std::vector<std::string>{ "gameplay intro", "ScreenGameplay intro", "gameplay ready",
+		"gameplay here we go normal", "gameplay cleared" } ) );
+
+	g_asAnnouncer.clear();
+	PREFSMAN->m_iAutoPlay.Set( PC_HUMAN );
+	STATSMAN->m_vPlayedStageStats.clear();
+	Begin();
+	for( int i = 0; i < 40 * 120 && Screen(); ++i )
+	{
+		Frames( 1 );
+		if( Screen() && Screen()->GetLifeMeter( PLAYER_1 ) && Screen()->GetPlayState() == ScreenGameplay::PLAYSTATE_PLAYING )
+			Screen()->GetLifeMeter( PLAYER_1 )->SetLife( 0 );
+	}
+	const std::vector<std::string> v = Heard();
+	ASSERT_FALSE( v.empty() );
+	EXPECT_EQ( v.back(), "gameplay failed" );
 }
 
 TEST_F( GameplayTest, ImmediateFailOnTheBarFailsOnceAndShowsFailed )
