@@ -14,6 +14,7 @@
 #include "engine/Screen.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
+#include "gameplay/ReplayScript.h"
 #include "gamestate/GameState.h"
 #include "input/InputFilter.h"
 #include "input/InputMapper.h"
@@ -49,8 +50,12 @@ CStdString g_sPendingSystemMessage;
 int g_iLastSeenFPS = 0;
 std::vector<InputEvent> g_InputEvents;
 
-// Scripted key events by frame number.
+// Scripted key events by frame number, and those by music second
+// ("@SECONDS KEY down|up"), in order, with the next one still to send.
 std::multimap<int, std::pair<DeviceButton, bool>> g_InputScript;
+struct TimedKey { double fSeconds; DeviceButton b; bool bDown; };
+std::vector<TimedKey> g_TimedInputScript;
+size_t g_iNextTimedKey = 0;
 int g_iFrame = 0;
 
 bool Held( int iKey )
@@ -63,6 +68,13 @@ void FeedScriptedInput()
 	auto range = g_InputScript.equal_range( g_iFrame );
 	for( auto it = range.first; it != range.second; ++it )
 		INPUTFILTER->ButtonPressed( DeviceInput( DEVICE_KEYBOARD, it->second.first, it->second.second ? 1.0f : 0.0f, RageTimer() ), it->second.second );
+	// Timed keys go in the first frame whose music seconds reach them.
+	for( ; g_iNextTimedKey < g_TimedInputScript.size() && GAMESTATE &&
+		GAMESTATE->m_fMusicSeconds >= g_TimedInputScript[g_iNextTimedKey].fSeconds; ++g_iNextTimedKey )
+	{
+		const TimedKey &k = g_TimedInputScript[g_iNextTimedKey];
+		INPUTFILTER->ButtonPressed( DeviceInput( DEVICE_KEYBOARD, k.b, k.bDown ? 1.0f : 0.0f, RageTimer() ), k.bDown );
+	}
 }
 
 bool HandleGlobalInputs( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const MenuInput &MenuI, const StyleInput &StyleI )
@@ -160,6 +172,8 @@ void SetPendingSystemMessage( const CStdString &sMessage )
 bool LoadInputScript( const CStdString &sPath )
 {
 	g_InputScript.clear();
+	g_TimedInputScript.clear();
+	g_iNextTimedKey = 0;
 	// A host file named on the command line, not a game file.
 	std::ifstream f( sPath.c_str() );
 	if( !f )
@@ -168,6 +182,15 @@ bool LoadInputScript( const CStdString &sPath )
 	while( std::getline( f, sRaw ) )
 	{
 		const CStdString sLine = sRaw;
+		if( !sLine.empty() && sLine[0] == '@' )
+		{
+			ReplayEvent ev;
+			if( ReplayScript::ParseKeyLine( sLine, ev ) )
+				g_TimedInputScript.push_back( TimedKey{ ev.fSongSeconds, ev.key, ev.bPress } );
+			else
+				LOG->Warn( "Input script: \"%s\" is not \"@SECONDS KEY down|up\"", sLine.c_str() );
+			continue;
+		}
 		std::vector<CStdString> asBits;
 		split( sLine, " ", asBits, true );
 		if( asBits.size() < 3 )
@@ -183,6 +206,8 @@ bool LoadInputScript( const CStdString &sPath )
 		}
 		g_InputScript.insert( std::make_pair( atoi( asBits[0].c_str() ), std::make_pair( b, asBits.back().CompareNoCase( "down" ) == 0 ) ) );
 	}
+	std::stable_sort( g_TimedInputScript.begin(), g_TimedInputScript.end(),
+		[]( const TimedKey &a, const TimedKey &b ) { return a.fSeconds < b.fSeconds; } );
 	return true;
 }
 

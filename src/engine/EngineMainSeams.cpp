@@ -17,6 +17,7 @@
 #include "engine/ScreenHooks.h"
 #include "archutils/GraphicsWindow.h"
 #include "engine/ScreenManager.h"
+#include "gameplay/OnlineHooks.h"
 #include "gamestate/GameState.h"
 #include "gamestate/GameStateServices.h"
 #include "gamestate/ProfileManager.h"
@@ -157,6 +158,19 @@ void ConnectEngineSeams()
 			NSMAN->ReportScore( pn, iJudgment, iScore, iCombo );
 	} );
 
+	OnlineHooks &oh = ONLINEHOOKS();
+	oh.IsConnected = [] { return NSMAN && NSMAN->IsConnected(); };
+	oh.StartRequest = []( int iRequest ) { if( NSMAN ) NSMAN->StartRequest( iRequest ); };
+	oh.ReportSongOver = [] { if( NSMAN ) NSMAN->ReportSongOver(); };
+	oh.SetPlayerLife = []( PlayerNumber pn, int iLife ) {
+		if( NSMAN && pn >= 0 && pn < 2 )
+			NSMAN->m_iPlayerLife[pn] = iLife;
+	};
+	oh.ChangedScoreboard = []( int iColumn ) { return NSMAN && NSMAN->ChangedScoreboard( iColumn ); };
+	oh.GetScoreboard = []( int iColumn ) {
+		return NSMAN && iColumn >= 0 && iColumn < NetworkSyncManager::NUM_SCOREBOARD_COLUMNS ? NSMAN->m_sScoreboard[iColumn] : CStdString();
+	};
+
 	InputHooks &ih = INPUTHOOKS();
 	ih.GetCurrentGame = CurrentGameFn;
 	ih.GetCurrentStyle = []() -> const Style * { return GAMESTATE ? GAMESTATE->GetCurrentStyle() : nullptr; };
@@ -217,4 +231,5 @@ void DisconnectEngineSeams()
 	ScoreKeeperServices::SetReportScoreFn( nullptr );
 	INPUTHOOKS() = InputHooks();
 	SCREENHOOKS() = ScreenHooks();
+	ONLINEHOOKS() = OnlineHooks();
 }

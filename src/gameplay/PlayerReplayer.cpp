@@ -35,9 +35,11 @@ int64_t &PlayerReplayer::ClockUS()
 	return i;
 }
 
+RageTimer PlayerReplayer::Stamp( int64_t iUS ) { return RageTimer( int( iUS / 1000000 ), int( iUS % 1000000 ) ); }
+
 namespace
 {
-RageTimer StampOf( int64_t iUS ) { return RageTimer( int( iUS / 1000000 ), int( iUS % 1000000 ) ); }
+RageTimer StampOf( int64_t iUS ) { return PlayerReplayer::Stamp( iUS ); }
 
 void WriteFile( const CStdString &sPath, const CStdString &sBytes )
 {
@@ -169,12 +171,8 @@ void PlayerReplayer::ComboKeeper::HandleTapRowScore( TapNoteScore scoreOfLastTap
 	Add( ssprintf( "R %d %d %d %d %d", iRow, scoreOfLastTap, iNumTapsInRow, pss.iCurCombo, pss.iCurMissCombo ) );
 }
 
-PlayerReplayer::PlayerReplayer()
+PlayerReplayer::InputEnvironment::InputEnvironment()
 {
-	RageTimer::SetNowFn( &Now );
-	ClockUS() = START_US;
-	Trace().clear();
-	Player::SetPostScreenMessageFn( []( ScreenMessage sm ) { Add( ssprintf( "S %d", sm ) ); } );
 	if( GAMEMAN == nullptr )
 	{
 		m_pGameMan.reset( new GameManager );
@@ -183,9 +181,6 @@ PlayerReplayer::PlayerReplayer()
 	m_OldHooks = INPUTHOOKS();
 	INPUTHOOKS().GetCurrentGame = [] { return GAMESTATE->GetCurrentGame(); };
 	INPUTHOOKS().GetCurrentStyle = [] { return GAMESTATE->GetCurrentStyle(); };
-	if( GAMESTATE->GetCurrentStyle() == nullptr )
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
-	ASSERT( GAMESTATE->GetCurrentStyle() != nullptr );
 	if( INPUTFILTER == nullptr )
 	{
 		m_pFilter.reset( new InputFilter );
@@ -198,24 +193,71 @@ PlayerReplayer::PlayerReplayer()
 	}
 }
 
-PlayerReplayer::~PlayerReplayer()
+PlayerReplayer::InputEnvironment::~InputEnvironment()
 {
-	m_pMessages.reset();
-	m_pHoldMessages.reset();
-	m_pPlayer.reset();
 	if( INPUTMAPPER == m_pMapper.get() )
 		INPUTMAPPER = nullptr;
 	if( INPUTFILTER == m_pFilter.get() )
 		INPUTFILTER = nullptr;
 	INPUTHOOKS() = m_OldHooks;
+	if( GAMEMAN == m_pGameMan.get() )
+		GAMEMAN = nullptr;
+}
+
+void PlayerReplayer::InputEnvironment::ResetFilter()
+{
+	if( m_pFilter && INPUTFILTER == m_pFilter.get() )
+	{
+		m_pFilter.reset( new InputFilter );
+		INPUTFILTER = m_pFilter.get();
+	}
+}
+
+void PlayerReplayer::SendEvent( const ReplayEvent &ev, const RageTimer &ts )
+{
+	if( ev.iCol < 0 )
+	{
+		INPUTFILTER->ButtonPressed( DeviceInput( DEVICE_KEYBOARD, ev.key, ev.bPress ? 1.0f : 0.0f, ts ), ev.bPress );
+		return;
+	}
+	const GameInput gi = INPUTMAPPER->StyleToGame( StyleInput( PLAYER_1, ev.iCol ) );
+	DeviceInput di;
+	bool bMapped = false;
+	for( int iSlot = 0; iSlot < InputMapper::NUM_GAME_TO_DEVICE_SLOTS && !bMapped; ++iSlot )
+		bMapped = INPUTMAPPER->GameToDevice( gi, iSlot, di );
+	if( !bMapped )
+	{
+		LOG->Warn( "Replay line %d: column %d has no key", ev.iLine, ev.iCol );
+		return;
+	}
+	di.level = ev.bPress ? 1.0f : 0.0f;
+	di.bDown = ev.bPress;
+	di.ts = ts;
+	INPUTFILTER->ButtonPressed( di, ev.bPress );
+}
+
+PlayerReplayer::PlayerReplayer()
+{
+	RageTimer::SetNowFn( &Now );
+	ClockUS() = START_US;
+	Trace().clear();
+	Player::SetPostScreenMessageFn( []( ScreenMessage sm ) { Add( ssprintf( "S %d", sm ) ); } );
+	if( GAMESTATE->GetCurrentStyle() == nullptr )
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	ASSERT( GAMESTATE->GetCurrentStyle() != nullptr );
+}
+
+PlayerReplayer::~PlayerReplayer()
+{
+	m_pMessages.reset();
+	m_pHoldMessages.reset();
+	m_pPlayer.reset();
 	if( m_bJoinedSide && GAMESTATE )
 	{
 		GAMESTATE->m_bSideIsJoined[PLAYER_1] = m_bWasJoined;
 		GAMESTATE->m_MasterPlayerNumber = m_OldMaster;
 	}
 	Player::SetPostScreenMessageFn( nullptr );
-	if( GAMEMAN == m_pGameMan.get() )
-		GAMEMAN = nullptr;
 	RageTimer::SetNowFn( nullptr );
 }
 
@@ -251,33 +293,16 @@ void PlayerReplayer::Load( const NoteData &nd, PlayerStageStats *pPlayerStageSta
 	m_TracedHolds.clear();
 	// Every run starts the clock again: a filter of the replayer's own
 	// starts again with it.
-	if( m_pFilter && INPUTFILTER == m_pFilter.get() )
-	{
-		m_pFilter.reset( new InputFilter );
-		INPUTFILTER = m_pFilter.get();
-	}
+	m_Input.ResetFilter();
 	m_fPendingPress.assign( Player::MAX_COLUMNS, 0 );
 	m_fLargestError = 0;
 }
 
 void PlayerReplayer::Deliver( const ReplayEvent &ev, int64_t iStampUS )
 {
-	const GameInput gi = INPUTMAPPER->StyleToGame( StyleInput( PLAYER_1, ev.iCol ) );
-	DeviceInput di;
-	bool bMapped = false;
-	for( int iSlot = 0; iSlot < InputMapper::NUM_GAME_TO_DEVICE_SLOTS && !bMapped; ++iSlot )
-		bMapped = INPUTMAPPER->GameToDevice( gi, iSlot, di );
-	if( !bMapped )
-	{
-		LOG->Warn( "Replay line %d: column %d has no key", ev.iLine, ev.iCol );
-		return;
-	}
-	if( ev.bPress )
+	if( ev.bPress && ev.iCol >= 0 )
 		m_fPendingPress[ev.iCol] = ev.fSongSeconds;
-	di.level = ev.bPress ? 1.0f : 0.0f;
-	di.bDown = ev.bPress;
-	di.ts = StampOf( iStampUS );
-	INPUTFILTER->ButtonPressed( di, ev.bPress );
+	SendEvent( ev, StampOf( iStampUS ) );
 }
 
 void PlayerReplayer::Step( int iCol, const DeviceInput &di, double fScriptedSeconds )

@@ -27,6 +27,7 @@
 #include "gameplay/ScoreDisplay.h"
 #include "gamestate/ScoreKeeper.h"
 #include "input/DeviceInput.h"
+#include "core/RageTimer.h"
 #include "input/InputHooks.h"
 #include "themes/MessageManager.h"
 #include <functional>
@@ -55,6 +56,8 @@ public:
 	// lives.
 	static int64_t &ClockUS();
 	static int64_t Now() { return ClockUS(); }
+	// The timer stamp of a clock reading.
+	static RageTimer Stamp( int64_t iUS );
 	// The music reading at the clock, from the rate of the song options.
 	static void FeedMusic( const TimingData &timing );
 
@@ -115,6 +118,29 @@ public:
 		bool m_bComboIsPerRow = true;
 	};
 
+	// What every replay needs of the input path: a game manager, input
+	// filter and mapper where there are none, and input hooks on the game
+	// state, for as long as it lives.
+	class InputEnvironment
+	{
+	public:
+		InputEnvironment();
+		~InputEnvironment();
+		InputEnvironment( const InputEnvironment & ) = delete;
+		InputEnvironment &operator=( const InputEnvironment & ) = delete;
+		// A filter of its own starts again with the clock.
+		void ResetFilter();
+	private:
+		InputHooks m_OldHooks;
+		std::unique_ptr<GameManager> m_pGameMan;
+		std::unique_ptr<InputFilter> m_pFilter;
+		std::unique_ptr<InputMapper> m_pMapper;
+	};
+
+	// Sends a script event to the input filter stamped ts: a key as it is, a
+	// column as the first player's key for it (warned when it has none).
+	static void SendEvent( const ReplayEvent &ev, const RageTimer &ts );
+
 	// Needs the game state with its song and game, the theme and the
 	// message bus; brings an input filter, mapper and hooks where there are
 	// none, and the clock.
@@ -140,10 +166,7 @@ private:
 	// "H" lines for the hold heads settled since the last call.
 	void TraceSettledHolds();
 
-	InputHooks m_OldHooks;
-	std::unique_ptr<GameManager> m_pGameMan;
-	std::unique_ptr<InputFilter> m_pFilter;
-	std::unique_ptr<InputMapper> m_pMapper;
+	InputEnvironment m_Input;
 	RecordingLifeMeter m_LifeMeter;
 	RecordingScoreDisplay m_ScoreDisplay, m_SecondaryScoreDisplay;
 	std::unique_ptr<ComboKeeper> m_pKeeper;

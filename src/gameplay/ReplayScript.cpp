@@ -6,6 +6,31 @@
 #include <cmath>
 #include <cstdlib>
 
+bool ReplayScript::ParseKeyLine( const CStdString &sLine, ReplayEvent &ev )
+{
+	std::vector<CStdString> asWords;
+	split( sLine, " ", asWords, true );
+	if( asWords.size() < 3 || asWords[0].size() < 2 || asWords[0][0] != '@' )
+		return false;
+	char *pEnd = nullptr;
+	const double fSeconds = strtod( asWords[0].c_str() + 1, &pEnd );
+	if( *pEnd != '\0' || !std::isfinite( fSeconds ) || std::fabs( fSeconds ) >= 1e6 )
+		return false;
+	const CStdString &sDir = asWords.back();
+	if( sDir != "down" && sDir != "up" )
+		return false;
+	// Key names may hold blanks: the key is what lies between.
+	const CStdString sKey = JoinStrings( " ", std::vector<CStdString>( asWords.begin() + 1, asWords.end() - 1 ) );
+	const DeviceButton b = StringToDeviceButton( DEVICE_KEYBOARD, sKey );
+	if( b == KB_INVALID )
+		return false;
+	ev.fSongSeconds = fSeconds;
+	ev.iCol = -1;
+	ev.key = b;
+	ev.bPress = sDir == "down";
+	return true;
+}
+
 bool ReplayScript::Parse( const CStdString &sText, CStdString &sError )
 {
 	m_Events.clear();
@@ -21,10 +46,21 @@ bool ReplayScript::Parse( const CStdString &sText, CStdString &sError )
 		TrimRight( sLine );
 		if( sLine.empty() )
 			continue;
-		std::vector<CStdString> asWords;
-		split( sLine, " ", asWords, true );
 		ReplayEvent ev;
 		ev.iLine = (int) i + 1;
+		if( sLine[0] == '@' )
+		{
+			if( !ParseKeyLine( sLine, ev ) )
+			{
+				sError = ssprintf( "line %d: \"%s\" is not \"@SECONDS KEY down|up\"", ev.iLine, sLine.c_str() );
+				m_Events.clear();
+				return false;
+			}
+			m_Events.push_back( ev );
+			continue;
+		}
+		std::vector<CStdString> asWords;
+		split( sLine, " ", asWords, true );
 		char *pEnd = nullptr;
 		bool bOK = asWords.size() == 3;
 		if( bOK )

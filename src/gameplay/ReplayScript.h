@@ -2,10 +2,13 @@
 #define REPLAY_SCRIPT_H
 
 // A scripted performance: one event a line, "SECONDS COLUMN press|release",
-// SECONDS in song time, COLUMN counted from 0; "#" starts a comment. Events
-// keep their order within one instant and are sorted by time otherwise.
+// SECONDS in song time, COLUMN counted from 0, or "@SECONDS KEY down|up", a
+// keyboard key by its name ("left shift", "prtsc") sent in the first frame
+// whose music seconds reach SECONDS; "#" starts a comment. Events keep their
+// order within one instant and are sorted by time otherwise.
 
 #include "core/global.h"
+#include "input/DeviceInput.h"
 #include <cstdint>
 #include <vector>
 
@@ -14,12 +17,18 @@ struct ReplayEvent
 	double fSongSeconds = 0;
 	int iCol = 0;
 	bool bPress = true;
+	// A keyboard key rather than a column (iCol is then -1).
+	DeviceButton key = KB_INVALID;
 	int iLine = 0; // in the script, for messages
 };
 
 class ReplayScript
 {
 public:
+	// One "@SECONDS KEY down|up" line (without a comment); false when it is
+	// not one.
+	static bool ParseKeyLine( const CStdString &sLine, ReplayEvent &ev );
+
 	// False, with "line N: why", on a line that is not an event.
 	bool Parse( const CStdString &sText, CStdString &sError );
 	bool LoadFromFile( const CStdString &sPath, CStdString &sError );

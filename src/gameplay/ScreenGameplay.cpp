@@ -16,6 +16,7 @@
 #include "gameplay/LifeMeterBar.h"
 #include "gameplay/LifeMeterBattery.h"
 #include "gameplay/LifeMeterTime.h"
+#include "gameplay/OnlineHooks.h"
 #include "gameplay/ScoreDisplayLifeTime.h"
 #include "gameplay/ScoreDisplayNormal.h"
 #include "gameplay/ScoreDisplayOni.h"
@@ -323,7 +324,9 @@ void ScreenGameplay::Init()
 		m_pCombinedLifeMeter = pTug;
 	}
 
-	// The online client is not connected in this build: nothing to tell it.
+	const OnlineHooks &online = ONLINEHOOKS();
+	if( online.StartRequest )
+		online.StartRequest( 0 );
 
 	if( !IsBattleOrRave() )
 		for( int p = 0; p < NUM_PLAYERS; ++p )
@@ -345,6 +348,24 @@ void ScreenGameplay::Init()
 			AddChild( pLM );
 			m_pLifeMeter[p] = pLM;
 		}
+
+	// The online scoreboard, on the side no player uses.
+	const PlayerNumber pnBoard = GAMESTATE->GetFirstDisabledPlayer();
+	if( online.Connected() && !GAMESTATE->PlayerUsingBothSides() && pnBoard != PLAYER_INVALID )
+	{
+		for( int c = 0; c < 3; ++c )
+		{
+			BitmapText &t = m_Scoreboard[c];
+			LoadFont( t, GetName(), "scoreboard" );
+			t.SetShadowLength( 0 );
+			t.SetName( ssprintf( "ScoreboardC%iP%i", c + 1, pnBoard + 1 ) );
+			ActorUtil::SetXYFromMetrics( &t, GetName() );
+			AddChild( &t );
+			t.SetText( online.GetScoreboard ? online.GetScoreboard( c ) : CStdString() );
+			t.SetVertAlign( align_top );
+		}
+		m_bShowScoreboard = true;
+	}
 
 	m_MaxCombo.SetName( "MaxCombo" );
 	LoadFont( m_MaxCombo, GetName(), "max combo" );
@@ -605,6 +626,8 @@ ScreenGameplay::~ScreenGameplay()
 	}
 	SAFE_DELETE( m_pCombinedLifeMeter );
 	StopMusic();
+	if( ONLINEHOOKS().Connected() && ONLINEHOOKS().ReportSongOver )
+		ONLINEHOOKS().ReportSongOver();
 
 	// A song read from a memory card is copied under "/@mem/": only that
 	// copy is the engine's to remove, never a file on the card.
@@ -1075,8 +1098,37 @@ void ScreenGameplay::FinishStageStatistics( bool bBackedOut )
 		}
 	}
 	if( !bBackedOut )
+	{
 		STATSMAN->m_vPlayedStageStats.push_back( STATSMAN->m_CurStageStats );
+		FOREACH_EnabledPlayer( p )
+			for( const CStdString &s: DescribeStats( STATSMAN->m_CurStageStats.m_player[p] ) )
+				Trace( ssprintf( "stats P%d %s", p + 1, s.c_str() ) );
+	}
 	GAMESTATE->RestoreSelectedOptions();
+}
+
+std::vector<CStdString> ScreenGameplay::DescribeStats( const PlayerStageStats &pss )
+{
+	std::vector<CStdString> v;
+	for( int t = TNS_HIT_MINE; t < NUM_TAP_NOTE_SCORES; ++t )
+		v.push_back( ssprintf( "%s %d", TapNoteScoreToString( (TapNoteScore) t ).c_str(), pss.iTapNoteScores[t] ) );
+	for( int h = HNS_NG; h < NUM_HOLD_NOTE_SCORES; ++h )
+		v.push_back( ssprintf( "Hold%s %d", HoldNoteScoreToString( (HoldNoteScore) h ).c_str(), pss.iHoldNoteScores[h] ) );
+	v.push_back( ssprintf( "Score %d", pss.iScore ) );
+	v.push_back( ssprintf( "DancePoints %d/%d", pss.iActualDancePoints, pss.iPossibleDancePoints ) );
+	v.push_back( ssprintf( "MaxCombo %d", pss.GetMaxCombo().cnt ) );
+	v.push_back( ssprintf( "SongsPassed %d", pss.iSongsPassed ) );
+	v.push_back( ssprintf( "SongsPlayed %d", pss.iSongsPlayed ) );
+	v.push_back( ssprintf( "Failed %d", pss.bFailed ) );
+	v.push_back( ssprintf( "GaveUp %d", pss.bGaveUp ) );
+	for( int r = 0; r < NUM_RADAR_CATEGORIES; ++r )
+		v.push_back( ssprintf( "Radar%s %.4f/%.4f", RadarCategoryToString( (RadarCategory) r ).c_str(),
+			pss.radarActual[(RadarCategory) r], pss.radarPossible[(RadarCategory) r] ) );
+	CStdString sSteps;
+	for( const Steps *pSteps: pss.vpPlayedSteps )
+		sSteps += ssprintf( "%s%s,%d", sSteps.empty() ? "" : " ", DifficultyToString( pSteps->GetDifficulty() ).c_str(), pSteps->GetMeter() );
+	v.push_back( "PlayedSteps " + sSteps );
+	return v;
 }
 
 // ---- Music and the frame.
@@ -1146,6 +1198,7 @@ void ScreenGameplay::UpdateSongPositionFromMusic( float fDeltaTime )
 		return;
 	RageTimer tm;
 	const float fSeconds = m_pSoundMusic->GetPositionSeconds( nullptr, &tm );
+	m_iHeardFrameAtUpdate = SOUNDMAN ? (long long) SOUNDMAN->GetPosition( m_pSoundMusic ) : -1;
 	const float fAdjust = SOUND ? GameSoundManager::GetFrameTimingAdjustment( fDeltaTime ) : 0;
 	GAMESTATE->UpdateSongPosition( fSeconds + fAdjust, pSong->m_Timing, tm + fAdjust, fSeconds, tm );
 }
@@ -1176,10 +1229,38 @@ void ScreenGameplay::Update( float fDeltaTime )
 	if( IsFirstUpdate() )
 	{
 		m_bWasUpdated = true;
+		LoadLights();
+		UpdateLights();
 		if( SOUND )
 			SOUND->PlayOnceFromAnnouncer( "gameplay intro" );
+		const OnlineHooks &online = ONLINEHOOKS();
 		if( GAMESTATE->m_bDemonstrationOrJukebox )
 			StartSongMusic( 0, 0 );
+		else if( online.Connected() )
+		{
+			// The server says when everyone starts: the music waits for it,
+			// then starts a fixed lead-in before the song.
+			StartSongMusic( 0, 0 );
+			StopMusic();
+			if( online.StartRequest )
+				online.StartRequest( 1 );
+			RageSoundParams p;
+			p.m_fStartSecond = g_fNetworkStartOffset;
+			p.m_bAccurateSync = true;
+			p.m_StopMode = StopMode::Continue;
+			if( m_bClockMusic )
+			{
+				m_fClockSeconds = g_fNetworkStartOffset;
+				m_bClockRunning = true;
+			}
+			else if( m_pSoundMusic )
+			{
+				m_pSoundMusic->SetParams( p );
+				m_pSoundMusic->SetPositionSeconds( g_fNetworkStartOffset );
+				m_pSoundMusic->StartPlaying();
+			}
+			UpdateSongPositionFromMusic( 0 );
+		}
 		else
 		{
 			const float fIn = m_In.GetLengthSeconds();
@@ -1276,6 +1357,19 @@ void ScreenGameplay::Update( float fDeltaTime )
 	m_BPMDisplay.ShowSingleBpm( GAMESTATE->m_fCurBPS * 60 );
 	UpdateAheadBehind();
 	PlayAssistTicks();
+	UpdateLights();
+
+	const OnlineHooks &online = ONLINEHOOKS();
+	if( online.Connected() )
+	{
+		FOREACH_EnabledPlayer( pn )
+			if( m_pLifeMeter[pn] && online.SetPlayerLife )
+				online.SetPlayerLife( pn, (int) ( m_pLifeMeter[pn]->GetLife() * 10000 ) );
+		if( m_bShowScoreboard && online.ChangedScoreboard )
+			for( int c = 0; c < 3; ++c )
+				if( online.ChangedScoreboard( c ) )
+					m_Scoreboard[c].SetText( online.GetScoreboard ? online.GetScoreboard( c ) : CStdString() );
+	}
 }
 
 void ScreenGameplay::HandleFailing( float fDeltaTime )
@@ -1376,6 +1470,13 @@ void ScreenGameplay::PlayAssistTicks()
 
 // ---- The stage flow.
 
+namespace
+{
+ScreenGameplay::TraceFn g_TraceFn;
+}
+
+void ScreenGameplay::SetTraceFn( TraceFn fn ) { g_TraceFn = std::move( fn ); }
+
 // "--GameplayTrace=FILE": one line per stage event, with the music second
 // and the frame of the music the sound driver says is being heard.
 void ScreenGameplay::Trace( const CStdString &sEvent )
@@ -1397,10 +1498,15 @@ void ScreenGameplay::Trace( const CStdString &sEvent )
 			}
 		}
 	}
+	if( !s_pFile && !g_TraceFn )
+		return;
+	// The frame heard when the song position was last read from the music,
+	// so the two go together however long the frame has run since.
+	const long long iHeard = SOUNDMAN && m_pSoundMusic && !m_bClockMusic && m_pSoundMusic->IsPlaying() ? m_iHeardFrameAtUpdate : -1;
+	if( g_TraceFn )
+		g_TraceFn( GAMESTATE->m_fMusicSeconds, iHeard, sEvent );
 	if( !s_pFile )
 		return;
-	const long long iHeard = SOUNDMAN && m_pSoundMusic && !m_bClockMusic && m_pSoundMusic->IsPlaying() ?
-		(long long) SOUNDMAN->GetPosition( m_pSoundMusic ) : -1;
 	*s_pFile << ssprintf( "%.4f %lld %s\n", GAMESTATE->m_fMusicSeconds, iHeard, sEvent.c_str() );
 	s_pFile->flush();
 }
@@ -1457,6 +1563,9 @@ std::vector<Actor *> ScreenGameplay::GetTweenedElements()
 			(Actor *) &m_DifficultyIcon[p], (Actor *) &m_DifficultyMeter[p], (Actor *) &m_Player[p] } )
 			v.push_back( a );
 	}
+	if( m_bShowScoreboard )
+		for( BitmapText &t: m_Scoreboard )
+			v.push_back( &t );
 	v.erase( std::remove( v.begin(), v.end(), nullptr ), v.end() );
 	return v;
 }
@@ -1489,7 +1598,10 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 {
 	StageStats &ss = STATSMAN->m_CurStageStats;
 	if( sm != SM_None )
-		Trace( ssprintf( "message %d %s", sm, ScreenMessageHelpers::ScreenMessageToString( sm ).c_str() ) );
+	{
+		const CStdString sName = ScreenMessageHelpers::ScreenMessageToString( sm );
+		Trace( ssprintf( "message %d", sm ) + ( sName.empty() ? "" : " " + sName ) );
+	}
 	if( m_bRefused )
 	{
 		// Nothing was played: Back and Next leave without statistics.

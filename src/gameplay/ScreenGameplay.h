@@ -25,6 +25,7 @@
 #include "widgets/BPMDisplay.h"
 #include "widgets/DifficultyIcon.h"
 #include "widgets/DifficultyMeter.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,7 @@ class ScoreDisplay;
 class ScoreKeeper;
 class Song;
 class Steps;
+struct PlayerStageStats;
 
 class ScreenGameplay: public ScreenWithMenuElements
 {
@@ -80,9 +82,19 @@ public:
 	const std::vector<AttackArray> &GetModifiersQueue( int iSlot ) const { return m_asModifiersQueue[iSlot]; }
 	const Transition &GetTransition( const CStdString &sName ) const;
 	RageSound *GetMusic() const { return m_pSoundMusic; }
+	// The online scoreboard column (0..2), or null when none is shown.
+	const BitmapText *GetScoreboard( int iColumn ) const { return m_bShowScoreboard ? &m_Scoreboard[iColumn] : nullptr; }
 	// The stage was refused (no song, no steps, a mode it cannot play): the
 	// screen draws its base only.
 	bool IsRefused() const { return m_bRefused; }
+
+	// Where stage events go besides "--GameplayTrace": the music second, the
+	// frame the sound driver says is heard (-1 when none) and the event.
+	using TraceFn = std::function<void( float fMusicSeconds, long long iHeardFrame, const CStdString &sEvent )>;
+	static void SetTraceFn( TraceFn fn );
+	// A player's stage statistics as "NAME VALUE" lines, as the trace ends
+	// with them and "gametool play" prints them.
+	static std::vector<CStdString> DescribeStats( const PlayerStageStats &pss );
 
 	// Lua.
 	float GetLife( PlayerNumber pn, bool &bHasMeter ) const;
@@ -115,6 +127,10 @@ protected:
 	void PlaceSlot( int iSlot );
 	void ResetMetersAndDisplays( PlayerNumber pn );
 	void HandleFailing( float fDeltaTime );
+	// The cabinet lights and pad lamps of the stage; the lights code of the
+	// screen fills them.
+	virtual void LoadLights() {}
+	virtual void UpdateLights() {}
 
 	Player m_Player[NUM_SLOTS];
 	LifeMeter *m_pLifeMeter[NUM_PLAYERS];
@@ -176,6 +192,7 @@ protected:
 	RageSound m_soundAssistTick;
 	RageSound *m_pSoundMusic = nullptr;
 	bool m_bShowScoreboard = false;
+	BitmapText m_Scoreboard[3];
 	bool m_bCompareScores = false;
 	int m_iLastWinner = -1;
 	bool m_bCtrlHeld = false;
@@ -189,6 +206,7 @@ protected:
 	bool m_bClockMusic = false;
 	bool m_bClockRunning = false;
 	float m_fClockSeconds = 0;
+	long long m_iHeardFrameAtUpdate = -1;
 	int m_iAssistTickRow = -1;
 	bool m_bInGameplayLeadIn = false;
 };

@@ -1,8 +1,12 @@
+// ThreadSanitizer: AnnouncerGameplayTest\..*
 #include "core/global.h"
 #include "../support/GameplayScreen.h"
+#include "gameplay/OnlineHooks.h"
+#include "sound/GameSoundManager.h"
 #include "songs/Course.h"
 #include "songs/Trail.h"
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace PlayerReplay;
 
@@ -76,6 +80,68 @@ TEST_F( GameplayTest, AutoplayClearsTheSongAndClosesTheStageStatistics )
 	EXPECT_GT( pss.radarPossible[RADAR_TAPS], 0 );
 }
 
+// The announcer folders a stage asks for, in order, from the sound thread.
+std::mutex g_AnnouncerLock;
+std::vector<std::string> g_asAnnouncer;
+CStdString RecordAnnouncer( const CStdString &sFolder )
+{
+	std::lock_guard<std::mutex> l( g_AnnouncerLock );
+	g_asAnnouncer.push_back( sFolder );
+	return CStdString();
+}
+
+struct AnnouncerGameplayTest: GameplayTest
+{
+	GameSoundManager *m_pSound = new GameSoundManager;
+	AnnouncerGameplayTest()
+	{
+		SOUND = m_pSound;
+		g_asAnnouncer.clear();
+		GameSoundManager::SetAnnouncerPathFn( &RecordAnnouncer );
+	}
+	~AnnouncerGameplayTest() override
+	{
+		m_pScreenMan.reset();
+		SOUND = nullptr;
+		SAFE_DELETE( m_pSound );
+		GameSoundManager::SetAnnouncerPathFn( nullptr );
+	}
+	std::vector<std::string> Heard()
+	{
+		m_pSound->Flush();
+		std::lock_guard<std::mutex> l( g_AnnouncerLock );
+		std::vector<std::string> v;
+		for( const std::string &s: g_asAnnouncer )
+			if( s.compare( 0, 16, "gameplay comment" ) != 0 )
+				v.push_back( s );
+		return v;
+	}
+};
+
+TEST_F( AnnouncerGameplayTest, AClearedAndAFailedStageSayTheirLines )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	RunToEnd();
+	// The first of three stages; the screen base says its own intro too.
+	EXPECT_EQ( Heard(), ( std::vector<std::string>{ "gameplay intro", "ScreenGameplay intro", "gameplay ready",
+		"gameplay here we go normal", "gameplay cleared" } ) );
+
+	g_asAnnouncer.clear();
+	PREFSMAN->m_iAutoPlay.Set( PC_HUMAN );
+	STATSMAN->m_vPlayedStageStats.clear();
+	Begin();
+	for( int i = 0; i < 40 * 120 && Screen(); ++i )
+	{
+		Frames( 1 );
+		if( Screen() && Screen()->GetLifeMeter( PLAYER_1 ) && Screen()->GetPlayState() == ScreenGameplay::PLAYSTATE_PLAYING )
+			Screen()->GetLifeMeter( PLAYER_1 )->SetLife( 0 );
+	}
+	const std::vector<std::string> v = Heard();
+	ASSERT_FALSE( v.empty() );
+	EXPECT_EQ( v.back(), "gameplay failed" );
+}
+
 TEST_F( GameplayTest, ImmediateFailOnTheBarFailsOnceAndShowsFailed )
 {
 	Begin();
@@ -113,6 +179,31 @@ TEST_F( GameplayTest, EndOfSongFailTypePlaysOnAndFailsWhenTheNotesEnd )
 	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
 	EXPECT_TRUE( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].bFailed );
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 0 );
+}
+
+// Forty taps a quarter beat apart from beat 4, none stepped on.
+TEST_F( GameplayTest, FailAfter30MissesGivesUpAtTheThirtiethMiss )
+{
+	SetMetrics( "FailAfter30Misses=1\n" );
+	GAMESTATE->m_SongOptions.m_FailType = SongOptions::FAIL_OFF;
+	m_Chart.ClearAll();
+	for( int i = 0; i < 40; ++i )
+		AddTap( i % 4, 4 + i * 0.25f );
+	m_Song.m_fLastBeat = 4 + 39 * 0.25f;
+	Begin();
+	int iMissesWhenLeaving = -1;
+	for( int i = 0; i < 30 * 120 && Screen(); ++i )
+	{
+		Frames( 1 );
+		if( Screen() && iMissesWhenLeaving < 0 && Screen()->GetPlayState() == ScreenGameplay::PLAYSTATE_LEAVING )
+			iMissesWhenLeaving = Stats().iCurMissCombo;
+	}
+	EXPECT_EQ( iMissesWhenLeaving, 30 );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	const PlayerStageStats &pss = STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1];
+	EXPECT_TRUE( pss.bGaveUp );
+	EXPECT_TRUE( pss.bFailed );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
 }
 
 TEST_F( GameplayTest, HoldingStartGivesUpAndReleasingOrSteppingCancels )
@@ -279,6 +370,69 @@ TEST_F( GameplayTest, SetSongPositionBackRestartsThereAndJudgedNotesStayJudged )
 	EXPECT_EQ( LuaCount( "return GAMESTATE:GetScreenID()" ), 1 );
 }
 
+// A connected online client: what the screen tells it, and a scoreboard
+// whose columns it changes.
+struct OnlineGameplayTest: GameplayTest
+{
+	OnlineHooks m_Old = ONLINEHOOKS();
+	std::vector<std::string> m_asCalls;
+	CStdString m_sBoard[3] = { "A", "B", "C" };
+	bool m_bChanged[3] = {};
+	OnlineGameplayTest()
+	{
+		OnlineHooks &h = ONLINEHOOKS();
+		h.IsConnected = [] { return true; };
+		h.StartRequest = [this]( int i ) { m_asCalls.push_back( ssprintf( "start %d", i ) ); };
+		h.ReportSongOver = [this] { m_asCalls.push_back( "song over" ); };
+		h.SetPlayerLife = [this]( PlayerNumber pn, int i ) { m_asCalls.push_back( ssprintf( "life %d %d", pn, i ) ); };
+		h.ChangedScoreboard = [this]( int c ) { const bool b = m_bChanged[c]; m_bChanged[c] = false; return b; };
+		h.GetScoreboard = [this]( int c ) { return m_sBoard[c]; };
+	}
+	~OnlineGameplayTest() override
+	{
+		m_pScreenMan.reset();
+		ONLINEHOOKS() = m_Old;
+	}
+	int Calls( const std::string &s ) const { return (int) std::count( m_asCalls.begin(), m_asCalls.end(), s ); }
+};
+
+TEST_F( OnlineGameplayTest, TheScoreboardIsOnTheFreeSideAndTheServerHearsTheStage )
+{
+	Begin();
+	ASSERT_NE( Screen()->GetScoreboard( 0 ), nullptr );
+	for( int c = 0; c < 3; ++c )
+		EXPECT_EQ( Screen()->GetScoreboard( c )->GetName(), ssprintf( "ScoreboardC%dP2", c + 1 ) );
+	EXPECT_EQ( Screen()->GetScoreboard( 1 )->GetText(), "B" );
+	EXPECT_EQ( m_asCalls, std::vector<std::string>{ "start 0" } );
+
+	// The first update waits for the server, then starts at the network offset.
+	Frames( 1 );
+	EXPECT_EQ( Calls( "start 1" ), 1 );
+	EXPECT_NEAR( GAMESTATE->m_fMusicSeconds, -3.0f, 0.02f );
+	Seconds( 1 );
+	const int iLife = (int) ( Screen()->GetLifeMeter( PLAYER_1 )->GetLife() * 10000 );
+	EXPECT_GT( Calls( ssprintf( "life 0 %d", iLife ) ), 60 );
+	EXPECT_EQ( Calls( "life 1 " + std::to_string( iLife ) ), 0 );
+
+	// Only a column that changed is read again.
+	m_sBoard[0] = "A2";
+	m_sBoard[2] = "C2";
+	m_bChanged[2] = true;
+	Frames( 1 );
+	EXPECT_EQ( Screen()->GetScoreboard( 0 )->GetText(), "A" );
+	EXPECT_EQ( Screen()->GetScoreboard( 2 )->GetText(), "C2" );
+
+	EXPECT_EQ( Calls( "song over" ), 0 );
+	m_pScreenMan.reset();
+	EXPECT_EQ( Calls( "song over" ), 1 );
+}
+
+TEST_F( GameplayTest, OfflineThereIsNoScoreboard )
+{
+	Begin();
+	EXPECT_EQ( Screen()->GetScoreboard( 0 ), nullptr );
+}
+
 struct TwoPlayerGameplayTest: GameplayTest
 {
 	TwoPlayerGameplayTest()
@@ -389,6 +543,38 @@ TEST_F( CourseGameplayTest, TheSongsOfACoursePlayOneAfterAnother )
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 3 );
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].vpPlayedSongs.size(), 3u );
 	EXPECT_FLOAT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].radarPossible[RADAR_TAPS], 3 * 5 );
+}
+
+// The lua environment's "NextSong" while "NextCourseSong" is broadcast, and
+// the battery's lives when it is.
+struct NextSongWatcher: IMessageSubscriber
+{
+	std::vector<std::string> m_asSeen;
+	std::function<float()> m_fnLife;
+	NextSongWatcher() { MESSAGEMAN->Subscribe( this, "NextCourseSong" ); }
+	~NextSongWatcher() override { MESSAGEMAN->Unsubscribe( this, "NextCourseSong" ); }
+	void HandleMessage( const CStdString & ) override
+	{
+		m_asSeen.push_back( GAMESTATE->m_mapEnv.count( "NextSong" ) ? GAMESTATE->m_mapEnv["NextSong"] : "(none)" );
+		m_asSeen.push_back( ssprintf( "%.2f", m_fnLife() ) );
+	}
+};
+
+TEST_F( CourseGameplayTest, ABatteryCourseCarriesItsLivesAndNamesTheNextSongOnlyWhileAnnouncing )
+{
+	GAMESTATE->m_SongOptions.m_LifeType = SongOptions::LIFE_BATTERY;
+	GAMESTATE->m_SongOptions.m_iBatteryLives = 10;
+	m_Song.m_sSongDir = "/Songs/Group/Fixture/";
+	NextSongWatcher w;
+	w.m_fnLife = [this] { return Screen()->GetLifeMeter( PLAYER_1 )->GetLife(); };
+	Begin();
+	// Every tap missed: five lives lost a song, one gained at its end.
+	RunToEnd( 60 );
+	EXPECT_EQ( w.m_asSeen, ( std::vector<std::string>{ "/Songs/Group/Fixture/", "0.60", "/Songs/Group/Fixture/", "0.20" } ) );
+	EXPECT_EQ( GAMESTATE->m_mapEnv.count( "NextSong" ), 0u );
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	EXPECT_TRUE( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].bFailed );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 2 );
 }
 
 TEST_F( CourseGameplayTest, GivingUpInTheSecondSongStillCountsTheRadarOfTheThird )

@@ -41,6 +41,29 @@
 
 namespace PlayerReplay
 {
+// A file of tests/data/gameplay/, and a golden of it without its "#" lines.
+inline std::string ReadData( const std::string &sRel )
+{
+	std::ifstream f( std::string( TREVALION_TEST_DATA ) + "/gameplay/" + sRel, std::ios::binary );
+	return std::string( std::istreambuf_iterator<char>( f ), {} );
+}
+inline std::vector<std::string> GoldenLines( const std::string &sRel )
+{
+	std::vector<std::string> v;
+	const std::string s = ReadData( sRel );
+	size_t iStart = 0;
+	while( iStart < s.size() )
+	{
+		size_t iEnd = s.find( '\n', iStart );
+		if( iEnd == std::string::npos )
+			iEnd = s.size();
+		if( iEnd > iStart && s[iStart] != '#' )
+			v.push_back( s.substr( iStart, iEnd - iStart ) );
+		iStart = iEnd + 1;
+	}
+	return v;
+}
+
 // One trace, clock and set of recorders with the engine's replayer.
 inline std::vector<std::string> &Trace() { return PlayerReplayer::Trace(); }
 inline void Add( const std::string &s ) { PlayerReplayer::Add( s ); }
@@ -154,26 +177,6 @@ struct Fixture: ActorFileFixture
 
 	const TapNote &Cell( int iCol, float fBeat ) const { return m_pPlayer->GetNoteData().GetTapNote( iCol, BeatToNoteRow( fBeat ) ); }
 };
-
-// A file under tests/data/gameplay/.
-inline std::string ReadData( const std::string &sRel )
-{
-	std::ifstream f( std::string( TREVALION_TEST_DATA ) + "/gameplay/" + sRel, std::ios::binary );
-	std::stringstream ss;
-	ss << f.rdbuf();
-	return ss.str();
-}
-
-// A golden without its "#" lines.
-inline std::vector<std::string> GoldenLines( const std::string &sRel )
-{
-	std::vector<std::string> v;
-	std::istringstream in( ReadData( sRel ) );
-	for( std::string s; std::getline( in, s ); )
-		if( !s.empty() && s[0] != '#' )
-			v.push_back( s );
-	return v;
-}
 
 // The replay song read from its file, played through the input path by
 // the engine's replayer; a second base after the fixture.

@@ -84,29 +84,33 @@ void RageSoundDriver_Generic_Software::DecodeThread()
 	while( !m_bShutdownDecodeThread )
 	{
 		usleep( 1000 * ((512 * 1000) / GetSampleRate( 0 )) );
+		DecodePass();
+	}
+}
 
-		ScopedLock lock( m_Mutex );
-		for( Sound &s : m_Sounds )
+void RageSoundDriver_Generic_Software::DecodePass()
+{
+	ScopedLock lock( m_Mutex );
+	for( Sound &s : m_Sounds )
+	{
+		const int iState = s.m_State.load( std::memory_order_acquire );
+		if( iState == PLAYING || iState == DRAINING )
+			if( s.m_pSound )
+				s.m_fVolume = s.m_pSound.load()->GetVolume();
+	}
+	for( Sound &s : m_Sounds )
+	{
+		if( s.m_State.load( std::memory_order_acquire ) != PLAYING )
+			continue;
+		s.m_iFramesDecodedThisPass = 0;
+		while( s.m_Buffer.num_writable() > 0 )
 		{
-			const int iState = s.m_State.load( std::memory_order_acquire );
-			if( iState == PLAYING || iState == DRAINING )
-				if( s.m_pSound )
-					s.m_fVolume = s.m_pSound.load()->GetVolume();
-		}
-		for( Sound &s : m_Sounds )
-		{
-			if( s.m_State.load( std::memory_order_acquire ) != PLAYING )
-				continue;
-			s.m_iFramesDecodedThisPass = 0;
-			while( s.m_Buffer.num_writable() > 0 )
+			if( s.m_Buffer.num_readable() >= 8 && s.m_iFramesDecodedThisPass >= 2048 )
+				break;
+			if( FillBlock( s ) == 0 )
 			{
-				if( s.m_Buffer.num_readable() >= 8 && s.m_iFramesDecodedThisPass >= 2048 )
-					break;
-				if( FillBlock( s ) == 0 )
-				{
-					s.m_State.store( DRAINING, std::memory_order_release );
-					break;
-				}
+				s.m_State.store( DRAINING, std::memory_order_release );
+				break;
 			}
 		}
 	}
@@ -203,7 +207,7 @@ bool RageSoundDriver_Generic_Software::PauseMixing( RageSoundBase *pSound, bool 
 
 void RageSoundDriver_Generic_Software::Mix( int16_t *pBuffer, int iFrames, int64_t iFrameNumber, int64_t iCurrentFrame )
 {
-	ASSERT_M( m_DecodeThread.IsCreated(), "RageSoundDriver_Generic_Software::StartDecodeThread() was never called" );
+	ASSERT_M( m_DecodeThread.IsCreated() || m_bDecodeInCaller, "RageSoundDriver_Generic_Software::StartDecodeThread() was never called" );
 
 	if( iCurrentFrame != -1 && iFrameNumber + iFrames - iCurrentFrame > 0 )
 	{

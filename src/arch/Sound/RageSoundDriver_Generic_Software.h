@@ -45,6 +45,11 @@ protected:
 	// Subclasses call this first in their destructor, so the decoding thread
 	// never runs into a half-destroyed driver.
 	void StopDecodeThread();
+	// One pass of the decoding thread: volumes read, every playing sound's
+	// ring topped up. A driver without the thread says so once, instead of
+	// StartDecodeThread, and runs the passes itself.
+	void DecodePass();
+	void DecodeWithoutThread() { m_bDecodeInCaller = true; }
 
 private:
 	enum State { STOPPED, DRAINING, RELEASING, PLAYING };
@@ -83,6 +88,7 @@ private:
 	// Sounds refused for want of a slot, told they finished at the next Update.
 	std::vector<RageSoundBase *> m_Refused;
 	std::atomic<bool> m_bShutdownDecodeThread;
+	bool m_bDecodeInCaller = false;
 	RageThread m_DecodeThread;
 	int m_iDecodeBufferFrames;
 	SoundMixBuffer m_MixBuffer;

@@ -1,0 +1,149 @@
+// A chart from the input played through the whole gameplay screen over the
+// default theme: the input is a JX song file, its first single steps are
+// played for 2000 frames of 1/120 s on autoplay, then for 2000 more by a
+// human under a script of presses drawn from the input. Beyond not
+// crashing, no assertion may be reached from chart data.
+#include "FuzzFiles.h"
+#include "actors/FontManager.h"
+#include "arch/Dialog/Dialog.h"
+#include "charts/GameManager.h"
+#include "charts/Steps.h"
+#include "charts/Style.h"
+#include "config/PrefsManager.h"
+#include "core/CommandLine.h"
+#include "core/RandomGenerator.h"
+#include "display/RageDisplay_Recording.h"
+#include "display/RageTextureManager.h"
+#include "engine/Screen.h"
+#include "engine/ScreenManager.h"
+#include "files/RageFileManager.h"
+#include "gameplay/PlayerReplayer.h"
+#include "gameplay/ReplayScript.h"
+#include "gameplay/ScreenReplayer.h"
+#include "gamestate/GameState.h"
+#include "gamestate/ProfileManager.h"
+#include "gamestate/StatsManager.h"
+#include "songs/Song.h"
+#include "sound/RageSoundManager.h"
+#include "themes/LuaManager.h"
+#include "themes/MessageManager.h"
+#include "themes/ThemeManager.h"
+#include <memory>
+
+namespace
+{
+// Where every stage of the fuzzer ends.
+class ScreenFuzzDone: public Screen
+{
+public:
+	explicit ScreenFuzzDone( const CStdString &sName ): Screen( sName ) {}
+};
+REGISTER_SCREEN_CLASS( ScreenFuzzDone );
+
+struct World
+{
+	RageDisplay_Recording display;
+	std::unique_ptr<GameState> pGS;
+
+	World()
+	{
+		FuzzInitLog();
+		const char *const argv[] = { "fuzz", "--metric=ScreenGameplay::NextScreen=ScreenFuzzDone",
+			"--metric=ScreenGameplay::PrevScreen=ScreenFuzzDone", "--metric=ScreenFuzzDone::Class=ScreenFuzzDone" };
+		SetCommandlineArguments( 4, argv );
+		PREFSMAN = new PrefsManager;
+		FILEMAN = new RageFileManager( "fuzz" );
+		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes", "/Themes" );
+		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
+		FILEMAN->Mount( "mem", "", "/Songs" );
+		FILEMAN->Mount( "mem", "", "/Cache" );
+		Dialog::Init();
+		Dialog::SetWindowed( false );
+		display.SetCountOnly( true );
+		DISPLAY = &display;
+		TEXTUREMAN = new RageTextureManager;
+		FONT = new FontManager;
+		SOUNDMAN = new RageSoundManager; // no driver: nothing is heard
+		new LuaManager;
+		new MessageManager;
+		new ThemeManager;
+		THEME->SwitchThemeAndLanguage( "default", "english" );
+		LUA->ResetState();
+		PROFILEMAN = new ProfileManager;
+	}
+	// Every input starts a game of its own: the last one's statistics point
+	// at a song that is gone.
+	void NewGame()
+	{
+		pGS.reset();
+		delete STATSMAN;
+		STATSMAN = new StatsManager;
+		pGS.reset( new GameState );
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurGame = GameManager::GetDefaultGame();
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
+		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		for( int p = 0; p < NUM_PLAYERS; ++p )
+			GAMESTATE->m_pPlayerState[p]->m_PlayerNumber = (PlayerNumber) p;
+	}
+};
+World *g_pWorld = nullptr;
+
+void PlayStage( Song &song, Steps *pSteps, PlayerController pc, const std::vector<ReplayEvent> &events )
+{
+	g_pWorld->NewGame();
+	PREFSMAN->m_iAutoPlay.Set( pc );
+	STATSMAN->m_vPlayedStageStats.clear();
+	GAMESTATE->m_pCurSong.Set( &song );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSteps );
+	PlayerReplayer::ClockUS() = PlayerReplayer::START_US;
+	{
+		std::unique_ptr<ScreenManager> pScreens( new ScreenManager );
+		ScreenReplayer replayer;
+		SCREENMAN->SetNewScreen( "ScreenGameplay" );
+		replayer.Run( events, "ScreenFuzzDone", 2000 / 120.0f );
+	}
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( nullptr );
+	GAMESTATE->m_pCurSong.Set( nullptr );
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+	if( iSize > 20000 )
+		return 0;
+	if( g_pWorld == nullptr )
+		g_pWorld = new World; // lives for the process: the managers outlast every input
+	FuzzWriteFile( "/Songs/fuzz/fuzz.jx", std::string( (const char *) pData, iSize ) );
+	Song song;
+	if( !song.LoadFromJXFile( "/Songs/fuzz/fuzz.jx" ) )
+		return 0;
+	Steps *pSteps = nullptr;
+	for( Steps *p: song.GetAllSteps() )
+		if( pSteps == nullptr && p->m_StepsType == STEPS_TYPE_DANCE_SINGLE )
+			pSteps = p;
+	if( pSteps == nullptr )
+		return 0;
+	song.m_fMusicLengthSeconds = 20;
+	song.ReCalculateRadarValuesAndLastBeat( 20 );
+
+	// The script: presses and releases of the four columns over the 16 s,
+	// drawn from the input's bytes.
+	std::vector<ReplayEvent> events;
+	for( size_t i = 0; i + 1 < iSize && events.size() < 400; i += 2 )
+	{
+		ReplayEvent ev;
+		ev.fSongSeconds = -2 + ( pData[i] + 256 * ( pData[i + 1] & 0x3f ) ) / 16384.0 * 18;
+		ev.iCol = pData[i + 1] >> 6;
+		ev.bPress = ( pData[i] & 1 ) == 0;
+		events.push_back( ev );
+	}
+	std::stable_sort( events.begin(), events.end(),
+		[]( const ReplayEvent &a, const ReplayEvent &b ) { return a.fSongSeconds < b.fSongSeconds; } );
+
+	g_RandomNumberGenerator.Seed( 1 );
+	PlayStage( song, pSteps, PC_AUTOPLAY, {} );
+	PlayStage( song, pSteps, PC_HUMAN, events );
+	return 0;
+}

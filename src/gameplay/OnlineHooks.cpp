@@ -1,0 +1,8 @@
+#include "core/global.h"
+#include "gameplay/OnlineHooks.h"
+
+OnlineHooks &ONLINEHOOKS()
+{
+	static OnlineHooks h;
+	return h;
+}
