@@ -94,6 +94,7 @@ int MusicWheelCmd( const std::vector<std::string> &args )
 	s_Style.m_iColsPerPlayer = 4;
 	GAMESTATE->m_pCurStyle.Set( &s_Style );
 	GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
 	GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
 	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
 	if( !sMode.empty() )
