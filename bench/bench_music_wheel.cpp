@@ -4,12 +4,17 @@
 // work (the list built for the new sort, the selection found, the rows
 // reloaded; the tweens are not run). Goals at 50 000 songs: Load at most
 // 100 ms, a sort change at most 50 ms; per-song cost at 50 000 within 1.5x
-// of that at 5 000. "peak_MB" is the process's peak resident size so far.
+// of that at 5 000. "peak_MB" is the process's peak resident size so far;
+// read it at BM_Load: the sort changes' sounds pile up copies (the sort
+// sound is still playing at the next change), which a game frees as they end.
 #include "core/global.h"
 #include "../tests/support/MusicWheelWorld.h"
 #include "widgets/MusicWheel.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sys/resource.h>
 
@@ -20,6 +25,10 @@ std::unique_ptr<MusicWheelWorld> g_pWorld;
 
 void WriteLibrary()
 {
+	// The 200 courses written here, not three generated ones per group: the
+	// generated courses' random entries would make the first course list a
+	// measure of trail building over the whole library.
+	PREFSMAN->m_bAutogenGroupCourses.Set( false );
 	for( int g = 0; g < g_iSongs / 100; ++g )
 		MusicWheelWorld::WriteGroup( ssprintf( "G%03d", g ), 100, false );
 	MusicWheelWorld::WriteCourses( "G000", 200, 100 );
@@ -33,6 +42,11 @@ void UseLibrary( int iSongs )
 	g_pWorld.reset();
 	g_iSongs = iSongs;
 	g_pWorld.reset( new MusicWheelWorld( WriteLibrary ) );
+	if( SONGMAN->GetNumSongs() != iSongs )
+	{
+		fprintf( stderr, "the library holds %d songs, not %d\n", SONGMAN->GetNumSongs(), iSongs );
+		exit( 1 );
+	}
 }
 
 double PeakMB()
@@ -51,6 +65,15 @@ void Reset()
 void BM_Load( benchmark::State &state )
 {
 	UseLibrary( (int) state.range( 0 ) );
+	// The first Load also builds every course's trail; the rest find them.
+	Reset();
+	const auto start = std::chrono::steady_clock::now();
+	{
+		MusicWheel w;
+		w.Load( "MusicWheel" );
+		state.SetLabel( "took: " + w.GetBuildTimes() );
+	}
+	state.counters["first_load_ms"] = std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - start ).count();
 	for( auto _: state )
 	{
 		state.PauseTiming();

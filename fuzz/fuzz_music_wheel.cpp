@@ -16,8 +16,13 @@
 namespace
 {
 MusicWheelWorld *g_pWorld = nullptr;
-int g_iSwitches = -1;
-void EndWorld() { delete g_pWorld; }
+// Holds the rows' fonts and textures, so each input's wheel finds them loaded.
+MusicWheel *g_pKeeper = nullptr;
+void EndWorld()
+{
+	delete g_pKeeper;
+	delete g_pWorld;
+}
 unsigned FixedSeed() { return 5; }
 
 void WriteLibrary()
@@ -28,7 +33,14 @@ void WriteLibrary()
 	MusicWheelWorld::WriteCourses( "A", 2, 5 );
 }
 
-CStdString Metrics( int iSwitches ) { return ssprintf( "[MusicWheel]\nRouletteSlowDownSwitches=%d\n", iSwitches ); }
+// One wheel group per switch count, each over the default theme's wheel.
+std::string Metrics()
+{
+	std::string s;
+	for( int i = 0; i <= 8; ++i )
+		s += ssprintf( "[MusicWheel%d]\nFallback=MusicWheel\nRouletteSlowDownSwitches=%d\n", i, i );
+	return s;
+}
 
 void Check( const MusicWheel &w, const char *szAfter )
 {
@@ -57,16 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 	const int iSwitches = pData[0] % 9;
 	if( g_pWorld == nullptr )
 	{
-		g_pWorld = new MusicWheelWorld( WriteLibrary, Metrics( iSwitches ) );
+		g_pWorld = new MusicWheelWorld( WriteLibrary, Metrics() );
 		atexit( EndWorld );
+		if( SONGMAN->GetNumSongs() != 12 || SONGMAN->GetNumCourses() < 2 )
+		{
+			fprintf( stderr, "the fixture library did not load: %d songs, %d courses\n", SONGMAN->GetNumSongs(), SONGMAN->GetNumCourses() );
+			abort();
+		}
 		MusicWheel::SetShuffleSeedFn( FixedSeed );
+		g_pKeeper = new MusicWheel;
+		g_pKeeper->Load( "MusicWheel" );
 	}
-	else if( iSwitches != g_iSwitches )
-	{
-		MusicWheelWorld::Write( "/Themes/wheelworld/metrics.ini", Metrics( iSwitches ) );
-		THEME->ReloadMetrics();
-	}
-	g_iSwitches = iSwitches;
 	g_RandomNumberGenerator.Seed( 1 );
 	GAMESTATE->m_SortOrder = SORT_INVALID;
 	GAMESTATE->m_PreferredSortOrder = SORT_GROUP;
@@ -75,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 	GAMESTATE->m_pPreferredSong = nullptr;
 
 	MusicWheel w;
-	w.Load( "MusicWheel" );
+	w.Load( ssprintf( "MusicWheel%d", iSwitches ) );
 	Check( w, "Load" );
 	static const char *const OPS[] = { "move", "change", "select", "sort", "next", "roulette", "random", "open", "tween", "update" };
 	for( size_t i = 1; i < iSize; ++i )
@@ -106,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 			++i;
 			break;
 		case 9:
-			// Up to 2.5 s in frames of 1/60 s.
-			for( int k = 0; k < iArg % 151; ++k )
+			// Up to 1.5 s in frames of 1/20 s: coarse, to keep inputs quick.
+			for( int k = 0; k < iArg % 31; ++k )
 			{
-				MusicWheelWorld::Clock() += 1 / 60.f;
-				w.Update( 1 / 60.f );
+				MusicWheelWorld::Clock() += 1 / 20.f;
+				w.Update( 1 / 20.f );
 			}
 			++i;
 			break;

@@ -514,7 +514,10 @@ void MusicWheel::UpdateSwitch()
 		if( SCREENMAN != nullptr )
 			SCREENMAN->PostMessageToTopScreen( SM_SortOrderChanged, 0 );
 		const SortOrder so = GAMESTATE->m_SortOrder;
-		SetOpenGroup( SongUtil::GetSectionNameFromSongAndSort( pPrev, so ), SORT_INVALID );
+		// Songs have section names under the song sorts only: a change to a
+		// course sort or the roulette list from a song opens no section.
+		const bool bSongSort = so >= 0 && so <= SORT_CHALLENGE_METER;
+		SetOpenGroup( bSongSort ? SongUtil::GetSectionNameFromSongAndSort( pPrev, so ) : CStdString(), SORT_INVALID );
 		m_iSelection = 0;
 		if( so == SORT_MODE_MENU )
 			SelectModeMenuItem();

@@ -16,13 +16,15 @@
 
 struct GLDisplayHolder
 {
-	PrefsManager m_Prefs;
+	std::unique_ptr<PrefsManager> m_pPrefs{ new PrefsManager };
 	PrefsManager *m_pOldPrefs = PREFSMAN;
 	std::unique_ptr<RageDisplay_OGL> m_pGL{ new RageDisplay_OGL };
 	CStdString m_sInitError;
-	GLDisplayHolder()
+	// bKeepPrefs false: the preferences last only while the window opens,
+	// for fixtures that bring their own.
+	explicit GLDisplayHolder( bool bKeepPrefs = true )
 	{
-		PREFSMAN = &m_Prefs;
+		PREFSMAN = m_pPrefs.get();
 		if( getenv( "DISPLAY" ) == nullptr )
 			m_sInitError = "the OpenGL tests need an X display: run them with scripts/run-tests";
 		else
@@ -35,13 +37,24 @@ struct GLDisplayHolder
 			p.sWindowTitle = "Trevalion test";
 			m_sInitError = m_pGL->Init( p, true );
 		}
+		if( !bKeepPrefs )
+		{
+			PREFSMAN = m_pOldPrefs;
+			m_pPrefs.reset();
+		}
 	}
-	~GLDisplayHolder() { PREFSMAN = m_pOldPrefs; }
+	~GLDisplayHolder()
+	{
+		if( m_pPrefs )
+			PREFSMAN = m_pOldPrefs;
+	}
 };
 
-struct ActorGLFixture: GLDisplayHolder, ActorFileFixture
+// Any actor-file fixture (Base) drawn by the OpenGL renderer.
+template<class Base, bool bBaseHasPrefs = false>
+struct GLFixtureOn: GLDisplayHolder, Base
 {
-	ActorGLFixture()
+	GLFixtureOn(): GLDisplayHolder( !bBaseHasPrefs )
 	{
 		// A forked child would share the X connection and garble it.
 		GTEST_FLAG_SET( death_test_style, "threadsafe" );
@@ -69,5 +82,7 @@ struct ActorGLFixture: GLDisplayHolder, ActorFileFixture
 		return ( uint32_t( v[0] ) << 16 ) | ( uint32_t( v[1] ) << 8 ) | v[2];
 	}
 };
+
+typedef GLFixtureOn<ActorFileFixture> ActorGLFixture;
 
 #endif

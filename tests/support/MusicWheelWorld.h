@@ -47,6 +47,23 @@ struct MusicWheelWorld
 	}
 	static float ReadClock() { return Clock(); }
 
+	// A WAV of 0.1 s of silence: the library skips songs without music.
+	static const std::string &TinyWav()
+	{
+		static std::string s;
+		if( !s.empty() )
+			return s;
+		auto LE = [&]( uint32_t v, int n ) { for( int i = 0; i < n; ++i ) s += char( ( v >> ( 8 * i ) ) & 0xFF ); };
+		const uint32_t iBytes = 800 * 2;
+		s = "RIFF";
+		LE( 36 + iBytes, 4 );
+		s += "WAVEfmt ";
+		LE( 16, 4 ); LE( 1, 2 ); LE( 1, 2 ); LE( 8000, 4 ); LE( 16000, 4 ); LE( 2, 2 ); LE( 16, 2 );
+		s += "data";
+		LE( iBytes, 4 );
+		s += std::string( iBytes, '\0' );
+		return s;
+	}
 	// A group of iSongs songs: two dance-single charts each (Easy with a
 	// meter growing along the group, Hard 8), artists and genres repeating,
 	// BPMs spread. bSpecial adds a beginner-only and an edits song.
@@ -61,7 +78,8 @@ struct MusicWheelWorld
 				sCharts = "#NOTES:dance-single::Beginner:1::\n1000\n0000\n0000\n0000\n;\n";
 			else if( bSpecial && i == 1 )
 				sCharts += "#NOTES:dance-single:Mine:Edit:9::\n1001\n0000\n0000\n0000\n;\n";
-			Write( sDir + "s.jx", ssprintf( "#TITLE:%s %c%d;\n#ARTIST:Artist %d;\n#GENRE:Genre %d;\n#BPMS:0=%d;\n%s",
+			Write( sDir + "m.wav", TinyWav() );
+			Write( sDir + "s.jx", ssprintf( "#TITLE:%s %c%d;\n#MUSIC:m.wav;\n#ARTIST:Artist %d;\n#GENRE:Genre %d;\n#BPMS:0=%d;\n%s",
 				sGroup.c_str(), 'A' + i % 26, i, i % 37, i % 11, 90 + i % 100, sCharts.c_str() ) );
 		}
 	}

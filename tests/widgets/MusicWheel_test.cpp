@@ -638,3 +638,21 @@ TEST_F( MusicWheelTest, GradesOfPersistentProfiles )
 		EXPECT_FALSE( row.GetGradeDisplay( PLAYER_1 ).GetVisible() );
 	}
 }
+
+// From a selected song to a sort where songs have no section name: the
+// switch opens no section instead of asking for one.
+TEST_F( MusicWheelTest, SortChangeFromASongToCoursesOrRoulette )
+{
+	for( SortOrder so: { SORT_NONSTOP, SORT_ROULETTE, SORT_MODE_MENU } )
+	{
+		SetMetrics( "[MusicWheel]\nModeMenuChoiceNames=Easy,Hard\nChoiceEasy=sort,EasyMeter;name,Easy\nChoiceHard=sort,HardMeter;name,Hard\n" );
+		MusicWheel &w = Wheel();
+		ASSERT_TRUE( w.SelectSong( SongNamed( "B/U6" ) ) );
+		ASSERT_TRUE( w.ChangeSort( so ) ) << so;
+		for( int i = 0; i < 100 && w.GetState() != STATE_SELECTING_MUSIC; ++i )
+			Step( w, 0.05f );
+		EXPECT_EQ( w.GetState(), STATE_SELECTING_MUSIC ) << so;
+		EXPECT_EQ( w.GetExpandedSectionName(), "" ) << so;
+		EXPECT_FALSE( w.GetShownList().empty() );
+	}
+}

@@ -37,9 +37,11 @@ int BannerCmd( const std::vector<std::string> &args )
 	int iCache = -1, iSteps = 0;
 	float fDelta = 0;
 	bool bMovingFast = false;
+	int iSources = 0;
 	for( size_t i = 0; i < args.size(); ++i )
 	{
 		const bool bValue = i + 1 < args.size();
+		iSources += args[i] == "--roulette" || args[i] == "--random" || args[i] == "--song" || args[i] == "--course";
 		if( args[i] == "--roulette" || args[i] == "--random" )
 			sSpecial = args[i].substr( 2 );
 		else if( args[i] == "--moving-fast" )
@@ -57,7 +59,7 @@ int BannerCmd( const std::vector<std::string> &args )
 		else
 			return CoreToolUsage( BANNER_USAGE );
 	}
-	if( int( !sSong.empty() ) + int( !sCourse.empty() ) + int( !sSpecial.empty() ) != 1 || iCache > 3 || iSteps < 0 )
+	if( iSources != 1 || iCache > 3 || iSteps < 0 )
 		return CoreToolUsage( BANNER_USAGE );
 
 	WidgetToolServices services( "", "" );
@@ -151,14 +153,7 @@ int BannerWheelCmd( const std::vector<std::string> &args )
 
 	WidgetToolServices services( "", sSongs );
 	SOUND = new GameSoundManager;
-	GAMESTATE->m_pCurGame = GameManager::StringToGame( "dance" );
-	static Style s_Style;
-	s_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
-	s_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
-	s_Style.m_iColsPerPlayer = 4;
-	GAMESTATE->m_pCurStyle.Set( &s_Style );
-	GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
-	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+	services.UseOnePlayerDanceSingle();
 	GAMESTATE->m_sPreferredSongGroup = sGroup.empty() ? CStdString( GROUP_ALL_MUSIC ) : CStdString( sGroup );
 	int iRet = 0;
 	{

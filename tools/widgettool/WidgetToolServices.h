@@ -11,6 +11,8 @@
 #include "actors/Actor.h"
 #include "actors/FontManager.h"
 #include "arch/Dialog/Dialog.h"
+#include "charts/GameManager.h"
+#include "charts/Style.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
 #include "display/RageDisplay_Recording.h"
@@ -141,6 +143,20 @@ struct WidgetToolServices
 	}
 	WidgetToolServices( const WidgetToolServices & ) = delete;
 	WidgetToolServices &operator=( const WidgetToolServices & ) = delete;
+
+	// One player on dance-single, so the songs with such charts show; the
+	// style lives until the next call.
+	void UseOnePlayerDanceSingle()
+	{
+		static Style s_Style;
+		s_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		s_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
+		s_Style.m_iColsPerPlayer = 4;
+		GAMESTATE->m_pCurGame = GameManager::StringToGame( "dance" );
+		GAMESTATE->m_pCurStyle.Set( &s_Style );
+		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+	}
 
 	// Sounds started or stopped since the last call.
 	std::vector<std::string> TakeSounds()
