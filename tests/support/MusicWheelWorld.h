@@ -38,6 +38,18 @@
 #include <memory>
 #include <string>
 
+// One player joined on a dance-single style of the caller's, so the songs
+// with such charts take part; also for the test fixtures.
+inline void PlayOnePlayerDanceSingle( Style &style )
+{
+	style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+	style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
+	style.m_iColsPerPlayer = 4;
+	GAMESTATE->m_pCurStyle.Set( &style );
+	GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+}
+
 struct MusicWheelWorld
 {
 	static float &Clock()
@@ -152,12 +164,7 @@ struct MusicWheelWorld
 		GAMESTATE->m_pPlayerState[0]->m_PlayerNumber = PLAYER_1;
 		GAMESTATE->m_pPlayerState[1]->m_PlayerNumber = PLAYER_2;
 		GAMESTATE->m_pCurGame = GameManager::StringToGame( "dance" );
-		m_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
-		m_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
-		m_Style.m_iColsPerPlayer = 4;
-		GAMESTATE->m_pCurStyle.Set( &m_Style );
-		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		PlayOnePlayerDanceSingle( m_Style );
 		GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
 		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
 		PREFSMAN->m_bEventMode.Set( true );

@@ -1,4 +1,5 @@
 #include "core/global.h"
+#include "MusicWheelWorld.h"
 #include "WheelTestSupport.h"
 #include "charts/Style.h"
 #include "songs/BannerCache.h"
@@ -82,12 +83,7 @@ struct MusicWheelTest: WheelFixture
 		BANNERCACHE = new BannerCache;
 		LoadLibrary();
 
-		m_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
-		m_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
-		m_Style.m_iColsPerPlayer = 4;
-		GAMESTATE->m_pCurStyle.Set( &m_Style );
-		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		PlayOnePlayerDanceSingle( m_Style );
 		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
 		GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
 		GAMESTATE->m_PreferredSortOrder = SORT_GROUP;

@@ -1,4 +1,5 @@
 #include "core/global.h"
+#include "MusicWheelWorld.h"
 #include "BannerTestSupport.h"
 #include "RecordingSoundDriver.h"
 #include "../sound/SoundTestUtil.h"
@@ -30,11 +31,7 @@ struct BannerWheelTest: BannerFixture
 	BannerWheelTest()
 	{
 		SOUND = new GameSoundManager;
-		m_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
-		m_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
-		m_Style.m_iColsPerPlayer = 4;
-		GAMESTATE->m_pCurStyle.Set( &m_Style );
-		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+		PlayOnePlayerDanceSingle( m_Style );
 		GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
 		PREFSMAN->m_bEventMode.Set( true );
 		SONGINDEX = new SongCacheIndex;
