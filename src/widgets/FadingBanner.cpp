@@ -103,16 +103,16 @@ bool FadingBanner::LoadBannerPath( const CStdString &sPath, bool bCustom )
 	return false;
 }
 
-void FadingBanner::LoadFromSong( const Song *pSong )
+bool FadingBanner::LoadFromSong( const Song *pSong )
 {
 	if( pSong == nullptr )
 	{
 		LoadFallback();
-		return;
+		return false;
 	}
 	// A card song's banner path is its own file; without one the "custom"
 	// banner stands for it.
-	LoadBannerPath( pSong->HasBanner() ? pSong->GetBannerPath() : CStdString(), pSong->IsCustomSong() );
+	return LoadBannerPath( pSong->HasBanner() ? pSong->GetBannerPath() : CStdString(), pSong->IsCustomSong() );
 }
 
 void FadingBanner::LoadFromGroup( const CStdString &sGroupName )
@@ -120,9 +120,9 @@ void FadingBanner::LoadFromGroup( const CStdString &sGroupName )
 	LoadBannerPath( SONGMAN ? SONGMAN->GetSongGroupBannerPath( sGroupName ) : CStdString(), false );
 }
 
-void FadingBanner::LoadFromCourse( const Course *pCourse )
+bool FadingBanner::LoadFromCourse( const Course *pCourse )
 {
-	LoadBannerPath( pCourse ? pCourse->m_sBannerFile : CStdString(), false );
+	return LoadBannerPath( pCourse ? pCourse->m_sBannerFile : CStdString(), false );
 }
 
 #define FADING_LOADER( NAME ) \

@@ -29,9 +29,10 @@ public:
 
 	void ScaleToClipped( float fWidth, float fHeight );
 	bool Load( const RageTextureID &id, bool bLowResToHighRes = false );
-	void LoadFromSong( const Song *pSong );
+	// These return whether a reduced copy shows (LoadBannerPath).
+	bool LoadFromSong( const Song *pSong );
 	void LoadFromGroup( const CStdString &sGroupName );
-	void LoadFromCourse( const Course *pCourse );
+	bool LoadFromCourse( const Course *pCourse );
 	// True when a reduced copy went up.
 	bool LoadBannerPath( const CStdString &sPath, bool bCustom = false );
 	void LoadAllMusic();

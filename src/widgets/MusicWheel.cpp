@@ -96,11 +96,16 @@ bool MusicWheel::IsExtraStage() const
 
 bool MusicWheel::GetExtraStageSong( Song *&pSong, Steps *&pSteps )
 {
+	ExtraStageOptions opts;
+	return GetExtraStageSong( pSong, pSteps, opts );
+}
+
+bool MusicWheel::GetExtraStageSong( Song *&pSong, Steps *&pSteps, ExtraStageOptions &opts )
+{
 	pSong = nullptr;
 	pSteps = nullptr;
 	if( !IsExtraStage() || SONGMAN == nullptr )
 		return false;
-	ExtraStageOptions opts;
 	if( !SONGMAN->GetExtraStageInfo( GAMESTATE->IsExtraStage2(), pSong, pSteps, opts ) || pSong == nullptr )
 	{
 		pSong = nullptr;
@@ -108,6 +113,24 @@ bool MusicWheel::GetExtraStageSong( Song *&pSong, Steps *&pSteps )
 		return false;
 	}
 	return true;
+}
+
+// The course's modifiers replace the players' options and go onto the song
+// options; the theme's life setting picks the drain.
+void MusicWheel::ApplyExtraStageOptions( const ExtraStageOptions &opts )
+{
+	if( opts.bApplyModifiers )
+	{
+		FOREACH_HumanPlayer( pn )
+		{
+			PlayerOptions &po = GAMESTATE->m_pPlayerState[pn]->m_PlayerOptions;
+			po.Init();
+			po.FromString( opts.sModifiers );
+		}
+		GAMESTATE->m_SongOptions.FromString( opts.sModifiers );
+	}
+	if( opts.iDrainType >= 0 && opts.iDrainType < SongOptions::NUM_DRAIN_TYPES )
+		GAMESTATE->m_SongOptions.m_DrainType = opts.iDrainType;
 }
 
 void MusicWheel::Load( const CStdString &sType )
@@ -134,7 +157,8 @@ void MusicWheel::Load( const CStdString &sType )
 	// does outside an extra stage.
 	Song *pExtraSong;
 	Steps *pExtraSteps;
-	if( GetExtraStageSong( pExtraSong, pExtraSteps ) )
+	ExtraStageOptions extraOptions;
+	if( GetExtraStageSong( pExtraSong, pExtraSteps, extraOptions ) )
 	{
 		GAMESTATE->m_pCurSong.Set( pExtraSong );
 		GAMESTATE->m_pPreferredSong = pExtraSong;
@@ -144,6 +168,7 @@ void MusicWheel::Load( const CStdString &sType )
 			if( pExtraSteps != nullptr )
 				GAMESTATE->m_PreferredDifficulty[pn].Set( pExtraSteps->GetDifficulty() );
 		}
+		ApplyExtraStageOptions( extraOptions );
 	}
 
 	SortOrder so = GAMESTATE->m_PreferredSortOrder;
@@ -489,7 +514,10 @@ void MusicWheel::UpdateSwitch()
 		if( SCREENMAN != nullptr )
 			SCREENMAN->PostMessageToTopScreen( SM_SortOrderChanged, 0 );
 		const SortOrder so = GAMESTATE->m_SortOrder;
-		SetOpenGroup( SongUtil::GetSectionNameFromSongAndSort( pPrev, so ), SORT_INVALID );
+		// Songs have section names under the song sorts only: a change to a
+		// course sort or the roulette list from a song opens no section.
+		const bool bSongSort = so >= 0 && so <= SORT_CHALLENGE_METER;
+		SetOpenGroup( bSongSort ? SongUtil::GetSectionNameFromSongAndSort( pPrev, so ) : CStdString(), SORT_INVALID );
 		m_iSelection = 0;
 		if( so == SORT_MODE_MENU )
 			SelectModeMenuItem();

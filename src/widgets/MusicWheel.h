@@ -20,6 +20,7 @@
 
 class Course;
 class Song;
+struct ExtraStageOptions;
 
 extern const ScreenMessage SM_SongChanged;
 extern const ScreenMessage SM_SortOrderChanging;
@@ -102,6 +103,8 @@ private:
 	void LoadRow( int iRow, int iIndex );
 	bool IsExtraStage() const;
 	bool GetExtraStageSong( Song *&pSong, Steps *&pSteps );
+	bool GetExtraStageSong( Song *&pSong, Steps *&pSteps, ExtraStageOptions &opts );
+	static void ApplyExtraStageOptions( const ExtraStageOptions &opts );
 
 	std::vector<WheelItemData> m_WheelItemDatas[NUM_SORT_ORDERS];
 	std::vector<WheelItemData *> m_CurWheelItemData;

@@ -18,6 +18,7 @@
 #include "themes/Command.h"
 #include "themes/ThemeManager.h"
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -165,6 +166,16 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
 	if( bUseSections && so != SORT_TOP_GRADES && so != SORT_BPM )
 		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so );
 
+	// A group's colour is a search over all groups: once per group here,
+	// not once per song.
+	std::unordered_map<std::string, RageColor> groupColors;
+	auto GroupColor = [&]( const CStdString &sGroup ) {
+		auto it = groupColors.find( sGroup );
+		if( it == groupColors.end() )
+			it = groupColors.emplace( sGroup, SONGMAN->GetSongGroupColor( sGroup ) ).first;
+		return it->second;
+	};
+
 	out.reserve( arraySongs.size() * ( bUseSections ? 2 : 1 ) + 3 );
 	CStdString sLastSection;
 	int iSectionColorIndex = 0;
@@ -179,12 +190,12 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
 			{
 				RageColor c = NextSectionColor( iSectionColorIndex );
 				if( so == SORT_GROUP )
-					c = SONGMAN->GetSongGroupColor( pSong->m_sGroupName );
+					c = GroupColor( pSong->m_sGroupName );
 				out.push_back( WheelItemData( TYPE_SECTION, nullptr, sThisSection, nullptr, c ) );
 				sLastSection = sThisSection;
 			}
 		}
-		out.push_back( WheelItemData( TYPE_SONG, pSong, sThisSection, nullptr, SONGMAN->GetSongColor( pSong ) ) );
+		out.push_back( WheelItemData( TYPE_SONG, pSong, sThisSection, nullptr, GroupColor( pSong->m_sGroupName ) ) );
 		bHasSong = true;
 	}
 

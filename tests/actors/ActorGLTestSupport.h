@@ -40,21 +40,33 @@ struct GLDisplayOnly
 	}
 };
 
+// The renderer with preferences of its own while the window opens; with
+// bKeepPrefs false they last only that long, for fixtures that bring their
+// own.
 struct GLDisplayHolder: GLDisplayOnly
 {
 	PrefsManager m_Prefs;
 	PrefsManager *m_pOldPrefs = PREFSMAN;
-	GLDisplayHolder()
+	const bool m_bKeepPrefs;
+	explicit GLDisplayHolder( bool bKeepPrefs = true ): m_bKeepPrefs( bKeepPrefs )
 	{
 		PREFSMAN = &m_Prefs;
 		InitGL();
+		if( !bKeepPrefs )
+			PREFSMAN = m_pOldPrefs;
 	}
-	~GLDisplayHolder() { PREFSMAN = m_pOldPrefs; }
+	~GLDisplayHolder()
+	{
+		if( m_bKeepPrefs )
+			PREFSMAN = m_pOldPrefs;
+	}
 };
 
-struct ActorGLFixture: GLDisplayHolder, ActorFileFixture
+// Any actor-file fixture (Base) drawn by the OpenGL renderer.
+template<class Base, bool bBaseHasPrefs = false>
+struct GLFixtureOn: GLDisplayHolder, Base
 {
-	ActorGLFixture()
+	GLFixtureOn(): GLDisplayHolder( !bBaseHasPrefs )
 	{
 		// A forked child would share the X connection and garble it.
 		GTEST_FLAG_SET( death_test_style, "threadsafe" );
@@ -82,5 +94,7 @@ struct ActorGLFixture: GLDisplayHolder, ActorFileFixture
 		return ( uint32_t( v[0] ) << 16 ) | ( uint32_t( v[1] ) << 8 ) | v[2];
 	}
 };
+
+typedef GLFixtureOn<ActorFileFixture> ActorGLFixture;
 
 #endif

@@ -22,7 +22,7 @@ struct BannerFixture: ReadoutFixture
 
 	void WriteBannerTheme()
 	{
-		std::string s = "[Common]\n[Banner]\nScrollRandom=0\nScrollRoulette=1\n"
+		std::string s = "[Common]\nScreenWidth=640\nScreenHeight=480\n[Banner]\nScrollRandom=0\nScrollRoulette=1\n"
 			"[FadingBanner]\nBannerOnCommand=\nBannerResetFadeCommand=stoptweening;diffusealpha,1\nBannerFadeOffCommand=linear,1;diffusealpha,0\n"
 			"BannerFadeFromCachedCommand=linear,1;diffusealpha,0\n"
 			"[ScreenSelectMusic]\nBannerWidth=256\nBannerHeight=80\n"

@@ -68,8 +68,17 @@ TEST_F( BannerTest, FirstFadingBannerPreloadsTheThemeBannersUnlessTheCacheIsOff 
 	}
 	PREFSMAN->m_BannerCache.Set( PrefsManager::BNCACHE_LOW_RES_PRELOAD );
 	FadingBanner fb;
+	// The display numbers its textures as they are made: the order of loading.
+	unsigned iLast = 0;
 	for( const char *sz: aszBanners )
-		EXPECT_TRUE( TEXTUREMAN->IsTextureRegistered( Sprite::SongBannerTexture( RageTextureID( Graphic( sz ) ) ) ) ) << sz;
+	{
+		const RageTextureID id = Sprite::SongBannerTexture( RageTextureID( Graphic( sz ) ) );
+		ASSERT_TRUE( TEXTUREMAN->IsTextureRegistered( id ) ) << sz;
+		RageTexture *p = TEXTUREMAN->LoadTexture( id );
+		EXPECT_GT( p->GetTextureHandle(), iLast ) << sz;
+		iLast = p->GetTextureHandle();
+		TEXTUREMAN->UnloadTexture( p );
+	}
 }
 
 TEST_F( BannerTest, RingOfFiveAndTheDoubleUpdate )
@@ -91,10 +100,22 @@ TEST_F( BannerTest, RingOfFiveAndTheDoubleUpdate )
 	fb.Update( 0.25f );
 	EXPECT_NEAR( old.GetCurrentState().diffuse[0].a, 0.25f, 1e-3 ) << "other frames: twice";
 
-	// Drawn latest first, older ones over it.
+	// Drawn latest first, older ones over it: a ring of four distinct
+	// banners draws newest to oldest.
+	const char *aszOrder[] = { "Banner roulette", "Banner random", "Banner Mode", "Banner custom" };
+	for( const char *sz: aszOrder )
+		fb.Load( RageTextureID( Graphic( sz ) ) );
 	m_Display->Clear();
 	fb.Draw();
-	EXPECT_GE( (int) m_Display->Draws().size(), 1 );
+	std::vector<unsigned> vDrawn, vExpected;
+	for( const auto &d: m_Display->Draws() )
+		vDrawn.push_back( d.state.aTextures[0] );
+	for( int i = 0; i < 4; ++i )
+		vExpected.push_back( fb.GetBanner( ( fb.GetLatestIndex() - i + 5 ) % 5 ).GetTexture()->GetTextureHandle() );
+	ASSERT_GE( vDrawn.size(), 4u );
+	vDrawn.resize( 4 );
+	EXPECT_EQ( vDrawn, vExpected );
+	EXPECT_EQ( fb.GetLatestBanner().GetTexturePath(), Graphic( "Banner custom" ) );
 }
 
 TEST_F( BannerTest, LoadingAPathTwiceAndTheFullCacheMode )
@@ -125,6 +146,24 @@ TEST_F( BannerTest, CachedCopyShowsAgainEachTime )
 	EXPECT_NE( fb.GetLatestBanner().GetTexturePath(), "/c.png" );
 	EXPECT_TRUE( fb.LoadBannerPath( "/c.png" ) ) << "the copy's own path differs";
 	EXPECT_EQ( fb.GetLatestIndex(), ( iIndex + 1 ) % 5 );
+	BANNERCACHE = nullptr;
+}
+
+TEST_F( BannerTest, FullCacheModeNeverShowsACopy )
+{
+	WriteImage( "e.png", 64, 20, 0x00FFFF );
+	BannerCache cache;
+	BANNERCACHE = &cache;
+	PREFSMAN->m_BannerCache.Set( PrefsManager::BNCACHE_LOW_RES_PRELOAD );
+	cache.CacheBanner( "/e.png" );
+	PREFSMAN->m_BannerCache.Set( PrefsManager::BNCACHE_FULL );
+	FadingBanner fb;
+	for( int i = 0; i < 2; ++i )
+	{
+		fb.SetMovingFast( i == 1 );
+		EXPECT_FALSE( fb.LoadBannerPath( "/e.png" ) ) << i;
+		EXPECT_EQ( fb.GetLatestBanner().GetTexturePath(), "/e.png" ) << i;
+	}
 	BANNERCACHE = nullptr;
 }
 

@@ -1,17 +1,48 @@
 #include "core/global.h"
+#include "MusicWheelWorld.h"
 #include "WheelTestSupport.h"
 #include "charts/Style.h"
 #include "songs/BannerCache.h"
 #include "songs/Song.h"
 #include "songs/SongCacheIndex.h"
 #include "songs/SongManager.h"
+#include "songs/SongServices.h"
+#include "charts/Steps.h"
+#include "gamestate/PlayerState.h"
+#include "gamestate/ProfileManager.h"
+#include "gamestate/UnlockManager.h"
+#include "songs/Course.h"
 #include "widgets/GradeDisplay.h"
 #include "widgets/MusicWheel.h"
 #include "widgets/TextBanner.h"
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
+// The song library's view of the game state and the theme, as the engine
+// installs it at start-up.
+struct ScopedSongServices
+{
+	ScopedSongServices()
+	{
+		SongServices::SetCurrentSongFns( []() { return GAMESTATE->m_pCurSong.Get(); }, []( Song *p ) { GAMESTATE->m_pCurSong.Set( p ); } );
+		SongServices::SetPreferredSongGroupFn( []() { return GAMESTATE->m_sPreferredSongGroup; } );
+		SongServices::SetMetricFn( []( const CStdString &sGroup, const CStdString &sName, CStdString &sOut ) {
+			if( !THEME->HasMetric( sGroup, sName ) )
+				return false;
+			sOut = THEME->GetMetric( sGroup, sName );
+			return true;
+		} );
+	}
+	~ScopedSongServices()
+	{
+		SongServices::SetCurrentSongFns( nullptr, nullptr );
+		SongServices::SetPreferredSongGroupFn( nullptr );
+		SongServices::SetMetricFn( nullptr );
+	}
+};
+
 struct MusicWheelTest: WheelFixture
 {
 	Style m_Style;
@@ -50,17 +81,9 @@ struct MusicWheelTest: WheelFixture
 			}
 		SONGINDEX = new SongCacheIndex;
 		BANNERCACHE = new BannerCache;
-		FILEMAN->FlushDirCache();
-		m_pSongs.reset( new SongManager );
-		SONGMAN = m_pSongs.get();
-		m_pSongs->SetLoadThreads( 1 );
-		m_pSongs->InitAll( nullptr );
+		LoadLibrary();
 
-		m_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
-		m_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
-		m_Style.m_iColsPerPlayer = 4;
-		GAMESTATE->m_pCurStyle.Set( &m_Style );
-		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+		PlayOnePlayerDanceSingle( m_Style );
 		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
 		GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
 		GAMESTATE->m_PreferredSortOrder = SORT_GROUP;
@@ -69,11 +92,25 @@ struct MusicWheelTest: WheelFixture
 	~MusicWheelTest() override
 	{
 		m_pWheel.reset();
+		UNLOCKMAN = nullptr;
+		m_pUnlocks.reset();
 		GAMESTATE->m_pCurStyle.Set( nullptr );
 		SONGMAN = nullptr;
 		m_pSongs.reset();
 		SAFE_DELETE( BANNERCACHE );
 		SAFE_DELETE( SONGINDEX );
+	}
+	// Reads the library again, after a test added files to it.
+	void LoadLibrary()
+	{
+		m_pWheel.reset();
+		SONGMAN = nullptr;
+		m_pSongs.reset();
+		FILEMAN->FlushDirCache();
+		m_pSongs.reset( new SongManager );
+		SONGMAN = m_pSongs.get();
+		m_pSongs->SetLoadThreads( 1 );
+		m_pSongs->InitAll( nullptr );
 	}
 	MusicWheel &Wheel()
 	{
@@ -109,7 +146,55 @@ struct MusicWheelTest: WheelFixture
 		return RageColor( -1, -1, -1, -1 );
 	}
 	void Step( MusicWheel &w, float f ) { Clock() += f; w.Update( f ); }
+	static bool Lists( const MusicWheel &w, SortOrder so, const Song *pSong )
+	{
+		for( const WheelItemData &d: w.GetSortList( so ) )
+			if( d.m_pSong == pSong )
+				return true;
+		return false;
+	}
+	static const WheelItemData *Record( const MusicWheel &w, SortOrder so, const Song *pSong )
+	{
+		for( const WheelItemData &d: w.GetSortList( so ) )
+			if( d.m_pSong == pSong )
+				return &d;
+		return nullptr;
+	}
+	Song *SongNamed( const char *szFolder ) { return SONGMAN->FindSong( szFolder ); }
+	void LoadUnlocks( const std::map<CStdString, CStdString> &metrics )
+	{
+		m_pUnlocks.reset( new UnlockManager );
+		m_pUnlocks->Load( [metrics]( const CStdString &sName, CStdString &sOut ) {
+			auto it = metrics.find( sName );
+			if( it == metrics.end() )
+				return false;
+			sOut = it->second;
+			return true;
+		} );
+		UNLOCKMAN = m_pUnlocks.get();
+		PREFSMAN->m_bUseUnlockSystem.Set( true );
+	}
+	// The row showing a record, after the wheel selected it.
+	const MusicWheelItem *RowOf( const MusicWheel &w, const WheelItemData *d )
+	{
+		for( int i = 0; i < w.GetNumRows(); ++i )
+			if( w.GetMusicRow( i )->GetMusicData() == d )
+				return w.GetMusicRow( i );
+		return nullptr;
+	}
+	// Into the stage after the last regular one (1: first extra, 2: second).
+	void EnterExtraStage( int iExtra )
+	{
+		PREFSMAN->m_bEventMode.Set( false );
+		GAMESTATE->m_iCurrentStageIndex = PREFSMAN->m_iSongsPerPlay + iExtra - 1;
+	}
+	void Settle( MusicWheel &w )
+	{
+		for( int i = 0; i < 200 && ( w.GetState() == STATE_TWEENING_ON_SCREEN || w.IsMoving() ); ++i )
+			Step( w, 0.05f );
+	}
 
+	std::unique_ptr<UnlockManager> m_pUnlocks;
 	std::unique_ptr<MusicWheel> m_pWheel;
 };
 }
@@ -349,4 +434,221 @@ TEST_F( MusicWheelTest, TextBannerLayouts )
 	b.LoadFromSong( SONGMAN->GetAllSongs()[0] );
 	EXPECT_EQ( b.GetArtist().GetText().substr( 0, 3 ), "by " );
 	EXPECT_EQ( Dest( b.GetArtist() ).pos.y, 5 );
+}
+
+TEST_F( MusicWheelTest, LockedAndRouletteOnlySongs )
+{
+	// W1 locked until code 7; E2 an unlock only the roulette offers.
+	LoadUnlocks( { { "UnlockNames", "A,B" }, { "UnlockA", "song,A/W1;code,7" }, { "UnlockB", "song,A/E2;code,8" } } );
+	m_pUnlocks->m_RouletteCodes.insert( 8 );
+	Song *pLocked = SongNamed( "A/W1" ), *pRoulette = SongNamed( "A/E2" );
+	ASSERT_NE( pLocked, nullptr );
+	ASSERT_NE( pRoulette, nullptr );
+	ASSERT_TRUE( m_pUnlocks->SongIsLocked( pLocked ) );
+
+	MusicWheel &w = Wheel();
+	for( int so = 0; so <= SORT_CHALLENGE_METER; ++so )
+	{
+		EXPECT_FALSE( Lists( w, (SortOrder) so, pLocked ) ) << so;
+		EXPECT_FALSE( Lists( w, (SortOrder) so, pRoulette ) ) << so;
+	}
+	// "RandomPicksLockedSongs" on: the roulette (and so the locked random
+	// pick) offers both.
+	EXPECT_TRUE( Lists( w, SORT_ROULETTE, pLocked ) );
+	EXPECT_TRUE( Lists( w, SORT_ROULETTE, pRoulette ) );
+
+	SetMetrics( "[MusicWheel]\nRandomPicksLockedSongs=0\n" );
+	MusicWheel &w2 = Wheel();
+	EXPECT_FALSE( Lists( w2, SORT_ROULETTE, pLocked ) );
+	EXPECT_FALSE( Lists( w2, SORT_ROULETTE, pRoulette ) );
+
+	m_pUnlocks->UnlockCode( 7 );
+	EXPECT_TRUE( Lists( Wheel(), SORT_TITLE, pLocked ) );
+}
+
+TEST_F( MusicWheelTest, ExtraStages )
+{
+	// The second extra stage comes from the group's course: W1, Hard, with
+	// modifiers for the player and the song; W1 is locked.
+	ScopedSongServices services;
+	Write( "Songs/A/extra2.crs", "#COURSE:Extra;\n#SONG:A/W1:Hard:2x,reverse,1.5xmusic;\n" );
+	LoadLibrary();
+	LoadUnlocks( { { "UnlockNames", "A" }, { "UnlockA", "song,A/W1;code,7" } } );
+	Song *pExtra = SongNamed( "A/W1" );
+	ASSERT_NE( pExtra, nullptr );
+	GAMESTATE->m_pCurSong.Set( SongNamed( "A/Q0" ) );
+	GAMESTATE->m_pPlayerState[PLAYER_1]->m_PlayerOptions.FromString( "boost" );
+	EnterExtraStage( 2 );
+	ASSERT_TRUE( GAMESTATE->IsExtraStage2() );
+
+	MusicWheel &w = Wheel();
+	EXPECT_EQ( GAMESTATE->m_pCurSong.Get(), pExtra );
+	EXPECT_EQ( w.GetSelectedSong(), pExtra );
+	const WheelItemData *d = Record( w, SORT_GROUP, pExtra );
+	ASSERT_NE( d, nullptr ) << "listed though locked";
+	EXPECT_EQ( d->m_color, RageColor( 1, 1, 0, 1 ) ) << "SongRealExtraColor";
+	ASSERT_NE( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), nullptr );
+	EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_1].Get()->GetDifficulty(), DIFFICULTY_HARD );
+	EXPECT_EQ( (Difficulty) GAMESTATE->m_PreferredDifficulty[PLAYER_1], DIFFICULTY_HARD );
+	// The course's modifiers replace the player's options and reach the song's.
+	PlayerOptions po;
+	po.FromString( "2x,reverse" );
+	EXPECT_EQ( GAMESTATE->m_pPlayerState[PLAYER_1]->m_PlayerOptions.GetString(), po.GetString() );
+	EXPECT_FLOAT_EQ( GAMESTATE->m_SongOptions.m_fMusicRate, 1.5f );
+	w.TweenOnScreen( false );
+	Settle( w );
+	EXPECT_EQ( w.GetState(), STATE_LOCKED );
+
+	// The first extra stage, from the theme: free after tweening on when
+	// the player may pick it, locked when not; its life rule sets the drain.
+	SetMetrics( "[Preferences]\nExtraStageSong=B/U6\nExtraStageSteps=Hard\nExtraStageLife=suddendeath\n" );
+	EnterExtraStage( 1 );
+	for( bool bPick: { true, false } )
+	{
+		PREFSMAN->m_bPickExtraStage.Set( bPick );
+		GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
+		GAMESTATE->m_SongOptions.Init();
+		MusicWheel &w1 = Wheel();
+		EXPECT_EQ( GAMESTATE->m_pCurSong.Get(), SongNamed( "B/U6" ) );
+		EXPECT_EQ( GAMESTATE->m_SongOptions.m_DrainType, (int) SongOptions::DRAIN_SUDDEN_DEATH );
+		w1.TweenOnScreen( false );
+		Settle( w1 );
+		EXPECT_EQ( w1.GetState(), bPick ? STATE_SELECTING_MUSIC : STATE_LOCKED ) << bPick;
+	}
+}
+
+TEST_F( MusicWheelTest, PopularityListsTheMostPlayed )
+{
+	// Play counts 6, 5, 4, 3, 2, 1 on six songs of three groups.
+	const char *const SONGS[] = { "C/K11", "A/Q0", "B/I7", "A/T4", "C/P9", "B/Y5" };
+	Profile *pMachine = PROFILEMAN->GetMachineProfile();
+	for( int i = 0; i < 6; ++i )
+	{
+		Song *p = SongNamed( SONGS[i] );
+		ASSERT_NE( p, nullptr ) << SONGS[i];
+		for( int k = 0; k < 6 - i; ++k )
+			pMachine->IncrementStepsPlayCount( p, p->GetAllSteps()[0] );
+	}
+	MusicWheel &w = Wheel();
+	std::vector<const Song *> vShown;
+	std::vector<int> vBest;
+	for( const WheelItemData &d: w.GetSortList( SORT_POPULARITY ) )
+	{
+		EXPECT_NE( d.m_Type, TYPE_SECTION ) << "no headers";
+		if( d.m_Type == TYPE_SONG )
+		{
+			vShown.push_back( d.m_pSong );
+			vBest.push_back( d.m_Flags.iPlayersBestNumber );
+		}
+	}
+	ASSERT_EQ( vShown.size(), 5u ) << "MostPlayedSongsToShow";
+	for( int i = 0; i < 5; ++i )
+		EXPECT_EQ( vShown[i], SongNamed( SONGS[i] ) ) << i;
+	EXPECT_EQ( vBest, ( std::vector<int>{ 1, 2, 3, 0, 0 } ) );
+}
+
+TEST_F( MusicWheelTest, ModeMenuAndCourseRows )
+{
+	Write( "Courses/X/Run.crs", "#COURSE:Run;\n#SONG:A/Q0:Hard;\n#SONG:B/Y5:Hard;\n" );
+	Write( "Courses/X/Trial.crs", "#COURSE:Trial;\n#LIVES:4;\n#SONG:A/Q0:Hard;\n" );
+	LoadLibrary();
+	SetMetrics( "[MusicWheel]\nModeMenuChoiceNames=Easy,Oni\nChoiceEasy=sort,EasyMeter;name,Easy\nChoiceOni=playmode,oni;name,Oni\n" );
+
+	MusicWheel &w = Wheel();
+	const std::vector<WheelItemData> &menu = w.GetSortList( SORT_MODE_MENU );
+	ASSERT_EQ( menu.size(), 2u );
+	GAMESTATE->m_SortOrder = SORT_MODE_MENU;
+	w.SetOpenGroup( "", SORT_MODE_MENU );
+	for( const WheelItemData &d: menu )
+	{
+		const MusicWheelItem *r = RowOf( w, &d );
+		ASSERT_NE( r, nullptr ) << d.m_sLabel;
+		EXPECT_EQ( r->GetShownBarName(), d.m_sLabel == "Oni" ? "mode" : "sort" ) << d.m_sLabel;
+		EXPECT_EQ( r->GetSortText().GetText(), d.m_sLabel );
+		EXPECT_TRUE( r->GetSortText().GetVisible() );
+	}
+
+	// Course play: the nonstop course on a song bar, its title in the
+	// record's colour, rainbow off.
+	GAMESTATE->m_PlayMode = PLAY_MODE_NONSTOP;
+	MusicWheel &w2 = Wheel();
+	ASSERT_EQ( GAMESTATE->m_SortOrder, SORT_NONSTOP );
+	const WheelItemData *pCourse = w2.GetSelectedData();
+	ASSERT_NE( pCourse, nullptr );
+	ASSERT_EQ( pCourse->m_Type, TYPE_COURSE );
+	EXPECT_EQ( pCourse->m_pCourse->GetDisplayFullTitle(), "Run" );
+	const MusicWheelItem *r = RowOf( w2, pCourse );
+	ASSERT_NE( r, nullptr );
+	EXPECT_EQ( r->GetShownBarName(), "song" );
+	EXPECT_EQ( r->GetCourseText().GetText(), "Run" );
+	EXPECT_EQ( Dest( r->GetCourseText() ).diffuse[0], pCourse->m_color );
+	EXPECT_FALSE( r->GetCourseText().GetRainbow() );
+	std::vector<CStdString> vOni;
+	for( const WheelItemData &d: w2.GetSortList( SORT_ONI ) )
+		if( d.m_Type == TYPE_COURSE && !d.m_pCourse->m_bAutogen )
+			vOni.push_back( d.m_pCourse->GetDisplayFullTitle() );
+	EXPECT_EQ( vOni, std::vector<CStdString>{ "Trial" } );
+}
+
+TEST_F( MusicWheelTest, GradesOfPersistentProfiles )
+{
+	Song *pSong = SongNamed( "A/Q0" );
+	ASSERT_NE( pSong, nullptr );
+	const Steps *pHard = pSong->GetStepsByDifficulty( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD );
+	ASSERT_NE( pHard, nullptr );
+	Write( "Save/P1/.keep", "" );
+	PROFILEMAN->LoadProfile( PLAYER_1, "/Save/P1/", false );
+	ASSERT_TRUE( PROFILEMAN->IsPersistentProfile( PLAYER_1 ) );
+	HighScore hs;
+	hs.m_Grade = GRADE_TIER03;
+	int iIndex;
+	PROFILEMAN->GetProfile( PLAYER_1 )->AddStepsHighScore( pSong, pHard, hs, iIndex );
+	GAMESTATE->m_PreferredDifficulty[PLAYER_1].Set( DIFFICULTY_HARD );
+
+	MusicWheel &w = Wheel();
+	ASSERT_TRUE( w.SelectSong( pSong ) );
+	w.RebuildWheelItems();
+	const MusicWheelItem *r = RowOf( w, w.GetSelectedData() );
+	ASSERT_NE( r, nullptr );
+	const GradeDisplay &g = r->GetGradeDisplay( PLAYER_1 );
+	EXPECT_TRUE( g.GetVisible() );
+	EXPECT_EQ( g.GetState(), 2 );
+	EXPECT_EQ( Dest( g ).diffuse[0].a, 1 );
+	EXPECT_EQ( Dest( r->GetGradeDisplay( PLAYER_2 ) ).diffuse[0].a, 0 ) << "P2 plays not";
+
+	// Easy has no score: the display turns clear.
+	GAMESTATE->m_PreferredDifficulty[PLAYER_1].Set( DIFFICULTY_EASY );
+	w.RefreshGrades();
+	EXPECT_EQ( Dest( g ).diffuse[0].a, 0 );
+
+	// The same row given a header hides title banner, icon and grades.
+	w.SetOpenGroup( "" );
+	w.RebuildWheelItems();
+	for( int i = 0; i < w.GetNumRows(); ++i )
+	{
+		const MusicWheelItem &row = *w.GetMusicRow( i );
+		if( row.GetMusicData()->m_Type != TYPE_SECTION )
+			continue;
+		EXPECT_FALSE( row.GetTextBanner().GetVisible() );
+		EXPECT_FALSE( row.GetIcon().GetVisible() );
+		EXPECT_FALSE( row.GetGradeDisplay( PLAYER_1 ).GetVisible() );
+	}
+}
+
+// From a selected song to a sort where songs have no section name: the
+// switch opens no section instead of asking for one.
+TEST_F( MusicWheelTest, SortChangeFromASongToCoursesOrRoulette )
+{
+	for( SortOrder so: { SORT_NONSTOP, SORT_ROULETTE, SORT_MODE_MENU } )
+	{
+		SetMetrics( "[MusicWheel]\nModeMenuChoiceNames=Easy,Hard\nChoiceEasy=sort,EasyMeter;name,Easy\nChoiceHard=sort,HardMeter;name,Hard\n" );
+		MusicWheel &w = Wheel();
+		ASSERT_TRUE( w.SelectSong( SongNamed( "B/U6" ) ) );
+		ASSERT_TRUE( w.ChangeSort( so ) ) << so;
+		for( int i = 0; i < 100 && w.GetState() != STATE_SELECTING_MUSIC; ++i )
+			Step( w, 0.05f );
+		EXPECT_EQ( w.GetState(), STATE_SELECTING_MUSIC ) << so;
+		EXPECT_EQ( w.GetExpandedSectionName(), "" ) << so;
+		EXPECT_FALSE( w.GetShownList().empty() );
+	}
 }

@@ -13,6 +13,8 @@
 #include "charts/GameManager.h"
 #include "charts/Style.h"
 #include "arch/Dialog/Dialog.h"
+#include "charts/GameManager.h"
+#include "charts/Style.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
 #include "display/RageDisplay_Recording.h"
