@@ -6,6 +6,8 @@
 // listing the tree and reading every file of library and cache, warm.
 // Goals on 8 cores: warm start at most 1 s, rescan at most 2 s.
 // BENCH_LIBRARY_GROUPS sets the group count (100 songs each) for a quick run.
+// BENCH_LIBRARY_DIR names a folder that keeps the library between runs: made
+// there when missing, reused (cache included) when present, never removed.
 #include "core/global.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
@@ -36,11 +38,28 @@ struct Library
 {
 	std::string m_sRoot;
 	int m_iSongs = 0;
+	bool m_bKeep = false;
 
 	Library()
 	{
-		char szTemplate[] = "/tmp/bench-library-XXXXXX";
-		m_sRoot = mkdtemp( szTemplate );
+		if( const char *szDir = getenv( "BENCH_LIBRARY_DIR" ) )
+		{
+			m_sRoot = szDir;
+			m_bKeep = true;
+			if( fs::exists( m_sRoot + "/Songs" ) )
+			{
+				for( const auto &group: fs::directory_iterator( m_sRoot + "/Songs" ) )
+					for( const auto &song: fs::directory_iterator( group.path() ) )
+						m_iSongs += song.is_directory();
+				return;
+			}
+			fs::create_directories( m_sRoot );
+		}
+		else
+		{
+			char szTemplate[] = "/tmp/bench-library-XXXXXX";
+			m_sRoot = mkdtemp( szTemplate );
+		}
 		const std::string sWav = m_sRoot + "/tiny.wav";
 		{
 			std::string s = "RIFF";
@@ -67,7 +86,11 @@ struct Library
 		fs::create_directories( m_sRoot + "/Courses" );
 		fs::create_directories( m_sRoot + "/Cache" );
 	}
-	~Library() { fs::remove_all( m_sRoot ); }
+	~Library()
+	{
+		if( !m_bKeep )
+			fs::remove_all( m_sRoot );
+	}
 	void ClearCache()
 	{
 		fs::remove_all( m_sRoot + "/Cache" );

@@ -24,7 +24,6 @@
 #include "themes/MessageManager.h"
 
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -148,10 +147,7 @@ void BM_LockQuestionsCold( benchmark::State &state )
 	{
 		state.PauseTiming();
 		// Forget the compiled scripts, as a fresh Lua state would.
-		lua_State *L = LUA->Get();
-		lua_pushnil( L );
-		lua_setfield( L, LUA_REGISTRYINDEX, "UnlockScripts" );
-		LUA->Release( L );
+		UnlockManager::ForgetCompiledScripts();
 		std::unique_ptr<UnlockManager> p = NewUnlocks( e );
 		state.ResumeTiming();
 		benchmark::DoNotOptimize( AskAll( *p ) );

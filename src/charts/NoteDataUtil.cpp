@@ -23,6 +23,36 @@ struct Span
 
 bool IsBlank( char c ) { return CStdString::IsSpace( c ); }
 
+// The note of a cell code, upper case; '0', '3' and unknown codes carry no
+// cell of their own.
+const TapNote *PlainNote( char cCode )
+{
+	switch( cCode )
+	{
+	case '1': return &TAP_ORIGINAL_TAP;
+	case '2': return &TAP_ORIGINAL_HOLD_HEAD;
+	case '4': return &TAP_ORIGINAL_ROLL_HEAD;
+	case 'M': return &TAP_ORIGINAL_MINE;
+	case 'K': return &TAP_ORIGINAL_AUTO_KEYSOUND;
+	case 'A': return &TAP_ORIGINAL_ATTACK;
+	default: return &TAP_EMPTY;
+	}
+}
+
+// A line of known one-character codes only: no blanks, keysounds or attacks.
+bool IsPlainLine( const char *p, const char *e )
+{
+	static const struct Table
+	{
+		bool b[256] = {};
+		Table() { for( const char *c = "01234MmKkAa"; *c; ++c ) b[(unsigned char) *c] = true; }
+	} table;
+	for( ; p != e; ++p )
+		if( !table.b[(unsigned char) *p] )
+			return false;
+	return true;
+}
+
 // One cell of a line; returns false at the end of the line. The cell's note
 // is pTemplate, or tn when the cell carries a keysound or an attack.
 bool ReadCell( const char *&p, const char *e, const TapNote *&pNote, TapNote &tn, char &cCode )
@@ -32,16 +62,7 @@ bool ReadCell( const char *&p, const char *e, const TapNote *&pNote, TapNote &tn
 	if( p >= e )
 		return false;
 	cCode = CStdString::ToUpperASCII( *p++ );
-	switch( cCode )
-	{
-	case '1': pNote = &TAP_ORIGINAL_TAP; break;
-	case '2': pNote = &TAP_ORIGINAL_HOLD_HEAD; break;
-	case '4': pNote = &TAP_ORIGINAL_ROLL_HEAD; break;
-	case 'M': pNote = &TAP_ORIGINAL_MINE; break;
-	case 'K': pNote = &TAP_ORIGINAL_AUTO_KEYSOUND; break;
-	case 'A': pNote = &TAP_ORIGINAL_ATTACK; break;
-	default: pNote = &TAP_EMPTY; break; // '0', '3' and unknown codes carry no cell of their own
-	}
+	pNote = PlainNote( cCode );
 	if( p < e && (*p == '[' || *p == '{') )
 	{
 		tn = *pNote;
@@ -77,6 +98,40 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 	std::vector<int> aOpenHold( iNumTracks, -1 ); // head row of the open hold per track
 	// Rows only grow, so each track's new notes go at its end: the end is
 	// always the exact insertion hint.
+
+	// One cell of a row: a hold end closes its track's open hold, a note
+	// inside an open hold drops that hold (it never ended).
+	auto PlaceCell = [&]( int t, int iRow, const TapNote *pNote, char cCode )
+	{
+		if( cCode == '3' )
+		{
+			if( aOpenHold[t] == -1 )
+			{
+				Warn( "a hold end without a hold", iRow );
+				return;
+			}
+			TapNote head = out.GetTapNote( t, aOpenHold[t] );
+			out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
+			out.AddHoldNote( t, aOpenHold[t], iRow, head );
+			aOpenHold[t] = -1;
+			return;
+		}
+		if( pNote->type == TapNote::empty )
+		{
+			if( cCode != '0' )
+				Warn( ssprintf( "an unknown note '%c'", cCode ), iRow );
+			return;
+		}
+		if( aOpenHold[t] != -1 )
+		{
+			Warn( "a hold without an end", aOpenHold[t] );
+			out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
+			aOpenHold[t] = -1;
+		}
+		out.SetTapNote( t, out.GetTrackEnd( t ), iRow, *pNote );
+		if( pNote->type == TapNote::hold_head )
+			aOpenHold[t] = iRow;
+	};
 
 	// One pass: measures end at "," and lines at a line feed, both outside
 	// "{...}", which may hold any text. Blank lines do not count.
@@ -131,43 +186,24 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 				break;
 			}
 			const int iRow = iMeasureRow + l * iRowsPerLine;
-			const char *pCell = aLines[l].b;
+			const char *pCell = aLines[l].b, *const pLineEnd = aLines[l].e;
+			if( IsPlainLine( pCell, pLineEnd ) )
+			{
+				// One character a cell, as most lines are: no cell reader needed.
+				const int iCells = std::min( (int) (pLineEnd - pCell), iNumTracks );
+				for( int t = 0; t < iCells; ++t )
+					if( pCell[t] != '0' )
+					{
+						const char cCode = CStdString::ToUpperASCII( pCell[t] );
+						PlaceCell( t, iRow, PlainNote( cCode ), cCode );
+					}
+				continue;
+			}
 			const TapNote *pNote;
 			char cCode;
-			for( int t = 0; ReadCell( pCell, aLines[l].e, pNote, tn, cCode ); ++t )
-			{
-				if( t >= iNumTracks )
-					continue; // extra columns
-				if( cCode == '3' )
-				{
-					if( aOpenHold[t] == -1 )
-					{
-						Warn( "a hold end without a hold", iRow );
-						continue;
-					}
-					TapNote head = out.GetTapNote( t, aOpenHold[t] );
-					out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
-					out.AddHoldNote( t, aOpenHold[t], iRow, head );
-					aOpenHold[t] = -1;
-					continue;
-				}
-				if( pNote->type == TapNote::empty )
-				{
-					if( cCode != '0' )
-						Warn( ssprintf( "an unknown note '%c'", cCode ), iRow );
-					continue;
-				}
-				if( aOpenHold[t] != -1 )
-				{
-					// A note inside an open hold: the hold never ended.
-					Warn( "a hold without an end", aOpenHold[t] );
-					out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
-					aOpenHold[t] = -1;
-				}
-				out.SetTapNote( t, out.GetTrackEnd( t ), iRow, *pNote );
-				if( pNote->type == TapNote::hold_head )
-					aOpenHold[t] = iRow;
-			}
+			for( int t = 0; ReadCell( pCell, pLineEnd, pNote, tn, cCode ); ++t )
+				if( t < iNumTracks ) // extra columns are skipped
+					PlaceCell( t, iRow, pNote, cCode );
 		}
 	}
 	for( int t = 0; t < iNumTracks; ++t )

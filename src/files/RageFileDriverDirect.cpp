@@ -246,6 +246,10 @@ bool RageFileDriverDirect::Remount( const CStdString &sNewRoot )
 {
 	m_sRoot = StripTrailingSlashes( sNewRoot );
 	m_bHasRoot = !sNewRoot.empty();
+	{
+		std::lock_guard<std::mutex> lock( m_RealRootMutex );
+		m_sRealRoot = "";
+	}
 	( (DirectFilenameDB *) FDB )->SetRoot( m_sRoot, Serving() );
 	FDB->FlushDirCache( "" );
 	return true;
@@ -266,9 +270,17 @@ CStdString RageFileDriverDirect::HostPath( const CStdString &sPath, bool *pbExis
 	return m_sRoot + (sReal == "/" ? CStdString() : sReal);
 }
 
+CStdString RageFileDriverDirect::RealRoot( bool bFresh )
+{
+	std::lock_guard<std::mutex> lock( m_RealRootMutex );
+	if( bFresh || m_sRealRoot.empty() )
+		m_sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
+	return m_sRealRoot;
+}
+
 bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
 {
-	const CStdString sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
+	const CStdString sRealRoot = RealRoot( false );
 	if( sRealRoot.empty() )
 		return false;
 	CStdString sProbe = sHostPath;
@@ -276,7 +288,14 @@ bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
 	{
 		const CStdString sReal = RealPath( sProbe );
 		if( !sReal.empty() )
-			return IsBelow( sReal, sRealRoot );
+		{
+			if( IsBelow( sReal, sRealRoot ) )
+				return true;
+			// The root may lead elsewhere since it was looked up: judge by
+			// where it leads now.
+			const CStdString sRootNow = RealRoot( true );
+			return !sRootNow.empty() && IsBelow( sReal, sRootNow );
+		}
 		if( errno != ENOENT && errno != ENOTDIR )
 			return false;
 		const CStdString sUp = HostDirname( sProbe );

@@ -13,6 +13,7 @@
 // (Remount("")) serves nothing.
 
 #include "files/RageFileDriver.h"
+#include <mutex>
 
 class RageFileDriverDirect: public RageFileDriver
 {
@@ -35,6 +36,9 @@ private:
 	// False for a path whose real location is outside the root; a missing
 	// path is judged by the folder that holds it.
 	bool IsInsideRoot( const CStdString &sHostPath );
+	// The root's real location, looked up once (every check above needs it)
+	// and again when bFresh.
+	CStdString RealRoot( bool bFresh );
 	// Creates the missing folders above sHostPath; errno value or 0.
 	int CreateParents( const CStdString &sHostPath );
 	// Drops the cached listing that holds the host path.
@@ -49,6 +53,8 @@ private:
 	bool m_bReadOnly;
 	bool m_bCardMode;
 	bool m_bHasRoot;
+	std::mutex m_RealRootMutex;
+	CStdString m_sRealRoot; // "" until looked up
 };
 
 #endif

@@ -19,6 +19,7 @@
 #include "themes/LuaBinding.h"
 #include "themes/LuaManager.h"
 #include "themes/ThemeManager.h"
+#include <cstring>
 
 UnlockManager *UNLOCKMAN = nullptr;
 
@@ -207,39 +208,57 @@ static bool EntryLocks( const UnlockEntry *p )
 
 namespace
 {
-const char *const SCRIPT_CACHE = "UnlockScripts";
-const char *const SCRIPT_ENV = "UnlockScriptEnv";
-const char *const SCRIPT_ENV_META = "UnlockScriptEnvMeta";
+// Registry keys: the addresses of these, so that a lookup hashes a pointer
+// instead of interning a name (lock questions run scripts by the thousand).
+char g_ScriptCacheKey, g_ScriptEnvKey, g_ScriptEnvMetaKey;
 
 void ScriptLimitHook( lua_State *L, lua_Debug * )
 {
 	luaL_error( L, "unlock script ran too long" );
 }
 
-// Pushes the registry's table of that name, made on first use.
-void PushRegistryTable( lua_State *L, const char *szName )
+void PushRegistryValue( lua_State *L, char &key )
 {
-	lua_getfield( L, LUA_REGISTRYINDEX, szName );
-	if( lua_istable( L, -1 ) )
-		return;
-	lua_pop( L, 1 );
-	lua_newtable( L );
-	lua_pushvalue( L, -1 );
-	lua_setfield( L, LUA_REGISTRYINDEX, szName );
+	lua_pushlightuserdata( L, &key );
+	lua_rawget( L, LUA_REGISTRYINDEX );
+}
+
+void SetRegistryValue( lua_State *L, char &key )
+{
+	lua_pushlightuserdata( L, &key );
+	lua_insert( L, -2 );
+	lua_rawset( L, LUA_REGISTRYINDEX );
 }
 
 // Pushes the compiled script of the file, or false when it cannot be had;
-// both are kept in the state's registry. Asked at every lock question, so a
-// known script costs no allocation: the path is put together as a Lua string,
-// which is interned already.
+// both are kept in the state's registry by path. Asked at every lock
+// question, so a known script costs no allocation: the path is joined on the
+// stack, and as a Lua string it is interned already.
 void PushCompiledScript( lua_State *L, const CStdString &sDir, const CStdString &sScript )
 {
-	PushRegistryTable( L, SCRIPT_CACHE );
-	lua_pushlstring( L, sDir.data(), sDir.size() );
-	lua_pushlstring( L, sScript.data(), sScript.size() );
-	lua_concat( L, 2 );
+	PushRegistryValue( L, g_ScriptCacheKey );
+	if( !lua_istable( L, -1 ) )
+	{
+		lua_pop( L, 1 );
+		lua_newtable( L );
+		lua_pushvalue( L, -1 );
+		SetRegistryValue( L, g_ScriptCacheKey );
+	}
+	char szPath[512];
+	const size_t iLen = sDir.size() + sScript.size();
+	if( iLen <= sizeof(szPath) )
+	{
+		memcpy( szPath, sDir.data(), sDir.size() );
+		memcpy( szPath + sDir.size(), sScript.data(), sScript.size() );
+		lua_pushlstring( L, szPath, iLen );
+	}
+	else
+	{
+		const CStdString sPath = sDir + sScript;
+		lua_pushlstring( L, sPath.data(), sPath.size() );
+	}
 	lua_pushvalue( L, -1 );
-	lua_rawget( L, -3 );
+	lua_rawget( L, -3 ); // cache, path, result
 	if( lua_isnil( L, -1 ) )
 	{
 		lua_pop( L, 1 );
@@ -268,23 +287,20 @@ void PushCompiledScript( lua_State *L, const CStdString &sDir, const CStdString 
 	lua_pop( L, 1 );
 }
 
-// Gives the function on the top an empty environment of its own: reads fall
-// through to the globals, writes stay in it. Lock questions run scripts by
-// the thousand, and every allocation drives the collector over the whole
-// state: so one environment serves every run that leaves it empty (a run
-// that writes to it has it taken away by ReleaseEnvironment), and all share
-// one metatable, protected, so that no script changes what another reads.
-void SetOwnEnvironment( lua_State *L )
+// Pushes the environment for the next run: empty, reads falling through to
+// the globals, writes staying in it. Every allocation drives the collector
+// over the whole state: so one environment serves every run that leaves it
+// empty (a run that writes to it has it taken away by ReleaseEnvironment),
+// and all share one metatable, protected, so that no script changes what
+// another reads.
+void PushEnvironment( lua_State *L )
 {
-	lua_getfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV );
+	PushRegistryValue( L, g_ScriptEnvKey );
 	if( lua_istable( L, -1 ) )
-	{
-		lua_setfenv( L, -2 );
 		return;
-	}
 	lua_pop( L, 1 );
 	lua_newtable( L );
-	lua_getfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV_META );
+	PushRegistryValue( L, g_ScriptEnvMetaKey );
 	if( !lua_istable( L, -1 ) )
 	{
 		lua_pop( L, 1 );
@@ -294,26 +310,35 @@ void SetOwnEnvironment( lua_State *L )
 		lua_pushboolean( L, 0 );
 		lua_setfield( L, -2, "__metatable" );
 		lua_pushvalue( L, -1 );
-		lua_setfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV_META );
+		SetRegistryValue( L, g_ScriptEnvMetaKey );
 	}
 	lua_setmetatable( L, -2 );
 	lua_pushvalue( L, -1 );
-	lua_setfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV );
-	lua_setfenv( L, -2 );
+	SetRegistryValue( L, g_ScriptEnvKey );
 }
 
-void ReleaseEnvironment( lua_State *L )
+// Takes the environment pushed by PushEnvironment at iIndex away from
+// later runs when this one wrote to it.
+void ReleaseEnvironment( lua_State *L, int iIndex )
 {
-	const int iTop = lua_gettop( L );
-	lua_getfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV );
 	lua_pushnil( L );
-	if( lua_istable( L, -2 ) && lua_next( L, -2 ) != 0 )
+	if( lua_next( L, iIndex ) != 0 )
 	{
+		lua_pop( L, 2 );
 		lua_pushnil( L );
-		lua_setfield( L, LUA_REGISTRYINDEX, SCRIPT_ENV );
+		SetRegistryValue( L, g_ScriptEnvKey );
 	}
-	lua_settop( L, iTop );
 }
+}
+
+void UnlockManager::ForgetCompiledScripts()
+{
+	if( !LUA )
+		return;
+	lua_State *L = LUA->Get();
+	lua_pushnil( L );
+	SetRegistryValue( L, g_ScriptCacheKey );
+	LUA->Release( L );
 }
 
 bool UnlockManager::RunScript( const Song *pSong, const CStdString &sScript, bool &bLockedOut ) const
@@ -333,14 +358,18 @@ bool UnlockManager::RunScript( const Song *pSong, const CStdString &sScript, boo
 	PushCompiledScript( L, pSong->GetSongDir(), sScript );
 	if( lua_isfunction( L, -1 ) )
 	{
-		SetOwnEnvironment( L );
+		PushEnvironment( L );
+		const int iEnv = lua_gettop( L );
+		lua_pushvalue( L, iEnv );
+		lua_setfenv( L, iEnv - 1 );
+		lua_insert( L, iEnv - 1 ); // environment, function
 
 		lua_Hook pOldHook = lua_gethook( L );
 		const int iOldMask = lua_gethookmask( L ), iOldCount = lua_gethookcount( L );
 		lua_sethook( L, ScriptLimitHook, LUA_MASKCOUNT, SCRIPT_INSTRUCTION_LIMIT );
 		const int iRet = lua_pcall( L, 0, 1, 0 );
 		lua_sethook( L, pOldHook, iOldMask, iOldCount );
-		ReleaseEnvironment( L );
+		ReleaseEnvironment( L, iEnv - 1 );
 		if( iRet != 0 )
 			LOG->Warn( "Unlock script \"%s%s\" failed: %s", pSong->GetSongDir().c_str(), sScript.c_str(), lua_tostring( L, -1 ) );
 		else if( lua_isfunction( L, -1 ) )

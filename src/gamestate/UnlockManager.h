@@ -58,6 +58,9 @@ public:
 	// Lets the song library, charts and catalog ask UNLOCKMAN; the
 	// disconnect leaves nothing locked.
 	static void ConnectSongLibrary();
+	// Drops the compiled song scripts kept in the Lua state: each is read
+	// and compiled again at its next question.
+	static void ForgetCompiledScripts();
 	static void DisconnectSongLibrary();
 
 	// The entry as Load logs it: its arguments, requirements, code and
