@@ -41,23 +41,25 @@ struct GLDisplayOnly
 };
 
 // The renderer with preferences of its own while the window opens; with
-// bKeepPrefs false they last only that long, for fixtures that bring their
-// own.
+// bKeepPrefs false they are gone once it is open, for fixtures that bring
+// their own (two sets of preferences cannot live at once).
 struct GLDisplayHolder: GLDisplayOnly
 {
-	PrefsManager m_Prefs;
+	std::unique_ptr<PrefsManager> m_pPrefs{ new PrefsManager };
 	PrefsManager *m_pOldPrefs = PREFSMAN;
-	const bool m_bKeepPrefs;
-	explicit GLDisplayHolder( bool bKeepPrefs = true ): m_bKeepPrefs( bKeepPrefs )
+	explicit GLDisplayHolder( bool bKeepPrefs = true )
 	{
-		PREFSMAN = &m_Prefs;
+		PREFSMAN = m_pPrefs.get();
 		InitGL();
 		if( !bKeepPrefs )
+		{
 			PREFSMAN = m_pOldPrefs;
+			m_pPrefs.reset();
+		}
 	}
 	~GLDisplayHolder()
 	{
-		if( m_bKeepPrefs )
+		if( m_pPrefs )
 			PREFSMAN = m_pOldPrefs;
 	}
 };

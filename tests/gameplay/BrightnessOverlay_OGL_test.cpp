@@ -24,7 +24,7 @@ struct BrightnessGLTest: ActorGLFixture
 
 TEST_F( BrightnessGLTest, CoverDarkensEachSideOverWhite )
 {
-	m_Prefs.m_fBGBrightness.Set( 0.8f );
+	PREFSMAN->m_fBGBrightness.Set( 0.8f );
 	for( int p = 0; p < 2; ++p )
 		GAMESTATE->m_bSideIsJoined[p] = true;
 	GAMESTATE->m_pPlayerState[PLAYER_2]->m_PlayerOptions.m_fCover = 0.5f;

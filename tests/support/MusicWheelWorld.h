@@ -139,7 +139,8 @@ struct MusicWheelWorld
 		FILEMAN = new RageFileManager( "wheelworld" );
 		for( const char *sz: { "/Songs", "/Courses", "/Cache", "/Save", "/Themes/wheelworld" } )
 			FILEMAN->Mount( "mem", "", sz );
-		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes", "/Themes" );
+		// Read-only: the test theme is written to memory, never into the tree.
+		FILEMAN->Mount( "dirro", TREVALION_SOURCE_DIR "/Themes", "/Themes", true );
 		writeLibrary();
 		m_Display.SetCountOnly( true );
 		DISPLAY = &m_Display;
