@@ -208,6 +208,7 @@ void ScreenWithMenuElements::Cancel( ScreenMessage smSendWhenDone )
 		return;
 	if( THEME->HasMetric( GetName(), "StopMusicOnBack" ) && THEME->GetMetricB( GetName(), "StopMusicOnBack" ) && SOUND )
 		SOUND->StopMusic();
+	StopTimer();
 	m_Cancel.StartTransitioning( smSendWhenDone );
 }
 

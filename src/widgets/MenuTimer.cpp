@@ -93,19 +93,27 @@ void MenuTimer::Update( float fDeltaTime )
 
 	const float fOld = m_fSecondsLeft;
 	const float fNew = std::max( fOld - fDeltaTime, 0.0f );
+	const float fBefore = m_fBeforeLastStep;
 	m_fSecondsLeft = fNew;
+	m_fBeforeLastStep = fOld;
 	SetText( fNew );
 
 	if( fOld == fNew )
 		return;
 
-	if( fOld > 5.5f && fNew < 5.5f )
+	// The time passes below x in this frame when it was above x, or when
+	// the last frame counted it down onto exactly x: a frame step that
+	// lands on a whole second still warns as it leaves it. A time set
+	// exactly on x has not passed it.
+	auto PassesBelow = [&]( float x ) { return fNew < x && ( fOld > x || ( fOld == x && fBefore > x ) ); };
+
+	if( PassesBelow( 5.5f ) )
 		g_pPlayAnnouncer( "hurry up" );
 
 	// Only the whole second just below the old time: a long frame that
 	// skips seconds runs one warning, not a burst of them.
-	const int iCrossed = (int) floorf( fOld );
-	if( fOld > iCrossed && fNew < iCrossed )
+	const int iCrossed = fOld > floorf( fOld ) ? (int) floorf( fOld ) : (int) fOld;
+	if( PassesBelow( (float) iCrossed ) )
 	{
 		if( iCrossed <= WARNING_START && iCrossed >= 0 && (size_t) iCrossed < m_WarningCommands.size() )
 			for( BitmapText &t: m_text )
@@ -150,7 +158,7 @@ void MenuTimer::Disable()
 
 void MenuTimer::SetSeconds( float fSeconds )
 {
-	m_fSecondsLeft = fSeconds;
+	m_fSecondsLeft = m_fBeforeLastStep = fSeconds;
 	for( BitmapText &t: m_text )
 		t.PlayCommand( "On" );
 	SetText( fSeconds );

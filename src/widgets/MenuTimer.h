@@ -48,6 +48,8 @@ private:
 	void SetText( float fSeconds );
 
 	float m_fSecondsLeft = 99.99f;
+	// The time before the last frame's step.
+	float m_fBeforeLastStep = 99.99f;
 	float m_fStallSeconds = 0;
 	float m_fStallSecondsLeft = 0;
 	bool m_bPaused = false;
