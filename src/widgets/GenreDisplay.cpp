@@ -14,43 +14,40 @@ GenreDisplay::GenreDisplay()
 	SubscribeToMessage( Message_CurrentCourseChanged );
 }
 
-void GenreDisplay::PlayCommand( const CStdString &sCommandName, Actor *pParent )
+void GenreDisplay::SetFromSong( const Song *pSong )
 {
 	std::vector<CStdString> asTips, asAlt;
+	if( pSong )
+	{
+		asTips.push_back( pSong->GetDisplayArtist() );
+		asAlt.push_back( pSong->GetTranslitArtist() );
+	}
+	SetTips( asTips, asAlt );
+}
+
+void GenreDisplay::SetFromTrail( const Trail *pTrail )
+{
+	std::vector<CStdString> asTips, asAlt;
+	for( const TrailEntry &e: pTrail ? pTrail->m_vEntries : std::vector<TrailEntry>() )
+	{
+		const bool bHidden = e.m_bSecret || e.m_pSong == nullptr;
+		asTips.push_back( bHidden ? CStdString( "???" ) : e.m_pSong->GetDisplayArtist() );
+		asAlt.push_back( bHidden ? CStdString( "???" ) : e.m_pSong->GetTranslitArtist() );
+	}
+	SetTips( asTips, asAlt );
+}
+
+void GenreDisplay::PlayCommand( const CStdString &sCommandName, Actor *pParent )
+{
 	// Browsing a section clears the current song or course: that shows
 	// no artist rather than stopping the program.
 	if( sCommandName == MessageToString( Message_CurrentSongChanged ) )
-	{
-		const Song *pSong = GAMESTATE ? GAMESTATE->m_pCurSong.Get() : nullptr;
-		if( pSong )
-		{
-			asTips.push_back( pSong->GetDisplayArtist() );
-			asAlt.push_back( pSong->GetTranslitArtist() );
-		}
-		SetTips( asTips, asAlt );
-	}
+		SetFromSong( GAMESTATE ? GAMESTATE->m_pCurSong.Get() : nullptr );
 	else if( sCommandName == MessageToString( Message_CurrentCourseChanged ) )
 	{
 		Course *pCourse = GAMESTATE ? GAMESTATE->m_pCurCourse.Get() : nullptr;
 		const Style *pStyle = GAMESTATE ? GAMESTATE->GetCurrentStyle() : nullptr;
-		const Trail *pTrail = pCourse && pStyle ? pCourse->GetTrail( pStyle->m_StepsType, COURSE_DIFFICULTY_REGULAR ) : nullptr;
-		if( pTrail )
-		{
-			for( const TrailEntry &e: pTrail->m_vEntries )
-			{
-				if( e.m_bSecret || e.m_pSong == nullptr )
-				{
-					asTips.push_back( "???" );
-					asAlt.push_back( "???" );
-				}
-				else
-				{
-					asTips.push_back( e.m_pSong->GetDisplayArtist() );
-					asAlt.push_back( e.m_pSong->GetTranslitArtist() );
-				}
-			}
-		}
-		SetTips( asTips, asAlt );
+		SetFromTrail( pCourse && pStyle ? pCourse->GetTrail( pStyle->m_StepsType, COURSE_DIFFICULTY_REGULAR ) : nullptr );
 	}
 	else
 		HelpDisplay::PlayCommand( sCommandName, pParent );

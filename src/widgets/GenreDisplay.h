@@ -8,12 +8,18 @@
 #include "core/global.h"
 #include "widgets/HelpDisplay.h"
 
+class Song;
+class Trail;
+
 class GenreDisplay: public HelpDisplay
 {
 public:
 	GenreDisplay();
 	~GenreDisplay() override {}
 
+	// One tip per artist; none for no song or trail.
+	void SetFromSong( const Song *pSong );
+	void SetFromTrail( const Trail *pTrail );
 	void PlayCommand( const CStdString &sCommandName, Actor *pParent = nullptr ) override;
 
 protected:

@@ -81,12 +81,14 @@ int LuaSetTips( HelpDisplay *p, lua_State *L )
 	const bool bAlt = LuaArgs::IsGiven( L, 2 );
 	if( bAlt && !lua_istable( L, 2 ) )
 		return LuaArgs::Raise( L, 2, "table or nil expected" );
+	// Theme code must not reach the assertion of the engine's own calls.
+	// Checked before any list is built: a Lua error unwinds no C++ frame.
+	const int iTips = (int) lua_objlen( L, 1 ), iAlt = (int) lua_objlen( L, bAlt ? 2 : 1 );
+	if( iTips != iAlt )
+		return luaL_error( L, "settips: %d tips but %d alternate tips", iTips, iAlt );
 	std::vector<CStdString> asTips, asAlt;
 	ReadStrings( L, 1, asTips );
 	ReadStrings( L, bAlt ? 2 : 1, asAlt );
-	// Theme code must not reach the assertion of the engine's own calls.
-	if( asTips.size() != asAlt.size() )
-		return luaL_error( L, "settips: %d tips but %d alternate tips", (int) asTips.size(), (int) asAlt.size() );
 	p->SetTips( asTips, asAlt );
 	return 0;
 }

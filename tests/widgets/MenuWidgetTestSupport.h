@@ -79,7 +79,7 @@ struct MenuWidgetFixture: WheelFixture
 	MenuWidgetFixture()
 	{
 		TraceLog().clear();
-		for( const char *f: { "MenuTimer numbers", "HelpDisplay text", "ArtistDisplay text", "OptionsList normal",
+		for( const char *f: { "MenuTimer numbers", "HelpDisplay text", "GenreDisplay text", "ArtistDisplay text", "OptionsList normal",
 			"MenuA menutext", "MenuB menutext", "MenuC menutext" } )
 			WriteFont( f );
 		for( const char *g: { "OptionsListP1 cursor", "OptionsListP2 cursor", "OptionsList underline" } )
