@@ -16,6 +16,10 @@ LinkedOptionsMenu::~LinkedOptionsMenu()
 void LinkedOptionsMenu::Load( LinkedOptionsMenu *pLeft, LinkedOptionsMenu *pRight )
 {
 	const CStdString sName = GetName();
+	// Loading again (a theme reload) starts from an empty frame.
+	m_Frame.RemoveAllChildren();
+	RemoveAllChildren();
+	m_Rows.clear();
 	m_pLineHighlight.reset( ActorUtil::MakeActor( RageTextureID( THEME->GetPathG( sName + " line highlight" ) ) ) );
 
 	m_Frame.SetName( "Frame" );
