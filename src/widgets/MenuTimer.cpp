@@ -79,6 +79,7 @@ void MenuTimer::EnableStealth( bool bStealth )
 void MenuTimer::Update( float fDeltaTime )
 {
 	ActorFrame::Update( fDeltaTime );
+	m_iLastWarning = -1;
 
 	if( m_bPaused )
 		return;
@@ -95,11 +96,12 @@ void MenuTimer::Update( float fDeltaTime )
 	const float fNew = std::max( fOld - fDeltaTime, 0.0f );
 	const float fBefore = m_fBeforeLastStep;
 	m_fSecondsLeft = fNew;
-	m_fBeforeLastStep = fOld;
 	SetText( fNew );
 
+	// A frame that moves no time keeps what the last step landed on.
 	if( fOld == fNew )
 		return;
+	m_fBeforeLastStep = fOld;
 
 	// The time passes below x in this frame when it was above x, or when
 	// the last frame counted it down onto exactly x: a frame step that
@@ -116,8 +118,11 @@ void MenuTimer::Update( float fDeltaTime )
 	if( PassesBelow( (float) iCrossed ) )
 	{
 		if( iCrossed <= WARNING_START && iCrossed >= 0 && (size_t) iCrossed < m_WarningCommands.size() )
+		{
+			m_iLastWarning = iCrossed;
 			for( BitmapText &t: m_text )
 				t.RunCommands( m_WarningCommands.GetValue( iCrossed ), this );
+		}
 		if( iCrossed <= WARNING_BEEP_START && m_soundBeep.IsLoaded() )
 			m_soundBeep.Play();
 	}

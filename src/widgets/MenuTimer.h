@@ -38,6 +38,8 @@ public:
 	bool IsPaused() const { return m_bPaused; }
 	float GetStallSeconds() const { return m_fStallSeconds; }
 	const BitmapText &GetText( int i ) const { return m_text[i]; }
+	// The warning command the last update ran, or -1.
+	int GetLastWarning() const { return m_iLastWarning; }
 
 	// Where "hurry up" is played from the announcer's folder; tests listen
 	// here. Null restores the announcer and music manager.
@@ -53,6 +55,7 @@ private:
 	float m_fStallSeconds = 0;
 	float m_fStallSecondsLeft = 0;
 	bool m_bPaused = false;
+	int m_iLastWarning = -1;
 	BitmapText m_text[2];
 	LuaExpression m_exprFormatText[2];
 	// A format function that failed is reported once; its text is kept.
