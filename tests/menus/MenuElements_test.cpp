@@ -93,11 +93,7 @@ struct MusicWithLists
 	MusicWithLists(): h( { "ScreenSelectMusic::UseOptionsList=1", "ScreenSelectMusic::NextScreen=SNext", "SNext::Class=ScreenRecording",
 		"ScreenSelectMusic::TimerSeconds=30" } )
 	{
-		GAMESTATE->JoinPlayer( PLAYER_1 );
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
-		h.Show( "ScreenSelectMusic" );
+		h.ShowSelectMusic();
 	}
 	ScreenSelectMusic *Screen() { return h.TopAs<ScreenSelectMusic>(); }
 };

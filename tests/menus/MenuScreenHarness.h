@@ -11,6 +11,7 @@
 #include "../engine/ScreenTestSupport.h"
 #include "core/RageTimer.h"
 #include "actors/Actor.h"
+#include "charts/GameManager.h"
 #include "engine/EngineMain.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
@@ -91,6 +92,16 @@ public:
 		GameInput gi;
 		gi.controller = (GameController) pn;
 		SCREENMAN->Input( DeviceInput(), type, gi, mi, StyleInput() );
+	}
+	// The music choice in the single style of the current game, joined by
+	// player 1 as master.
+	void ShowSelectMusic()
+	{
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		Show( "ScreenSelectMusic" );
 	}
 	CStdString Top() { return SCREENMAN->GetTopScreen() ? SCREENMAN->GetTopScreen()->GetName() : CStdString(); }
 	template<class T> T *TopAs() { return dynamic_cast<T *>( SCREENMAN->GetTopScreen() ); }

@@ -22,14 +22,7 @@ std::vector<std::string> Metrics( const std::vector<std::string> &asExtra = {} )
 struct SelectMusic
 {
 	MenuHarness h;
-	explicit SelectMusic( const std::vector<std::string> &asExtra = {} ): h( Metrics( asExtra ) )
-	{
-		GAMESTATE->JoinPlayer( PLAYER_1 );
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
-		h.Show( "ScreenSelectMusic" );
-	}
+	explicit SelectMusic( const std::vector<std::string> &asExtra = {} ): h( Metrics( asExtra ) ) { h.ShowSelectMusic(); }
 	ScreenSelectMusic *Screen() { return h.TopAs<ScreenSelectMusic>(); }
 };
 }
