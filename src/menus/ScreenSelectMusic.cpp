@@ -180,9 +180,10 @@ void ScreenSelectMusic::Init()
 			m_pOptionsList[pn].reset( pList );
 			const CStdString sName = ssprintf( "OptionsListP%d", pn + 1 );
 			pList->SetName( sName );
+			// Its commands first: loading plays its "On" and "TweenOff".
+			ActorUtil::LoadAllCommands( *pList, m_sName );
 			pList->Load( sName, pn );
 			pList->SetDrawOrder( 100 );
-			ActorUtil::LoadAllCommands( *pList, m_sName );
 			AddChild( pList );
 		}
 		m_pOptionsList[PLAYER_1]->SetLinked( m_pOptionsList[PLAYER_2].get() );

@@ -17,6 +17,9 @@ BitmapText *OptionListRow::MakeText()
 	p->LoadFromFont( THEME->GetPathF( m_sType + " normal" ) );
 	p->SetName( "Text" );
 	ActorUtil::LoadAllCommands( *p, m_sType );
+	// Every text starts as the template did: "On" played.
+	p->PlayCommand( "On" );
+	p->FinishTweening();
 	return p;
 }
 
@@ -25,6 +28,8 @@ Actor *OptionListRow::MakeUnderline()
 	Actor *p = ActorUtil::MakeActor( RageTextureID( THEME->GetPathG( m_sType + " underline" ) ) );
 	p->SetName( "Underline" );
 	ActorUtil::LoadAllCommands( *p, m_sType );
+	p->PlayCommand( "On" );
+	p->FinishTweening();
 	return p;
 }
 
@@ -36,10 +41,9 @@ void OptionListRow::Load( OptionsList *pOptions, const CStdString &sType )
 
 	m_Text.clear();
 	m_Underlines.clear();
+	// The templates, with "On" played: the others are made like them.
 	m_Text.emplace_back( MakeText() );
 	m_Underlines.emplace_back( MakeUnderline() );
-	m_Text[0]->PlayCommand( "On" );
-	m_Underlines[0]->PlayCommand( "On" );
 }
 
 void OptionListRow::SetFromHandler( const OptionRowHandler *pHandler )
