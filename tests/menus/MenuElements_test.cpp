@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "MenuScreenHarness.h"
 #include "charts/GameManager.h"
+#include "charts/Style.h"
 #include "engine/ScreenWithMenuElements.h"
 #include "menus/ScreenSelectMusic.h"
 #include "themes/MessageManager.h"
@@ -130,4 +131,19 @@ TEST( MenuElements, MusicChoiceOptionsLists )
 	pScreen->GetMenuTimer()->SetSeconds( 0.5f );
 	pScreen->MenuStart( PLAYER_1 );
 	EXPECT_FALSE( pList->IsOpened() );
+}
+
+// The default theme's style choice counts down and takes the highlighted
+// style when the time is up.
+TEST( MenuElements, StyleChoiceTimesOut )
+{
+	MenuHarness h( { "ScreenSelectMusic::Class=ScreenRecording", "ScreenSelectStyle::TimerSeconds=2" } );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	h.Show( "ScreenSelectStyle", 30 );
+	ASSERT_NE( Frame( h ), nullptr );
+	ASSERT_NE( Frame( h )->GetMenuTimer(), nullptr );
+	h.Frames( 240 );
+	EXPECT_EQ( h.Top(), "ScreenSelectMusic" );
+	ASSERT_NE( GAMESTATE->GetCurrentStyle(), nullptr );
+	EXPECT_STREQ( GAMESTATE->GetCurrentStyle()->m_szName, "single" );
 }
