@@ -2,7 +2,7 @@
 // applied: that would change the game, the machine and its files), then
 // unlock metrics ("name=value" lines after the first NUL) loaded and every
 // question asked of them.
-#include "FuzzLua.h"
+#include "FuzzGameState.h"
 #include "charts/GameManager.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
@@ -15,17 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
-	StartFuzzLua();
-	static bool s_bStarted = false;
-	if( !s_bStarted )
-	{
-		s_bStarted = true;
-		PREFSMAN = new PrefsManager;
-		PROFILEMAN = new ProfileManager;
-		STATSMAN = new StatsManager;
-		new GameState;
-		GAMESTATE->m_pCurGame = GameManager::StringToGame( "dance" );
-	}
+	StartFuzzGameState();
 	const std::string sInput( (const char *) pData, iSize );
 	const size_t iSplit = sInput.find( '\0' );
 	const CStdString sCommand = sInput.substr( 0, iSplit );

@@ -268,6 +268,11 @@ public:
 		void (*pfnFinishSong)() = nullptr;
 	};
 	static void SetScriptHooks( const ScriptHooks &hooks );
+	// Where a note of a slot's field would be (axis 0 x, 1 y with reverse,
+	// 2 z) for the Lua "GetX", "GetY", "GetZ": the note field's maths, which
+	// sits above the game state, installs it.
+	typedef float (*NotePositionFn)( int iAxis, const PlayerState *pPlayerState, int iCol, float fYOffset );
+	static void SetNotePositionFn( NotePositionFn pfn );
 	// The "GAMESTATE" global of the current Lua state.
 	void PublishLua();
 

@@ -32,7 +32,7 @@ int GetSongNumTimesPlayed( Profile *p, lua_State *L )
 int GetWeightPounds( Profile *p, lua_State *L ) { lua_pushnumber( L, p->m_iWeightPounds ); return 1; }
 int SetWeightPounds( Profile *p, lua_State *L ) { p->m_iWeightPounds = AnyInt( L, 1 ); return 0; }
 int GetGoalType( Profile *p, lua_State *L ) { lua_pushnumber( L, p->m_GoalType ); return 1; }
-int SetGoalType( Profile *p, lua_State *L ) { p->m_GoalType = (GoalType) AnyInt( L, 1 ); return 0; }
+int SetGoalType( Profile *p, lua_State *L ) { p->m_GoalType = (GoalType) Int( L, 1, 0, NUM_GOAL_TYPES - 1 ); return 0; }
 int GetGoalCalories( Profile *p, lua_State *L ) { lua_pushnumber( L, p->m_iGoalCalories ); return 1; }
 int SetGoalCalories( Profile *p, lua_State *L ) { p->m_iGoalCalories = AnyInt( L, 1 ); return 0; }
 int GetGoalSeconds( Profile *p, lua_State *L ) { lua_pushnumber( L, p->m_iGoalSeconds ); return 1; }
@@ -95,6 +95,8 @@ int GetHighScoreForSongAndSteps( Profile *p, lua_State *L )
 	const char *szSong = String( L, 1 );
 	const Difficulty dc = DifficultyArg( L, 2 );
 	const char *szStepsType = IsGiven( L, 3 ) ? String( L, 3 ) : nullptr;
+	if( szStepsType != nullptr && GameManager::StringToStepsTypeOrInvalid( szStepsType ) == STEPS_TYPE_INVALID )
+		return Raise( L, 3, "a steps type name" );
 	const HighScore *pTop = FindTopScore( p, szSong, dc, szStepsType );
 	if( pTop == nullptr )
 		lua_pushnil( L );
@@ -124,23 +126,19 @@ const LuaMethod<Profile> g_ProfileMethods[] =
 	{ nullptr, nullptr }
 };
 
-// Sides other than the two players have no profile: nil rather than the
-// manager's fatal check, so a theme cannot stop the program.
-bool IsPlayerSide( int i ) { return i == PLAYER_1 || i == PLAYER_2; }
+// Only the two players have profiles: another side is a Lua error naming
+// the range, not the manager's fatal check, so a theme cannot stop the
+// program.
+PlayerNumber PlayerArg( lua_State *L, int i ) { return (PlayerNumber) Int( L, i, 0, NUM_PLAYERS - 1 ); }
 
 int IsPersistentProfile( ProfileManager *p, lua_State *L )
 {
-	const int pn = AnyInt( L, 1 );
-	lua_pushboolean( L, IsPlayerSide( pn ) && p->IsPersistentProfile( (PlayerNumber) pn ) );
+	lua_pushboolean( L, p->IsPersistentProfile( PlayerArg( L, 1 ) ) );
 	return 1;
 }
 int GetProfile( ProfileManager *p, lua_State *L )
 {
-	const int pn = AnyInt( L, 1 );
-	if( IsPlayerSide( pn ) )
-		LuaBinding<Profile>::PushSelf( L, p->GetProfile( (PlayerNumber) pn ) );
-	else
-		lua_pushnil( L );
+	LuaBinding<Profile>::PushSelf( L, p->GetProfile( PlayerArg( L, 1 ) ) );
 	return 1;
 }
 int GetMachineProfile( ProfileManager *p, lua_State *L ) { LuaBinding<Profile>::PushSelf( L, p->GetMachineProfile() ); return 1; }

@@ -111,7 +111,7 @@ void ScreenMiniMenu::ExportOptions( int iRow, const std::vector<PlayerNumber> & 
 	if( iRow == GetCurrentRow( PLAYER_1 ) )
 		s_iLastRowCode = m_vMenuRows[iRow].iRowCode;
 	s_viLastAnswers.resize( m_vMenuRows.size(), 0 );
-	s_viLastAnswers[iRow] = GetRow( iRow ).GetSharedFirstSelection();
+	s_viLastAnswers[iRow] = GetRow( iRow ).GetSharedFirstSelection( true );
 }
 
 void ScreenMiniMenu::AfterChangeRow( PlayerNumber pn )

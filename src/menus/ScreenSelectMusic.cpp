@@ -32,6 +32,8 @@ ScreenSelectMusic::ScreenSelectMusic( const CStdString &sName ):
 	ScreenWithMenuElements( sName ),
 	FOV( sName, "FOV" ), FOV_CENTER_X( sName, "FOVCenterX" ), FOV_CENTER_Y( sName, "FOVCenterY" ),
 	BANNER_WIDTH( sName, "BannerWidth" ), BANNER_HEIGHT( sName, "BannerHeight" ), SAMPLE_MUSIC_DELAY( sName, "SampleMusicDelay" ),
+	SHOW_RADAR( sName, "ShowRadar" ), SHOW_GRAPH( sName, "ShowGraph" ), SHOW_PANES( sName, "ShowPanes" ),
+	SHOW_COURSE_CONTENTS( sName, "ShowCourseContents" ),
 	SHOW_DIFFICULTY_LIST( sName, "ShowDifficultyList" ), DO_ROULETTE_ON_MENU_TIMER( sName, "DoRouletteOnMenuTimer" ),
 	ALIGN_MUSIC_BEAT( sName, "AlignMusicBeat" ), OPTIONS_MENU_AVAILABLE( sName, "OptionsMenuAvailable" ),
 	CODES( sName, "Codes" ), MUSIC_WHEEL_TYPE( sName, "MusicWheelType" ),
@@ -154,6 +156,7 @@ void ScreenSelectMusic::Init()
 	m_pBalloonLong = LoadActorFile( "balloon long", "Balloon" );
 	m_pBalloonMarathon = LoadActorFile( "balloon marathon", "Balloon" );
 	m_pCourseHasMods = LoadActorFile( "CourseHasMods", "CourseHasMods" );
+	LoadStatsWidgets();
 
 	m_sprOptionsMessage.Load( THEME->GetPathG( m_sName + " options message", true ) );
 	m_sprOptionsMessage.EnableAnimation( false );

@@ -15,14 +15,19 @@
 #include "core/RageUtil_BackgroundLoader.h"
 #include "sound/RageSound.h"
 #include "widgets/BPMDisplay.h"
+#include "widgets/CourseContentsList.h"
 #include "widgets/DifficultyDisplay.h"
 #include "widgets/DifficultyIcon.h"
+#include "widgets/DifficultyList.h"
 #include "widgets/DifficultyMeter.h"
 #include "widgets/FadingBanner.h"
+#include "widgets/GrooveGraph.h"
+#include "widgets/GrooveRadar.h"
 #include "widgets/HelpDisplay.h"
 #include "widgets/MusicSortDisplay.h"
 #include "widgets/MusicWheel.h"
 #include "widgets/OptionsList.h"
+#include "widgets/PaneDisplay.h"
 #include <memory>
 #include <vector>
 
@@ -79,6 +84,11 @@ public:
 	Actor &GetBalloonMarathon() { return *m_pBalloonMarathon; }
 	const CStdString &GetLastAnnouncerComment() const { return m_sLastComment; }
 	bool PickedExtraStageSong() const { return m_bPickedExtraStageSong; }
+	const GrooveRadar &GetRadar() const { return m_GrooveRadar; }
+	const GrooveGraph &GetGraph() const { return m_GrooveGraph; }
+	const DifficultyList &GetDifficultyList() const { return m_DifficultyList; }
+	const CourseContentsList &GetCourseContents() const { return m_CourseContentsList; }
+	const PaneDisplay &GetPane( PlayerNumber pn ) const { return m_PaneDisplay[pn]; }
 
 	void ChangeDifficulty( PlayerNumber pn, int dir );
 
@@ -125,6 +135,18 @@ private:
 	std::vector<PlayerNumber> HumanPlayers() const;
 	void ShowScore( PlayerNumber pn, int iScore );
 
+	// The statistics widgets: radar, mountain graph, difficulty list, course
+	// contents and panes, each shown as its "Show..." metric says.
+	void LoadStatsWidgets();
+	void RefreshStatsForSteps( PlayerNumber pn );
+	void RefreshStatsForTrail( PlayerNumber pn );
+	void RefreshStatsForSelection();
+	void RefreshStatsForSort();
+	void ShowStatsStepsInfo( bool bAnimate );
+	void HideStatsStepsInfo( bool bAnimate );
+	void ShowStatsCourseContents( bool bShow );
+	void AddStatsTweenedElements( std::vector<Actor *> &v );
+
 	void AddElement( Actor &a, const CStdString &sName );
 	Actor *LoadActorFile( const CStdString &sGraphic, const CStdString &sName );
 
@@ -157,6 +179,11 @@ private:
 	DifficultyMeter m_DifficultyMeter[NUM_PLAYERS];
 	BitmapText m_textHighScore[NUM_PLAYERS];
 	MusicSortDisplay m_MusicSortDisplay;
+	GrooveRadar m_GrooveRadar;
+	GrooveGraph m_GrooveGraph;
+	DifficultyList m_DifficultyList;
+	CourseContentsList m_CourseContentsList;
+	PaneDisplay m_PaneDisplay[NUM_PLAYERS];
 	Sprite m_sprOptionsMessage;
 	Transition m_bgOptionsOut, m_bgNoOptionsOut;
 	Actor *m_pWheelUnder = nullptr, *m_pBannerFrame = nullptr, *m_pBalloonLong = nullptr, *m_pBalloonMarathon = nullptr, *m_pCourseHasMods = nullptr;
@@ -165,6 +192,7 @@ private:
 	BackgroundLoader m_BackgroundLoader;
 
 	ThemeMetric<float> FOV, FOV_CENTER_X, FOV_CENTER_Y, BANNER_WIDTH, BANNER_HEIGHT, SAMPLE_MUSIC_DELAY;
+	ThemeMetric<bool> SHOW_RADAR, SHOW_GRAPH, SHOW_PANES, SHOW_COURSE_CONTENTS;
 	ThemeMetric<bool> SHOW_DIFFICULTY_LIST, DO_ROULETTE_ON_MENU_TIMER, ALIGN_MUSIC_BEAT, OPTIONS_MENU_AVAILABLE;
 	ThemeMetric<CStdString> CODES, MUSIC_WHEEL_TYPE;
 	ThemeMetric<bool> SELECT_MENU_AVAILABLE, MODE_MENU_AVAILABLE;

@@ -263,6 +263,8 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 		m_asTranslitArtists = m_asArtists;
 	m_ArtistDisplay.SetTips( m_asArtists, m_asTranslitArtists );
 
+	if( SHOW_GRAPH )
+		m_GrooveGraph.ShowSong( pSong );
 	if( GAMESTATE->m_pCurCourse.Get() )
 		OnTrailSelectionChanged( HumanPlayers() );
 	else
@@ -322,13 +324,18 @@ void ScreenSelectMusic::SetInfoMode( int iMode )
 		return;
 	if( m_InfoMode == 0 )
 		HideStepsInfo( false );
+	if( m_InfoMode == 1 )
+		ShowStatsCourseContents( false );
 	m_InfoMode = iMode;
 	if( m_InfoMode == 0 )
 		ShowStepsInfo( false );
+	if( m_InfoMode == 1 )
+		ShowStatsCourseContents( true );
 }
 
 void ScreenSelectMusic::ShowStepsInfo( bool bAnimate )
 {
+	ShowStatsStepsInfo( bAnimate );
 	for( PlayerNumber pn: HumanPlayers() )
 		for( Actor *a: std::initializer_list<Actor *>{ &m_sprDifficultyFrame[pn], &m_sprMeterFrame[pn], &m_DifficultyIcon[pn], &m_sprAutogenIcon[pn] } )
 			a->PlayCommand( "On" );
@@ -336,6 +343,7 @@ void ScreenSelectMusic::ShowStepsInfo( bool bAnimate )
 
 void ScreenSelectMusic::HideStepsInfo( bool bAnimate )
 {
+	HideStatsStepsInfo( bAnimate );
 	for( PlayerNumber pn: HumanPlayers() )
 		for( Actor *a: std::initializer_list<Actor *>{ &m_sprDifficultyFrame[pn], &m_sprMeterFrame[pn], &m_DifficultyIcon[pn], &m_sprAutogenIcon[pn] } )
 			a->PlayCommand( "Off" );
@@ -360,6 +368,7 @@ void ScreenSelectMusic::OnSortOrderChanging()
 void ScreenSelectMusic::OnSortOrderChanged()
 {
 	m_MusicSortDisplay.Set( GAMESTATE->m_SortOrder );
+	RefreshStatsForSort();
 }
 
 std::vector<Actor *> ScreenSelectMusic::TweenedElements()
@@ -370,6 +379,7 @@ std::vector<Actor *> ScreenSelectMusic::TweenedElements()
 	for( PlayerNumber pn: HumanPlayers() )
 		for( Actor *a: std::initializer_list<Actor *>{ &m_sprHighScoreFrame[pn], &m_textHighScore[pn], &m_DifficultyMeter[pn] } )
 			v.push_back( a );
+	AddStatsTweenedElements( v );
 	return v;
 }
 

@@ -174,8 +174,10 @@ void ScreenSelectMusic::OnStepsSelectionChanged( const std::vector<PlayerNumber>
 		m_sprAutogenIcon[pn].StopEffect();
 		m_sprAutogenIcon[pn].SetDiffuse( RageColor( 1, 1, 1, pSteps && pSteps->IsAutogen() ? 1.0f : 0.0f ) );
 		m_DifficultyMeter[pn].SetFromPlayerChoice( pn );
+		RefreshStatsForSteps( pn );
 	}
 	m_MusicWheel.RefreshGrades();
+	RefreshStatsForSelection();
 }
 
 void ScreenSelectMusic::OnTrailSelectionChanged( const std::vector<PlayerNumber> &vpns )
@@ -198,6 +200,7 @@ void ScreenSelectMusic::OnTrailSelectionChanged( const std::vector<PlayerNumber>
 		ShowScore( pn, iScore );
 		m_DifficultyIcon[pn].SetFromTrail( pn, pTrail );
 		m_DifficultyMeter[pn].SetFromPlayerChoice( pn );
+		RefreshStatsForTrail( pn );
 	}
 	m_MusicWheel.RefreshGrades();
 }

@@ -512,3 +512,16 @@ float NoteFieldLastBeatToDraw( const PlayerState *ps, float fLastPixel )
 	}
 	return fBeat;
 }
+
+// The Lua "GAMESTATE:GetX/GetY/GetZ": a reverse offset of 270 pixels, the
+// distance between a normal and a reversed field's receptors at 480 lines.
+static float LuaNotePosition( int iAxis, const PlayerState *ps, int iCol, float fYOffset )
+{
+	switch( iAxis )
+	{
+	case 0: return NotePositionX( ps, iCol, fYOffset );
+	case 1: return NotePositionY( ps, iCol, fYOffset, 270, true );
+	default: return NotePositionZ( ps, iCol, fYOffset );
+	}
+}
+static const bool g_bLuaNotePosition = ( GameState::SetNotePositionFn( &LuaNotePosition ), true );

@@ -101,10 +101,13 @@ public:
 
 	// The spiral body's end beat for a hold, as the body and tail use it.
 	float SpiralEndBeat( const TapNote &tn, int iRow ) const;
+	// Sets the actor's animation to the song beat's phase in a cycle of
+	// fAnimationLength beats, offset by the note's place in its beat when
+	// vivid.
+	static void SetActiveFrame( float fNoteBeat, Actor &actor, float fAnimationLength, bool bVivid );
 
 private:
 	Actor *GetActor( const NoteColorActor &nca, NotePart part, float fNoteBeat );
-	void SetActiveFrame( float fNoteBeat, Actor &actor, float fAnimationLength, bool bVivid );
 	void DrawHoldHeadOrTail( bool bTail, const TapNote &tn, int iCol, int iRow, bool bIsBeingHeld, float fY,
 		float fPercentFadeToFail, float fColorScale, bool bGlow, float fDrawAfter, float fDrawBefore, bool bSpiral,
 		bool bIsActive );

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "sound/GameSoundManager.h"
+#include "sound/GameSoundRequestLog.h"
 #include "sound/RageSound.h"
 #include "sound/RageSoundManager.h"
 #include "charts/TimingData.h"
@@ -275,9 +276,18 @@ int MusicThread_start( void * )
 	return 0;
 }
 
+GameSoundRequestLogFn g_pRequestLog = nullptr;
+
+void LogRequest( const char *szWhat, const CStdString &sArg )
+{
+	if( g_pRequestLog )
+		g_pRequestLog( sArg.empty() ? CStdString( szWhat ) : CStdString( szWhat ) + " " + sArg );
+}
+
 void QueueMusic( MusicRequest &req, bool bForceLoop, float fStartSecond, float fLengthSeconds,
 	float fFadeOutLengthSeconds, bool bAlignBeat )
 {
+	LogRequest( req.m_sFile.empty() ? "StopMusic" : "PlayMusic", req.m_sFile );
 	req.m_bForceLoop = bForceLoop;
 	req.m_fStartSecond = fStartSecond;
 	req.m_fLengthSeconds = fLengthSeconds;
@@ -504,9 +514,23 @@ float GameSoundManager::GetMusicVolume() const
 	return g_Playing->m_pSound->GetParams().m_fVolume;
 }
 
-void GameSoundManager::PlayOnce( const CStdString &sPath ) { QueueAndWake( g_SoundsToPlayOnce, sPath ); }
-void GameSoundManager::PlayOnceFromDir( const CStdString &sDir ) { QueueAndWake( g_DirsToPlayOnce, sDir ); }
-void GameSoundManager::PlayOnceFromAnnouncer( const CStdString &sGroup ) { QueueAndWake( g_AnnouncersToPlayOnce, sGroup ); }
+void SetGameSoundRequestLog( GameSoundRequestLogFn pFn ) { g_pRequestLog = pFn; }
+
+void GameSoundManager::PlayOnce( const CStdString &sPath )
+{
+	LogRequest( "PlayOnce", sPath );
+	QueueAndWake( g_SoundsToPlayOnce, sPath );
+}
+void GameSoundManager::PlayOnceFromDir( const CStdString &sDir )
+{
+	LogRequest( "PlayOnceFromDir", sDir );
+	QueueAndWake( g_DirsToPlayOnce, sDir );
+}
+void GameSoundManager::PlayOnceFromAnnouncer( const CStdString &sGroup )
+{
+	LogRequest( "PlayOnceFromAnnouncer", sGroup );
+	QueueAndWake( g_AnnouncersToPlayOnce, sGroup );
+}
 
 void GameSoundManager::Flush()
 {

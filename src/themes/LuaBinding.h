@@ -50,7 +50,7 @@ struct LuaMethod
 };
 
 // Pushes the formatted message and returns the code that makes the method
-// thunk raise it.
+// thunk raise it. Lua formats it: only %s, %d, %f, %p, %c and %% work.
 int LuaBindingError( lua_State *L, const char *fmt, ... ) PRINTF(2,3);
 const int LUA_BINDING_RAISE = -1;
 

@@ -14,15 +14,14 @@
 #include "themes/ScreenDimensions.h"
 #include <cstdlib>
 
-struct GLDisplayHolder
+// The renderer alone, opened by InitGL once the preferences exist (a first
+// base of fixtures that bring their own preferences).
+struct GLDisplayOnly
 {
-	PrefsManager m_Prefs;
-	PrefsManager *m_pOldPrefs = PREFSMAN;
 	std::unique_ptr<RageDisplay_OGL> m_pGL{ new RageDisplay_OGL };
 	CStdString m_sInitError;
-	GLDisplayHolder()
+	void InitGL()
 	{
-		PREFSMAN = &m_Prefs;
 		if( getenv( "DISPLAY" ) == nullptr )
 			m_sInitError = "the OpenGL tests need an X display: run them with scripts/run-tests";
 		else
@@ -35,6 +34,17 @@ struct GLDisplayHolder
 			p.sWindowTitle = "Trevalion test";
 			m_sInitError = m_pGL->Init( p, true );
 		}
+	}
+};
+
+struct GLDisplayHolder: GLDisplayOnly
+{
+	PrefsManager m_Prefs;
+	PrefsManager *m_pOldPrefs = PREFSMAN;
+	GLDisplayHolder()
+	{
+		PREFSMAN = &m_Prefs;
+		InitGL();
 	}
 	~GLDisplayHolder() { PREFSMAN = m_pOldPrefs; }
 };

@@ -127,6 +127,15 @@ TEST( EngineMain, GlobalQuitAndCoinKeys )
 	ExpectInOrder( run.Log(), { "1 coins inserted, 1 needed to play", "GameState::EndGame" } );
 }
 
+// The debug overlay is listed in the default theme: F3 held and 5 turns on
+// input duplication from the very first screen.
+TEST( EngineMain, DebugMenuKeysHeadless )
+{
+	HeadlessRun run;
+	ASSERT_EQ( run.Run( "10 F3 down\n15 5 down\n16 5 up\n20 F3 up\n30 escape down\n31 escape up\n" ), 0 ) << run.sOutput;
+	EXPECT_NE( run.Log().find( "Input Mode - BothAtOnce" ), std::string::npos ) << run.Log();
+}
+
 TEST( EngineMain, VideoCardTable )
 {
 	const std::pair<const char *, int> cases[] = {

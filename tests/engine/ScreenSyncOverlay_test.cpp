@@ -8,6 +8,8 @@
 #include "gamestate/PlayerState.h"
 #include "gamestate/SongOptions.h"
 #include "songs/Song.h"
+#include "arch/Sound/RageSoundDriver_Null.h"
+#include "sound/RageSoundManager.h"
 #include <cmath>
 
 namespace
@@ -188,6 +190,26 @@ TEST_F( SyncOverlay, SavePromptDescribesTheChanges )
 	EXPECT_EQ( PREFSMAN->m_fGlobalOffsetSeconds.Get(), m_pGS->m_fGlobalOffsetSecondsBaseline );
 }
 
+// Yes writes the changed timing into the song's own file and makes it the
+// new baseline.
+TEST_F( SyncOverlay, SavePromptYesRewritesTheSongFile )
+{
+	StartGameplay();
+	m_Song.m_sSongDir = "/Songs/g/t/";
+	m_Song.m_sGroupName = "g";
+	m_Song.m_sSongFileName = "/Songs/g/t/t.jx";
+	Write( "Songs/g/t/t.jx", "#TITLE:Title;\n" );
+	m_Song.m_Timing.m_BPMSegments[1].m_fBPS = 2.1f;
+	ASSERT_TRUE( m_pGS->IsSyncDataChanged() );
+	SCREENMAN->AddNewScreenToTop( "ScreenSaveSync" );
+	Settle();
+	m_Input.Pad( MENU_BUTTON_START );
+	Settle();
+	EXPECT_FALSE( m_pGS->IsSyncDataChanged() );
+	const std::string sFile = m_Root.ReadFile( "Songs/g/t/t.jx" );
+	EXPECT_NE( sFile.find( "#BPMS:0=120,1=125.9" ), std::string::npos ) << sFile;
+}
+
 using DebugOverlay = SyncOverlay;
 
 TEST_F( DebugOverlay, HeldF3ShowsTheMenuAndKeysTriggerLines )
@@ -256,6 +278,27 @@ TEST_F( DebugOverlay, HaltWarnsOnTheTestClockAndMuteSilences )
 	EXPECT_FALSE( INPUTFILTER->IsBeingPressed( DeviceInput( DEVICE_KEYBOARD, (DeviceButton) 129 ) ) );
 	EXPECT_FALSE( INPUTFILTER->IsBeingPressed( DeviceInput( DEVICE_KEYBOARD, (DeviceButton) 96 ) ) );
 	Hold( F3, false );
+}
+
+// Mute silences the mix at once; unmuted it comes back at "SoundVolume".
+TEST_F( DebugOverlay, MuteSilencesTheMix )
+{
+	RageSoundManager *pOld = SOUNDMAN;
+	SOUNDMAN = new RageSoundManager;
+	SOUNDMAN->SetDriver( new RageSoundDriver_Null );
+	PREFSMAN->m_fSoundVolume.Set( 0.7f );
+	SOUNDMAN->SetMixVolume( 0.7f );
+	StartGameplay( "ScreenA" );
+	Hold( F3, true );
+	m_Input.Key( (DeviceButton) 'w' );
+	EXPECT_TRUE( ScreenDebugOverlay::IsMuted() );
+	EXPECT_EQ( SOUNDMAN->GetMixVolume(), 0 );
+	m_Input.Key( (DeviceButton) 'w' );
+	EXPECT_FALSE( ScreenDebugOverlay::IsMuted() );
+	EXPECT_FLOAT_EQ( SOUNDMAN->GetMixVolume(), 0.7f );
+	Hold( F3, false );
+	delete SOUNDMAN;
+	SOUNDMAN = pOld;
 }
 
 TEST_F( DebugOverlay, PayModeRefusesCoinModeAndCrashOutsideTheOperatorMenu )

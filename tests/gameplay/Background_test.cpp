@@ -1,7 +1,10 @@
 #include "core/global.h"
 #include "../actors/ActorFileTestSupport.h"
 #include "../support/TestSupport.h"
+#include "../support/MovieTestSupport.h"
 #include "actors/FontManager.h"
+#include "actors/Sprite.h"
+#include "display/RageTexture.h"
 #include "charts/GameManager.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
@@ -14,11 +17,13 @@
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
 #include "songs/Song.h"
+#include "themes/ScreenDimensions.h"
 #include "charts/NoteTypes.h"
 #include "charts/Steps.h"
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <set>
 
 namespace
@@ -366,6 +371,60 @@ TEST_F( BackgroundTest, DangerOverlaysFollowHealthAndFailType )
 
 namespace
 {
+float g_fProgramTime = 0;
+float ProgramTime() { return g_fProgramTime; }
+}
+
+// "danger all" covers the song's animations when the theme says it is
+// opaque, and blinks in the first half of each second when told to.
+TEST_F( BackgroundTest, DangerAllCanBeOpaqueAndBlink )
+{
+	Folders( { "a" } );
+	auto pBg = Load();
+	BackgroundImpl &bg = pBg->GetImpl();
+	At( *pBg, 10 );
+	for( int p = 0; p < 2; ++p )
+	{
+		GAMESTATE->m_bSideIsJoined[p] = true;
+		GAMESTATE->m_pPlayerState[p]->m_HealthState = HEALTH_DANGER;
+	}
+	const auto NumDraws = [&] { m_Display->Clear(); pBg->Draw(); return m_Display->Draws().size(); };
+	const size_t iBoth = NumDraws();
+	// Alone, the overlay is one picture.
+	GAMESTATE->m_pPlayerState[1]->m_HealthState = HEALTH_ALIVE;
+	const size_t iWithoutDangerAll = NumDraws();
+	GAMESTATE->m_pPlayerState[1]->m_HealthState = HEALTH_DANGER;
+	EXPECT_EQ( iBoth, iWithoutDangerAll + 2 ) << "danger all and P2's danger on top of the rest";
+
+	const auto SetMetrics = [&]( const char *szBlink, const char *szOpaque ) {
+		CStdString s = ssprintf( "BlinkDangerAll=%s\nDangerAllIsOpaque=%s\n", szBlink, szOpaque );
+		std::ifstream f( m_Root.HostPath( "Themes/bg/metrics.ini" ) );
+		std::string sIni( ( std::istreambuf_iterator<char>( f ) ), {} );
+		for( const char *sz: { "BlinkDangerAll=0\n", "BlinkDangerAll=1\n", "DangerAllIsOpaque=0\n", "DangerAllIsOpaque=1\n" } )
+			if( sIni.find( sz ) != std::string::npos )
+				sIni.erase( sIni.find( sz ), strlen( sz ) );
+		sIni.insert( sIni.find( "[Background]\n" ) + 13, s );
+		Write( "Themes/bg/metrics.ini", sIni );
+		THEME->ReloadMetrics();
+	};
+	SetMetrics( "0", "1" );
+	EXPECT_EQ( NumDraws(), iBoth - 3 ) << "the song's layer and both players' overlays hidden; danger all and the borders stay";
+
+	SetMetrics( "1", "0" );
+	Actor::SetProgramTimeFn( &ProgramTime );
+	const struct { float fTime; bool bShown; } blink[] = { { 0.f, true }, { 0.25f, true }, { 0.5f, false }, { 0.99f, false }, { 7.4f, true } };
+	for( const auto &c: blink )
+	{
+		g_fProgramTime = c.fTime;
+		EXPECT_EQ( bg.IsDangerAllVisible(), c.bShown ) << c.fTime;
+	}
+	g_fProgramTime = 0.75f;
+	EXPECT_EQ( NumDraws(), iWithoutDangerAll + 1 ) << "blinked off: the song's animations and both players' overlays";
+	Actor::SetProgramTimeFn( nullptr );
+}
+
+namespace
+{
 struct ForegroundTest: BackgroundTest
 {
 	ForegroundTest()
@@ -454,4 +513,72 @@ TEST_F( BackgroundTest, LyricsWipeOverTheirLine )
 	Frame( 11.4f );
 	Frame( 11.4f );
 	EXPECT_NEAR( t.GetTweenInfo( 1 ).fTweenTime, 1.5f, 1e-5 );
+}
+
+// A line wider than the screen is squeezed to fit with a pixel to spare.
+TEST_F( BackgroundTest, LyricsTooWideAreZoomedToTheScreen )
+{
+	LyricSegment s;
+	s.m_fStartTime = 1;
+	s.m_sLyric = std::string( 100, 'a' ); // 1000 pixels of a 10-pixel font
+	s.m_Color = RageColor( 1, 1, 1, 1 );
+	m_Song.AddLyricSegment( s );
+	LyricDisplay ld;
+	GAMESTATE->m_fMusicSeconds = 1;
+	ld.Update( 0 );
+	BitmapText &t = const_cast<BitmapText &>( ld.GetText( 0 ) );
+	EXPECT_NEAR( t.GetZoomX(), ScreenDimensions::GetScreenWidth() / ( t.GetUnzoomedWidth() + 1 ), 1e-5 );
+	EXPECT_LT( t.GetZoomX(), 1 );
+}
+
+namespace
+{
+const Sprite *FindSprite( const Actor *p )
+{
+	if( const Sprite *pSprite = dynamic_cast<const Sprite *>( p ) )
+		if( pSprite->GetTexture() )
+			return pSprite;
+	if( const ActorFrame *pFrame = dynamic_cast<const ActorFrame *>( p ) )
+		for( const Actor *pChild: pFrame->GetChildren() )
+			if( const Sprite *pFound = FindSprite( pChild ) )
+				return pFound;
+	return nullptr;
+}
+}
+
+// A song's movie plays on music time divided by the rate, and stops with
+// the music: 10 frames a second from its change at beat 4 (2.0 s).
+TEST_F( BackgroundTest, MoviesFollowTheMusic )
+{
+	using namespace MovieTestSupport;
+	if( !HaveFFMpeg() )
+		GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps)";
+	m_Prefs.m_bThreadedMovieDecode.Set( false );
+	MakeMovie( m_Root.HostPath( "Songs/t/clip.avi" ), 64, 64, 8, 10, "-c:v mpeg4 -q:v 2 -pix_fmt yuv420p" );
+	FILEMAN->FlushDirCache();
+	m_Song.AddBackgroundChange( BACKGROUND_LAYER_1, BackgroundChange( 4, "clip.avi" ) );
+	const struct { float fRate, fSeconds; } cases[] = { { 1, 2.35f }, { 2, 2.7f } };
+	for( const auto &c: cases )
+	{
+		GAMESTATE->m_SongOptions.m_fMusicRate = c.fRate;
+		auto pBg = Load();
+		const BackgroundImpl &bg = pBg->GetImpl();
+		for( float f = 1.9f; f < c.fSeconds; f += 0.01f )
+			At( *pBg, std::min( f, c.fSeconds ) * 2 );
+		At( *pBg, c.fSeconds * 2 );
+		const Sprite *pSprite = FindSprite( bg.GetLayer( 0 ).m_pCurrent );
+		ASSERT_NE( pSprite, nullptr ) << c.fRate;
+		const RageTexture *pTex = pSprite->GetTexture();
+		const RageDisplay_Recording::Texture *pRec = m_Display->GetTexture( pTex->GetTextureHandle() );
+		ASSERT_NE( pRec, nullptr );
+		ASSERT_TRUE( pRec->pLastUpload ) << c.fRate;
+		const RageSurfaceColor shown = ShownColor( *pRec, pTex->GetImageWidth(), pTex->GetImageHeight() );
+		EXPECT_TRUE( NearColor( shown, COLORS[3] ) ) << "rate " << c.fRate << ": " << int( shown.r ) << "," << int( shown.g ) << "," << int( shown.b );
+
+		// The music stopped: the same reading again uploads nothing new.
+		const int iUploads = pRec->iNumUploads;
+		for( int i = 0; i < 20; ++i )
+			At( *pBg, c.fSeconds * 2 );
+		EXPECT_EQ( pRec->iNumUploads, iUploads ) << c.fRate;
+	}
 }

@@ -117,6 +117,8 @@ TEST_F( ProfileLuaTest, HighScoreForSongAndSteps )
 	EXPECT_TRUE( LogHas( ssprintf( "GetStepsHighScoreList for G/S failed:: steps %d no existo", DIFFICULTY_EASY ) ) );
 	EXPECT_EQ( LuaEval( sGet + ssprintf( "('G/S',%d)", DIFFICULTY_HARD ) ), "nil" ); // never played
 	EXPECT_EQ( LuaEval( sGet + ssprintf( "('G/S',%d,'pump-single')", DIFFICULTY_HARD ) ), "nil" );
+	const std::string sBadType = LuaEval( sGet + ssprintf( "('G/S',%d,'no-such-type')", DIFFICULTY_HARD ) );
+	EXPECT_TRUE( sBadType.rfind( "error: ", 0 ) == 0 && sBadType.find( "bad argument #3" ) != std::string::npos ) << sBadType;
 
 	int iIndex;
 	Machine().AddStepsHighScore( pS, pHard, Score( 0.5f, GRADE_TIER03 ), iIndex );
@@ -133,8 +135,14 @@ TEST_F( ProfileLuaTest, FieldsSavedTableAndGuards )
 {
 	ASSERT_TRUE( m_pProfiles->CreateLocalProfile( "Ann" ) );
 	ASSERT_EQ( m_pProfiles->LoadProfile( PLAYER_1, "/Data/LocalProfiles/00000000/", false ), Profile::success );
-	EXPECT_EQ( LuaEval( "return PROFILEMAN:IsPersistentProfile(0) and not PROFILEMAN:IsPersistentProfile(1) and not PROFILEMAN:IsPersistentProfile(7)" ), "true" );
-	EXPECT_EQ( LuaEval( "return PROFILEMAN:GetProfile(5)" ), "nil" );
+	EXPECT_EQ( LuaEval( "return PROFILEMAN:IsPersistentProfile(0) and not PROFILEMAN:IsPersistentProfile(1)" ), "true" );
+	// Only the two players have profiles: another side is an error naming the range.
+	for( const char *sz: { "return PROFILEMAN:IsPersistentProfile(7)", "return PROFILEMAN:GetProfile(2)", "return PROFILEMAN:GetProfile(-1)",
+		"return PROFILEMAN:GetProfile(0):SetGoalType(99)" } )
+	{
+		const std::string s = LuaEval( sz );
+		EXPECT_TRUE( s.rfind( "error: ", 0 ) == 0 && s.find( "bad argument #1" ) != std::string::npos ) << sz << ": " << s;
+	}
 	EXPECT_EQ( LuaEval( "local p = PROFILEMAN:GetProfile(0) return tostring(p):match('^Profile %(.+%)$') ~= nil" ), "true" );
 
 	const char *szSet =

@@ -1,9 +1,11 @@
 #include "core/global.h"
 #include "MenuScreenHarness.h"
+#include "charts/Game.h"
 #include "charts/Style.h"
 #include "menus/ScreenSelectMaster.h"
 #include "menus/ScreenSelectStyle.h"
 #include "menus/ScreenTitleMenu.h"
+#include <algorithm>
 
 namespace
 {
@@ -48,7 +50,10 @@ TEST( ChoiceScreens, NextChoiceTable )
 {
 	{
 		MenuHarness h( Menu( { "ScreenM::OptionOrderRight=1:3,3:1,0:2,x" } ) );
+		LogCapture log;
 		h.Show( "ScreenM" );
+		EXPECT_EQ( log.Count( "ScreenM::OptionOrderRight out of range" ), 1 );
+		EXPECT_EQ( log.Count( "ScreenM::OptionOrderRight parse error" ), 1 );
 		ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
 		ASSERT_NE( p, nullptr );
 		EXPECT_EQ( p->GetNextChoice( MENU_DIR_RIGHT, 0 ), 2 );
@@ -130,8 +135,13 @@ TEST( ChoiceScreens, TitleTexts )
 TEST( ChoiceScreens, TitlePayModeWithoutCreditGoesBack )
 {
 	MenuHarness h( {}, { "CoinMode=1", "CoinsPerCredit=1" } );
-	h.Show( "ScreenTitleMenu", 3 );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	LogCapture log;
+	h.Show( "ScreenTitleMenu", 3, false );
 	EXPECT_EQ( h.Top(), "ScreenHarnessIdle" );
+	EXPECT_EQ( log.Count( "Checkpoint 1: back to initial screen." ), 1 );
+	// Not reset: the side stays joined.
+	EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_1] );
 }
 
 // The default theme: the title's Start joins, the next Start leads to the
@@ -161,9 +171,19 @@ TEST( ChoiceScreens, IdleTimeout )
 		EXPECT_EQ( h.Top(), "S1" );
 	}
 	{
-		MenuHarness h( Menu( asIdle ), { "CoinMode=1" } );
+		MenuHarness h( Menu( asIdle ) );
+		SCREENMAN->SetNewScreen( "ScreenM" );
+		h.Frames( 118 );
+		EXPECT_EQ( h.Top(), "ScreenM" );
+		h.Frames( 4 );
+		EXPECT_EQ( h.Top(), "S1" );
+	}
+	{
+		MenuHarness h( Menu( { "ScreenM::IdleTimeoutSeconds=2", "ScreenM::IdleTimeoutScreen=S1", "ScreenM::IdleCommentSeconds=1" } ),
+			{ "CoinMode=1" } );
 		h.Show( "ScreenM", 300 );
 		EXPECT_EQ( h.Top(), "ScreenM" );
+		EXPECT_GE( std::count( h.SoundRequests().begin(), h.SoundRequests().end(), "PlayOnceFromAnnouncer ScreenM IdleComment" ), 2 );
 	}
 }
 
@@ -360,4 +380,64 @@ TEST( ChoiceScreens, DefaultStyleChoice )
 	EXPECT_EQ( h.Top(), "ScreenSelectMusic" );
 	ASSERT_NE( GAMESTATE->GetCurrentStyle(), nullptr );
 	EXPECT_STREQ( GAMESTATE->GetCurrentStyle()->m_szName, "versus" );
+}
+
+// A code that does not load is skipped with its action (the next keeps its
+// place in CodeNames as its index); an entered code applies its action.
+TEST( ChoiceScreens, Codes )
+{
+	MenuHarness h( Menu( { "ScreenM::CodeNames=x,y,z", "ScreenM::Codex=", "ScreenM::Codey=Left+Up", "ScreenM::CodeyAction=difficulty,easy",
+		"ScreenM::Codez=Left,Up", "ScreenM::CodezAction=difficulty,hard" } ) );
+	h.Show( "ScreenM" );
+	ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
+	ASSERT_NE( p, nullptr );
+	ASSERT_EQ( p->GetCodeActions().size(), 2u );
+	EXPECT_EQ( p->GetCodeActions()[0].m_iIndex, 1 );
+	EXPECT_EQ( p->GetCodeActions()[1].m_iIndex, 2 );
+
+	LogCapture log;
+	h.Buttons( PLAYER_1, { "Left", "Up" }, MENU_BUTTON_UP );
+	EXPECT_EQ( log.Count( "entered code for index 0" ), 1 ) << log.Text();
+	EXPECT_EQ( GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get(), DIFFICULTY_EASY );
+}
+
+// The title's switch codes: nothing during the in transition; after it the
+// theme or game switches and the title is built again.
+TEST( ChoiceScreens, TitleSwitchCodes )
+{
+	MenuHarness h( { "CodeDetector::NextTheme=Left,Right", "CodeDetector::NextGame=Right,Left" } );
+	SCREENMAN->SetNewScreen( "ScreenTitleMenu" );
+	h.Frames( 2 );
+	LogCapture log;
+	h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
+	h.Frames( 2 );
+	EXPECT_EQ( SCREENMAN->GetCurrentSystemMessage(), "" );
+	EXPECT_EQ( log.Count( "SetNewScreen( ScreenTitleMenu )" ), 0 );
+
+	h.Frames( 60 );
+	h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
+	h.Frames( 2 );
+	EXPECT_EQ( SCREENMAN->GetCurrentSystemMessage(), "Theme: default" );
+	EXPECT_EQ( log.Count( "SetNewScreen( ScreenTitleMenu )" ), 1 );
+
+	h.Frames( 60 );
+	h.Buttons( PLAYER_1, { "Right", "Left" }, MENU_BUTTON_LEFT );
+	h.Frames( 2 );
+	// The next enabled game after dance.
+	const std::string sGame = GAMESTATE->GetCurrentGame()->m_szName;
+	EXPECT_NE( sGame, "dance" );
+	EXPECT_EQ( SCREENMAN->GetCurrentSystemMessage(), "Game: " + sGame );
+	EXPECT_EQ( log.Count( "Checkpoint 2: game changing" ), 1 );
+	EXPECT_EQ( log.Count( "SetNewScreen( ScreenTitleMenu )" ), 2 );
+}
+
+// The tool prints the title's texts for the demo library.
+TEST( ChoiceScreens, MenuToolRunsTheTitle )
+{
+	int iExit = -1;
+	const std::string sOut = RunTool( "menutool", "run --screen ScreenTitleMenu --frames 30 --input '20 P1 Down'", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	EXPECT_NE( sOut.find( "0: screen ScreenTitleMenu" ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "text Songs \"3 songs in 1 groups, " ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "20: input P1 " ), std::string::npos ) << sOut;
 }

@@ -16,6 +16,9 @@
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
 #include "gamestate/GameState.h"
+#include "input/InputQueue.h"
+#include "charts/Game.h"
+#include "sound/GameSoundRequestLog.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -42,6 +45,8 @@ public:
 		Actor::SetProgramTimeFn( [] { return ActorClock(); } );
 		SAFE_DELETE( FILEMAN );
 		ScreenEvents().clear();
+		SoundRequests().clear();
+		SetGameSoundRequestLog( []( const CStdString &s ) { SoundRequests().push_back( s ); } );
 		ClearQuitRequest();
 		StartUpGame( (int) m_asArgs.size(), argv.data() );
 		// From here the program clock follows the frames, so idle timers
@@ -52,6 +57,7 @@ public:
 	~MenuHarness()
 	{
 		ShutdownGame();
+		SetGameSoundRequestLog( nullptr );
 		RageTimer::SetNowFn( nullptr );
 		Actor::SetProgramTimeFn( nullptr );
 	}
@@ -59,6 +65,12 @@ public:
 	{
 		static float f = 0;
 		return f;
+	}
+	// What screens asked of the music manager, in order.
+	static std::vector<std::string> &SoundRequests()
+	{
+		static std::vector<std::string> v;
+		return v;
 	}
 	static int64_t &Clock()
 	{
@@ -92,6 +104,14 @@ public:
 		GameInput gi;
 		gi.controller = (GameController) pn;
 		SCREENMAN->Input( DeviceInput(), type, gi, mi, StyleInput() );
+	}
+	// Game buttons of a player's controller into the input queue, as the
+	// game loop remembers them, for codes; then the menu button of the last.
+	void Buttons( PlayerNumber pn, const std::vector<const char *> &asButtons, MenuButton mb )
+	{
+		for( const char *sz: asButtons )
+			INPUTQUEUE->RememberInput( GameInput( (GameController) pn, GAMESTATE->GetCurrentGame()->ButtonNameToIndex( sz ) ) );
+		Press( pn, mb );
 	}
 	// The music choice in the single style of the current game, joined by
 	// player 1 as master.

@@ -62,10 +62,10 @@ TEST_F( MiniMenu, RowWithoutChoicesKeepsNoSelection )
 		MenuRowDef( 2, "Past the end", true, EDIT_MODE_PRACTICE, 7, { "a", "b" } ),
 	} );
 	Open( def );
-	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection(), -1 );
+	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection( true ), -1 );
 	EXPECT_EQ( ScreenMiniMenu::s_viLastAnswers, ( std::vector<int>{ -1, 1 } ) );
 	Pad( MENU_BUTTON_RIGHT );
-	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection(), -1 );
+	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection( true ), -1 );
 }
 
 TEST_F( MiniMenu, CallbackRowsFollowTheirCallbackForTheMasterPlayer )
@@ -76,7 +76,7 @@ TEST_F( MiniMenu, CallbackRowsFollowTheirCallbackForTheMasterPlayer )
 	} );
 	Open( def );
 	Pad( MENU_BUTTON_RIGHT );
-	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection(), 0 ) << "the callback said no";
+	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection( true ), 0 ) << "the callback said no";
 
 	g_bRowEnabled = true;
 	Pad( MENU_BUTTON_DOWN );
@@ -84,9 +84,9 @@ TEST_F( MiniMenu, CallbackRowsFollowTheirCallbackForTheMasterPlayer )
 	EXPECT_EQ( ScreenMiniMenu::s_viLastAnswers, ( std::vector<int>{ 0, 1 } ) );
 	Pad( MENU_BUTTON_UP );
 	Pad( MENU_BUTTON_RIGHT, PLAYER_2 );
-	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection(), 0 ) << "player 2 is not the master";
+	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection( true ), 0 ) << "player 2 is not the master";
 	Pad( MENU_BUTTON_RIGHT );
-	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection(), 1 );
+	EXPECT_EQ( Menu()->GetRow( 0 ).GetSharedFirstSelection( true ), 1 );
 }
 
 TEST_F( MiniMenu, StartAndBackPopWithTheCallersMessages )

@@ -130,3 +130,23 @@ TEST( SelectMusic, StartAndBack )
 		EXPECT_EQ( s.h.Top(), "SPrev" );
 	}
 }
+
+// The statistics widgets follow the selection: the radar shows the chosen
+// chart, the difficulty list lists the song's charts with the cursor on it,
+// and the pane (with "ShowPanes") prints its note count.
+TEST( SelectMusic, StatsWidgetsFollowTheChosenChart )
+{
+	SelectMusic s( { "ScreenSelectMusic::ShowPanes=1", "ScreenSelectMusic::ShowGraph=1" } );
+	ASSERT_NE( s.Screen(), nullptr ) << s.h.Top();
+	ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+	const Steps *pSteps = GAMESTATE->m_pCurSteps[PLAYER_1].Get();
+	ASSERT_NE( pSteps, nullptr );
+	const ScreenSelectMusic &scr = *s.Screen();
+	EXPECT_TRUE( scr.GetRadar().GetValueMap().IsShown( PLAYER_1 ) );
+	const DifficultyList &list = scr.GetDifficultyList();
+	ASSERT_EQ( list.GetRows().size(), scr.GetStepsList().size() );
+	EXPECT_EQ( list.GetRows()[list.GetCurrentRowIndex( PLAYER_1 )].m_Steps, pSteps );
+	EXPECT_EQ( scr.GetPane( PLAYER_1 ).GetText( SONG_NUM_STEPS ).GetText(),
+		ssprintf( "%.0f", pSteps->GetOriginal()->GetRadarValues()[RADAR_TAPS] ) );
+	EXPECT_TRUE( scr.GetGraph().IsMountainShown( RADAR_STREAM ) );
+}

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "PlayfieldTestSupport.h"
 #include "../support/ScopedDisplay.h"
+#include "../support/ImageCompare.h"
 #include "actors/Sprite.h"
 #include "charts/NoteData.h"
 #include "charts/TapNote.h"
@@ -585,4 +586,113 @@ TEST_F( NoteFieldTest, EditMarksTextsAndSelection )
 		bSelection |= q.c[0] == PackedColor( RageColor( 1, 0, 0, 0.3f ) );
 	EXPECT_TRUE( bSelection );
 	m_pGS->m_pCurSong.Set( nullptr );
+}
+
+namespace
+{
+// Records where the note display puts an animation, in its one-second cycle.
+struct AnimationProbe: Actor
+{
+	float m_fSeconds = -1;
+	float GetAnimationLengthSeconds() const override { return 1; }
+	void SetSecondsIntoAnimation( float f ) override { m_fSeconds = f; }
+};
+
+// Fixture skins beside the shipped one, each falling back to it: their own
+// pictures are sized so a quad's width tells which drew it.
+struct FixtureSkinTest: NoteFieldTest
+{
+	void Skin( const std::string &sName, const std::string &sNoteDisplayMetrics, std::initializer_list<std::pair<const char *, int>> pictures )
+	{
+		Write( "NoteSkins/dance/" + sName + "/metrics.ini", "[Global]\nFallbackNoteSkin=default\n[NoteDisplay]\n" + sNoteDisplayMetrics );
+		for( const auto &pic: pictures )
+			ImageCompare::SavePNG( m_Root.HostPath( "NoteSkins/dance/" + sName + "/" + pic.first ), ImageCompare::Image( pic.second, pic.second, 0xFFFFFFFF ) );
+		FILEMAN->FlushDirCache();
+		m_pSkins->LoadSkinsForGame( Dance() );
+	}
+	// The width of the quad centred there, -1 for none.
+	float QuadWidthAt( float x, float y, bool *pbLighting = nullptr ) const
+	{
+		for( const auto &d: m_Display->Draws() )
+			if( d.kind == RageDisplay_Recording::DRAW_QUADS )
+				for( size_t i = 0; i + 3 < d.aScreen.size(); i += 4 )
+				{
+					const RageVector2 c = Centre( &d.aScreen[i] );
+					if( fabsf( c.x - x ) < 0.5f && fabsf( c.y - y ) < 0.5f )
+					{
+						if( pbLighting )
+							*pbLighting = d.state.bLighting;
+						float l = d.aScreen[i].x, r = l;
+						for( size_t k = i; k < i + 4; ++k )
+							l = std::min( l, d.aScreen[k].x ), r = std::max( r, d.aScreen[k].x );
+						return r - l;
+					}
+				}
+		return -1;
+	}
+};
+}
+
+// Vivid animations are offset by the note's place within its beat: a
+// quarter cycle for a 16th or 12th, half for an 8th, nothing for a 4th; a
+// one-beat cycle leaves it alone, and a song beat before 0 still gives a
+// position inside the cycle.
+TEST_F( NoteFieldTest, VividAnimationsFollowTheNotesPlaceInItsBeat )
+{
+	const struct { float fSongBeat, fNoteBeat, fLength; bool bVivid; float fSeconds; } cases[] = {
+		{ 0, 3, 4, true, 0 },
+		{ 0, 3.25f, 4, true, 0.25f },
+		{ 0, 3 + 1 / 3.f, 4, true, 0.25f },
+		{ 0, 3.5f, 4, true, 0.5f },
+		{ 1, 3.5f, 4, true, 0.75f },
+		{ 0.5f, 3.25f, 1, true, 0.5f },
+		{ 0.5f, 3.25f, 1, false, 0.5f },
+		{ -1, 3, 4, false, 0.75f },
+		{ -1, 3.5f, 4, true, 0.25f },
+	};
+	for( const auto &c: cases )
+	{
+		m_pGS->m_fSongBeat = c.fSongBeat;
+		AnimationProbe probe;
+		NoteDisplay::SetActiveFrame( c.fNoteBeat, probe, c.fLength, c.bVivid );
+		EXPECT_NEAR( probe.m_fSeconds, c.fSeconds, 1e-5 ) << c.fSongBeat << " " << c.fNoteBeat << " " << c.fLength << " " << c.bVivid;
+	}
+	m_pGS->m_fSongBeat = 0;
+}
+
+// A tap on the row where a roll starts draws as an inactive hold head (not
+// a roll head) with the hold head's lighting, when the skin asks for it.
+TEST_F( FixtureSkinTest, TapsOnAHoldsStartRowDrawAsHoldHeads )
+{
+	Skin( "heads", "DrawHoldHeadForTapsOnSameRow=1\nHoldHeadUseLighting=1\n",
+		{ { "Down hold head inactive.png", 24 }, { "Down roll head inactive.png", 40 } } );
+	ps().m_BeatToNoteSkin.clear();
+	ps().m_BeatToNoteSkin[-1000] = "heads";
+	Tap( 1, 1 );
+	Hold( 0, 1, 3, TAP_ORIGINAL_ROLL_HEAD );
+	Tap( 1, 2 );
+	MakeField();
+	Frame();
+	bool bLighting = false;
+	EXPECT_NEAR( QuadWidthAt( 288, 176, &bLighting ), 24, 1e-3 ) << "the hold head's picture";
+	EXPECT_TRUE( bLighting );
+	EXPECT_NEAR( QuadWidthAt( 288, 240, &bLighting ), 64, 1e-3 ) << "a tap on a row of its own";
+	EXPECT_FALSE( bLighting );
+}
+
+// A skin switch at beat 32: a note on the beat keeps the old skin, the next
+// row takes the new one.
+TEST_F( FixtureSkinTest, SkinSwitchByBeat )
+{
+	Skin( "other", "TapNoteAnimationIsNoteColor=0\n", { { "Down tap note.png", 16 } } );
+	ps().m_BeatToNoteSkin[32] = "other";
+	const float fNext = 32 + 1.f / ROWS_PER_BEAT;
+	Tap( 1, 32 );
+	Tap( 1, fNext );
+	MakeField();
+	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 31;
+	Frame();
+	EXPECT_NEAR( QuadWidthAt( 288, 112 + 64 ), 64, 1e-3 ) << "beat 32: the old skin";
+	EXPECT_NEAR( QuadWidthAt( 288, 112 + 64 * ( fNext - 31 ) ), 16, 1e-3 ) << "just after: the new one";
+	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 0;
 }

@@ -2,6 +2,7 @@
 #include "SoundOutputUtil.h"
 #include "arch/Sound/RageSoundDriver_Null.h"
 #include "sound/GameSoundManager.h"
+#include "sound/GameSoundRequestLog.h"
 #include "core/RageUtil.h"
 #include <gtest/gtest.h>
 
@@ -104,4 +105,22 @@ TEST_F( Music, AlignedLoopEndsOnAWholeBeat )
 		}
 	}
 	EXPECT_TRUE( bFound );
+}
+
+// The request log sees every request in the caller's order, and nothing once
+// removed.
+TEST_F( Music, RequestLogSeesEveryRequest )
+{
+	static std::vector<std::string> s_asLog;
+	s_asLog.clear();
+	SetGameSoundRequestLog( []( const CStdString &s ) { s_asLog.push_back( s ); } );
+	pSound->PlayMusic( "a.ogg" );
+	pSound->StopMusic();
+	pSound->PlayOnce( "b.wav" );
+	pSound->PlayOnceFromDir( "Dir/" );
+	pSound->PlayOnceFromAnnouncer( "title menu game name" );
+	SetGameSoundRequestLog( nullptr );
+	pSound->StopMusic();
+	EXPECT_EQ( s_asLog, ( std::vector<std::string>{ "PlayMusic a.ogg", "StopMusic", "PlayOnce b.wav", "PlayOnceFromDir Dir/",
+		"PlayOnceFromAnnouncer title menu game name" } ) );
 }

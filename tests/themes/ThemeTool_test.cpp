@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "TestSupport.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -212,4 +213,19 @@ TEST( ThemeTool, LuaSeesTheStatsAndUnlocks )
 	EXPECT_EQ( iExit, 0 );
 	EXPECT_NE( s.find( "nil" ), std::string::npos ) << s;
 	EXPECT_NE( s.find( "Couldn't find locked entry \"NoSuch\"" ), std::string::npos ) << s;
+}
+
+TEST( ThemeTool, LuaSeesTheGameStateAndProfiles )
+{
+	ThemeRoot r;
+	r.Theme( "default", "[Common]\nScreenWidth=640\nScreenHeight=480\n[Unlocks]\nUnlockNames=\n" );
+	r.dir.WriteFile( "Themes/default/Scripts/Serialize.lua", "function Serialize(v) return 'return nil' end\n" );
+	EXPECT_EQ( r.Run( "lua -e \"return GAMESTATE:GetEnv('x'), CurStyleName(), GAMESTATE:GetExternal(0)\" -e \"GAMESTATE:SetEnv('x','1') return GAMESTATE:GetEnv('x')\"" ),
+		"nil none 573613\n1" );
+	int iExit = 0;
+	const std::string s = r.Run( "lua -e 'return GAMESTATE:GetExternal(64)' -e 'return PROFILEMAN:GetProfile(2)' -e 'return GAMESTATE:IsPlayerEnabled(2)'", &iExit, true );
+	EXPECT_EQ( iExit, 1 );
+	EXPECT_EQ( std::count( s.begin(), s.end(), '\n' ) >= 3, true ) << s;
+	for( const char *sz: { "'GetExternal'", "'GetProfile'", "'IsPlayerEnabled'" } )
+		EXPECT_NE( s.find( sz ), std::string::npos ) << sz << "\n" << s;
 }

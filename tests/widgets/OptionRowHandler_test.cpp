@@ -1,6 +1,9 @@
 #include "core/global.h"
 #include "WheelTestSupport.h"
+#include "charts/GameManager.h"
+#include "charts/Steps.h"
 #include "gamestate/ProfileManager.h"
+#include "songs/Song.h"
 #include "gamestate/Profile.h"
 #include "themes/Command.h"
 #include "themes/LuaManager.h"
@@ -120,6 +123,40 @@ TEST_F( OptionRowHandlerTest, ImportFallbacks )
 	EXPECT_TRUE( log.Has( "No options in row \"G\" were selected, and no fallback row found; selected entry 0" ) );
 }
 
+// Of two entries that describe the current mode, the later is selected; an
+// export applies the default before the chosen entries, so an entry wins
+// over the default where both set one thing.
+TEST_F( OptionRowHandlerTest, ImportPrefersTheLaterMatchAndExportAppliesTheDefaultFirst )
+{
+	SetMetrics( "[ScreenOptionsMaster]\nH=3\nH,1=name,A;mod,2x\nH,2=name,B;mod,3x\nH,3=name,C;mod,2x\n"
+		"HDefault=mod,1.5x;mod,hidden\n" );
+	GAMESTATE->m_pPlayerState[PLAYER_1]->m_PlayerOptions.FromString( "2x" );
+	OptionRowDefinition def;
+	auto pHand = Make( "list,H", def );
+	std::vector<bool> v[NUM_PLAYERS] = { std::vector<bool>( 3 ), std::vector<bool>( 3 ) };
+	const std::vector<PlayerNumber> vOne{ PLAYER_1 };
+	pHand->ImportOption( def, vOne, v );
+	EXPECT_EQ( v[0], std::vector<bool>( { false, false, true } ) );
+
+	SelectExactlyOne( 1, v[0] );
+	pHand->ExportOption( def, vOne, v );
+	const CStdString sMods = GAMESTATE->m_pPlayerState[PLAYER_1]->m_PlayerOptions.GetString();
+	EXPECT_NE( sMods.find( "3x" ), std::string::npos ) << sMods;
+	EXPECT_NE( sMods.find( "Hidden" ), std::string::npos ) << sMods;
+}
+
+// The profiles' own speeds follow the theme's speed list, sorted and named
+// as the speed row names them.
+TEST_F( OptionRowHandlerTest, ProfileSpeedsExtendTheSpeedList )
+{
+	SetMetrics( "[ScreenOptionsMaster]\nSpeed=1\nSpeed,1=name,x1;mod,1x\nSpeedDefault=\n" );
+	PROFILEMAN->GetMachineProfile()->m_sAdditionalSpeedMods = { "M600", "1.5x", "C450" };
+	OptionRowDefinition def;
+	Make( "list,Speed", def );
+	EXPECT_EQ( def.choices, std::vector<CStdString>( { "x1", "x1.5", "c450", "m600" } ) );
+	PROFILEMAN->GetMachineProfile()->m_sAdditionalSpeedMods.clear();
+}
+
 TEST( OptionRowHandlerList, SpeedModNames )
 {
 	EXPECT_EQ( OptionRowHandlerList::SpeedModDisplayName( "1.5x" ), "x1.5" );
@@ -135,6 +172,38 @@ TEST_F( OptionRowHandlerTest, EmptyLibraryGroupsAndNoSongSteps )
 	Make( "steps,EditSteps", def );
 	EXPECT_EQ( def.choices, std::vector<CStdString>( { "none" } ) );
 	EXPECT_DEATH( Make( "steps,Other", def ), "invalid StepsType param \"Other\"" );
+}
+
+// The editor's rows: every difficulty, the song's edits and a new one; the
+// source rows are disabled while player 1 edits steps.
+TEST_F( OptionRowHandlerTest, EditorStepsRows )
+{
+	GAMESTATE->m_pCurGame = GameManager::StringToGame( "dance" );
+	Song song;
+	for( Difficulty dc: { DIFFICULTY_EASY, DIFFICULTY_HARD, DIFFICULTY_EDIT } )
+	{
+		Steps *p = new Steps;
+		p->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		p->SetDifficulty( dc );
+		if( dc == DIFFICULTY_EDIT )
+			p->SetDescription( "Mine" );
+		song.AddSteps( p );
+	}
+	GAMESTATE->m_pCurSong.Set( &song );
+	GAMESTATE->m_stEdit.Set( STEPS_TYPE_DANCE_SINGLE );
+	OptionRowDefinition def;
+	Make( "steps,EditSteps", def );
+	ASSERT_EQ( def.choices.size(), 7u );
+	EXPECT_EQ( def.choices[5], "Mine" );
+	EXPECT_EQ( def.choices[6], "NewEdit" );
+
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( song.GetStepsByDifficulty( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_EASY ) );
+	Make( "steps,EditSourceSteps", def );
+	EXPECT_TRUE( def.enabledForPlayers.empty() );
+	Make( "stepstype,EditSourceStepsType", def );
+	EXPECT_TRUE( def.enabledForPlayers.empty() );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( nullptr );
+	GAMESTATE->m_pCurSong.Set( nullptr );
 }
 
 int g_iPref = 0;
@@ -193,8 +262,12 @@ TEST_F( OptionRowHandlerTest, LuaRow )
 	EXPECT_EQ( v[0], std::vector<bool>( { true, false } ) );
 	EXPECT_EQ( v[1], std::vector<bool>( { true, false } ) );
 	EXPECT_TRUE( log.Has( "boom" ) );
+	EXPECT_EQ( log.Count( "LUA_ERROR" ), 1 ) << "reported once per row, not once per player";
 	lua_State *L = LUA->Get();
+	EXPECT_EQ( lua_gettop( L ), 0 ) << "the stack is popped";
 	LUA->Release( L );
+	pHand = Make( "lua,{Name='Next';LayoutType='ShowAllInRow';SelectType='SelectOne';Choices={'a'}}", def );
+	EXPECT_EQ( def.name, "Next" );
 
 	EXPECT_DEATH( Make( "lua,{Name={}}", def ), "\"Name\" entry is not a string" );
 	EXPECT_DEATH( Make( "lua,{Name='x';LayoutType='x';SelectType='SelectOne';Choices={}}", def ), "LayoutType" );

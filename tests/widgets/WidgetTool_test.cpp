@@ -66,12 +66,68 @@ TEST( WidgetTool, TimerCountsDown )
 	EXPECT_EQ( s.find( "warning 0" ), std::string::npos ) << s;
 }
 
+// The default theme's speed list, imported at 1x for both players; the
+// selections export as each player's speed.
+TEST( WidgetTool, OptionRowImportSelectExport )
+{
+	int iExit = -1;
+	const std::string s = Widget( "optionrow 'list,Speed' --select 1:3 --select 2:0", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	for( const char *sz: { "definition \"Speed\"\n  select SelectOne, layout ShowAllInRow\n", "  P1 flags: 0 1 0 0 0 0 0 0, focus 1\n",
+		"select\n  P1 flags: 0 0 0 1 0 0 0 0, focus 3\n", "export: mask 0\n  P1 options: \"\" -> \"2x\"\n  P2 options: \"\" -> \"0.5x\"\n" } )
+		EXPECT_NE( s.find( sz ), std::string::npos ) << sz << "\n" << s;
+	// A Lua row reloads on its message; one player only.
+	const std::string sLua = Widget( "optionrow --players 1 \"lua,{Name='L';LayoutType='ShowOneInRow';SelectType='SelectMultiple';"
+		"Choices={'a';'b'};ReloadRowMessages={'R'};LoadSelections=function(...) ({...})[2][2]=true end;SaveSelections=function() end}\" "
+		"--reload R", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sLua;
+	EXPECT_NE( sLua.find( "reload \"R\"\n" ), std::string::npos ) << sLua;
+	EXPECT_EQ( sLua.find( "P2 flags" ), std::string::npos ) << sLua;
+	EXPECT_EQ( Widget( "optionrow nosuch", &iExit ), "no handler for \"nosuch\"\n" );
+	EXPECT_EQ( iExit, 1 );
+}
+
 TEST( WidgetTool, UsageErrors )
 {
-	for( const char *sz: { "", "nosuch", "scrollbar", "scrollbar --height 216", "wheel --items 3", "timer --seconds 3",
-		"optionslist --player 3", "optionslist --input 'jump'" } )
+	for( const char *sz: { "", "nosuch", "scrollbar", "scrollbar --height 216", "wheel --items 3", "optionrow", "optionrow --players 3 list,Speed",
+		"optionrow list,Speed --select 3:0", "timer --seconds 3", "optionslist --player 3", "optionslist --input 'jump'" } )
 	{
 		int iExit = -1;
+		Widget( sz, &iExit );
+		EXPECT_EQ( iExit, 2 ) << sz;
+	}
+}
+
+// The statistics widgets from a shell: the same figures the widget tests
+// check, printed.
+TEST( WidgetTool, StatsWidgets )
+{
+	int iExit = -1;
+	std::string s = Widget( "radar --values 1,0,0,0,0", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	EXPECT_NE( s.find( "radius 110\n  point 0: 0.0, -117.7\n" ), std::string::npos ) << s;
+
+	s = Widget( "difflist --shown 6 --rows 10 --p1 1 --p2 8", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	EXPECT_NE( s.find( "row 2: slot 2\nrow 3: slot 2.5, hidden\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "row 7: slot 3\n" ), std::string::npos ) << s;
+
+	// Three songs of 60 s at rate 1.5: boundaries at a third and two thirds
+	// of the 280-wide graph; a Great at 30 % ends the first colour.
+	s = Widget( "lifegraph --life '0:0.5,54:0.5:W3,90:0.05,179:0.6' --combos '0+4:4,5+10:12,20+10:12' --songs 60,60,60 --rate 1.5 --colorize", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	for( const char *sz: { "  segments 0-89: colour 1\n  segments 90-198: colour 3\n", "  boundary at x -46.6667\n  boundary at x 46.6667\n",
+		"  marker at x 71.0553\n", "  bar 0 max:", "  bar 1 max:", "  number \"12\"" } )
+		EXPECT_NE( s.find( sz ), std::string::npos ) << sz << "\n" << s;
+	EXPECT_EQ( s.find( "bar 2" ), std::string::npos ) << s;
+
+	s = Widget( "pane --songs '" TREVALION_SOURCE_DIR "' --song 'Trevalion Demos/Neon Stride' --difficulty Hard", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	for( const char *sz: { "  MachineHighName: \"- EMPTY -\", level -1\n", "  ProfileHighScore: \"N/A\", level -1\n" } )
+		EXPECT_NE( s.find( sz ), std::string::npos ) << sz << "\n" << s;
+
+	for( const char *sz: { "radar --values 1,2", "difflist --rows 3", "lifegraph --songs 60", "pane --song x" } )
+	{
 		Widget( sz, &iExit );
 		EXPECT_EQ( iExit, 2 ) << sz;
 	}

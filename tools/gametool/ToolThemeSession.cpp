@@ -64,7 +64,6 @@ bool ToolThemeSession::Start( const std::vector<std::string> &asMetrics )
 		return false;
 	}
 	THEME->SwitchThemeAndLanguage( m_sTheme, "english" );
-	LUA->ResetState();
 	m_pStats = new StatsManager;
 	STATSMAN = m_pStats;
 	m_pProfiles = new ProfileManager;

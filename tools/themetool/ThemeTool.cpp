@@ -114,6 +114,8 @@ struct ToolEngine
 		lua_State *L = LUA->Get();
 		LuaBinding<StatsManager>::PublishSingleton( L );
 		LuaBinding<UnlockManager>::PublishSingleton( L );
+		LuaBinding<GameState>::PublishSingleton( L );
+		LuaBinding<ProfileManager>::PublishSingleton( L );
 		LUA->Release( L );
 	}
 	~ToolEngine()

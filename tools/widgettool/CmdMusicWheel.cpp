@@ -86,14 +86,8 @@ int MusicWheelCmd( const std::vector<std::string> &args )
 	static unsigned s_iSeed;
 	s_iSeed = iSeed;
 	MusicWheel::SetShuffleSeedFn( []() { return s_iSeed; } );
-	GAMESTATE->m_pCurGame = GameManager::StringToGame( "dance" );
 	// One player on dance-single: the songs with such charts show.
-	static Style s_Style;
-	s_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
-	s_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
-	s_Style.m_iColsPerPlayer = 4;
-	GAMESTATE->m_pCurStyle.Set( &s_Style );
-	GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+	UseDanceSingle();
 	GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
 	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
 	if( !sMode.empty() )

@@ -10,6 +10,8 @@
 #include "core/global.h"
 #include "actors/Actor.h"
 #include "actors/FontManager.h"
+#include "charts/GameManager.h"
+#include "charts/Style.h"
 #include "arch/Dialog/Dialog.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
@@ -150,6 +152,19 @@ struct WidgetToolServices
 		return v;
 	}
 };
+
+// One player on dance-single, the style the commands play in.
+inline void UseDanceSingle()
+{
+	GAMESTATE->m_pCurGame = GameManager::StringToGame( "dance" );
+	static Style s_Style;
+	s_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+	s_Style.m_StyleType = STYLE_TYPE_ONE_PLAYER_ONE_SIDE;
+	s_Style.m_iColsPerPlayer = 4;
+	GAMESTATE->m_pCurStyle.Set( &s_Style );
+	GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+}
 
 // "a; b c; d" as its steps, each split into words.
 inline std::vector<std::vector<std::string>> SplitScript( const std::string &sScript )

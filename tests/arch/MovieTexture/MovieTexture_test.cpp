@@ -14,49 +14,14 @@
 #include "files/RageFileManager.h"
 #include "ScopedDisplay.h"
 #include "TestSupport.h"
+#include "MovieTestSupport.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
 
 namespace
 {
-const RageSurfaceColor COLORS[] = {
-	{ 200, 40, 40, 255 }, { 40, 200, 40, 255 }, { 40, 40, 200, 255 }, { 200, 200, 40, 255 },
-	{ 40, 200, 200, 255 }, { 200, 40, 200, 255 }, { 128, 128, 128, 255 }, { 230, 230, 230, 255 },
-	{ 20, 20, 20, 255 }, { 100, 160, 220, 255 },
-};
-const int NUM_COLORS = sizeof( COLORS ) / sizeof( COLORS[0] );
-
-bool HaveFFMpeg()
-{
-	int iExit = -1;
-	RunCommand( "ffmpeg -version >/dev/null 2>&1", &iExit );
-	return iExit == 0;
-}
-
-// iFrames frames of w x h, frame i in COLORS[i % NUM_COLORS].
-void MakeMovie( const std::string &sHostPath, int w, int h, int iFrames, int iFPS, const char *szCodecArgs )
-{
-	std::string sRaw;
-	for( int i = 0; i < iFrames; ++i )
-		for( int p = 0; p < w * h; ++p )
-		{
-			const RageSurfaceColor &c = COLORS[i % NUM_COLORS];
-			sRaw += char( c.r );
-			sRaw += char( c.g );
-			sRaw += char( c.b );
-		}
-	const std::string sRawPath = sHostPath + ".rgb";
-	FILE *f = fopen( sRawPath.c_str(), "wb" );
-	ASSERT_NE( f, nullptr );
-	fwrite( sRaw.data(), 1, sRaw.size(), f );
-	fclose( f );
-	int iExit = -1;
-	const std::string sOut = RunCommand( ssprintf( "ffmpeg -nostdin -y -loglevel error -f rawvideo -pix_fmt rgb24 -s %dx%d -r %d -i %s %s %s 2>&1",
-		w, h, iFPS, ShellQuote( sRawPath ).c_str(), szCodecArgs, ShellQuote( sHostPath ).c_str() ), &iExit );
-	ASSERT_EQ( iExit, 0 ) << sOut;
-	remove( sRawPath.c_str() );
-}
+using namespace MovieTestSupport;
 
 class MovieTest: public ::testing::TestWithParam<bool>
 {
@@ -103,18 +68,8 @@ protected:
 	}
 	int Uploads() const { return Texture()->iNumUploads; }
 	// The colour the last upload shows at the centre of the image.
-	RageSurfaceColor Shown() const
-	{
-		const RageSurface *pImg = Texture()->pLastUpload.get();
-		uint8_t v[4];
-		const int x = m_pMovie->GetImageWidth() / 2, y = m_pMovie->GetImageHeight() / 2;
-		RageSurfaceUtils::GetRGBA( pImg->pixels + y * pImg->pitch + x * pImg->format->BytesPerPixel, pImg, v );
-		return RageSurfaceColor( v[0], v[1], v[2], v[3] );
-	}
-	static bool Near( const RageSurfaceColor &a, const RageSurfaceColor &b )
-	{
-		return abs( a.r - b.r ) <= 12 && abs( a.g - b.g ) <= 12 && abs( a.b - b.b ) <= 12;
-	}
+	RageSurfaceColor Shown() const { return ShownColor( *Texture(), m_pMovie->GetImageWidth(), m_pMovie->GetImageHeight() ); }
+	static bool Near( const RageSurfaceColor &a, const RageSurfaceColor &b ) { return NearColor( a, b ); }
 	// Calls Update until the condition holds (the decoder thread takes its
 	// time) or two seconds pass.
 	template<class F> bool UpdateUntil( F fn )

@@ -1,0 +1,123 @@
+#ifndef E2E_WALK_H
+#define E2E_WALK_H
+
+// A walk through the engine's screens, one step a line:
+//   screen NAME   the engine enters NAME next (its SetNewScreen log line)
+//   wait N        N frames pass
+//   key NAME      a key (a name of the input script) is pressed and released
+//   shot NAME     shift+Print; the picture is compared with NAME.png
+//   exit CODE     the engine ends with that code
+//   probe KEY SHOT  a check of the goldens: KEY added before SHOT must make
+//                   that shot differ
+// "#" starts a comment line. Keys take 4 frames, shots 4.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace E2EWalk
+{
+struct Step
+{
+	std::string sKind, sArg;
+};
+struct Walk
+{
+	std::vector<Step> aSteps;
+	std::vector<std::string> asScreens, asShots;
+	int iExitCode = 0;
+	std::string sProbeKey, sProbeShot;
+};
+
+inline std::string ReadHostFile( const std::string &sPath )
+{
+	std::ifstream f( sPath );
+	std::stringstream s;
+	s << f.rdbuf();
+	return s.str();
+}
+
+// "" on success, else the bad line.
+inline std::string Parse( const std::string &sText, Walk &out )
+{
+	out = Walk();
+	std::istringstream in( sText );
+	std::string sLine;
+	while( std::getline( in, sLine ) )
+	{
+		if( sLine.empty() || sLine[0] == '#' )
+			continue;
+		const size_t iSpace = sLine.find( ' ' );
+		const Step step = { sLine.substr( 0, iSpace ), iSpace == std::string::npos ? "" : sLine.substr( iSpace + 1 ) };
+		if( step.sArg.empty() )
+			return "no argument: " + sLine;
+		if( step.sKind == "screen" )
+			out.asScreens.push_back( step.sArg );
+		else if( step.sKind == "shot" )
+			out.asShots.push_back( step.sArg );
+		else if( step.sKind == "exit" )
+			out.iExitCode = atoi( step.sArg.c_str() );
+		else if( step.sKind == "probe" )
+		{
+			// The key name may hold blanks ("left shift"); the shot is the last word.
+			const size_t iLast = step.sArg.rfind( ' ' );
+			if( iLast == std::string::npos )
+				return "probe needs a key and a shot: " + sLine;
+			out.sProbeKey = step.sArg.substr( 0, iLast );
+			out.sProbeShot = step.sArg.substr( iLast + 1 );
+			continue;
+		}
+		else if( step.sKind != "wait" && step.sKind != "key" )
+			return "unknown step: " + sLine;
+		out.aSteps.push_back( step );
+	}
+	return "";
+}
+
+// The engine's --InputScript text ("FRAME KEY down|up" lines); sExtraKey is
+// pressed just before the shot sBeforeShot.
+inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "" )
+{
+	std::ostringstream s;
+	int f = 0;
+	auto key = [&]( const std::string &sKey ) {
+		s << f << " " << sKey << " down\n" << f + 2 << " " << sKey << " up\n";
+		f += 4;
+	};
+	for( const Step &step: walk.aSteps )
+	{
+		if( step.sKind == "wait" )
+			f += atoi( step.sArg.c_str() );
+		else if( step.sKind == "key" )
+			key( step.sArg );
+		else if( step.sKind == "shot" )
+		{
+			if( !sExtraKey.empty() && step.sArg == sBeforeShot )
+			{
+				key( sExtraKey );
+				f += 30; // the moved cursor's tweens end
+			}
+			s << f << " left shift down\n" << f << " prtsc down\n" << f + 1 << " prtsc up\n" << f + 2 << " left shift up\n";
+			f += 4;
+		}
+	}
+	return s.str();
+}
+
+// The screens the log says were set, in order.
+inline std::vector<std::string> ScreensInLog( const std::string &sLog )
+{
+	std::vector<std::string> v;
+	const std::string sMark = "SetNewScreen( ";
+	for( size_t i = sLog.find( sMark ); i != std::string::npos; i = sLog.find( sMark, i + 1 ) )
+	{
+		const size_t iStart = i + sMark.size(), iEnd = sLog.find( " )", iStart );
+		if( iEnd != std::string::npos )
+			v.push_back( sLog.substr( iStart, iEnd - iStart ) );
+	}
+	return v;
+}
+}
+
+#endif

@@ -1,0 +1,117 @@
+// Runs alone: the engine runs in a window of a private X server and is waited for.
+// The end-to-end walks: the real engine on OpenGL under a private X server,
+// driven by scripted keys through the default theme. Each folder under
+// tests/data/e2e holds one walk ("walk.txt") and its golden screenshots;
+// scripts/update-e2e-goldens rewrites the goldens from a run.
+#include "core/global.h"
+#include "TestSupport.h"
+#include "ImageCompare.h"
+#include "E2EWalk.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+std::string WalkFolder( const std::string &sWalk ) { return std::string( TREVALION_TEST_DATA ) + "/e2e/" + sWalk; }
+
+std::vector<std::string> AllWalks()
+{
+	std::vector<std::string> v;
+	for( const auto &e: std::filesystem::directory_iterator( std::string( TREVALION_TEST_DATA ) + "/e2e" ) )
+		if( std::filesystem::exists( e.path() / "walk.txt" ) )
+			v.push_back( e.path().filename().string() );
+	std::sort( v.begin(), v.end() );
+	return v;
+}
+
+struct EngineRun
+{
+	PrivateXServer x;
+	TestDir home;
+	int iExit = -1;
+	std::string sOutput;
+
+	EngineRun( const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "" )
+	{
+		if( !x.IsRunning() )
+			return;
+		home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot ) );
+		sOutput = RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
+			" LIBGL_ALWAYS_SOFTWARE=1 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
+			" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
+			" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) + " 2>&1", &iExit );
+	}
+	std::string Shot( size_t i ) const
+	{
+		char sz[32];
+		snprintf( sz, sizeof( sz ), "Screenshots/screen%05zu.png", i );
+		return home.HostPath( sz );
+	}
+};
+
+class E2E: public testing::TestWithParam<std::string>
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_EQ( E2EWalk::Parse( E2EWalk::ReadHostFile( WalkFolder( GetParam() ) + "/walk.txt" ), m_Walk ), "" );
+	}
+	E2EWalk::Walk m_Walk;
+};
+}
+
+// The screens come in order, the engine ends with its code, and every shot
+// matches its golden within 16 per channel.
+TEST_P( E2E, WalkMatchesItsGoldens )
+{
+	EngineRun run( m_Walk );
+	ASSERT_TRUE( run.x.IsRunning() );
+	EXPECT_EQ( run.iExit, m_Walk.iExitCode ) << run.sOutput;
+	const std::string sLog = run.home.ReadFile( "Logs/log.txt" );
+	EXPECT_EQ( E2EWalk::ScreensInLog( sLog ), m_Walk.asScreens ) << sLog;
+
+	const bool bUpdate = getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) != nullptr;
+	for( size_t i = 0; i < m_Walk.asShots.size(); ++i )
+	{
+		const std::string sGolden = WalkFolder( GetParam() ) + "/" + m_Walk.asShots[i] + ".png";
+		ImageCompare::Image shot;
+		ASSERT_EQ( ImageCompare::LoadPNG( run.Shot( i ), shot ), "" ) << m_Walk.asShots[i];
+		if( bUpdate )
+			ASSERT_EQ( ImageCompare::SavePNG( sGolden, shot ), "" );
+		else
+			EXPECT_TRUE( ImageCompare::MatchesPNG( shot, sGolden, GetParam() + "-" + m_Walk.asShots[i], 16 ) );
+	}
+}
+
+// The walk's probe (a key added before one shot) changes that picture past
+// the tolerance and leaves the shots before it alone: the goldens do catch a
+// wrong screen.
+TEST_P( E2E, ProbeFailsOnItsShot )
+{
+	if( m_Walk.sProbeKey.empty() || getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) )
+		GTEST_SKIP() << "no probe";
+	EngineRun run( m_Walk, m_Walk.sProbeKey, m_Walk.sProbeShot );
+	ASSERT_TRUE( run.x.IsRunning() );
+	const auto it = std::find( m_Walk.asShots.begin(), m_Walk.asShots.end(), m_Walk.sProbeShot );
+	ASSERT_NE( it, m_Walk.asShots.end() );
+	const size_t iProbe = it - m_Walk.asShots.begin();
+	for( size_t i = 0; i <= iProbe; ++i )
+	{
+		ImageCompare::Image shot, golden;
+		ASSERT_EQ( ImageCompare::LoadPNG( run.Shot( i ), shot ), "" ) << run.sOutput;
+		ASSERT_EQ( ImageCompare::LoadPNG( WalkFolder( GetParam() ) + "/" + m_Walk.asShots[i] + ".png", golden ), "" );
+		const ImageCompare::Difference d = ImageCompare::Compare( shot, golden, 16 );
+		if( i < iProbe )
+			EXPECT_EQ( d.iDiffering, 0 ) << m_Walk.asShots[i];
+		else
+			EXPECT_GT( d.iDiffering, 0 ) << m_Walk.asShots[i];
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P( Walks, E2E, testing::ValuesIn( AllWalks() ), []( const testing::TestParamInfo<std::string> &info ) {
+	std::string s = info.param;
+	std::replace_if( s.begin(), s.end(), []( char c ) { return !isalnum( (unsigned char) c ); }, '_' );
+	return s;
+} );
