@@ -31,11 +31,14 @@ void LinkedOptionsMenu::Load( LinkedOptionsMenu *pLeft, LinkedOptionsMenu *pRigh
 	m_pPage.reset( ActorUtil::MakeActor( RageTextureID( THEME->GetPathG( sName + " page" ) ) ) );
 	m_Frame.AddChild( m_pPage.get() );
 
-	m_pCursor.reset( ActorUtil::MakeActor( RageTextureID( THEME->GetPathG( sName + " cursor" ) ) ) );
-	m_pCursor->SetName( "Cursor" );
-	ActorUtil::LoadAllCommands( *m_pCursor, sName );
-	m_Frame.AddChild( m_pCursor.get() );
-	m_pCursor->PlayCommand( "On" );
+	// The cursor style of the option screens, in the first player's frames.
+	m_Cursor.SetName( "Cursor" );
+	m_Cursor.RemoveAllChildren();
+	m_Cursor.Load( sName, OptionsCursor::cursor );
+	m_Cursor.Set( PLAYER_1 );
+	ActorUtil::LoadAllCommands( m_Cursor, sName );
+	m_Frame.AddChild( &m_Cursor );
+	m_Cursor.PlayCommand( "On" );
 
 	m_pIndicatorUp.reset( ActorUtil::MakeActor( RageTextureID( THEME->GetPathG( sName + " indicator up" ) ) ) );
 	m_pIndicatorUp->SetName( "IndicatorUp" );
@@ -72,7 +75,7 @@ void LinkedOptionsMenu::Load( LinkedOptionsMenu *pLeft, LinkedOptionsMenu *pRigh
 
 void LinkedOptionsMenu::ClearRows()
 {
-	m_pCursor->PlayCommand( "TweenOff" );
+	m_Cursor.PlayCommand( "TweenOff" );
 	m_pIndicatorUp->PlayCommand( "TweenOff" );
 	m_pIndicatorDown->PlayCommand( "TweenOff" );
 	m_bIndicatorUpShown = m_bIndicatorDownShown = false;
@@ -118,16 +121,16 @@ void LinkedOptionsMenu::SetChoices( const std::vector<CStdString> &asChoices )
 	if( m_Rows.empty() )
 	{
 		m_iCurrentSelection = -1;
-		m_pCursor->PlayCommand( "TweenOff" );
+		m_Cursor.PlayCommand( "TweenOff" );
 		if( m_bFocus && SCREENMAN )
 			SCREENMAN->PostMessageToTopScreen( m_smChangeMenu, 0 );
 		return;
 	}
 	if( m_bFocus )
-		m_pCursor->PlayCommand( "TweenOn" );
+		m_Cursor.PlayCommand( "TweenOn" );
 	const BitmapText &row = *m_Rows[0];
-	m_pCursor->SetXY( ROW_OFFSET_X + CURSOR_OFFSET_X, ROW_OFFSET_Y );
-	m_pCursor->SetWidth( floorf( row.GetUnzoomedWidth() ) );
+	m_Cursor.SetXY( ROW_OFFSET_X + CURSOR_OFFSET_X, ROW_OFFSET_Y );
+	m_Cursor.SetBarWidth( (int) floorf( row.GetUnzoomedWidth() ) );
 	m_iCurrentSelection = 0;
 }
 
@@ -135,13 +138,13 @@ void LinkedOptionsMenu::Focus()
 {
 	m_bFocus = true;
 	PlayCommand( "Focus" );
-	m_pCursor->PlayCommand( "TweenOn" );
+	m_Cursor.PlayCommand( "TweenOn" );
 }
 
 void LinkedOptionsMenu::Unfocus()
 {
 	m_bFocus = false;
-	m_pCursor->PlayCommand( "TweenOff" );
+	m_Cursor.PlayCommand( "TweenOff" );
 	PlayCommand( "Unfocus" );
 }
 
@@ -197,10 +200,10 @@ void LinkedOptionsMenu::SetSelection( int iNewSelection )
 	if( iPage != m_iCurPage )
 		ChangePage( iPage );
 	// Kept as themes know it: a move to a later row plays "MoveUp".
-	m_pCursor->PlayCommand( iNewSelection > iOld ? "MoveUp" : "MoveDown" );
+	m_Cursor.PlayCommand( iNewSelection > iOld ? "MoveUp" : "MoveDown" );
 	const BitmapText &row = *m_Rows[iNewSelection];
-	m_pCursor->SetWidth( floorf( row.GetUnzoomedWidth() ) );
-	m_pCursor->SetY( ROW_OFFSET_Y + ( iNewSelection % ROWS_PER_PAGE ) * ROW_SPACING_Y );
+	m_Cursor.SetBarWidth( (int) floorf( row.GetUnzoomedWidth() ) );
+	m_Cursor.SetY( ROW_OFFSET_Y + ( iNewSelection % ROWS_PER_PAGE ) * ROW_SPACING_Y );
 }
 
 LinkedOptionsMenu *LinkedOptionsMenu::NextMenu( bool bRight )

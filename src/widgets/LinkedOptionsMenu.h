@@ -15,6 +15,7 @@
 #include "input/InputFilter.h"
 #include "sound/RageSound.h"
 #include "themes/ThemeMetric.h"
+#include "widgets/OptionsCursor.h"
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,7 @@ public:
 	const BitmapText &GetRow( int i ) const { return *m_Rows[i]; }
 	bool IsIndicatorUpShown() const { return m_bIndicatorUpShown; }
 	bool IsIndicatorDownShown() const { return m_bIndicatorDownShown; }
-	const Actor &GetCursor() const { return *m_pCursor; }
+	const OptionsCursor &GetCursor() const { return m_Cursor; }
 
 	// The nearest menu that way with rows; else the first with rows from
 	// the far end; else this menu.
@@ -65,7 +66,7 @@ private:
 	int GetNumPages() const;
 
 	std::vector<std::unique_ptr<BitmapText>> m_Rows;
-	std::unique_ptr<Actor> m_pCursor;
+	OptionsCursor m_Cursor;
 	ActorFrame m_Frame;
 	std::unique_ptr<Actor> m_pPage;
 	std::unique_ptr<Actor> m_pLineHighlight;

@@ -86,8 +86,8 @@ struct MenuWidgetFixture: WheelFixture
 			WriteImage( ssprintf( "Themes/readouts/Graphics/%s.png", g ), 32, 8 );
 		for( const char *m: { "MenuA", "MenuB", "MenuC" } )
 		{
-			for( const char *g: { "line highlight", "page", "cursor", "indicator up", "indicator down" } )
-				WriteImage( ssprintf( "Themes/readouts/Graphics/%s %s.png", m, g ), 16, 8 );
+			for( const char *g: { "line highlight", "page", "cursor 3x2", "indicator up", "indicator down" } )
+				WriteImage( ssprintf( "Themes/readouts/Graphics/%s %s.png", m, g ), 48, 16 );
 			for( const char *s: { "move row", "switch menu" } )
 				WriteSound( ssprintf( "%s %s", m, s ) );
 		}

@@ -59,10 +59,10 @@ TEST( WidgetTool, TimerCountsDown )
 	int iExit = -1;
 	const std::string s = Widget( "timer --seconds 2 --dt 0.25 --stall 0.5", &iExit );
 	EXPECT_EQ( iExit, 0 ) << s;
-	EXPECT_NE( s.find( "set 2: 02 00\n" ), std::string::npos ) << s;
-	EXPECT_NE( s.find( "stall at 0.5\n0.75: 01 50 (stalled)\n1: 01 25\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "set 2: 02\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "stall at 0.5\n0.75: 01 (stalled)\n1: 01\n" ), std::string::npos ) << s;
 	EXPECT_NE( s.find( "warning 1 sound start MenuTimer tick.wav\n" ), std::string::npos ) << s;
-	EXPECT_NE( s.find( ": 00 00 message 5\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( ": 00 message 5\n" ), std::string::npos ) << s;
 	EXPECT_EQ( s.find( "warning 0" ), std::string::npos ) << s;
 }
 

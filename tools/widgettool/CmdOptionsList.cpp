@@ -165,6 +165,13 @@ public:
 	std::vector<ScreenMessage> m_Messages;
 };
 
+// The two texts, the second only when the theme fills it.
+std::string Texts( const MenuTimer &t )
+{
+	const CStdString s2 = t.GetText( 1 ).GetText();
+	return t.GetText( 0 ).GetText() + ( s2.empty() ? "" : " " + s2 );
+}
+
 std::vector<std::string> &AnnouncerRequests()
 {
 	static std::vector<std::string> v;
@@ -205,7 +212,7 @@ int TimerCmd( const std::vector<std::string> &args )
 		MenuTimer timer;
 		timer.SetSeconds( fSeconds );
 		timer.Start();
-		printf( "set %g: %s %s\n", fSeconds, timer.GetText( 0 ).GetText().c_str(), timer.GetText( 1 ).GetText().c_str() );
+		printf( "set %g: %s\n", fSeconds, Texts( timer ).c_str() );
 		services.TakeSounds();
 		pTop->Update( 0 ); // its focus message
 		pTop->m_Messages.clear();
@@ -223,7 +230,7 @@ int TimerCmd( const std::vector<std::string> &args )
 			fRun += fDelta;
 			timer.Update( fDelta );
 			pTop->Update( 0 );
-			printf( "%g: %s %s", fRun, timer.GetText( 0 ).GetText().c_str(), timer.GetText( 1 ).GetText().c_str() );
+			printf( "%g: %s", fRun, Texts( timer ).c_str() );
 			if( timer.GetStallSeconds() > 0 )
 				printf( " (stalled)" );
 			if( timer.GetLastWarning() >= 0 )
