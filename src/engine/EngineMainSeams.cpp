@@ -185,6 +185,7 @@ void ConnectEngineSeams()
 	sh.SetCoins = []( int i ) { if( GAMESTATE ) GAMESTATE->m_iCoins = i; };
 	sh.JoinPlayer = []( PlayerNumber pn ) { if( GAMESTATE ) GAMESTATE->JoinPlayer( pn ); };
 	sh.IsHumanPlayer = []( PlayerNumber pn ) { return GAMESTATE && GAMESTATE->IsHumanPlayer( pn ); };
+	sh.IsEditing = [] { return GAMESTATE && GAMESTATE->m_bEditing; };
 	sh.ReloadSongs = []( LoadingWindow *pLW ) { if( SONGMAN ) SONGMAN->Reload( pLW ); };
 	sh.MakeActor = []( const CStdString &sPath ) { return ActorUtil::MakeActor( RageTextureID( sPath ) ); };
 	sh.CollectTextures = []( bool bLog ) {

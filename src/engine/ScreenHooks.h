@@ -40,6 +40,8 @@ struct ScreenHooks
 	// Joins the side (the game state broadcasts and resets what it must).
 	std::function<void( PlayerNumber )> JoinPlayer;
 	std::function<bool( PlayerNumber )> IsHumanPlayer;
+	// The game state's edit flag: menu timers do not run while editing.
+	std::function<bool()> IsEditing;
 	std::function<void( GameStateSongs & )> GetGameStateSongs;
 	// Each changed member is set as the game state sets it, broadcasting.
 	std::function<void( const GameStateSongs & )> SetGameStateSongs;
@@ -70,6 +72,7 @@ struct ScreenHooks
 	// The answers, with the defaults of an unfilled hook.
 	int Coins() const { return GetCoins ? GetCoins() : 0; }
 	bool HumanPlayer( PlayerNumber pn ) const;
+	bool Editing() const { return IsEditing && IsEditing(); }
 	Actor *NewActor( const CStdString &sPath ) const;
 	Actor *NewText( const CStdString &sFontPath ) const;
 	void Collect( bool bLog ) const { if( CollectTextures ) CollectTextures( bLog ); }

@@ -9,7 +9,9 @@
 #include "core/global.h"
 #include "engine/Screen.h"
 #include "actors/Transition.h"
+#include "engine/MenuElementSeams.h"
 #include "themes/ElementCategory.h"
+#include <memory>
 
 class ScreenWithMenuElements: public Screen
 {
@@ -26,12 +28,32 @@ public:
 	void TweenOffScreen();
 
 	virtual void StartPlayingMusic();
+	// Gives the help text the metric "HelpText" ("::" between tips).
+	virtual void ResetHelpText();
+
+	// Sets the timer from "TimerSeconds" and runs it, or disables it: no
+	// time set, the menu-timer preference off (unless "ForceTimer"), or
+	// an edit under way.
+	void ResetTimer();
+	void StopTimer();
+	// Null when "TimerSeconds" is -1 or the widgets are not linked in.
+	MenuElementSeams::Timer *GetMenuTimer() { return m_bTimerEnabled ? m_pTimer.get() : nullptr; }
+	MenuElementSeams::Help *GetHelpDisplay() { return m_pHelp.get(); }
+	Actor *GetMemoryCardDisplay( PlayerNumber pn ) { return m_pMemoryCardDisplay[pn].get(); }
 
 protected:
 	Transition m_In, m_Out, m_Cancel;
 
 private:
+	// False when the screen's group lacks the metric.
+	bool GetMetricB( const CStdString &sName );
 	Actor *LoadElement( ElementCategory ec, const CStdString &sElement, const CStdString &sName, int iDrawOrder );
+
+	// Made in the constructor, loaded and added by Init.
+	std::unique_ptr<MenuElementSeams::Timer> m_pTimer;
+	std::unique_ptr<MenuElementSeams::Help> m_pHelp;
+	std::unique_ptr<Actor> m_pMemoryCardDisplay[NUM_PLAYERS];
+	bool m_bTimerEnabled = false;
 
 	Actor *m_pHeader = nullptr, *m_pFooter = nullptr, *m_pUnderlay = nullptr, *m_pOverlay = nullptr;
 	ThemeMetric<bool> PLAY_MUSIC;

@@ -582,6 +582,7 @@ void ScreenSelectMaster::HandleScreenMessage( ScreenMessage sm )
 		const float fSleep = MetricB( "OverrideSleepAfterTweenOffSeconds", false ) ?
 			MetricF( "SleepAfterTweenOffSeconds", 0 ) : GetTweenTimeLeft();
 		SCREENMAN->PostMessageToTopScreen( SM_AllDoneChoosing, std::max( 0.0f, fSleep ) );
+		StopTimer();
 	}
 }
 

@@ -134,6 +134,8 @@ void ScreenSelectMusic::Init()
 	m_BPMDisplay.SetName( "BPMDisplay" );
 	m_BPMDisplay.Load();
 	AddElement( m_BPMDisplay, "BPMDisplay" );
+	m_ArtistDisplay.Load( "ArtistDisplay" );
+	AddElement( m_ArtistDisplay, "ArtistDisplay" );
 	m_DifficultyDisplay.SetShadowLength( 0 );
 	AddElement( m_DifficultyDisplay, "DifficultyDisplay" );
 	for( Sprite *p: { &m_sprCDTitleFront, &m_sprCDTitleBack } )
@@ -178,6 +180,24 @@ void ScreenSelectMusic::Init()
 	SOUND->PlayOnceFromAnnouncer( "select music intro" );
 
 	m_bChoiceMade = m_bOptionsChosen = m_bOptionsRepeatAllowed = m_bOptionsPromptOpen = false;
+
+	if( THEME->GetMetricB( m_sName, "UseOptionsList" ) )
+	{
+		for( PlayerNumber pn: AllPlayers() )
+		{
+			OptionsList *pList = new OptionsList;
+			m_pOptionsList[pn].reset( pList );
+			const CStdString sName = ssprintf( "OptionsListP%d", pn + 1 );
+			pList->SetName( sName );
+			// Its commands first: loading plays its "On" and "TweenOff".
+			ActorUtil::LoadAllCommands( *pList, m_sName );
+			pList->Load( sName, pn );
+			pList->SetDrawOrder( 100 );
+			AddChild( pList );
+		}
+		m_pOptionsList[PLAYER_1]->SetLinked( m_pOptionsList[PLAYER_2].get() );
+		m_pOptionsList[PLAYER_2]->SetLinked( m_pOptionsList[PLAYER_1].get() );
+	}
 
 	RefreshModifierDisplays();
 	OnWheelSelectionChanged();

@@ -23,8 +23,10 @@
 #include "widgets/FadingBanner.h"
 #include "widgets/GrooveGraph.h"
 #include "widgets/GrooveRadar.h"
+#include "widgets/HelpDisplay.h"
 #include "widgets/MusicSortDisplay.h"
 #include "widgets/MusicWheel.h"
+#include "widgets/OptionsList.h"
 #include "widgets/PaneDisplay.h"
 #include <memory>
 #include <vector>
@@ -89,6 +91,17 @@ public:
 	const PaneDisplay &GetPane( PlayerNumber pn ) const { return m_PaneDisplay[pn]; }
 
 	void ChangeDifficulty( PlayerNumber pn, int dir );
+
+	// With "UseOptionsList": a player's pop-up list opens with the code
+	// "OptionsListOpen1" or "OptionsListOpen2" and takes that player's
+	// input while open. Null without the metric.
+	OptionsList *GetOptionsList( PlayerNumber pn ) { return m_pOptionsList[pn].get(); }
+	void OpenPlayerOptionsList( PlayerNumber pn );
+	void ClosePlayerOptionsList( PlayerNumber pn );
+	const HelpDisplay &GetArtistDisplay() const { return m_ArtistDisplay; }
+
+	// Refreshes the help text, then the Select-held state.
+	void ResetHelpText() override { RefreshSelectHold(); }
 
 	// Card songs are not offered yet: refuse them so none reaches gameplay.
 	bool ValidateCustomSong();
@@ -156,6 +169,8 @@ private:
 	bool m_bPickedExtraStageSong = false;
 
 	MusicWheel m_MusicWheel;
+	std::unique_ptr<OptionsList> m_pOptionsList[NUM_PLAYERS];
+	HelpDisplay m_ArtistDisplay;
 	Sprite m_sprBannerMask;
 	FadingBanner m_Banner;
 	BPMDisplay m_BPMDisplay;

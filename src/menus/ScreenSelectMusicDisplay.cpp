@@ -26,6 +26,10 @@
 
 void ScreenSelectMusic::OnWheelSelectionChanged()
 {
+	// Browsing holds the countdown a little, within the timer's budget.
+	if( !m_MusicWheel.IsRouletting() )
+		if( MenuElementSeams::Timer *pTimer = GetMenuTimer() )
+			pTimer->Stall();
 	SelectMusicPending &p = Pending();
 	if( GAMESTATE->DifficultiesLocked() )
 		for( PlayerNumber pn: HumanPlayers() )
@@ -256,6 +260,9 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 		m_asArtists.assign( 1, "Various Artists" );
 		m_asTranslitArtists.assign( 1, "Various Artists" );
 	}
+	if( m_asTranslitArtists.size() != m_asArtists.size() )
+		m_asTranslitArtists = m_asArtists;
+	m_ArtistDisplay.SetTips( m_asArtists, m_asTranslitArtists );
 
 	if( SHOW_GRAPH )
 		m_GrooveGraph.ShowSong( pSong );
@@ -369,7 +376,7 @@ std::vector<Actor *> ScreenSelectMusic::TweenedElements()
 {
 	std::vector<Actor *> v = { &m_sprBannerMask, &m_Banner, &m_BPMDisplay, &m_DifficultyDisplay, &m_sprCDTitleFront, &m_sprCDTitleBack,
 		&m_textSongOptions, &m_textNumSongs, &m_textTotalTime, &m_MusicSortDisplay, m_pWheelUnder,
-		m_pBalloonLong, m_pBalloonMarathon, m_pCourseHasMods, &m_MusicWheel, &m_MachineRank };
+		m_pBalloonLong, m_pBalloonMarathon, m_pCourseHasMods, &m_MusicWheel, &m_ArtistDisplay, &m_MachineRank };
 	for( PlayerNumber pn: HumanPlayers() )
 		for( Actor *a: std::initializer_list<Actor *>{ &m_sprHighScoreFrame[pn], &m_textHighScore[pn], &m_DifficultyMeter[pn] } )
 			v.push_back( a );

@@ -37,6 +37,7 @@ void ScreenSelectMusic::RefreshModifierDisplays()
 
 void ScreenSelectMusic::RefreshSelectHold()
 {
+	ScreenWithMenuElements::ResetHelpText();
 	bool bHeld = false;
 	for( PlayerNumber pn: AllPlayers() )
 		if( GAMESTATE->IsPlayerEnabled( pn ) && INPUTMAPPER && INPUTMAPPER->IsBeingPressed( MenuInput( pn, MENU_BUTTON_SELECT ) ) )
@@ -124,6 +125,23 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 	}
 	if( IsTransitioning() || m_bChoiceMade )
 		return;
+
+	if( OptionsList *pList = m_pOptionsList[pn].get() )
+	{
+		if( pList->IsOpened() )
+		{
+			pList->Input( DeviceI, type, GameI, MenuI, StyleI );
+			if( !pList->IsOpened() )
+				ClosePlayerOptionsList( pn );
+			return;
+		}
+		if( type == IET_FIRST_PRESS && ( CodeDetector::EnteredCode( GameI.controller, CodeDetector::CODE_OPTIONS_LIST_OPEN1 ) ||
+			CodeDetector::EnteredCode( GameI.controller, CodeDetector::CODE_OPTIONS_LIST_OPEN2 ) ) )
+		{
+			OpenPlayerOptionsList( pn );
+			return;
+		}
+	}
 
 	RefreshSelectHold();
 	const bool bSelectHeld = SELECT_MENU_AVAILABLE && INPUTMAPPER->IsBeingPressed( MenuInput( pn, MENU_BUTTON_SELECT ) );
@@ -245,8 +263,39 @@ bool ScreenSelectMusic::ValidateCustomSong()
 	return false;
 }
 
+void ScreenSelectMusic::OpenPlayerOptionsList( PlayerNumber pn )
+{
+	OptionsList *pList = m_pOptionsList[pn].get();
+	if( pList == nullptr || pList->IsOpened() )
+		return;
+	pList->Open();
+	MESSAGEMAN->Broadcast( ssprintf( "OptionsListOpenedP%d", pn + 1 ) );
+}
+
+void ScreenSelectMusic::ClosePlayerOptionsList( PlayerNumber pn )
+{
+	OptionsList *pList = m_pOptionsList[pn].get();
+	if( pList == nullptr )
+		return;
+	if( pList->IsOpened() )
+		pList->Close();
+	MESSAGEMAN->Broadcast( ssprintf( "OptionsListClosedP%d", pn + 1 ) );
+}
+
 void ScreenSelectMusic::MenuStart( PlayerNumber pn )
 {
+	// An open list owns Start while the timer still shows a whole second;
+	// at the end of the time the lists close and the choice goes on.
+	for( PlayerNumber p: AllPlayers() )
+	{
+		OptionsList *pList = m_pOptionsList[p].get();
+		if( pList == nullptr || !pList->IsOpened() || !GAMESTATE->IsPlayerEnabled( p ) )
+			continue;
+		MenuElementSeams::Timer *pTimer = GetMenuTimer();
+		if( pTimer && pTimer->GetSeconds() >= 1 )
+			return;
+		ClosePlayerOptionsList( p );
+	}
 	if( !m_MusicWheel.Select() )
 		return;
 	switch( m_MusicWheel.GetSelectedType() )

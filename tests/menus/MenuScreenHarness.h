@@ -11,6 +11,7 @@
 #include "../engine/ScreenTestSupport.h"
 #include "core/RageTimer.h"
 #include "actors/Actor.h"
+#include "charts/GameManager.h"
 #include "engine/EngineMain.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
@@ -129,6 +130,16 @@ public:
 		for( const char *sz: asButtons )
 			INPUTQUEUE->RememberInput( GameInput( (GameController) pn, GAMESTATE->GetCurrentGame()->ButtonNameToIndex( sz ) ) );
 		Press( pn, mb );
+	}
+	// The music choice in the single style of the current game, joined by
+	// player 1 as master.
+	void ShowSelectMusic()
+	{
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		Show( "ScreenSelectMusic" );
 	}
 	CStdString Top() { return SCREENMAN->GetTopScreen() ? SCREENMAN->GetTopScreen()->GetName() : CStdString(); }
 	template<class T> T *TopAs() { return dynamic_cast<T *>( SCREENMAN->GetTopScreen() ); }

@@ -37,6 +37,38 @@ TEST( WidgetTool, WheelRingAndStep )
 	EXPECT_NE( s.find( "  rows: 0 1 2 0 1 2 0 1 2\n", iMove ), std::string::npos ) << s;
 }
 
+// The default theme's list: Start released on Turn opens it; Mirror
+// chosen goes to the game state and underlines Turn back on the top menu.
+TEST( WidgetTool, OptionsListChoosesAndPops )
+{
+	int iExit = -1;
+	const std::string s = Widget( "optionslist --input 'right; start down; start up; right; start; start up; select up'", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	const size_t iPush = s.find( "start up\n  menus: Main > Turn\n" );
+	ASSERT_NE( iPush, std::string::npos ) << s;
+	EXPECT_NE( s.find( "  broadcast: OptionsListPushP1\n", iPush ), std::string::npos ) << s;
+	const size_t iChosen = s.find( "  broadcast: OptionsListStartP1\n", iPush );
+	ASSERT_NE( iChosen, std::string::npos ) << s;
+	EXPECT_NE( s.find( "  options: Mirror\n", iChosen ), std::string::npos ) << s;
+	const size_t iPop = s.find( "select up\n  menus: Main\n  cursor: 1\n", iChosen );
+	ASSERT_NE( iPop, std::string::npos ) << s;
+	EXPECT_NE( s.find( "  > 1 Turn [underlined]\n", iPop ), std::string::npos ) << s;
+}
+
+// The default theme's timer from 2 s in quarter seconds, held for one
+// frame: a warning at 1, none at 0, then the expiry message.
+TEST( WidgetTool, TimerCountsDown )
+{
+	int iExit = -1;
+	const std::string s = Widget( "timer --seconds 2 --dt 0.25 --stall 0.5", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	EXPECT_NE( s.find( "set 2: 02\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "stall at 0.5\n0.75: 01 (stalled)\n1: 01\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( "warning 1 sound start MenuTimer tick.wav\n" ), std::string::npos ) << s;
+	EXPECT_NE( s.find( ": 00 message 5\n" ), std::string::npos ) << s;
+	EXPECT_EQ( s.find( "warning 0" ), std::string::npos ) << s;
+}
+
 // The default theme's speed list, imported at 1x for both players; the
 // selections export as each player's speed.
 TEST( WidgetTool, OptionRowImportSelectExport )
@@ -108,9 +140,8 @@ TEST( WidgetTool, BannerWheelSlotsAndJump )
 TEST( WidgetTool, UsageErrors )
 {
 	for( const char *sz: { "", "nosuch", "scrollbar", "scrollbar --height 216", "wheel --items 3", "optionrow", "optionrow --players 3 list,Speed",
-		"optionrow list,Speed --select 3:0" } )
-	for( const char *sz: { "", "nosuch", "scrollbar", "scrollbar --height 216", "wheel --items 3", "banner", "banner --roulette --random",
-		"banner --roulette --cache 4", "bannerwheel", "bannerwheel --songs" } )
+		"optionrow list,Speed --select 3:0", "timer --seconds 3", "optionslist --player 3", "optionslist --input 'jump'",
+		"banner", "banner --roulette --random", "banner --roulette --cache 4", "bannerwheel", "bannerwheel --songs" } )
 	{
 		int iExit = -1;
 		Widget( sz, &iExit );
