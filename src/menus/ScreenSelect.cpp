@@ -57,6 +57,22 @@ CStdString ScreenSelect::MetricS( const CStdString &sName, const CStdString &sDe
 	return THEME->HasMetric( GetName(), sName ) ? THEME->GetMetric( GetName(), sName ) : sDefault;
 }
 
+float ScreenSelect::MetricF( const CStdString &sName, float fDefault ) const
+{
+	return THEME->HasMetric( GetName(), sName ) ? THEME->GetMetricF( GetName(), sName ) : fDefault;
+}
+
+int ScreenSelect::MetricI( const CStdString &sName, int iDefault ) const
+{
+	return THEME->HasMetric( GetName(), sName ) ? THEME->GetMetricI( GetName(), sName ) : iDefault;
+}
+
+void ScreenSelect::RunMetricCommands( Actor *pActor, const CStdString &sName ) const
+{
+	if( pActor && THEME->HasMetric( GetName(), sName ) )
+		pActor->RunCommands( THEME->GetMetricA( GetName(), sName ) );
+}
+
 void ScreenSelect::Init()
 {
 	ScreenWithMenuElements::Init();
