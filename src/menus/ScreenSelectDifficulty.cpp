@@ -179,6 +179,9 @@ bool ScreenSelectDifficulty::MoveToChoice( PlayerNumber pn, int iOnPage, bool bL
 		if( LOG )
 			LOG->Trace( "ScreenSelectDifficulty: P%d to page %d choice %d (%s)", p + 1, m_iPage + 1, iOnPage + 1,
 				Choice( m_iPage, iOnPage ).m_sName.c_str() );
+		// A side that joined after the screen was built has no cursor.
+		if( m_pCursor[p] == nullptr )
+			continue;
 		const float fX = CursorX( p ), fY = CursorY( p );
 		const TweenType tt = bLinear ? TWEEN_LINEAR : TWEEN_DECELERATE;
 		m_pCursor[p]->StopTweening();
@@ -382,6 +385,8 @@ void ScreenSelectDifficulty::TweenOnScreen()
 	}
 	for( PlayerNumber p: HumanPlayers() )
 	{
+		if( m_pCursor[p] == nullptr )
+			continue;
 		const float fX = CursorX( p ), fY = CursorY( p );
 		m_pCursor[p]->SetXY( fX, fY );
 		ActorUtil::RunOnCommand( *m_pCursor[p], GetName(), this );
@@ -396,7 +401,8 @@ void ScreenSelectDifficulty::TweenOffScreen()
 	ActorUtil::OffCommand( *m_pMore[m_iPage], GetName() );
 	for( PlayerNumber p: HumanPlayers() )
 		for( Actor *a: { m_pCursor[p], m_pOK[p], m_pShadow[p] } )
-			ActorUtil::OffCommand( *a, GetName() );
+			if( a )
+				ActorUtil::OffCommand( *a, GetName() );
 	for( int i = 0; i < GetNumChoicesOnPage( m_iPage ); ++i )
 	{
 		ActorUtil::OffCommand( *m_apPicture[m_iPage][i], GetName() );

@@ -548,3 +548,17 @@ TEST( FlowScreens, ThemeCannotAllowExitCommands )
 	EXPECT_FALSE( PREFSMAN->m_bShowSelectGroup.Get() );
 	EXPECT_EQ( log.Count( "A theme cannot set the preference AllowedExitCommands" ), 1 );
 }
+
+// The tool shows the branch taken and every difficulty cursor move.
+TEST( FlowScreens, MenuToolPrintsBranchAndCursorMoves )
+{
+	int iExit = -1;
+	std::string sOut = RunTool( "menutool", "run --screen ScreenB --metric ScreenB::Class=ScreenBranch --metric ScreenB::Choices=a,b "
+		"--metric ScreenB::ConditionA=false --metric ScreenB::ConditionB=true --metric 'ScreenB::NextScreenB=screen,ScreenTitleMenu' --frames 3", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	EXPECT_NE( sOut.find( "0: Branching to 'screen,ScreenTitleMenu'" ), std::string::npos ) << sOut;
+	sOut = RunTool( "menutool", "run --screen ScreenSelectDifficulty --frames 40 --input '30 P1 Start' --input '32 P1 Right' --input '34 P1 Left'", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	EXPECT_NE( sOut.find( "32: ScreenSelectDifficulty: P1 to page 1 choice 2 (Easy)" ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "34: ScreenSelectDifficulty: P1 to page 1 choice 1 (Beginner)" ), std::string::npos ) << sOut;
+}
