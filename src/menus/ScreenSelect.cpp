@@ -6,6 +6,7 @@
 #include "engine/ScreenHooks.h"
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
+#include "input/InputQueue.h"
 #include "input/LightsManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/MessageManager.h"
@@ -162,10 +163,18 @@ void ScreenSelect::Input( const DeviceInput &DeviceI, InputEventType type, const
 	if( IsTransitioning() )
 		return;
 
+	// Every code is tested against the same presses: two codes ending on
+	// this press both apply.
+	std::vector<size_t> aEntered;
+	if( INPUTQUEUE )
+		INPUTQUEUE->BeginSnapshot();
 	for( size_t i = 0; i < m_aCodes.size(); ++i )
+		if( m_aCodes[i].EnteredCode( GameI.controller ) )
+			aEntered.push_back( i );
+	if( INPUTQUEUE )
+		INPUTQUEUE->EndSnapshot();
+	for( size_t i: aEntered )
 	{
-		if( !m_aCodes[i].EnteredCode( GameI.controller ) )
-			continue;
 		if( LOG )
 			LOG->Trace( "entered code for index %d", (int) i );
 		m_aCodeChoices[i].Apply( MenuI.player );

@@ -9,6 +9,9 @@
 //   exit CODE     the engine ends with that code
 //   probe KEY SHOT  a check of the goldens: KEY added before SHOT must make
 //                   that shot differ
+//   key! NAME       a key the probe "probe skip SHOT" leaves out, which must
+//                   make SHOT differ
+//   args TEXT       more command-line arguments of the engine
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -21,6 +24,7 @@ namespace E2EWalk
 struct Step
 {
 	std::string sKind, sArg;
+	bool bSkippedByProbe = false;
 };
 struct Walk
 {
@@ -28,6 +32,8 @@ struct Walk
 	std::vector<std::string> asScreens, asShots;
 	int iExitCode = 0;
 	std::string sProbeKey, sProbeShot;
+	bool bProbeSkips = false;
+	std::string sArgs;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -49,15 +55,25 @@ inline std::string Parse( const std::string &sText, Walk &out )
 		if( sLine.empty() || sLine[0] == '#' )
 			continue;
 		const size_t iSpace = sLine.find( ' ' );
-		const Step step = { sLine.substr( 0, iSpace ), iSpace == std::string::npos ? "" : sLine.substr( iSpace + 1 ) };
+		Step step = { sLine.substr( 0, iSpace ), iSpace == std::string::npos ? "" : sLine.substr( iSpace + 1 ) };
 		if( step.sArg.empty() )
 			return "no argument: " + sLine;
+		if( step.sKind == "key!" )
+		{
+			step.sKind = "key";
+			step.bSkippedByProbe = true;
+		}
 		if( step.sKind == "screen" )
 			out.asScreens.push_back( step.sArg );
 		else if( step.sKind == "shot" )
 			out.asShots.push_back( step.sArg );
 		else if( step.sKind == "exit" )
 			out.iExitCode = atoi( step.sArg.c_str() );
+		else if( step.sKind == "args" )
+		{
+			out.sArgs += " " + step.sArg;
+			continue;
+		}
 		else if( step.sKind == "probe" )
 		{
 			// The key name may hold blanks ("left shift"); the shot is the last word.
@@ -66,6 +82,11 @@ inline std::string Parse( const std::string &sText, Walk &out )
 				return "probe needs a key and a shot: " + sLine;
 			out.sProbeKey = step.sArg.substr( 0, iLast );
 			out.sProbeShot = step.sArg.substr( iLast + 1 );
+			if( out.sProbeKey == "skip" )
+			{
+				out.sProbeKey.clear();
+				out.bProbeSkips = true;
+			}
 			continue;
 		}
 		else if( step.sKind != "wait" && step.sKind != "key" )
@@ -76,8 +97,9 @@ inline std::string Parse( const std::string &sText, Walk &out )
 }
 
 // The engine's --InputScript text ("FRAME KEY down|up" lines); sExtraKey is
-// pressed just before the shot sBeforeShot.
-inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "" )
+// pressed just before the shot sBeforeShot; with bSkipMarked the "key!" keys
+// are left out (their frames still pass).
+inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false )
 {
 	std::ostringstream s;
 	int f = 0;
@@ -89,6 +111,8 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 	{
 		if( step.sKind == "wait" )
 			f += atoi( step.sArg.c_str() );
+		else if( step.sKind == "key" && bSkipMarked && step.bSkippedByProbe )
+			f += 4;
 		else if( step.sKind == "key" )
 			key( step.sArg );
 		else if( step.sKind == "shot" )
