@@ -99,11 +99,13 @@ TEST( FlowScreens, DifficultyWholeGameChoices )
 		ASSERT_NE( d.Screen(), nullptr );
 		d.h.SoundRequests().clear();
 		d.h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+		ScopedRecordingSound sound;
 		d.h.Press( PLAYER_1, MENU_BUTTON_START );
 		EXPECT_TRUE( d.Screen()->HasChosen( PLAYER_2 ) );
 		EXPECT_EQ( d.Index( PLAYER_2 ), 1 );
 		EXPECT_EQ( Count( d.h.SoundRequests(), "PlayOnceFromAnnouncer ScreenSelectDifficulty comment b" ), 1 );
 		EXPECT_EQ( d.h.SoundRequests().size(), 1u );
+		EXPECT_EQ( Count( sound->m_asEvents, "start Common start.wav" ), 1 ) << ::testing::PrintToString( sound->m_asEvents );
 	}
 	{
 		DifficultyScreen d( DifficultyMetrics( { "difficulty,beginner", "difficulty,easy", "playmode,nonstop", "difficulty,hard" }, 4 ), true );
