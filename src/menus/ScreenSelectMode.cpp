@@ -124,6 +124,9 @@ void ScreenSelectMode::UpdateSelectableChoices()
 	std::vector<CStdString> asPaths;
 	for( int i: m_aVisible )
 		asPaths.push_back( m_asGraphicPaths[i] );
+	// The entries are new: none of them is selected yet.
+	m_bConfirmPending = false;
+	m_Carousel.StopBouncing();
 	m_Carousel.SetSelection( 0 );
 	m_Carousel.Unload();
 	m_Carousel.Load( asPaths );

@@ -234,6 +234,22 @@ TEST( FlowScreens, ModeConfirm )
 	EXPECT_STREQ( GAMESTATE->GetCurrentStyle()->m_szName, "versus" );
 }
 
+// A Coin re-evaluates the choices: the carousel starts again from its first
+// entry, none selected.
+TEST( FlowScreens, ModeReloadDropsTheSelection )
+{
+	ModeScreen m;
+	ScreenSelectMode *p = m.Screen();
+	ASSERT_NE( p, nullptr );
+	m.h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+	m.h.Press( PLAYER_1, MENU_BUTTON_START );
+	ASSERT_TRUE( p->IsConfirmPending() );
+	m.h.Press( PLAYER_1, MENU_BUTTON_COIN );
+	EXPECT_FALSE( p->IsConfirmPending() );
+	EXPECT_FALSE( p->GetCarousel().IsBouncing() );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+}
+
 // The menu timer's Start confirms at once.
 TEST( FlowScreens, ModeMenuTimerLeavesAtOnce )
 {
