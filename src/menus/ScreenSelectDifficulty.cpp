@@ -104,19 +104,8 @@ void ScreenSelectDifficulty::Init()
 		const PlayerNumber pn = (PlayerNumber) p;
 		m_iChoiceOnPage[p] = std::max( 0, std::min( m_iChoiceOnPage[p], GetNumChoicesOnPage( 0 ) - 1 ) );
 		m_bChosen[p] = false;
-		if( !GAMESTATE->IsHumanPlayer( pn ) )
-			continue;
-		m_pShadow[p] = MakeGraphic( "shadow 2x1", "Shadow" );
-		m_pShadow[p]->EnableAnimation( false );
-		m_pShadow[p]->SetState( p );
-		m_pShadow[p]->SetDiffuse( RageColor( 0, 0, 0, 0.6f ) );
-		m_pCursor[p] = MakeGraphic( "cursor 2x1", "Cursor" );
-		m_pCursor[p]->EnableAnimation( false );
-		m_pCursor[p]->SetState( p );
-		m_pOK[p] = MakeGraphic( "ok 2x1", "OK" );
-		m_pOK[p]->EnableAnimation( false );
-		m_pOK[p]->SetState( p );
-		m_pOK[p]->SetDiffuse( RageColor( 1, 1, 1, 0 ) );
+		if( GAMESTATE->IsHumanPlayer( pn ) )
+			MakePlayerElements( pn );
 	}
 
 	AddChild( &m_framePages );
@@ -128,6 +117,30 @@ void ScreenSelectDifficulty::Init()
 	UpdateSelectableChoices();
 	TweenOnScreen();
 	SortByDrawOrder();
+}
+
+void ScreenSelectDifficulty::MakePlayerElements( PlayerNumber pn )
+{
+	m_pShadow[pn] = MakeGraphic( "shadow 2x1", "Shadow" );
+	m_pShadow[pn]->EnableAnimation( false );
+	m_pShadow[pn]->SetState( pn );
+	m_pShadow[pn]->SetDiffuse( RageColor( 0, 0, 0, 0.6f ) );
+	m_pCursor[pn] = MakeGraphic( "cursor 2x1", "Cursor" );
+	m_pCursor[pn]->EnableAnimation( false );
+	m_pCursor[pn]->SetState( pn );
+	m_pOK[pn] = MakeGraphic( "ok 2x1", "OK" );
+	m_pOK[pn]->EnableAnimation( false );
+	m_pOK[pn]->SetState( pn );
+	m_pOK[pn]->SetDiffuse( RageColor( 1, 1, 1, 0 ) );
+}
+
+void ScreenSelectDifficulty::PlaceCursor( PlayerNumber pn )
+{
+	const float fX = CursorX( pn ), fY = CursorY( pn );
+	m_pCursor[pn]->SetXY( fX, fY );
+	ActorUtil::RunOnCommand( *m_pCursor[pn], GetName(), this );
+	m_pShadow[pn]->SetXY( fX + MetricF( "ShadowLengthX", 0 ), fY + MetricF( "ShadowLengthY", 0 ) );
+	ActorUtil::RunOnCommand( *m_pShadow[pn], GetName(), this );
 }
 
 int ScreenSelectDifficulty::GetSelectionIndex( PlayerNumber pn )
@@ -150,6 +163,19 @@ void ScreenSelectDifficulty::UpdateSelectableChoices()
 			m_apPicture[page][i]->SetDiffuse( c );
 			m_apInfo[page][i]->SetDiffuse( c );
 		}
+
+	// A side that joined on this screen gets its cursor now, on the page's
+	// first choice (everybody's, on page 2).
+	if( m_framePages.GetNumChildren() == 0 )
+		return;
+	for( PlayerNumber p: HumanPlayers() )
+	{
+		if( m_pCursor[p] != nullptr )
+			continue;
+		MakePlayerElements( p );
+		m_iChoiceOnPage[p] = m_iPage == 1 ? m_iChoiceOnPage[p == PLAYER_1 ? PLAYER_2 : PLAYER_1] : 0;
+		PlaceCursor( p );
+	}
 }
 
 float ScreenSelectDifficulty::CursorX( PlayerNumber pn )
@@ -384,15 +410,8 @@ void ScreenSelectDifficulty::TweenOnScreen()
 		}
 	}
 	for( PlayerNumber p: HumanPlayers() )
-	{
-		if( m_pCursor[p] == nullptr )
-			continue;
-		const float fX = CursorX( p ), fY = CursorY( p );
-		m_pCursor[p]->SetXY( fX, fY );
-		ActorUtil::RunOnCommand( *m_pCursor[p], GetName(), this );
-		m_pShadow[p]->SetXY( fX + MetricF( "ShadowLengthX", 0 ), fY + MetricF( "ShadowLengthY", 0 ) );
-		ActorUtil::RunOnCommand( *m_pShadow[p], GetName(), this );
-	}
+		if( m_pCursor[p] )
+			PlaceCursor( p );
 }
 
 void ScreenSelectDifficulty::TweenOffScreen()

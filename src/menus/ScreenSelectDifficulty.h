@@ -57,6 +57,8 @@ private:
 	float CursorX( PlayerNumber pn );
 	float CursorY( PlayerNumber pn );
 	Actor *MakeGraphic( const CStdString &sElement, const CStdString &sName );
+	void MakePlayerElements( PlayerNumber pn );
+	void PlaceCursor( PlayerNumber pn );
 
 	std::vector<int> m_aPages[2];
 	int m_iPage = 0;

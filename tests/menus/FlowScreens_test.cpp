@@ -152,6 +152,23 @@ TEST( FlowScreens, DifficultyInitialLock )
 	EXPECT_EQ( d.Index( PLAYER_1 ), 0 );
 }
 
+// A side joining on the screen (its Start used up by the join) gets a cursor
+// of its own on the first choice.
+TEST( FlowScreens, DifficultyLateJoin )
+{
+	DifficultyScreen d( DifficultyMetrics( { "difficulty,easy", "difficulty,hard" }, 2 ), false );
+	ASSERT_NE( d.Screen(), nullptr );
+	EXPECT_EQ( d.Screen()->GetCursor( PLAYER_2 ), nullptr );
+	d.h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+	d.h.Press( PLAYER_2, MENU_BUTTON_START );
+	ASSERT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
+	ASSERT_NE( d.Screen()->GetCursor( PLAYER_2 ), nullptr );
+	EXPECT_FALSE( d.Screen()->HasChosen( PLAYER_2 ) );
+	EXPECT_EQ( d.Index( PLAYER_2 ), 0 );
+	d.h.Press( PLAYER_2, MENU_BUTTON_RIGHT );
+	EXPECT_EQ( d.Index( PLAYER_2 ), 1 );
+}
+
 TEST( FlowScreensDeathTest, DifficultyPageWithoutPlayableChoice )
 {
 	testing::FLAGS_gtest_death_test_style = "threadsafe";
