@@ -37,6 +37,10 @@ public:
 
 	const CStdString &GetName() const { return m_sName; }
 	PreferenceFile GetFile() const { return m_File; }
+	// An operator's setting (the preference file, the command line) that a
+	// theme's preference section may not change.
+	void SetOperatorOnly() { m_bOperatorOnly = true; }
+	bool IsOperatorOnly() const { return m_bOperatorOnly; }
 
 	// Text forms: bool "0"/"1", int and enumerations "%d", float "%f". Text
 	// that is not a number reads as 0.
@@ -62,6 +66,7 @@ protected:
 private:
 	CStdString m_sName;
 	PreferenceFile m_File;
+	bool m_bOperatorOnly = false;
 };
 
 // Text conversions shared by every Preference<T>.

@@ -125,6 +125,7 @@ PrefsManager::PrefsManager():
 	m_bMenuTimer( "MenuTimer", true ),
 	m_sCoursesToShowRanking( "CoursesToShowRanking", "" ),
 	m_bShowSelectGroup( "ShowSelectGroup", true ),
+	m_sAllowedExitCommands( "AllowedExitCommands", "" ),
 	m_bEditorSaveOlds( "EditorSaveOlds", true ),
 	m_bEditorSaveDWIs( "EditorSaveDWIs", false ),
 	m_iEditorAutoSave( "EditorAutoSave", 0 ),
@@ -269,6 +270,9 @@ PrefsManager::PrefsManager():
 	m_sLastConnectedServer( "LastConnectedServer", "" ),
 	m_fServerWaitSeconds( "ServerWaitSeconds", 2.0f )
 {
+	// Themes arrive in packages; which programs run on the machine is the
+	// operator's decision.
+	m_sAllowedExitCommands.SetOperatorOnly();
 }
 
 PrefsManager::~PrefsManager()

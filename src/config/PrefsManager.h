@@ -202,6 +202,9 @@ public:
 	Preference<bool> m_bMenuTimer;
 	Preference<CStdString> m_sCoursesToShowRanking;
 	Preference<bool> m_bShowSelectGroup;
+	// Absolute paths of the programs an exit-command screen may start,
+	// separated by ","; empty: none.
+	Preference<CStdString> m_sAllowedExitCommands;
 
 	// Editor
 	Preference<bool> m_bEditorSaveOlds;

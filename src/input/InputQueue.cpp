@@ -45,7 +45,7 @@ bool InputQueue::MatchesSequence( GameController c, const GameButton *button_seq
 			return false;
 		if( iSequenceIndex == 0 )
 		{
-			q.clear();
+			Matched( c );
 			return true;
 		}
 		--iSequenceIndex;
@@ -75,6 +75,31 @@ bool InputQueue::AllWerePressedRecently( GameController c, const GameButton *but
 		if( !bFound )
 			return false;
 	}
-	q.clear();
+	Matched( c );
 	return true;
+}
+
+void InputQueue::Matched( GameController c )
+{
+	if( m_iSnapshotDepth > 0 )
+		m_bMatchedInSnapshot[c] = true;
+	else
+		m_aQueue[c].clear();
+}
+
+void InputQueue::BeginSnapshot()
+{
+	++m_iSnapshotDepth;
+}
+
+void InputQueue::EndSnapshot()
+{
+	if( m_iSnapshotDepth == 0 || --m_iSnapshotDepth > 0 )
+		return;
+	for( int c = 0; c < MAX_GAME_CONTROLLERS; ++c )
+		if( m_bMatchedInSnapshot[c] )
+		{
+			m_aQueue[c].clear();
+			m_bMatchedInSnapshot[c] = false;
+		}
 }

@@ -6,6 +6,7 @@
 #include "engine/ScreenHooks.h"
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
+#include "input/InputQueue.h"
 #include "input/LightsManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/MessageManager.h"
@@ -55,6 +56,22 @@ bool ScreenSelect::MetricB( const CStdString &sName, bool bDefault ) const
 CStdString ScreenSelect::MetricS( const CStdString &sName, const CStdString &sDefault ) const
 {
 	return THEME->HasMetric( GetName(), sName ) ? THEME->GetMetric( GetName(), sName ) : sDefault;
+}
+
+float ScreenSelect::MetricF( const CStdString &sName, float fDefault ) const
+{
+	return THEME->HasMetric( GetName(), sName ) ? THEME->GetMetricF( GetName(), sName ) : fDefault;
+}
+
+int ScreenSelect::MetricI( const CStdString &sName, int iDefault ) const
+{
+	return THEME->HasMetric( GetName(), sName ) ? THEME->GetMetricI( GetName(), sName ) : iDefault;
+}
+
+void ScreenSelect::RunMetricCommands( Actor *pActor, const CStdString &sName ) const
+{
+	if( pActor && THEME->HasMetric( GetName(), sName ) )
+		pActor->RunCommands( THEME->GetMetricA( GetName(), sName ) );
 }
 
 void ScreenSelect::Init()
@@ -146,10 +163,18 @@ void ScreenSelect::Input( const DeviceInput &DeviceI, InputEventType type, const
 	if( IsTransitioning() )
 		return;
 
+	// Every code is tested against the same presses: two codes ending on
+	// this press both apply.
+	std::vector<size_t> aEntered;
+	if( INPUTQUEUE )
+		INPUTQUEUE->BeginSnapshot();
 	for( size_t i = 0; i < m_aCodes.size(); ++i )
+		if( m_aCodes[i].EnteredCode( GameI.controller ) )
+			aEntered.push_back( i );
+	if( INPUTQUEUE )
+		INPUTQUEUE->EndSnapshot();
+	for( size_t i: aEntered )
 	{
-		if( !m_aCodes[i].EnteredCode( GameI.controller ) )
-			continue;
 		if( LOG )
 			LOG->Trace( "entered code for index %d", (int) i );
 		m_aCodeChoices[i].Apply( MenuI.player );

@@ -49,6 +49,10 @@ protected:
 	// An optional metric of the screen's group.
 	bool MetricB( const CStdString &sName, bool bDefault ) const;
 	CStdString MetricS( const CStdString &sName, const CStdString &sDefault = "" ) const;
+	float MetricF( const CStdString &sName, float fDefault ) const;
+	int MetricI( const CStdString &sName, int iDefault ) const;
+	// Runs the actor commands of the metric, when the theme has it.
+	void RunMetricCommands( Actor *pActor, const CStdString &sName ) const;
 };
 
 #endif

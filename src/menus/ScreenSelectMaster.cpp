@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "menus/ScreenSelectMaster.h"
+#include "menus/ThemeGraphic.h"
 #include "actors/ActorScroller.h"
 #include "actors/ActorUtil.h"
 #include "core/RageLog.h"
@@ -47,23 +48,9 @@ ScreenSelectMaster::~ScreenSelectMaster()
 	}
 }
 
-float ScreenSelectMaster::MetricF( const CStdString &sName, float fDefault ) const
-{
-	return THEME->HasMetric( GetName(), sName ) ? THEME->GetMetricF( GetName(), sName ) : fDefault;
-}
-
-int ScreenSelectMaster::MetricI( const CStdString &sName, int iDefault ) const
-{
-	return THEME->HasMetric( GetName(), sName ) ? THEME->GetMetricI( GetName(), sName ) : iDefault;
-}
-
 Actor *ScreenSelectMaster::MakeElement( const CStdString &sElement, const CStdString &sActorName )
 {
-	const CStdString sPath = THEME->GetPath( EC_GRAPHICS, GetName(), sElement );
-	Actor *p = sPath.empty() ? nullptr : ActorUtil::MakeActor( RageTextureID( sPath ) );
-	if( p == nullptr )
-		p = ActorUtil::MakeHiddenPlaceholder();
-	p->SetName( sActorName );
+	Actor *p = ThemeGraphic::Make( GetName(), sElement, sActorName );
 	m_apOwned.push_back( p );
 	return p;
 }

@@ -66,8 +66,6 @@ private:
 	void PlayOnPreviews( int iChoice, int iSlot, const CStdString &sCommand );
 	void PlayOnIcons( int iChoice, const CStdString &sCommand );
 	void PlaceCursors( PlayerNumber pn, int iSlot, const CStdString &sCommand );
-	float MetricF( const CStdString &sName, float fDefault ) const;
-	int MetricI( const CStdString &sName, int iDefault ) const;
 
 	bool m_bShared = true;
 	int m_iNumIconParts = 0, m_iNumPreviewParts = 0, m_iNumCursorParts = 0, m_iNumChoicesOnPage1 = 0;

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "menus/ScreenSelectStyle.h"
+#include "menus/ThemeGraphic.h"
 #include "actors/ActorUtil.h"
 #include "actors/BitmapText.h"
 #include "core/RageUtil.h"
@@ -40,12 +41,7 @@ Actor *ScreenSelectStyle::Own( Actor *p )
 
 Actor *ScreenSelectStyle::MakeGraphic( const CStdString &sElement, const CStdString &sName )
 {
-	const CStdString sPath = THEME->GetPath( EC_GRAPHICS, GetName(), sElement );
-	Actor *p = sPath.empty() ? nullptr : ActorUtil::MakeActor( RageTextureID( sPath ) );
-	if( p == nullptr )
-		p = ActorUtil::MakeHiddenPlaceholder();
-	p->SetName( sName );
-	return Own( p );
+	return Own( ThemeGraphic::Make( GetName(), sElement, sName ) );
 }
 
 void ScreenSelectStyle::Init()

@@ -21,6 +21,8 @@ public:
 
 	int GetSelectionIndex( PlayerNumber pn ) override { return m_iSelection; }
 	void UpdateSelectableChoices() override;
+	// The premium element (an empty actor, not drawn, without a premium).
+	Actor *GetPremiumActor() const { return m_pPremium; }
 
 	void MenuLeft( PlayerNumber pn ) override { Step( -1 ); }
 	void MenuRight( PlayerNumber pn ) override { Step( +1 ); }

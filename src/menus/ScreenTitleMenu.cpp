@@ -13,6 +13,7 @@
 #include "gamestate/GameState.h"
 #include "gamestate/GameStateServices.h"
 #include "gamestate/UnlockManager.h"
+#include "input/InputQueue.h"
 #include "input/LightsManager.h"
 #include "songs/SongManager.h"
 #include "sound/GameSoundManager.h"
@@ -141,8 +142,14 @@ void ScreenTitleMenu::Input( const DeviceInput &DeviceI, InputEventType type, co
 	if( m_In.IsTransitioning() || m_Cancel.IsTransitioning() )
 		return;
 
+	// The switch codes and the screen's own see the same presses.
+	if( INPUTQUEUE )
+		INPUTQUEUE->BeginSnapshot();
 	const GameController gc = GameI.controller;
-	if( CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_THEME ) || CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_THEME2 ) )
+	const bool bNextTheme = CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_THEME ) || CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_THEME2 );
+	const bool bNextAnnouncer = CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_ANNOUNCER ) || CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_ANNOUNCER2 );
+	const bool bNextGame = CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_GAME ) || CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_GAME2 );
+	if( bNextTheme )
 	{
 		THEME->NextTheme();
 		if( GameStateServices::Flow().ApplyGraphicOptions )
@@ -151,7 +158,7 @@ void ScreenTitleMenu::Input( const DeviceInput &DeviceI, InputEventType type, co
 		SCREENMAN->SetNewScreen( GetName() );
 		SCREENHOOKS().Collect( false );
 	}
-	if( CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_ANNOUNCER ) || CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_ANNOUNCER2 ) )
+	if( bNextAnnouncer )
 	{
 		if( ANNOUNCER )
 		{
@@ -161,7 +168,7 @@ void ScreenTitleMenu::Input( const DeviceInput &DeviceI, InputEventType type, co
 		}
 		SCREENMAN->SetNewScreen( GetName() );
 	}
-	if( CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_GAME ) || CodeDetector::EnteredCode( gc, CodeDetector::CODE_NEXT_GAME2 ) )
+	if( bNextGame )
 	{
 		std::vector<const Game *> aGames;
 		if( GAMEMAN )
@@ -187,4 +194,6 @@ void ScreenTitleMenu::Input( const DeviceInput &DeviceI, InputEventType type, co
 	}
 
 	ScreenSelectMaster::Input( DeviceI, type, GameI, MenuI, StyleI );
+	if( INPUTQUEUE )
+		INPUTQUEUE->EndSnapshot();
 }

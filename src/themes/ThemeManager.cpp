@@ -339,6 +339,11 @@ void ThemeManager::ReadPrefsSection( const CStdString &sSection )
 			LOG->Warn( "Unknown preference in [%s]: %s", sSection.c_str(), sKey.c_str() );
 			continue;
 		}
+		if( pPref->IsOperatorOnly() )
+		{
+			LOG->Warn( "A theme cannot set the preference %s (in [%s])", pPref->GetName().c_str(), sSection.c_str() );
+			continue;
+		}
 		pPref->FromString( GetMetric( sSection, sKey ) );
 	}
 }

@@ -9,6 +9,9 @@
 //   exit CODE     the engine ends with that code
 //   probe KEY SHOT  a check of the goldens: KEY added before SHOT must make
 //                   that shot differ (a walk may have several)
+//   key! NAME       a key the probe "probe skip SHOT" leaves out, which must
+//                   make SHOT differ
+//   args TEXT       more command-line arguments of the engine
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -21,10 +24,13 @@ namespace E2EWalk
 struct Step
 {
 	std::string sKind, sArg;
+	bool bSkippedByProbe = false;
 };
+// A key added before a shot, or (bSkips) the "key!" keys left out.
 struct Probe
 {
 	std::string sKey, sShot;
+	bool bSkips = false;
 };
 struct Walk
 {
@@ -32,6 +38,7 @@ struct Walk
 	std::vector<std::string> asScreens, asShots;
 	int iExitCode = 0;
 	std::vector<Probe> aProbes;
+	std::string sArgs;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -53,22 +60,38 @@ inline std::string Parse( const std::string &sText, Walk &out )
 		if( sLine.empty() || sLine[0] == '#' )
 			continue;
 		const size_t iSpace = sLine.find( ' ' );
-		const Step step = { sLine.substr( 0, iSpace ), iSpace == std::string::npos ? "" : sLine.substr( iSpace + 1 ) };
+		Step step = { sLine.substr( 0, iSpace ), iSpace == std::string::npos ? "" : sLine.substr( iSpace + 1 ) };
 		if( step.sArg.empty() )
 			return "no argument: " + sLine;
+		if( step.sKind == "key!" )
+		{
+			step.sKind = "key";
+			step.bSkippedByProbe = true;
+		}
 		if( step.sKind == "screen" )
 			out.asScreens.push_back( step.sArg );
 		else if( step.sKind == "shot" )
 			out.asShots.push_back( step.sArg );
 		else if( step.sKind == "exit" )
 			out.iExitCode = atoi( step.sArg.c_str() );
+		else if( step.sKind == "args" )
+		{
+			out.sArgs += " " + step.sArg;
+			continue;
+		}
 		else if( step.sKind == "probe" )
 		{
 			// The key name may hold blanks ("left shift"); the shot is the last word.
 			const size_t iLast = step.sArg.rfind( ' ' );
 			if( iLast == std::string::npos )
 				return "probe needs a key and a shot: " + sLine;
-			out.aProbes.push_back( { step.sArg.substr( 0, iLast ), step.sArg.substr( iLast + 1 ) } );
+			Probe probe{ step.sArg.substr( 0, iLast ), step.sArg.substr( iLast + 1 ) };
+			if( probe.sKey == "skip" )
+			{
+				probe.sKey.clear();
+				probe.bSkips = true;
+			}
+			out.aProbes.push_back( probe );
 			continue;
 		}
 		else if( step.sKind != "wait" && step.sKind != "key" )
@@ -79,8 +102,9 @@ inline std::string Parse( const std::string &sText, Walk &out )
 }
 
 // The engine's --InputScript text ("FRAME KEY down|up" lines); sExtraKey is
-// pressed just before the shot sBeforeShot.
-inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "" )
+// pressed just before the shot sBeforeShot; with bSkipMarked the "key!" keys
+// are left out (their frames still pass).
+inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false )
 {
 	std::ostringstream s;
 	int f = 0;
@@ -92,6 +116,8 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 	{
 		if( step.sKind == "wait" )
 			f += atoi( step.sArg.c_str() );
+		else if( step.sKind == "key" && bSkipMarked && step.bSkippedByProbe )
+			f += 4;
 		else if( step.sKind == "key" )
 			key( step.sArg );
 		else if( step.sKind == "shot" )

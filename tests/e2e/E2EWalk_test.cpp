@@ -33,13 +33,15 @@ struct EngineRun
 	int iExit = -1;
 	std::string sOutput;
 
-	EngineRun( const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "" )
+	EngineRun( const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "", bool bSkipMarked = false )
 	{
 		if( !x.IsRunning() )
 			return;
-		home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot ) );
+		home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked ) );
+		// A probe's engine may be left on a screen its keys never leave: it
+		// is stopped after its time.
 		sOutput = RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
-			" LIBGL_ALWAYS_SOFTWARE=1 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
+			" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) + walk.sArgs +
 			" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
 			" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) + " 2>&1", &iExit );
 	}
@@ -85,17 +87,17 @@ TEST_P( E2E, WalkMatchesItsGoldens )
 	}
 }
 
-// Each of the walk's probes (a key added before one shot) changes that
-// picture past the tolerance and leaves the shots before it alone: the
-// goldens do catch a wrong screen.
+// Each of the walk's probes (a key added before one shot, or the marked
+// keys left out) changes that picture past the tolerance and leaves the
+// shots before it alone: the goldens do catch a wrong screen.
 TEST_P( E2E, ProbeFailsOnItsShot )
 {
 	if( m_Walk.aProbes.empty() || getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) )
 		GTEST_SKIP() << "no probe";
 	for( const E2EWalk::Probe &probe: m_Walk.aProbes )
 	{
-		SCOPED_TRACE( probe.sKey + " before " + probe.sShot );
-		EngineRun run( m_Walk, probe.sKey, probe.sShot );
+		SCOPED_TRACE( ( probe.bSkips ? std::string( "skip" ) : probe.sKey ) + " before " + probe.sShot );
+		EngineRun run( m_Walk, probe.sKey, probe.sShot, probe.bSkips );
 		ASSERT_TRUE( run.x.IsRunning() );
 		const auto it = std::find( m_Walk.asShots.begin(), m_Walk.asShots.end(), probe.sShot );
 		ASSERT_NE( it, m_Walk.asShots.end() );

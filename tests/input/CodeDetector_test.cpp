@@ -53,6 +53,23 @@ TEST_F( CodeTest, SequenceMatchesOnlyTheLastPressesOnce )
 	EXPECT_FALSE( code.EnteredCode( GAME_CONTROLLER_1 ) );
 }
 
+// Within a snapshot every code sees the same presses: two codes ending on
+// one press both match, and the presses are used up at its end.
+TEST_F( CodeTest, CodesOfOneSnapshotSeeTheSamePresses )
+{
+	CodeItem a, b;
+	ASSERT_TRUE( a.Load( "Up,Down" ) );
+	ASSERT_TRUE( b.Load( "Left,Up,Down" ) );
+	Press( "Left", 10 ); Press( "Up", 10.1f ); Press( "Down", 10.2f );
+	m_Queue.BeginSnapshot();
+	m_Queue.BeginSnapshot();
+	EXPECT_TRUE( a.EnteredCode( GAME_CONTROLLER_1 ) );
+	m_Queue.EndSnapshot();
+	EXPECT_TRUE( b.EnteredCode( GAME_CONTROLLER_1 ) );
+	m_Queue.EndSnapshot();
+	EXPECT_FALSE( a.EnteredCode( GAME_CONTROLLER_1 ) );
+}
+
 TEST_F( CodeTest, TapHoldAndBadDefinitions )
 {
 	CodeItem tap;

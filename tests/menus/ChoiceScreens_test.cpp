@@ -1,6 +1,9 @@
 #include "core/global.h"
 #include "MenuScreenHarness.h"
+#include "RecordingSoundDriver.h"
+#include "actors/BitmapText.h"
 #include "charts/Game.h"
+#include "charts/GameManager.h"
 #include "charts/Style.h"
 #include "menus/ScreenSelectMaster.h"
 #include "menus/ScreenSelectStyle.h"
@@ -92,12 +95,14 @@ TEST( ChoiceScreens, WrapCursor )
 TEST( ChoiceScreens, StartGoesToTheChosenScreenOrStays )
 {
 	{
-		MenuHarness h( Menu() );
+		// The shared cursor's "Choose" plays once, in the second player's part.
+		MenuHarness h( Menu( { "ScreenM::NumCursorParts=1", "ScreenM::CursorPart1ChooseCommand=queuemessage,ChooseSeen" } ) );
 		h.Show( "ScreenM" );
 		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
-		MessageRecorder rec( { "MadeChoiceP1", "MadeChoiceP2" } );
+		MessageRecorder rec( { "MadeChoiceP1", "MadeChoiceP2", "ChooseSeen" } );
 		h.Press( PLAYER_1, MENU_BUTTON_START );
-		EXPECT_EQ( rec.m_asReceived, ( std::vector<std::string>{ "MadeChoiceP1", "MadeChoiceP2" } ) );
+		h.Frames( 2 );
+		EXPECT_EQ( rec.m_asReceived, ( std::vector<std::string>{ "MadeChoiceP1", "MadeChoiceP2", "ChooseSeen" } ) );
 		h.Frames( 120 );
 		EXPECT_EQ( h.Top(), "S2" );
 	}
@@ -213,6 +218,33 @@ TEST( ChoiceScreens, InitialLockAndInTransition )
 	}
 }
 
+// A lock of 0 is kept until the first update: a move before it is ignored,
+// one after it taken (given to the screen itself, past the in transition).
+TEST( ChoiceScreens, InitialLockZero )
+{
+	MenuHarness h( Menu( { "ScreenM::OverrideLockInputSeconds=1", "ScreenM::LockInputSeconds=0" } ) );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	SCREENMAN->SetNewScreen( "ScreenM" );
+	ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
+	ASSERT_NE( p, nullptr );
+	EXPECT_GT( p->GetInputLock(), 0 );
+	p->MenuDown( PLAYER_1, IET_FIRST_PRESS );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+	// The updates right after a load run with no time (the screen manager
+	// zeroes them); the first one with time clears the lock.
+	h.Frames( 1 );
+	EXPECT_GT( p->GetInputLock(), 0 );
+	int iFrames = 1;
+	while( p->GetInputLock() > 0 && iFrames < 10 )
+	{
+		h.Frames( 1 );
+		++iFrames;
+	}
+	EXPECT_LE( iFrames, 3 );
+	p->MenuDown( PLAYER_1, IET_FIRST_PRESS );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 1 );
+}
+
 // A side not taking part reaches no button; its Start is used up joining.
 TEST( ChoiceScreens, DisabledPlayerInput )
 {
@@ -283,13 +315,18 @@ TEST( ChoiceScreens, PageTwo )
 	const std::vector<std::string> asPages = { "ScreenM::SharedPreviewAndCursor=0", "ScreenM::NumChoicesOnPage1=2",
 		"ScreenM::PreSwitchPageSeconds=0.5", "ScreenM::PostSwitchPageSeconds=0.5" };
 	{
-		MenuHarness h( Menu( asPages ) );
+		std::vector<std::string> v = asPages;
+		v.push_back( "ScreenM::ExplanationPage1SwitchToPage2Command=queuemessage,SwitchToPage2Seen" );
+		MenuHarness h( Menu( v ) );
 		h.Show( "ScreenM" );
 		GAMESTATE->JoinPlayer( PLAYER_2 );
 		ScreenSelectMaster *p = h.TopAs<ScreenSelectMaster>();
 		ASSERT_NE( p, nullptr );
+		MessageRecorder rec( { "SwitchToPage2Seen" } );
 		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
 		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
+		h.Frames( 1 );
+		EXPECT_EQ( rec.m_asReceived.size(), 1u );
 		EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 2 );
 		EXPECT_EQ( p->GetSelectionIndex( PLAYER_2 ), 2 );
 		// Locked through the pre and post switch times.
@@ -313,15 +350,29 @@ TEST( ChoiceScreens, PageTwo )
 	}
 }
 
-// The coin mode changing twice sends the title to its screen once.
+// The coin mode changing twice sends the title to its screen once; after a
+// press it may again.
 TEST( ChoiceScreens, TitleCoinModeChanged )
 {
-	MenuHarness h( { "ScreenTitleMenu::CoinModeChangeScreen=S1", "S1::Class=ScreenRecording" } );
+	// Screens change at the next update, so the title still takes the press.
+	MenuHarness h( { "ScreenTitleMenu::CoinModeChangeScreen=S1", "S1::Class=ScreenRecording" }, { "DelayedScreenLoad=1" } );
 	h.Show( "ScreenTitleMenu", 60 );
 	LogCapture log;
 	MESSAGEMAN->Broadcast( "CoinModeChanged" );
 	MESSAGEMAN->Broadcast( "CoinModeChanged" );
 	EXPECT_EQ( log.Count( "Checkpoint 3: handled message CoinModeChanged" ), 1 );
+	EXPECT_EQ( log.Count( "SetNewScreen( S1 )" ), 1 );
+	// A first press allows it once more (given to the title itself: the
+	// screen manager keeps input from a screen on its way out).
+	ScreenTitleMenu *pTitle = h.TopAs<ScreenTitleMenu>();
+	ASSERT_NE( pTitle, nullptr );
+	MenuInput mi;
+	mi.player = PLAYER_1;
+	mi.button = MENU_BUTTON_SELECT;
+	pTitle->Input( DeviceInput(), IET_FIRST_PRESS, GameInput(), mi, StyleInput() );
+	MESSAGEMAN->Broadcast( "CoinModeChanged" );
+	EXPECT_EQ( log.Count( "Checkpoint 3: handled message CoinModeChanged" ), 2 );
+	EXPECT_EQ( log.Count( "SetNewScreen( S1 )" ), 2 );
 }
 
 namespace
@@ -345,13 +396,54 @@ TEST( ChoiceScreens, StyleMovesOverPlayableChoices )
 	ASSERT_NE( p, nullptr );
 	h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
 	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 2 );
-	h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
-	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 2 );
+	{
+		// Blocked at the end: no move, no sound.
+		ScopedRecordingSound sound;
+		h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+		EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 2 );
+		EXPECT_EQ( sound->Count( "start" ), 0 );
+		h.Press( PLAYER_1, MENU_BUTTON_LEFT );
+		EXPECT_EQ( sound->Count( "start" ), 1 );
+		h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+	}
 	h.Press( PLAYER_1, MENU_BUTTON_LEFT );
 	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
 	h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
 	h.Press( PLAYER_1, MENU_BUTTON_COIN );
 	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 0 );
+}
+
+// A Start from a side taking no part, nobody master: player 1's choice names
+// the next screen.
+TEST( ChoiceScreens, RealStartWithoutMasterUsesNextScreen1 )
+{
+	std::vector<std::string> v = Styles( { "name,a", "name,b", "name,c" } );
+	v.insert( v.end(), { "ScreenS::AllowDisabledPlayerInput=1", "ScreenS::NextScreen1=N1", "N1::Class=ScreenRecording" } );
+	MenuHarness h( v );
+	h.Show( "ScreenS", 60, false );
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_INVALID;
+	h.Press( PLAYER_2, MENU_BUTTON_START );
+	h.Frames( 120 );
+	EXPECT_EQ( h.Top(), "N1" );
+}
+
+// A choice without an icon shows its name as text; without a premium the
+// empty premium actor is still placed.
+TEST( ChoiceScreens, StyleTextIconAndEmptyPremium )
+{
+	std::vector<std::string> v = Styles( { "name,a", "name,b", "name,c" } );
+	v.push_back( "ScreenS::PremiumX=123" );
+	MenuHarness h( v );
+	h.Show( "ScreenS" );
+	ScreenSelectStyle *p = h.TopAs<ScreenSelectStyle>();
+	ASSERT_NE( p, nullptr );
+	const BitmapText *pText = dynamic_cast<const BitmapText *>( p->GetChild( "Icon3" ) );
+	ASSERT_NE( pText, nullptr );
+	EXPECT_EQ( pText->GetText(), "c" );
+	EXPECT_FLOAT_EQ( const_cast<BitmapText *>( pText )->GetZoom(), 0.5f );
+	EXPECT_EQ( pText->GetDiffuse(), RageColor( 0.5f, 0.5f, 0.5f, 1 ) );
+	ASSERT_NE( p->GetPremiumActor(), nullptr );
+	EXPECT_FLOAT_EQ( p->GetPremiumActor()->GetX(), 123 );
 }
 
 TEST( ChoiceScreens, StyleNonePlayableGoesBack )
@@ -383,7 +475,7 @@ TEST( ChoiceScreens, DefaultStyleChoice )
 }
 
 // A code that does not load is skipped with its action (the next keeps its
-// place in CodeNames as its index); an entered code applies its action.
+// place in CodeNames as its index); entered codes apply their actions.
 TEST( ChoiceScreens, Codes )
 {
 	MenuHarness h( Menu( { "ScreenM::CodeNames=x,y,z", "ScreenM::Codex=", "ScreenM::Codey=Left+Up", "ScreenM::CodeyAction=difficulty,easy",
@@ -395,10 +487,17 @@ TEST( ChoiceScreens, Codes )
 	EXPECT_EQ( p->GetCodeActions()[0].m_iIndex, 1 );
 	EXPECT_EQ( p->GetCodeActions()[1].m_iIndex, 2 );
 
+	// Both codes end on the same press: both apply, in their order.
 	LogCapture log;
 	h.Buttons( PLAYER_1, { "Left", "Up" }, MENU_BUTTON_UP );
-	EXPECT_EQ( log.Count( "entered code for index 0" ), 1 ) << log.Text();
-	EXPECT_EQ( GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get(), DIFFICULTY_EASY );
+	const std::string sLog = log.Text();
+	ASSERT_EQ( log.Count( "entered code for index 0" ), 1 ) << sLog;
+	ASSERT_EQ( log.Count( "entered code for index 1" ), 1 ) << sLog;
+	EXPECT_LT( sLog.find( "entered code for index 0" ), sLog.find( "entered code for index 1" ) );
+	EXPECT_EQ( GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get(), DIFFICULTY_HARD );
+	// The presses are used up.
+	h.Press( PLAYER_1, MENU_BUTTON_UP );
+	EXPECT_EQ( log.Count( "entered code for index" ), 2 );
 }
 
 // The title's switch codes: nothing during the in transition; after it the
@@ -428,6 +527,33 @@ TEST( ChoiceScreens, TitleSwitchCodes )
 	EXPECT_NE( sGame, "dance" );
 	EXPECT_EQ( SCREENMAN->GetCurrentSystemMessage(), "Game: " + sGame );
 	EXPECT_EQ( log.Count( "Checkpoint 2: game changing" ), 1 );
+	EXPECT_EQ( log.Count( "SetNewScreen( ScreenTitleMenu )" ), 2 );
+}
+
+// The out transition does not stop the switch codes; with one game enabled
+// NextGame stays on it and still rebuilds the title.
+TEST( ChoiceScreens, TitleSwitchCodesLeavingAndWithOneGame )
+{
+	MenuHarness h( { "CodeDetector::NextTheme=Left,Right", "CodeDetector::NextGame=Right,Left", "ScreenSelectStyle::Class=ScreenRecording" } );
+	h.Show( "ScreenTitleMenu", 60 );
+	ScreenTitleMenu *p = h.TopAs<ScreenTitleMenu>();
+	ASSERT_NE( p, nullptr );
+	h.Press( PLAYER_1, MENU_BUTTON_START );
+	for( int i = 0; i < 120 && !p->IsTransitioning(); ++i )
+		h.Frames( 1 );
+	ASSERT_TRUE( p->IsTransitioning() );
+	LogCapture log;
+	h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
+	h.Frames( 2 );
+	EXPECT_EQ( SCREENMAN->GetCurrentSystemMessage(), "Theme: default" );
+	EXPECT_EQ( log.Count( "SetNewScreen( ScreenTitleMenu )" ), 1 );
+
+	GAMEMAN->SetGameEnabledFn( []( const Game *pGame ) { return CStdString( pGame->m_szName ) == "dance"; } );
+	h.Frames( 60 );
+	h.Buttons( PLAYER_1, { "Right", "Left" }, MENU_BUTTON_LEFT );
+	h.Frames( 2 );
+	EXPECT_STREQ( GAMESTATE->GetCurrentGame()->m_szName, "dance" );
+	EXPECT_EQ( SCREENMAN->GetCurrentSystemMessage(), "Game: dance" );
 	EXPECT_EQ( log.Count( "SetNewScreen( ScreenTitleMenu )" ), 2 );
 }
 

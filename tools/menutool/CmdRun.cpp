@@ -11,6 +11,7 @@
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
 #include "charts/GameInput.h"
+#include "core/RageLog.h"
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,6 +60,33 @@ void PrintTexts( const Actor *p, const std::string &sIndent )
 	}
 }
 
+// The log lines of the flow worth showing: the branch a branch screen took
+// and the difficulty cursors' moves. The log keeps its recent lines, each
+// stamped with its time; lines after the last one seen are new.
+void PrintNewFlowLines( std::string &sLastSeen, int iFrame )
+{
+	const int iNum = RageLog::GetNumRecentLines();
+	int iFirstNew = 0;
+	for( int i = iNum - 1; i >= 0 && !sLastSeen.empty(); --i )
+		if( sLastSeen == RageLog::GetRecentLine( i ) )
+		{
+			iFirstNew = i + 1;
+			break;
+		}
+	for( int i = iFirstNew; i < iNum; ++i )
+	{
+		const std::string sLine = RageLog::GetRecentLine( i );
+		for( const char *szKey: { "Branching to '", "ScreenSelectDifficulty: P" } )
+		{
+			const size_t iPos = sLine.find( szKey );
+			if( iPos != std::string::npos )
+				printf( "%d: %s\n", iFrame, sLine.substr( iPos ).c_str() );
+		}
+	}
+	if( iNum > 0 )
+		sLastSeen = RageLog::GetRecentLine( iNum - 1 );
+}
+
 int Run( const std::vector<std::string> &args )
 {
 	std::string sScreen;
@@ -95,7 +123,9 @@ int Run( const std::vector<std::string> &args )
 	ClearQuitRequest();
 	StartUpGame( (int) asArgs.size(), argv.data() );
 
+	std::string sLastLogLine = RageLog::GetNumRecentLines() ? RageLog::GetRecentLine( RageLog::GetNumRecentLines() - 1 ) : "";
 	SCREENMAN->SetNewScreen( sScreen );
+	PrintNewFlowLines( sLastLogLine, 0 );
 	CStdString sTop, sMessage;
 	for( int f = 0; f <= iFrames; ++f )
 	{
@@ -112,6 +142,7 @@ int Run( const std::vector<std::string> &args )
 			SCREENMAN->Input( DeviceInput(), IET_FIRST_PRESS, gi, mi, StyleInput() );
 		}
 		SCREENMAN->Update( 1 / 60.0f );
+		PrintNewFlowLines( sLastLogLine, f );
 		const Screen *pTop = SCREENMAN->GetTopScreen();
 		const CStdString sNow = pTop ? pTop->GetName() : CStdString();
 		if( sNow != sTop )

@@ -1,0 +1,28 @@
+#include "core/global.h"
+#include "menus/ScreenInstructions.h"
+#include "engine/ScreenManager.h"
+
+REGISTER_SCREEN_CLASS( ScreenInstructions );
+
+void ScreenInstructions::Init()
+{
+	ScreenWithMenuElements::Init();
+	SortByDrawOrder();
+}
+
+void ScreenInstructions::Input( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const MenuInput &MenuI, const StyleInput &StyleI )
+{
+	if( IsTransitioning() )
+		return;
+	ScreenWithMenuElements::Input( DeviceI, type, GameI, MenuI, StyleI );
+}
+
+void ScreenInstructions::MenuStart( PlayerNumber pn )
+{
+	StartTransitioning( SM_ToNextScreen );
+}
+
+void ScreenInstructions::MenuBack( PlayerNumber pn )
+{
+	Cancel( SM_ToPrevScreen );
+}
