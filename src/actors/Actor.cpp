@@ -260,7 +260,7 @@ void Actor::BeginDraw()
 		s.scale.x * m_baseScale.x * m_zoomFactor.x,
 		s.scale.y * m_baseScale.y * m_zoomFactor.y,
 		s.scale.z * m_baseScale.z * m_zoomFactor.z );
-	DISPLAY->PreMultMatrix( m );
+	DISPLAY->PostMultMatrix( m );
 
 	if( m_fPreRotationSkew != 0 )
 		DISPLAY->SkewX( m_fPreRotationSkew );
@@ -270,7 +270,7 @@ void Actor::BeginDraw()
 	{
 		RageMatrix rot;
 		RageMatrixRotateXYZ( &rot, r.x, r.y, r.z );
-		DISPLAY->PreMultMatrix( rot );
+		DISPLAY->PostMultMatrix( rot );
 	}
 
 	if( s.quat != RageVector4( 0, 0, 0, 1 ) )

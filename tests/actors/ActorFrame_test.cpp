@@ -2,6 +2,7 @@
 #include "actors/ActorFrameAutoDeleteChildren.h"
 #include "actors/ActorLuaArgs.h"
 #include "config/XmlFile.h"
+#include <algorithm>
 
 namespace
 {
@@ -123,6 +124,28 @@ TEST_F( ActorFrameTest, OwnCameraDrawsInAPerspectiveInsideACameraPush )
 	m_Frame.SetFOV( -1 );
 	DrawDump( m_Frame );
 	EXPECT_NE( aFrame, m_Display->Draws()[0].aScreen );
+}
+
+// A child's own zoom scales the child only, never the place its frame puts it.
+TEST_F( ActorFrameTest, ChildrenDrawInTheirFramesSpace )
+{
+	m_Frame.AddChild( &m_A );
+	m_Frame.SetXY( 100, 300 );
+	m_Frame.SetZoom( 2 );
+	m_A.SetXY( 10, 0 );
+	m_A.SetZoom( 0.5f );
+	DrawDump( m_Frame );
+	ASSERT_EQ( m_Display->Draws().size(), 1u );
+	const std::vector<RageVector2> &v = m_Display->Draws()[0].aScreen;
+	float fMinX = 1e9f, fMaxX = -1e9f, fMinY = 1e9f, fMaxY = -1e9f;
+	for( const RageVector2 &p: v )
+	{
+		fMinX = std::min( fMinX, p.x ), fMaxX = std::max( fMaxX, p.x );
+		fMinY = std::min( fMinY, p.y ), fMaxY = std::max( fMaxY, p.y );
+	}
+	EXPECT_NEAR( ( fMinX + fMaxX ) / 2, 120, 0.01 );
+	EXPECT_NEAR( ( fMinY + fMaxY ) / 2, 300, 0.01 );
+	EXPECT_NEAR( fMaxX - fMinX, 10, 0.01 ) << "10 wide, halved, doubled";
 }
 
 TEST_F( ActorFrameTest, MessagesReachChildrenThroughTheirFrame )

@@ -298,8 +298,9 @@ TEST_F( NoteFieldTest, ActiveAndPartlyHeldHolds )
 	Hold( 0, 1, 5, tn );
 	MakeField();
 	Frame();
-	// The head on the receptor (two quads there), none at its beat.
-	EXPECT_EQ( QuadsAt( 224, 112 ), 2 );
+	// The head on the receptor (two full-size quads there, and the held
+	// hold's half-size flash in its own frame), none at its beat.
+	EXPECT_EQ( QuadsAt( 224, 112 ), 3 );
 	EXPECT_FALSE( HasQuadAt( 224, 176 ) );
 	EXPECT_FALSE( HasQuadAt( 224, 240 ) );
 
