@@ -10,6 +10,7 @@
 #include "display/RageDisplay.h"
 #include "display/RageSurface.h"
 #include "engine/MenuDef.h"
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -132,4 +133,26 @@ TEST_F( OptionsBaseShots, MiniMenuOverTheTitleMenu )
 	SCREENMAN->MiniMenu( &def, SM_None, SM_None );
 	m_pHarness->Frames( 60 );
 	Check( "05-mini-menu" );
+}
+
+// menutool draws the named frames by OpenGL into host files; a bad --png-at
+// is a usage error.
+TEST( OptionsBaseTool, MenuToolWritesFramesAsPictures )
+{
+	EnsureDisplay();
+	TestDir dir;
+	int iExit = -1;
+	const std::string sOut = RunTool( "menutool", "run --screen ScreenTitleMenu --frames 12 --png-at 10:" + ShellQuote( dir.HostPath( "title.png" ) ), &iExit, true );
+	ASSERT_EQ( iExit, 0 ) << sOut;
+	ImageCompare::Image img;
+	ASSERT_EQ( ImageCompare::LoadPNG( dir.HostPath( "title.png" ), img ), "" ) << sOut;
+	EXPECT_EQ( img.iWidth, 640 );
+	EXPECT_EQ( img.iHeight, 480 );
+	EXPECT_TRUE( std::any_of( img.vRGBA.begin(), img.vRGBA.end(), []( uint8_t c ) { return c > 128; } ) ) << "something was drawn";
+
+	for( const char *szBad: { "x:a.png", "10:", "10" } )
+	{
+		RunTool( "menutool", std::string( "run --screen ScreenTitleMenu --png-at " ) + szBad, &iExit );
+		EXPECT_NE( iExit, 0 ) << szBad;
+	}
 }
