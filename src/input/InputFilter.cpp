@@ -62,6 +62,15 @@ void InputFilter::SetRepeatRate( float fDelay, float fSlowRate, float fFastDelay
 	m_fFastInterval = 1 / fFastRate;
 }
 
+void InputFilter::GetRepeatRate( float &fDelay, float &fSlowRate, float &fFastDelay, float &fFastRate ) const
+{
+	LockMut( m_Lock );
+	fDelay = m_fRepeatDelay;
+	fSlowRate = 1 / m_fSlowInterval;
+	fFastDelay = m_fFastDelay;
+	fFastRate = 1 / m_fFastInterval;
+}
+
 void InputFilter::ResetRepeatRate()
 {
 	SetRepeatRate( 0.25f, 8, 1.5f, 8 );

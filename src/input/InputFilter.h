@@ -59,6 +59,7 @@ public:
 	// Delays in seconds, rates in repeats per second.
 	void SetRepeatRate( float fDelay, float fSlowRate, float fFastDelay, float fFastRate );
 	void ResetRepeatRate();
+	void GetRepeatRate( float &fDelay, float &fSlowRate, float &fFastDelay, float &fFastRate ) const;
 
 	// Where "now" comes from; tests put in a clock of their own. Null: the
 	// engine timer, which follows a test clock behind RageTimer.

@@ -94,7 +94,7 @@ void ScreenMiniMenu::LoadMenu( const MenuDef *pDef, ScreenMessage smSendOnOK, Sc
 			def.choices.push_back( Aliased( s ) );
 		defs.push_back( def );
 	}
-	Set( defs, std::vector<OptionRowHandler *>() );
+	Set( Together, defs, std::vector<OptionRowHandler *>( defs.size(), nullptr ) );
 }
 
 void ScreenMiniMenu::ImportOptions( int iRow, const std::vector<PlayerNumber> & )

@@ -398,12 +398,6 @@ int OptionRow::OneInRowItem( PlayerNumber pn ) const
 
 void OptionRow::UpdateText()
 {
-	if( m_bCompact )
-	{
-		const int iFocus = m_iChoiceInRowWithFocus[PLAYER_1];
-		m_textItems[0]->SetText( iFocus < (int) m_RowDef.choices.size() ? m_RowDef.choices[iFocus] : CStdString() );
-		return;
-	}
 	if( m_RowDef.layoutType != LAYOUT_SHOW_ONE_IN_ROW || m_textItems.empty() )
 		return;
 	for( int p = 0; p < NUM_PLAYERS; ++p )
@@ -601,13 +595,7 @@ void OptionRow::SelectOnly( PlayerNumber pn, int iChoice )
 void OptionRow::SelectOnlyShared( int iChoice )
 {
 	for( int p = 0; p < NUM_PLAYERS; ++p )
-	{
 		SelectOnly( (PlayerNumber) p, iChoice );
-		if( m_bCompact )
-			m_iChoiceInRowWithFocus[p] = iChoice;
-	}
-	if( m_bCompact )
-		UpdateText();
 }
 
 int OptionRow::GetFirstSelection( PlayerNumber pn, bool bAllowFail ) const
@@ -780,63 +768,4 @@ void OptionRow::Clear()
 		b = false;
 	for( int &i: m_iChoiceInRowWithFocus )
 		i = 0;
-}
-
-void OptionRow::Load( const OptionRowDefinition &def, const CStdString &sFontPath )
-{
-	m_bCompact = true;
-	m_RowDef = def;
-	for( int p = 0; p < NUM_PLAYERS; ++p )
-	{
-		m_vbSelected[p].assign( def.choices.size(), false );
-		m_iChoiceInRowWithFocus[p] = 0;
-	}
-	if( m_textItems.empty() )
-	{
-		m_textTitle.SetName( "Title" );
-		m_Frame.AddChild( &m_textTitle );
-		BitmapText *pChoice = new BitmapText;
-		pChoice->SetName( "Choice" );
-		m_textItems.push_back( pChoice );
-		m_Frame.AddChild( pChoice );
-	}
-	m_textTitle.LoadFromFont( sFontPath );
-	m_textTitle.SetHorizAlign( align_left );
-	m_textTitle.SetText( def.name );
-	m_textItems[0]->LoadFromFont( sFontPath );
-	m_textItems[0]->SetHorizAlign( align_right );
-	UpdateText();
-	UpdateEnabledDisplay();
-}
-
-bool OptionRow::MoveFocus( PlayerNumber pn, int iDir )
-{
-	const int iNum = (int) m_RowDef.choices.size();
-	if( iNum == 0 || !m_RowDef.IsEnabledForPlayer( pn ) )
-		return false;
-	const int iNew = ( ( m_iChoiceInRowWithFocus[pn] + iDir ) % iNum + iNum ) % iNum;
-	if( m_RowDef.bOneChoiceForAllPlayers )
-	{
-		if( m_RowDef.selectType == SELECT_ONE )
-			SelectOnlyShared( iNew );
-		for( int &i: m_iChoiceInRowWithFocus )
-			i = iNew;
-	}
-	else
-	{
-		m_iChoiceInRowWithFocus[pn] = iNew;
-		if( m_RowDef.selectType == SELECT_ONE )
-			SelectOnly( pn, iNew );
-	}
-	UpdateText();
-	return true;
-}
-
-void OptionRow::UpdateEnabledDisplay()
-{
-	// A row no one may change is dimmed.
-	const float fAlpha = m_RowDef.enabledForPlayers.empty() ? 0.5f : 1.0f;
-	m_textTitle.SetDiffuseAlpha( fAlpha );
-	for( BitmapText *p: m_textItems )
-		p->SetDiffuseAlpha( fAlpha );
 }

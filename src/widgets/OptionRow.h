@@ -99,17 +99,8 @@ public:
 	const Sprite &GetBullet() const { return m_sprBullet; }
 	const BitmapText &GetTitleText() const { return m_textTitle; }
 
-	// The compact form the first option screens use until they build rows
-	// from metrics: the title and the choice in focus in one font, nothing
-	// selected yet.
-	void Load( const OptionRowDefinition &def, const CStdString &sFontPath );
-	// Moves the compact row's focus by iDir with wrapping; a one-of row
-	// selects it. False when the row has no choices or the player may not
-	// change it.
-	bool MoveFocus( PlayerNumber pn, int iDir );
-	void UpdateEnabledDisplay();
+	// The first item: the one text of a ShowOneInRow row shared by all.
 	const BitmapText &GetChoiceText() const { return *m_textItems[0]; }
-	bool IsSelected( PlayerNumber pn, int iChoice ) const { return GetSelected( pn, iChoice ); }
 
 private:
 	// Steps 4 to 8 of building the items: the fit test, the item texts and
@@ -138,7 +129,6 @@ private:
 	std::vector<bool> m_vbSelected[NUM_PLAYERS];
 	float m_fY = 0;
 	bool m_bHidden = false;
-	bool m_bCompact = false;
 	std::vector<CStdString> m_vsSubscribed;
 
 	ThemeMetric<float> ARROWS_X, LABELS_X, ITEMS_START_X, ITEMS_END_X, ITEMS_GAP_X, ITEMS_LONG_ROW_SHARED_X, TWEEN_SECONDS;

@@ -2,6 +2,7 @@
 #include "actors/ActorFrameAutoDeleteChildren.h"
 #include "actors/ActorLuaArgs.h"
 #include "config/XmlFile.h"
+#include <algorithm>
 
 namespace
 {
@@ -126,27 +127,35 @@ TEST_F( ActorFrameTest, OwnCameraDrawsInAPerspectiveInsideACameraPush )
 }
 
 // A child's zoom and rotation act about its own place: the frame's move is
-// not zoomed with it.
+// not zoomed with it, while the frame's own zoom scales the child's place.
 TEST_F( ActorFrameTest, ZoomedAndTurnedChildKeepsItsPlaceInAMovedFrame )
 {
 	m_Frame.AddChild( &m_A );
-	m_Frame.SetXY( 200, 100 );
-	m_A.SetXY( 20, 0 );
-	m_A.SetZoom( 0.5f );
-	m_A.SetRotationZ( 90 );
-	DrawDump( m_Frame );
-	const std::vector<RageVector2> &v = m_Display->Draws()[0].aScreen;
-	ASSERT_EQ( v.size(), 4u );
-	float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-	for( const RageVector2 &p: v )
+	const struct { float fFrameX, fFrameY, fFrameZoom, fChildX, fChildZoom, fTurn, fCentreX, fCentreY, fSize; } cases[] = {
+		{ 200, 100, 1, 20, 0.5f, 90, 220, 100, 5 },
+		{ 100, 300, 2, 10, 0.5f, 0, 120, 300, 10 },
+	};
+	for( const auto &c: cases )
 	{
-		x0 = std::min( x0, p.x ), x1 = std::max( x1, p.x );
-		y0 = std::min( y0, p.y ), y1 = std::max( y1, p.y );
+		m_Frame.SetXY( c.fFrameX, c.fFrameY );
+		m_Frame.SetZoom( c.fFrameZoom );
+		m_A.SetXY( c.fChildX, 0 );
+		m_A.SetZoom( c.fChildZoom );
+		m_A.SetRotationZ( c.fTurn );
+		DrawDump( m_Frame );
+		const std::vector<RageVector2> &v = m_Display->Draws()[0].aScreen;
+		ASSERT_EQ( v.size(), 4u );
+		float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+		for( const RageVector2 &p: v )
+		{
+			x0 = std::min( x0, p.x ), x1 = std::max( x1, p.x );
+			y0 = std::min( y0, p.y ), y1 = std::max( y1, p.y );
+		}
+		EXPECT_NEAR( ( x0 + x1 ) / 2, c.fCentreX, 1e-3 ) << c.fFrameZoom;
+		EXPECT_NEAR( ( y0 + y1 ) / 2, c.fCentreY, 1e-3 ) << c.fFrameZoom;
+		EXPECT_NEAR( x1 - x0, c.fSize, 1e-3 ) << c.fFrameZoom;
+		EXPECT_NEAR( y1 - y0, c.fSize, 1e-3 ) << c.fFrameZoom;
 	}
-	EXPECT_NEAR( ( x0 + x1 ) / 2, 220, 1e-3 );
-	EXPECT_NEAR( ( y0 + y1 ) / 2, 100, 1e-3 );
-	EXPECT_NEAR( x1 - x0, 5, 1e-3 );
-	EXPECT_NEAR( y1 - y0, 5, 1e-3 );
 }
 
 TEST_F( ActorFrameTest, MessagesReachChildrenThroughTheirFrame )

@@ -37,7 +37,13 @@ public:
 		for( const std::string &s: asMetrics )
 			m_asArgs.push_back( "--metric=" + s );
 		for( const std::string &s: asPrefs )
-			m_asArgs.push_back( "--" + s );
+		{
+			// A renderer of the test's own replaces the null one.
+			if( s.rfind( "VideoRenderers=", 0 ) == 0 )
+				m_asArgs[1] = "--" + s;
+			else
+				m_asArgs.push_back( "--" + s );
+		}
 		std::vector<char *> argv;
 		for( std::string &s: m_asArgs )
 			argv.push_back( &s[0] );

@@ -1,10 +1,17 @@
 // menutool: a menu screen of the engine started headless, fed menu input
 // frame by frame; prints the screens entered, system messages and the texts
-// the screen shows.
+// the screen shows. With --png-at the engine draws by OpenGL in a window
+// and the named frames are written as pictures.
 
 #include "CoreTool.h"
+#include "ToolHost.h"
 #include "core/global.h"
 #include "actors/BitmapText.h"
+#include "display/RageDisplay.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Save_PNG.h"
+#include "files/RageFile.h"
+#include "files/RageFileManager.h"
 #include "engine/EngineMain.h"
 #include "engine/QuitFlag.h"
 #include "engine/Screen.h"
@@ -15,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -44,6 +52,47 @@ bool ParseInput( const std::string &s, Press &out )
 	if( it == buttons.end() )
 		return false;
 	out.mb = it->second;
+	return true;
+}
+
+struct Shot
+{
+	int iFrame;
+	std::string sPath;
+};
+
+bool ParseShot( const std::string &s, Shot &out )
+{
+	const size_t iColon = s.find( ':' );
+	if( iColon == std::string::npos || iColon == 0 || iColon + 1 == s.size() )
+		return false;
+	char *pEnd;
+	out.iFrame = (int) strtol( s.c_str(), &pEnd, 10 );
+	out.sPath = s.substr( iColon + 1 );
+	return pEnd == s.c_str() + iColon && out.iFrame >= 0;
+}
+
+// The frame as the screen manager draws it.
+bool WriteShot( const std::string &sPath )
+{
+	SCREENMAN->Draw();
+	std::unique_ptr<RageSurface> pShot( DISPLAY ? DISPLAY->CreateScreenshot() : nullptr );
+	// The engine's files live under its own root: the picture's folder is
+	// mounted for the write.
+	const CStdString sHost = HostAbsolutePath( sPath );
+	const size_t iSlash = sHost.rfind( '/' );
+	const CStdString sMount = "/@menutool-png/";
+	FILEMAN->Mount( "dir", sHost.substr( 0, iSlash + 1 ), sMount );
+	RageFile f;
+	CStdString sError;
+	const bool bOK = pShot && f.Open( sMount + sHost.substr( iSlash + 1 ), RageFile::WRITE ) && SavePNG( pShot.get(), f, sError );
+	f.Close();
+	FILEMAN->Unmount( "dir", sHost.substr( 0, iSlash + 1 ), sMount );
+	if( !bOK )
+	{
+		fprintf( stderr, "menutool: cannot write %s %s\n", sPath.c_str(), sError.c_str() );
+		return false;
+	}
 	return true;
 }
 
@@ -92,6 +141,7 @@ int Run( const std::vector<std::string> &args )
 	std::string sScreen;
 	int iFrames = 60;
 	std::vector<Press> aPresses;
+	std::vector<Shot> aShots;
 	std::vector<std::string> asArgs = { "menutool", "--VideoRenderers=null", "--SoundDrivers=null", "--ConstantUpdateDeltaSeconds=0.016667" };
 	for( size_t i = 0; i < args.size(); ++i )
 	{
@@ -100,6 +150,7 @@ int Run( const std::vector<std::string> &args )
 			return CoreToolUsage( RUN_USAGE );
 		const std::string &v = args[++i];
 		Press p;
+		Shot shot;
 		if( a == "--screen" )
 			sScreen = v;
 		else if( a == "--frames" )
@@ -110,11 +161,18 @@ int Run( const std::vector<std::string> &args )
 			asArgs.push_back( "--metric=" + v );
 		else if( a == "--input" && ParseInput( v, p ) )
 			aPresses.push_back( p );
+		else if( a == "--png-at" && ParseShot( v, shot ) )
+			aShots.push_back( shot );
 		else
 			return CoreToolUsage( RUN_USAGE );
 	}
 	if( sScreen.empty() )
 		return CoreToolUsage( RUN_USAGE );
+	if( !aShots.empty() )
+	{
+		asArgs[1] = "--VideoRenderers=opengl";
+		asArgs.push_back( "--AllowUnacceleratedRenderer=1" );
+	}
 
 	std::vector<char *> argv;
 	for( std::string &s: asArgs )
@@ -127,6 +185,7 @@ int Run( const std::vector<std::string> &args )
 	SCREENMAN->SetNewScreen( sScreen );
 	PrintNewFlowLines( sLastLogLine, 0 );
 	CStdString sTop, sMessage;
+	int iResult = 0;
 	for( int f = 0; f <= iFrames; ++f )
 	{
 		for( const Press &p: aPresses )
@@ -143,6 +202,9 @@ int Run( const std::vector<std::string> &args )
 		}
 		SCREENMAN->Update( 1 / 60.0f );
 		PrintNewFlowLines( sLastLogLine, f );
+		for( const Shot &shot: aShots )
+			if( shot.iFrame == f && !WriteShot( shot.sPath ) )
+				iResult = 1;
 		const Screen *pTop = SCREENMAN->GetTopScreen();
 		const CStdString sNow = pTop ? pTop->GetName() : CStdString();
 		if( sNow != sTop )
@@ -162,7 +224,7 @@ int Run( const std::vector<std::string> &args )
 	if( SCREENMAN->GetTopScreen() )
 		PrintTexts( SCREENMAN->GetTopScreen(), "  " );
 	ShutdownGame();
-	return 0;
+	return iResult;
 }
 
 CoreToolCommand g_Run( "run", RUN_USAGE, Run );
