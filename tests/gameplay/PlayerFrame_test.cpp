@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "../support/PlayerReplay.h"
 #include "../themes/LuaTestSupport.h"
+#include "actors/ActorLuaArgs.h"
 #include "charts/NoteDataUtil.h"
 #include "charts/Style.h"
 #include "charts/TapNote.h"
@@ -823,4 +824,31 @@ TEST_F( PlayerFrameTest, TheLuaCombosMoveTheStageCombo )
 	EXPECT_EQ( Trace(), std::vector<std::string>{ ssprintf( "S %d", Player::SM_ComboStopped ) } );
 	EXPECT_EQ( m_Pss.iCurCombo, 0 );
 	EXPECT_EQ( m_Pss.iCurMissCombo, 5 );
+}
+
+TEST_F( PlayerFrameTest, AReplacedShaderIsGivenBackAndAClearedOneReleased )
+{
+	Start();
+	RageShaderProgram *p1 = DISPLAY->CreateShaderProgram( "v", "1.vert", "f", "1.frag" );
+	RageShaderProgram *p2 = DISPLAY->CreateShaderProgram( "v", "2.vert", "f", "2.frag" );
+	const int i1 = static_cast<RageDisplay_Recording::Shader *>( p1 )->m_iNumber;
+	const int i2 = static_cast<RageDisplay_Recording::Shader *>( p2 )->m_iNumber;
+	lua_State *L = LUA->Get();
+	m_pPlayer->PushSelf( L );
+	lua_setglobal( L, "P" );
+	ActorLuaArgs::PushShader( L, p1 );
+	lua_setglobal( L, "s1" );
+	ActorLuaArgs::PushShader( L, p2 );
+	lua_setglobal( L, "s2" );
+	LUA->Release( L );
+	EXPECT_EQ( RunLua( "P:SetArrowShader(s1); P:SetArrowShader(s1)" ), "ok" );
+	// The player's reference is now the only one.
+	DISPLAY->ShaderRelease( p1 );
+	ASSERT_NE( m_Display->GetShader( i1 ), nullptr );
+	EXPECT_EQ( RunLua( "P:SetArrowShader(s2); assert(P:GetArrowShader() == s2)" ), "ok" );
+	EXPECT_EQ( m_Display->GetShader( i1 ), nullptr ) << "the replaced program is given back";
+	DISPLAY->ShaderRelease( p2 );
+	ASSERT_NE( m_Display->GetShader( i2 ), nullptr );
+	EXPECT_EQ( RunLua( "P:ClearArrowShader(); assert(P:GetArrowShader() == nil)" ), "ok" );
+	EXPECT_EQ( m_Display->GetShader( i2 ), nullptr );
 }
