@@ -20,6 +20,7 @@
 #include "input/InputMapper.h"
 #include "songs/Song.h"
 #include "themes/ThemeManager.h"
+#include <algorithm>
 #include <cmath>
 
 std::vector<std::string> &PlayerReplayer::Trace()
@@ -288,9 +289,14 @@ void PlayerReplayer::Load( const NoteData &nd, PlayerStageStats *pPlayerStageSta
 	m_pPlayer->Init( "Player", &ps, pPlayerStageStats, &m_LifeMeter, nullptr, &m_ScoreDisplay, &m_SecondaryScoreDisplay,
 		nullptr, m_pKeeper.get(), nullptr );
 	m_pPlayer->Load( nd );
-	m_pMessages.reset( new MessageTrace( PlayerMessageNames() ) );
+	std::vector<CStdString> vsNames = PlayerMessageNames();
+	if( !IsHuman() )
+		vsNames.erase( std::remove( vsNames.begin(), vsNames.end(), CStdString( "StepP1" ) ), vsNames.end() );
+	m_pMessages.reset( new MessageTrace( vsNames ) );
 	m_pHoldMessages.reset( new MessageTrace( HoldMessageNames() ) );
 	m_TracedHolds.clear();
+	m_TracedCells.clear();
+	m_viCellCursor.clear();
 	// Every run starts the clock again: a filter of the replayer's own
 	// starts again with it.
 	m_Input.ResetFilter();
@@ -346,14 +352,59 @@ void PlayerReplayer::TraceSettledHolds()
 		}
 }
 
-void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const std::function<void()> &fAfterFrame )
+bool PlayerReplayer::IsHuman() const
+{
+	return GAMESTATE->m_pPlayerState[0]->m_PlayerController == PC_HUMAN;
+}
+
+void PlayerReplayer::TraceJudgedCells()
+{
+	const NoteData &nd = m_pPlayer->GetNoteData();
+	const int iSongRow = BeatToNoteRow( GAMESTATE->m_fSongBeat );
+	m_viCellCursor.resize( nd.GetNumTracks(), 0 );
+	std::vector<std::pair<int, int>> vNew; // (row, track): rows in play order
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		// Cells are stepped only once the song has passed them; the cursor
+		// stays on the first one not yet settled.
+		int &iCursor = m_viCellCursor[t];
+		bool bSettled = true;
+		NoteData::const_iterator begin, end;
+		nd.GetTapNoteRange( t, iCursor, iSongRow + 1, begin, end );
+		for( NoteData::const_iterator it = begin; it != end; ++it )
+		{
+			const TapNoteScore tns = it->second.result.tns;
+			if( tns == TNS_NONE )
+			{
+				bSettled = false;
+				continue;
+			}
+			// Misses and avoided mines are the miss pass's, never a step's.
+			if( tns != TNS_MISS && tns != TNS_AVOID_MINE && m_TracedCells.insert( { t, it->first } ).second )
+				vNew.push_back( { it->first, t } );
+			if( bSettled )
+				iCursor = it->first + 1;
+		}
+	}
+	std::sort( vNew.begin(), vNew.end() );
+	for( const auto &c: vNew )
+	{
+		const TapNote &tn = nd.GetTapNote( c.second, c.first );
+		Add( ssprintf( "J %d %d %d %+.6f %+.6f 0", c.first, c.second, tn.result.tns, 0.0, tn.result.fTapNoteOffset + 0.0 ) );
+	}
+}
+
+void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const std::function<void()> &fAfterFrame,
+	double fUntilSongSeconds )
 {
 	ASSERT( m_pPlayer != nullptr && iHz > 0 );
 	const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
 	const TimingData &timing = GAMESTATE->m_pCurSong.Get()->m_Timing;
 	size_t iNext = 0;
 	int64_t iLastFrameUS = START_US;
-	for( int64_t k = 0; iNext < events.size(); ++k )
+	const bool bHuman = IsHuman();
+	const int64_t iUntilUS = ReplayScript::StampMicroseconds( fUntilSongSeconds, 0, START_US, fRate );
+	for( int64_t k = 0; iNext < events.size() || START_US + std::llround( k * 1e6 / iHz ) <= iUntilUS; ++k )
 	{
 		const int64_t iFrameUS = START_US + std::llround( k * 1e6 / iHz );
 		const float fDelta = ( iFrameUS - iLastFrameUS ) / 1e6f;
@@ -361,6 +412,8 @@ void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const
 		ClockUS() = iFrameUS;
 		FeedMusic( timing );
 		m_pPlayer->Update( fDelta );
+		if( !bHuman )
+			TraceJudgedCells();
 		TraceSettledHolds();
 
 		// What the drivers saw since the last frame, then the frame's input.
@@ -382,7 +435,8 @@ void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const
 			if( !INPUTMAPPER->DeviceToGame( ie.m_DeviceInput, gi ) )
 				continue;
 			const StyleInput si = INPUTMAPPER->GameToStyle( gi );
-			if( si.player != PLAYER_1 || si.col < 0 || si.col >= m_pPlayer->GetNumTracks() )
+			// The screen passes presses to a human player only.
+			if( !bHuman || si.player != PLAYER_1 || si.col < 0 || si.col >= m_pPlayer->GetNumTracks() )
 				continue;
 			Step( si.col, ie.m_DeviceInput, m_fPendingPress[si.col] );
 		}

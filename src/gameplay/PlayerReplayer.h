@@ -19,6 +19,12 @@
 // "H row col result" (a hold or roll head settled in the frame's update),
 // "M" judgment messages, "S" screen messages, "L" and "D" life meter and
 // score display calls.
+//
+// A player that is not human (autoplay, CPU) gets no presses: it steps each
+// row as the song passes it, so its "J" lines come after the frame's update
+// for the cells judged in it, with the scripted offset and the error 0 (the
+// press is dated at the row). Its "StepP1" messages are left out: roll
+// re-taps follow the frames, so their count depends on the update rate.
 
 #include "core/global.h"
 #include "gameplay/CombinedLifeMeter.h"
@@ -152,9 +158,11 @@ public:
 	// A new player for the first player's state over the chart (statistics
 	// may be null).
 	void Load( const NoteData &nd, PlayerStageStats *pPlayerStageStats );
-	// Plays the events at iHz frames a second, until the last one is in;
-	// fAfterFrame, when given, runs at the end of every frame (to draw it).
-	void Run( const std::vector<ReplayEvent> &events, int iHz, const std::function<void()> &fAfterFrame = nullptr );
+	// Plays the events at iHz frames a second, until the last one is in and
+	// the music has reached fUntilSongSeconds; fAfterFrame, when given, runs
+	// at the end of every frame (to draw it).
+	void Run( const std::vector<ReplayEvent> &events, int iHz, const std::function<void()> &fAfterFrame = nullptr,
+		double fUntilSongSeconds = 0 );
 
 	Player &GetPlayer() { return *m_pPlayer; }
 	// The largest |stored - scripted| offset of the run, seconds.
@@ -165,6 +173,9 @@ private:
 	void Step( int iCol, const DeviceInput &di, double fScriptedSeconds );
 	// "H" lines for the hold heads settled since the last call.
 	void TraceSettledHolds();
+	// "J" lines for the cells a non-human player judged since the last call.
+	void TraceJudgedCells();
+	bool IsHuman() const;
 
 	InputEnvironment m_Input;
 	RecordingLifeMeter m_LifeMeter;
@@ -174,6 +185,9 @@ private:
 	std::unique_ptr<MessageTrace> m_pMessages, m_pHoldMessages;
 	// Hold heads already traced, as (track, row).
 	std::set<std::pair<int, int>> m_TracedHolds;
+	// Cells a non-human player judged, already traced, as (track, row).
+	std::set<std::pair<int, int>> m_TracedCells;
+	std::vector<int> m_viCellCursor;
 	PlayerStageStats *m_pPlayerStageStats = nullptr;
 	// The scripted second of each held column's press still to be judged.
 	std::vector<double> m_fPendingPress;

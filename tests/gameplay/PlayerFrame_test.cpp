@@ -1,6 +1,9 @@
 #include "core/global.h"
 #include "../support/PlayerReplay.h"
 #include "../themes/LuaTestSupport.h"
+#include "actors/ActorLuaArgs.h"
+#include "charts/NoteDataUtil.h"
+#include "charts/Style.h"
 #include "charts/TapNote.h"
 #include "core/RandomGenerator.h"
 #include "gamestate/PlayerAI.h"
@@ -287,6 +290,8 @@ TEST_F( PlayerFrameTest, MinesHitWhenHeldAsTheyPass )
 TEST_F( PlayerFrameTest, AutoplayHitsEveryNoteAndMatchesAcrossRates )
 {
 	m_Prefs.m_MarvelousTiming.Set( PrefsManager::MARVELOUS_EVERYWHERE );
+	// Autosync is on, but autoplay never feeds it.
+	GAMESTATE->m_SongOptions.m_AutosyncType = SongOptions::AUTOSYNC_SONG;
 	AddAutoplayChart();
 	std::vector<std::string> first;
 	for( int iHz: { 20, 60, 144, 240, 1000 } )
@@ -321,6 +326,7 @@ TEST_F( PlayerFrameTest, AutoplayHitsEveryNoteAndMatchesAcrossRates )
 		EXPECT_EQ( offsets, first ) << iHz << " Hz";
 	}
 	EXPECT_EQ( m_pPlayer->GetAutosyncSampleCount(), 0 );
+	EXPECT_EQ( m_Song.m_Timing.m_fBeat0OffsetInSeconds, 0 );
 }
 
 TEST_F( PlayerFrameTest, AutosyncCorrectsFromThirtyTwoSteadyPresses )
@@ -402,19 +408,69 @@ TEST_F( PlayerFrameTest, BattleTurnsLoadsByTheCounterOnceEach )
 	// Recorded from the chart: which column a tap in column 0 lands in.
 	GAMESTATE->m_PlayMode = PLAY_MODE_BATTLE;
 	GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
-	AddTap( 0, 4 );
-	std::vector<int> cols;
+	// Column c's tap at beat 4 + c.
+	for( int c = 0; c < 4; ++c )
+		AddTap( c, 4.0f + c );
+	// Where four loads (a whole turn cycle) put each column's tap.
+	auto Loads = [&] {
+		std::vector<std::array<int, 4>> v( 4 );
+		for( auto &cols: v )
+		{
+			Start();
+			for( int c = 0; c < 4; ++c )
+				for( int t = 0; t < 4; ++t )
+					if( m_pPlayer->GetNoteData().GetTapNote( t, BeatToNoteRow( 4.0f + c ) ).type == TapNote::tap )
+						cols[c] = t;
+		}
+		return v;
+	};
+	const std::vector<std::array<int, 4>> plain = Loads();
+	EXPECT_EQ( plain[0], plain[3] );
+	EXPECT_EQ( plain[1], plain[2] );
+	EXPECT_NE( plain[0], plain[1] );
+
+	// The player's own "left" applies once, before the load's turn.
+	NoteData left = m_Chart;
+	NoteDataUtil::Turn( left, GAMESTATE->GetCurrentStyle()->m_StepsType, NoteDataUtil::TURN_LEFT );
+	std::array<int, 4> leftOf{};
+	for( int c = 0; c < 4; ++c )
+		for( int t = 0; t < 4; ++t )
+			if( left.GetTapNote( t, BeatToNoteRow( 4.0f + c ) ).type == TapNote::tap )
+				leftOf[c] = t;
+	EXPECT_NE( leftOf[0], 0 );
+	GAMESTATE->m_pPlayerState[0]->m_PlayerOptions.FromString( "left" );
+	const std::vector<std::array<int, 4>> turned = Loads();
 	for( int i = 0; i < 4; ++i )
-	{
-		Start();
 		for( int c = 0; c < 4; ++c )
-			if( m_pPlayer->GetNoteData().GetTapNote( c, BeatToNoteRow( 4 ) ).type == TapNote::tap )
-				cols.push_back( c );
-	}
-	ASSERT_EQ( cols.size(), 4u );
-	EXPECT_EQ( cols[0], cols[3] );
-	EXPECT_EQ( cols[1], cols[2] );
-	EXPECT_NE( cols[0], cols[1] );
+			EXPECT_EQ( turned[i][c], plain[i][leftOf[c]] ) << "load " << i << ", column " << c;
+}
+
+TEST_F( PlayerFrameTest, WideChartsKeepSplinesToEightTracksAndGradientsReportBadPoints )
+{
+	m_Chart.SetNumTracks( 10 );
+	AddTap( 9, 4 );
+	Start();
+	lua_State *L = LUA->Get();
+	m_pPlayer->PushSelf( L );
+	lua_setglobal( L, "P" );
+	LUA->Release( L );
+	// The spline tables hold 8 columns: -1 and the resets stop there.
+	EXPECT_EQ( RunLua( "P:SetXSpline(39, -1, 50, 25, -1); P:SetSkewSpline(0, 7, 10, 0, 2)" ), "ok" );
+	const PlayerOptions &po = GAMESTATE->m_pPlayerState[0]->m_PlayerOptions;
+	EXPECT_EQ( po.m_fSplines[PlayerOptions::SplineX][7 * PlayerOptions::SPLINE_COLUMN_SIZE + 39], 0.5f );
+	EXPECT_EQ( RunLua( "P:ResetXSplines(); P:ResetSkewSplines()" ), "ok" );
+	EXPECT_EQ( po.m_fSplines[PlayerOptions::SplineX][7 * PlayerOptions::SPLINE_COLUMN_SIZE + 39], 0.0f );
+	EXPECT_EQ( po.m_fSplines[PlayerOptions::SplineSkew][7 * PlayerOptions::SPLINE_COLUMN_SIZE], 0.0f );
+
+	// Gradients reach every track; a column or point outside them is a
+	// system message and changes nothing.
+	EXPECT_EQ( RunLua( "P:SetNumPathGradientPoints(9, 2); P:SetPathGradientPoint(1, 9, 0.5);"
+		"P:SetPathGradientColor(1, 9, 1, 0, 0, 1); P:SetNumPathGradientPoints(10, 2); P:SetPathGradientPoint(2, 9, 0.7)" ), "ok" );
+	const std::vector<PlayerOptions::Gradient> &g = GAMESTATE->m_pPlayerState[0]->m_CurrentPlayerOptions.m_PathGradient;
+	ASSERT_EQ( g.size(), 10u );
+	EXPECT_EQ( g[9].vPositions, std::vector<float>( { 0.0f, 0.5f } ) );
+	EXPECT_EQ( g[9].vColors[1], RageColor( 1, 0, 0, 1 ) );
+	EXPECT_EQ( SystemMessages(), std::vector<CStdString>( { "Column 10 does not exist", "Gradient point 2 does not exist" } ) );
 }
 
 namespace
@@ -768,4 +824,31 @@ TEST_F( PlayerFrameTest, TheLuaCombosMoveTheStageCombo )
 	EXPECT_EQ( Trace(), std::vector<std::string>{ ssprintf( "S %d", Player::SM_ComboStopped ) } );
 	EXPECT_EQ( m_Pss.iCurCombo, 0 );
 	EXPECT_EQ( m_Pss.iCurMissCombo, 5 );
+}
+
+TEST_F( PlayerFrameTest, AReplacedShaderIsGivenBackAndAClearedOneReleased )
+{
+	Start();
+	RageShaderProgram *p1 = DISPLAY->CreateShaderProgram( "v", "1.vert", "f", "1.frag" );
+	RageShaderProgram *p2 = DISPLAY->CreateShaderProgram( "v", "2.vert", "f", "2.frag" );
+	const int i1 = static_cast<RageDisplay_Recording::Shader *>( p1 )->m_iNumber;
+	const int i2 = static_cast<RageDisplay_Recording::Shader *>( p2 )->m_iNumber;
+	lua_State *L = LUA->Get();
+	m_pPlayer->PushSelf( L );
+	lua_setglobal( L, "P" );
+	ActorLuaArgs::PushShader( L, p1 );
+	lua_setglobal( L, "s1" );
+	ActorLuaArgs::PushShader( L, p2 );
+	lua_setglobal( L, "s2" );
+	LUA->Release( L );
+	EXPECT_EQ( RunLua( "P:SetArrowShader(s1); P:SetArrowShader(s1)" ), "ok" );
+	// The player's reference is now the only one.
+	DISPLAY->ShaderRelease( p1 );
+	ASSERT_NE( m_Display->GetShader( i1 ), nullptr );
+	EXPECT_EQ( RunLua( "P:SetArrowShader(s2); assert(P:GetArrowShader() == s2)" ), "ok" );
+	EXPECT_EQ( m_Display->GetShader( i1 ), nullptr ) << "the replaced program is given back";
+	DISPLAY->ShaderRelease( p2 );
+	ASSERT_NE( m_Display->GetShader( i2 ), nullptr );
+	EXPECT_EQ( RunLua( "P:ClearArrowShader(); assert(P:GetArrowShader() == nil)" ), "ok" );
+	EXPECT_EQ( m_Display->GetShader( i2 ), nullptr );
 }

@@ -80,3 +80,20 @@ TEST_F( ReplayGLTest, DrawingEveryFrameLeavesTheTraceAsItsGolden )
 		EXPECT_EQ( LitPixels( 0, 0, 40, 40 ), 0 ) << iHz << " Hz";
 	}
 }
+
+TEST_F( ReplayGLTest, AutoplayDemonstrationAndTheCpuDrawnEveryFrameGiveTheirGoldens )
+{
+	// One rate each: a drawn run takes long, and the plain replay covers
+	// every rate.
+	const int aHz[] = { 60, 144, 60 };
+	for( size_t i = 0; i < Machines().size(); ++i )
+	{
+		const Machine &m = Machines()[i];
+		const std::vector<std::string> golden = GoldenLines( m.szGolden );
+		ASSERT_FALSE( golden.empty() ) << m.szGolden;
+		PlayerStageStats pss;
+		m_iFrames = 0;
+		EXPECT_EQ( PlayMachine( m, aHz[i], &pss, [this] { DrawFrame(); } ), golden ) << m.szGolden << " at " << aHz[i] << " Hz";
+		EXPECT_GT( m_iFrames, 53 * aHz[i] ) << m.szGolden;
+	}
+}

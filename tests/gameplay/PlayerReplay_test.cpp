@@ -36,6 +36,19 @@ TEST_F( ReplayTest, TheDefaultScriptGivesItsGoldenAtEveryFrameRate )
 	}
 }
 
+TEST_F( ReplayTest, AutoplayDemonstrationAndTheCpuGiveTheirGoldensAtEveryFrameRate )
+{
+	for( const Machine &m: Machines() )
+	{
+		const std::vector<std::string> golden = GoldenLines( m.szGolden );
+		ASSERT_FALSE( golden.empty() ) << m.szGolden;
+		for( int iHz: { 20, 60, 144, 240, 1000 } )
+		{
+			PlayerStageStats pss;
+			EXPECT_EQ( PlayMachine( m, iHz, &pss ), golden ) << m.szGolden << " at " << iHz << " Hz";
+		}
+	}
+}
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "charts/TimingData.h"
 #include "config/PrefsManager.h"
 #include "core/RageTimer.h"
+#include "core/RandomGenerator.h"
 #include "core/RageUtil.h"
 #include "gameplay/CombinedLifeMeter.h"
 #include "gameplay/LifeMeter.h"
@@ -26,6 +27,7 @@
 #include "gameplay/ScoreDisplay.h"
 #include "gamestate/GameState.h"
 #include "gamestate/PlayerStageStats.h"
+#include "gamestate/PlayerState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
 #include "charts/Steps.h"
@@ -186,7 +188,7 @@ struct ReplayRun
 	NoteData m_ReplayChart;
 	std::unique_ptr<PlayerReplayer> m_pReplayer;
 
-	explicit ReplayRun( const Fixture &f )
+	explicit ReplayRun( const Fixture &f ): m_Fixture( f )
 	{
 		f.Write( "Songs/replay/replay.jx", ReadData( "replay.jx" ) );
 		EXPECT_TRUE( m_ReplaySong.LoadFromJXFile( "/Songs/replay/replay.jx" ) );
@@ -207,9 +209,10 @@ struct ReplayRun
 	{
 		return Play( m_ReplayChart, sScript, iHz, pPss, 0, fAfterFrame );
 	}
-	// The run starts from combo iCombo.
+	// The run starts from combo iCombo and lasts at least to song second
+	// fUntilSeconds.
 	std::vector<std::string> Play( const NoteData &nd, const std::string &sScript, int iHz, PlayerStageStats *pPss, int iCombo = 0,
-		const std::function<void()> &fAfterFrame = nullptr )
+		const std::function<void()> &fAfterFrame = nullptr, double fUntilSeconds = 0 )
 	{
 		ReplayScript script;
 		CStdString sError;
@@ -218,9 +221,51 @@ struct ReplayRun
 		pPss->iCurCombo = iCombo;
 		m_pReplayer->Load( nd, pPss );
 		Trace().clear();
-		m_pReplayer->Run( script.m_Events, iHz, fAfterFrame );
+		// The generator's draws are the run's own from the load on.
+		g_RandomNumberGenerator.Seed( MACHINE_SEED );
+		m_pReplayer->Run( script.m_Events, iHz, fAfterFrame, fUntilSeconds );
 		return Trace();
 	}
+
+	// The runs nobody presses in, with their goldens from
+	// scripts/make-replay-data: the same seed, the CPU at skill 2 with every
+	// weight of the fixture's "Data/AI.ini" 1, to the run's last second.
+	static constexpr int MACHINE_SEED = 46;
+	static constexpr double MACHINE_UNTIL_SECONDS = 54;
+	struct Machine { const char *szGolden; PlayerController pc; bool bDemonstration; };
+	static const std::vector<Machine> &Machines()
+	{
+		static const std::vector<Machine> v = { { "autoplay.trace", PC_AUTOPLAY, false },
+			{ "demonstration.trace", PC_AUTOPLAY, true }, { "cpu.trace", PC_CPU, false } };
+		return v;
+	}
+	std::vector<std::string> PlayMachine( const Machine &m, int iHz, PlayerStageStats *pPss,
+		const std::function<void()> &fAfterFrame = nullptr )
+	{
+		m_Fixture.Write( "Data/AI.ini", AllWeightsOne() );
+		PlayerState &ps = *GAMESTATE->m_pPlayerState[0];
+		ps.m_PlayerController = m.pc;
+		ps.m_iCpuSkill = 2;
+		GAMESTATE->m_bDemonstrationOrJukebox = m.bDemonstration;
+		std::vector<std::string> v = Play( m_ReplayChart, "", iHz, pPss, 0, fAfterFrame, MACHINE_UNTIL_SECONDS );
+		ps.m_PlayerController = PC_HUMAN;
+		GAMESTATE->m_bDemonstrationOrJukebox = false;
+		return v;
+	}
+	static std::string AllWeightsOne()
+	{
+		std::string s;
+		for( int i = 0; i < 6; ++i )
+		{
+			s += ssprintf( "[Skill%d]\n", i );
+			for( const char *k: { "Miss", "Boo", "Good", "Great", "Perfect", "Marvelous" } )
+				s += ssprintf( "%sWeight=1\n", k );
+		}
+		return s;
+	}
+
+private:
+	const Fixture &m_Fixture;
 };
 }
 
