@@ -482,7 +482,7 @@ TEST_F( NoteFieldTest, DisplaysShareActorsByNoteSkinAndPath )
 		NoteDisplay a, b;
 		a.Load( 0, p(), 256 );
 		b.Load( 1, p(), 256 );
-		// Every column shares the game-independent mine.
+		// Every column shares the one mine.
 		EXPECT_EQ( NoteDisplay::GetSharedRefCount( "default", sPath ), iBefore + 2 );
 		{
 			NoteDisplay c;
