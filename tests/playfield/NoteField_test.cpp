@@ -344,6 +344,18 @@ TEST_F( NoteFieldTest, ReverseFlipsHeadAndCap )
 	EXPECT_NEAR( v - floorf( v ), 0, 1e-4f );
 }
 
+// Boomerang: a hold whose start has not reached the turn while its end has
+// ends at the turn's offset (270 px), not where its end beat would lie.
+TEST_F( NoteFieldTest, BoomerangHoldEndsAtThePeak )
+{
+	Hold( 0, 4, 8 );
+	MakeField();
+	Mods( "boomerang" );
+	Frame();
+	EXPECT_TRUE( HasQuadAt( 224, 112 + 270 ) ) << "the tail at the peak";
+	EXPECT_FALSE( HasQuadAt( 224, 112 + 221.87f ) ) << "not at the end beat's offset";
+}
+
 // StraightHolds: the body is a straight band at the head's x however Drunk
 // bends the notes.
 TEST_F( NoteFieldTest, StraightHoldsIgnoreDrunk )
@@ -547,6 +559,64 @@ TEST_F( NoteFieldTest, BatchingKeepsEveryQuadAndTheOrderOfOverlaps )
 	EXPECT_TRUE( SamePicture( off, on ) );
 }
 
+// A tap half a beat past its receptor at full life is half as bright;
+// ArrowCull turns the note actor's culling; a valid arrow shader gets the
+// note's uniforms, with the note's Y position as fYOffset.
+TEST_F( NoteFieldTest, PassedNotesArrowCullAndArrowShader )
+{
+	Tap( 0, 1 );
+	MakeField();
+	auto TapDraw = [&]( float x, float y ) -> const Draw * {
+		for( const auto &d: m_Display->Draws() )
+			if( d.kind == RageDisplay_Recording::DRAW_QUADS && d.aScreen.size() == 4 )
+			{
+				const RageVector2 c = Centre( &d.aScreen[0] );
+				if( fabsf( c.x - x ) < 0.5f && fabsf( c.y - y ) < 0.5f )
+					return &d;
+			}
+		return nullptr;
+	};
+	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 1.5f;
+	Frame( 0 );
+	const Draw *d = TapDraw( 224, 112 - 32 );
+	ASSERT_NE( d, nullptr );
+	EXPECT_NEAR( d->aVertices[0].c.r, 128, 1 );
+	EXPECT_EQ( d->aVertices[0].c.a, 255 );
+	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 0;
+
+	const struct { float fCull; CullMode expected; } culls[] = { { 1, CULL_BACK }, { 2, CULL_FRONT }, { 3, CULL_NONE } };
+	for( const auto &c: culls )
+	{
+		po().m_fEffects[PlayerOptions::ArrowCull] = c.fCull;
+		Frame( 0 );
+		d = TapDraw( 224, 176 );
+		ASSERT_NE( d, nullptr ) << c.fCull;
+		EXPECT_EQ( d->state.cull, c.expected ) << c.fCull;
+	}
+	po().m_fEffects[PlayerOptions::ArrowCull] = 0;
+
+	RageShaderProgram *pProgram = m_Display->CreateShaderProgram( "void main() {}", "vs", "void main() {}", "fs" );
+	auto *pShader = dynamic_cast<RageDisplay_Recording::Shader *>( pProgram );
+	ASSERT_NE( pShader, nullptr );
+	ASSERT_TRUE( pShader->IsCompiled() );
+	ps().m_pArrowShader = pProgram;
+	ps().m_mp = 3;
+	Frame( 0 );
+	d = TapDraw( 224, 176 );
+	ASSERT_NE( d, nullptr );
+	EXPECT_EQ( d->state.iShader, pShader->m_iNumber );
+	const std::map<CStdString, float> expected = { { "iCol", 0 }, { "iPlayfield", 3 }, { "isReceptor", 0 }, { "isHold", 0 },
+		{ "fYOffset", 176 - 240 }, { "fNoteBeat", 1 } };
+	for( const auto &e: expected )
+	{
+		ASSERT_EQ( pShader->m_Uniforms.count( e.first ), 1u ) << e.first;
+		EXPECT_FLOAT_EQ( pShader->m_Uniforms[e.first][0], e.second ) << e.first;
+	}
+	ps().m_pArrowShader = nullptr;
+	m_pField.reset();
+	m_Display->ShaderRelease( pProgram );
+}
+
 // Editor marks: texts go one by one, bars and highlights batch.
 TEST_F( NoteFieldTest, EditMarksTextsAndSelection )
 {
@@ -586,6 +656,30 @@ TEST_F( NoteFieldTest, EditMarksTextsAndSelection )
 	for( const ScreenQuad &q: on )
 		bSelection |= q.c[0] == PackedColor( RageColor( 1, 0, 0, 0.3f ) );
 	EXPECT_TRUE( bSelection );
+	// Measure numbers ("1" at beat 0, "2" at beat 4) end at field x -128.
+	auto WhiteTextEndsAt = [&]( float y ) {
+		for( const ScreenQuad &q: on )
+			if( q.c[0] == PackedColor( RageColor( 1, 1, 1, 1 ) ) && fabsf( Centre( q.p ).y - y ) < 12 )
+			{
+				const float r = std::max( std::max( q.p[0].x, q.p[1].x ), std::max( q.p[2].x, q.p[3].x ) );
+				if( fabsf( r - ( 320 - 128 ) ) < 3 )
+					return true;
+			}
+		return false;
+	};
+	EXPECT_TRUE( WhiteTextEndsAt( 112 ) );
+	EXPECT_TRUE( WhiteTextEndsAt( 368 ) );
+	// Notes on selected rows glow: the tap on the begin row 48, not the one
+	// on the end row 96.
+	auto GlowsAt = [&]( float x, float y ) {
+		for( const ScreenQuad &q: on )
+			if( q.state.textureMode == RageDisplay_Recording::TEXMODE_GLOW && fabsf( Centre( q.p ).x - x ) < 0.5f &&
+				fabsf( Centre( q.p ).y - y ) < 0.5f )
+				return true;
+		return false;
+	};
+	EXPECT_TRUE( GlowsAt( 224, 176 ) );
+	EXPECT_FALSE( GlowsAt( 352, 240 ) );
 	m_pGS->m_pCurSong.Set( nullptr );
 }
 
@@ -696,4 +790,55 @@ TEST_F( FixtureSkinTest, SkinSwitchByBeat )
 	EXPECT_NEAR( QuadWidthAt( 288, 112 + 64 ), 64, 1e-3 ) << "beat 32: the old skin";
 	EXPECT_NEAR( QuadWidthAt( 288, 112 + 64 * ( fNext - 31 ) ), 16, 1e-3 ) << "just after: the new one";
 	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 0;
+}
+
+// Hold pieces read the metric slot after their own: the tail's animation
+// length is "HoldTopCapAnimationLengthInBeats", so a tail of four
+// quarter-second frames runs through them every 2 beats, not every 8.
+TEST_F( FixtureSkinTest, TailsCycleByTheTopCapsAnimationLength )
+{
+	Write( "NoteSkins/dance/cycle/Down hold tail inactive.sprite",
+		"[Sprite]\nTexture=tail 4x1.png\nFrame0000=0\nDelay0000=0.25\nFrame0001=1\nDelay0001=0.25\n"
+		"Frame0002=2\nDelay0002=0.25\nFrame0003=3\nDelay0003=0.25\n" );
+	Skin( "cycle", "HoldTopCapAnimationLengthInBeats=2\nHoldTailAnimationLengthInBeats=8\n", { { "tail 4x1.png", 64 } } );
+	NOTESKIN->SetCurrentNoteSkin( "cycle" );
+	{
+		NoteDisplay d;
+		d.Load( 1, p(), 256 );
+		const struct { float fSongBeat; int iFrame; } cases[] = {
+			{ 0.25f, 0 }, { 0.75f, 1 }, { 1.25f, 2 }, { 1.75f, 3 }, { 2.25f, 0 }, { 3.25f, 2 }, { -0.25f, 3 } };
+		for( const auto &c: cases )
+		{
+			m_pGS->m_fSongBeat = c.fSongBeat;
+			auto *pTail = dynamic_cast<Sprite *>( d.GetHoldActor( NotePart_HoldTail, hold, inactive, 4 ) );
+			ASSERT_NE( pTail, nullptr );
+			EXPECT_EQ( pTail->GetState(), c.iFrame ) << c.fSongBeat;
+		}
+	}
+	NOTESKIN->SetCurrentNoteSkin( "" );
+	m_pGS->m_fSongBeat = 0;
+}
+
+// Reverse without "FlipHeadAndTailWhenReverse": the head sits at the top
+// end (the hold's last beat) and the bottom cap still caps the bottom end.
+TEST_F( FixtureSkinTest, ReverseWithoutFlipKeepsHeadOnTop )
+{
+	Skin( "noflip", "FlipHeadAndTailWhenReverse=0\n", { { "Left hold head inactive.png", 24 } } );
+	ps().m_BeatToNoteSkin.clear();
+	ps().m_BeatToNoteSkin[-1000] = "noflip";
+	Hold( 0, 1, 5 );
+	MakeField();
+	Mods( "reverse" );
+	Frame();
+	EXPECT_NEAR( QuadWidthAt( 224, 48 ), 24, 1e-3 ) << "the head at the top end";
+	EXPECT_NEAR( QuadWidthAt( 224, 304 ), 64, 1e-3 ) << "the tail at the bottom end";
+	const auto strips = Kind( RageDisplay_Recording::DRAW_QUAD_STRIP );
+	ASSERT_EQ( strips.size(), 2u );
+	// The cap first, below the body's bottom end.
+	EXPECT_FALSE( strips[0]->state.bTextureWrapping );
+	EXPECT_NEAR( strips[0]->aScreen.front().y, 304, 1e-3f );
+	EXPECT_GT( strips[0]->aScreen.back().y, 304 );
+	EXPECT_TRUE( strips[1]->state.bTextureWrapping );
+	EXPECT_NEAR( strips[1]->aScreen.front().y, 48, 1e-3f );
+	EXPECT_NEAR( strips[1]->aScreen.back().y, 304, 1e-3f );
 }
