@@ -10,6 +10,7 @@
 #include "files/RageFileManager.h"
 #include "playfield/NoteDisplay.h"
 #include "playfield/NoteField.h"
+#include "playfield/ReceptorArrowRow.h"
 #include "songs/BackgroundChange.h"
 #include "songs/Song.h"
 #include "themes/CurrentGame.h"
@@ -789,6 +790,20 @@ TEST_F( FixtureSkinTest, SkinSwitchByBeat )
 	Frame();
 	EXPECT_NEAR( QuadWidthAt( 288, 112 + 64 ), 64, 1e-3 ) << "beat 32: the old skin";
 	EXPECT_NEAR( QuadWidthAt( 288, 112 + 64 * ( fNext - 31 ) ), 16, 1e-3 ) << "just after: the new one";
+
+	// A tween of the receptors goes on across the switch: the new skin's row
+	// takes it over where the old one was (both run at twice the frame
+	// time).
+	NoteDisplaySet *pOld = m_pField->GetNoteDisplaySetAtBeat();
+	pOld->m_ReceptorArrowRow->BeginTweening( 1 );
+	pOld->m_ReceptorArrowRow->SetZoomX( 3 );
+	m_pField->Update( 0.125f );
+	EXPECT_NEAR( pOld->m_ReceptorArrowRow->GetCurrentState().scale.x, 1.5f, 1e-3 );
+	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 33;
+	m_pField->Update( 0.125f );
+	NoteDisplaySet *pNew = m_pField->GetNoteDisplaySetAtBeat();
+	ASSERT_NE( pNew, pOld );
+	EXPECT_NEAR( pNew->m_ReceptorArrowRow->GetCurrentState().scale.x, 2, 1e-3 );
 	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 0;
 }
 
