@@ -458,10 +458,25 @@ TEST_F( NoteFieldTest, FieldHideDrawsNothingAndFailFadeRuns )
 	for( int i = 0; i < 45; ++i )
 		m_pField->Update( 1 / 60.f );
 	EXPECT_NEAR( m_pField->m_fFadeToFailPercent, 0.5f, 1e-3f );
+	// The receptors fade with the field, a frame behind (the rows update
+	// before the fade advances).
+	auto ReceptorAlpha = [&] {
+		m_Display->Clear();
+		m_pField->Draw();
+		int a = -1;
+		for( const auto &d: m_Display->Draws() )
+			if( d.kind == RageDisplay_Recording::DRAW_QUADS && d.aScreen.size() == 4 &&
+				fabsf( Centre( &d.aScreen[0] ).x - 224 ) < 0.5f && fabsf( Centre( &d.aScreen[0] ).y - 112 ) < 0.5f &&
+				d.state.textureMode == RageDisplay_Recording::TEXMODE_MODULATE )
+				a = std::max( a, (int) d.aVertices[0].c.a );
+		return a;
+	};
+	EXPECT_NEAR( ReceptorAlpha(), 128, 3 );
 	m_pField->FadeToFail();
 	for( int i = 0; i < 60; ++i )
 		m_pField->Update( 1 / 60.f );
 	EXPECT_EQ( m_pField->m_fFadeToFailPercent, 1 );
+	EXPECT_EQ( ReceptorAlpha(), -1 ) << "faded out: not drawn";
 }
 
 TEST_F( NoteFieldTest, EarlyBeatsBadColumnsAndAttackTexts )
@@ -469,6 +484,8 @@ TEST_F( NoteFieldTest, EarlyBeatsBadColumnsAndAttackTexts )
 	TapNote attack = TAP_ORIGINAL_ATTACK;
 	attack.sAttackModifiers = "../x";
 	Tap( 1, 1, attack );
+	attack.sAttackModifiers = "1.5x";
+	Tap( 2, 1.5f, attack );
 	MakeField();
 	m_pGS->m_fSongBeat = -5000;
 	EXPECT_NE( m_pField->GetNoteDisplaySetAtBeat(), nullptr );
@@ -479,10 +496,14 @@ TEST_F( NoteFieldTest, EarlyBeatsBadColumnsAndAttackTexts )
 	EXPECT_TRUE( m_Log.Has( "column 9 is not one of the field's 4" ) );
 	EXPECT_TRUE( m_Log.Has( "column -1" ) );
 
-	for( int i = 0; i < 3; ++i )
+	for( int i = 0; i < 60; ++i )
 		Frame();
-	// Reported once, drawn as the missing graphic, never looked up by path.
+	// Each text is looked up once while the field lives; one that could
+	// leave the graphics folder is never looked up, only reported; both draw
+	// as the missing graphic.
+	EXPECT_EQ( m_Log.Count( "no graphic for the attack \"1.5x\"" ), 1 ) << m_Log.Text();
 	EXPECT_EQ( m_Log.Count( "no graphic for the attack \"../x\"" ), 1 ) << m_Log.Text();
+	EXPECT_TRUE( HasQuadAt( 352, 208 ) );
 	EXPECT_TRUE( HasQuadAt( 288, 176 ) );
 }
 
