@@ -168,12 +168,14 @@ struct Timing
 		vMs.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - t0 ).count() );
 		iCalls += RageDisplay_OGL::GetDrawCallCount() - iBefore;
 	}
-	void Report( benchmark::State &state, const std::string &sPrefix )
+	// The floor's own GL calls go past the renderer's count: no draws then.
+	void Report( benchmark::State &state, const std::string &sPrefix, bool bDraws = true )
 	{
 		std::sort( vMs.begin(), vMs.end() );
 		state.counters[sPrefix + "median_ms"] = Median();
 		state.counters[sPrefix + "p95_ms"] = P95();
-		state.counters[sPrefix + "gl_draws_per_frame"] = double( iCalls ) / vMs.size();
+		if( bDraws )
+			state.counters[sPrefix + "gl_draws_per_frame"] = double( iCalls ) / vMs.size();
 	}
 };
 
@@ -367,7 +369,7 @@ void BM_NoteFieldBatched( benchmark::State &state )
 		}
 	}
 	batched.Report( state, "" );
-	lowest.Report( state, "floor_" );
+	lowest.Report( state, "floor_", false );
 	state.counters["floor_quads"] = floor.iQuads;
 	state.counters["over_floor"] = batched.Median() / lowest.Median();
 	state.counters["notes"] = s.iNotesInRange;
