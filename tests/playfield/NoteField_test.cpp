@@ -267,6 +267,13 @@ TEST_F( NoteFieldTest, HoldBodyRowsFollowTheStep )
 	rows = StripRows();
 	ASSERT_GE( rows.size(), 3u );
 	EXPECT_NEAR( rows[1] - rows[0], 4, 0.01f );
+
+	// Granulate sets the step, still times 4 without depth.
+	Mods( "50% granulate" );
+	Frame();
+	rows = StripRows();
+	ASSERT_GE( rows.size(), 3u );
+	EXPECT_NEAR( rows[2] - rows[1], 2, 0.01f );
 }
 
 TEST_F( NoteFieldTest, LongBodyIsBatchedWithoutGapOrDoubledRow )
@@ -544,6 +551,16 @@ TEST_F( NoteFieldTest, SpiralHoldsEndAndZeroLengthHolds )
 		Mods( m );
 		Frame();
 		EXPECT_FALSE( Kind( RageDisplay_Recording::DRAW_QUAD_STRIP ).empty() ) << m;
+	}
+	// Spiral bodies step in beats: the 16-px step over 32 (half a beat, 32
+	// px at this speed), or over 128 with a negative spiral.
+	for( const auto &k: { std::make_pair( "spiralholds", 32.f ), std::make_pair( "-100% spiralholds", 8.f ) } )
+	{
+		Mods( k.first );
+		Frame();
+		const std::vector<float> rows = StripRows();
+		ASSERT_GE( rows.size(), 3u ) << k.first;
+		EXPECT_NEAR( rows[2] - rows[1], k.second, 0.01f ) << k.first;
 	}
 	Mods( "spiralholds" );
 	NOTESKIN->SetCurrentNoteSkin( "default" );
