@@ -172,3 +172,25 @@ TEST( SelectMusicLibrary, HiddenRadarIsUpdatedButNotDrawn )
 	}
 	EXPECT_LT( aDraws[0], aDraws[1] );
 }
+
+// menutool on the music selection: the row, steps and score, the machine
+// rank ("1st" for the song played most) and pending loads as they change,
+// and each music request.
+TEST( SelectMusicLibrary, MenuToolReportsTheSelection )
+{
+	TestDir home;
+	home.WriteFile( "Data/MachineProfile/Stats.xml", "<Stats><SongScores><Song Dir=\"Songs/Trevalion Demos/Sunrise Walk/\">"
+		"<Steps Difficulty=\"Hard\" StepsType=\"dance-single\"><HighScoreList><NumTimesPlayed>4</NumTimesPlayed>"
+		"<HighScore><Name>ANN</Name><Score>1234</Score><Grade>Tier03</Grade></HighScore></HighScoreList></Steps></Song>"
+		"</SongScores></Stats>" );
+	setenv( "TREVALION_HOME", home.HostPath().c_str(), 1 );
+	int iExit = -1;
+	const std::string sOut = RunTool( "menutool", "run --screen ScreenSelectMusic --frames 120 --input '60 P1 Right' --input '61 P1 Right'", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	for( const char *sz: {
+		"0: music song \"Neon Stride\" P1 Hard 6 score \"        0\" rank \"2nd\" pending cdtitle 0 banner 1 preview 1\n",
+		"29: sound PlayMusic /Songs/Trevalion Demos/Neon Stride/neon-stride.ogg start 10.000 length 12.000 loop 1 fade 0.000 align 1\n",
+		"61: music song \"Sunrise Walk\" P1 Hard 5 score \"     1234\" rank \"1st\" pending cdtitle 0 banner 1 preview 1\n",
+		"92: sound PlayMusic /Songs/Trevalion Demos/Sunrise Walk/sunrise-walk.ogg start 12.500 length 12.000 loop 1 fade 0.000 align 1\n" } )
+		EXPECT_NE( sOut.find( sz ), std::string::npos ) << sz << "\n" << sOut;
+}
