@@ -93,12 +93,8 @@ void BM_WheelOneRowAFrame( benchmark::State &state )
 	BigLibrary lib;
 	std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--LogToDisk=0",
 		"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + lib.m_sRoot };
-	std::vector<char *> argv;
-	for( std::string &s: asArgs )
-		argv.push_back( &s[0] );
-	argv.push_back( nullptr );
 	ClearQuitRequest();
-	StartUpGame( (int) asArgs.size(), argv.data() );
+	StartUpGame( asArgs );
 	GAMESTATE->JoinPlayer( PLAYER_1 );
 	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
 	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
@@ -145,7 +141,7 @@ void BM_WheelOneRowAFrame( benchmark::State &state )
 		iTexturesMoving = TEXTUREMAN->GetNumTextures() - iTexturesBefore;
 		iBannersMoving = BannersLoaded( vSongs ) - iBannersBefore;
 		state.PauseTiming();
-		for( int f = 0; f < 120; ++f )
+		for( int f = 0; f < 300; ++f )
 			SCREENMAN->Update( 1 / 60.0f );
 		iTexturesSettled = TEXTUREMAN->GetNumTextures() - iTexturesBefore - iTexturesMoving;
 		iBannersSettled = BannersLoaded( vSongs ) - iBannersBefore - iBannersMoving;
@@ -164,6 +160,9 @@ void BM_WheelOneRowAFrame( benchmark::State &state )
 	state.counters["banners_loaded_moving"] = iBannersMoving;
 	state.counters["textures_loaded_settled"] = iTexturesSettled;
 	state.counters["banners_loaded_settled"] = iBannersSettled;
+	// After settling: nothing left pending, the wheel at rest.
+	state.counters["pending_banner_after"] = ScreenSelectMusic::Pending().bBanner;
+	state.counters["wheel_settled_after"] = pScreen->GetWheel().IsSettled();
 	ShutdownGame();
 }
 BENCHMARK( BM_WheelOneRowAFrame )->Unit( benchmark::kMillisecond )->Iterations( 1 );

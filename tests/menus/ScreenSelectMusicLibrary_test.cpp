@@ -4,6 +4,7 @@
 #include "charts/Steps.h"
 #include "config/PrefsManager.h"
 #include "input/CodeDetector.h"
+#include "songs/SongManager.h"
 #include "songs/Trail.h"
 #include "themes/ThemeManager.h"
 #include "widgets/MusicWheel.h"
@@ -193,4 +194,39 @@ TEST( SelectMusicLibrary, MenuToolReportsTheSelection )
 		"61: music song \"Sunrise Walk\" P1 Hard 5 score \"     1234\" rank \"1st\" pending cdtitle 0 banner 1 preview 1\n",
 		"92: sound PlayMusic /Songs/Trevalion Demos/Sunrise Walk/sunrise-walk.ogg start 12.500 length 12.000 loop 1 fade 0.000 align 1\n" } )
 		EXPECT_NE( sOut.find( sz ), std::string::npos ) << sz << "\n" << sOut;
+}
+
+// The first extra stage with "PickExtraStage": the choice records whether
+// it is the theme's extra-stage song; a theme without one has none to pick
+// (a warning, not a failure).
+TEST( SelectMusicLibrary, FirstExtraStageRecordsThePick )
+{
+	const struct { bool bThemeSong; const char *szChoose; bool bPicked; } cases[] = {
+		{ true, "Sunrise Walk", true }, { true, "Neon Stride", false }, { false, "Sunrise Walk", false } };
+	for( const auto &c: cases )
+	{
+		SCOPED_TRACE( ssprintf( "%s, %s", c.bThemeSong ? "theme's song" : "no theme song", c.szChoose ) );
+		std::vector<std::string> asMetrics;
+		if( c.bThemeSong )
+			asMetrics = { "Preferences::ExtraStageSong=Trevalion Demos/Sunrise Walk", "Preferences::ExtraStageSteps=Hard" };
+		MenuHarness h( Metrics( asMetrics ), { "EventMode=0", "PickExtraStage=1" } );
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurStyle.Set( StyleNamed( "single" ) );
+		GAMESTATE->m_iCurrentStageIndex = PREFSMAN->m_iSongsPerPlay;
+		h.Show( "ScreenSelectMusic" );
+		ScreenSelectMusic *p = h.TopAs<ScreenSelectMusic>();
+		ASSERT_NE( p, nullptr );
+		ASSERT_TRUE( GAMESTATE->IsExtraStage() );
+		for( int i = 0; i < 40 && !( p->GetWheel().GetSelectedSong() && p->GetWheel().GetSelectedSong()->GetDisplayMainTitle() == c.szChoose ); ++i )
+		{
+			h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+			h.Press( PLAYER_1, MENU_BUTTON_RIGHT, IET_RELEASE );
+			h.Frames( 20 );
+		}
+		ASSERT_NE( p->GetWheel().GetSelectedSong(), nullptr );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		ASSERT_TRUE( p->IsChoiceMade() );
+		EXPECT_EQ( p->PickedExtraStageSong(), c.bPicked );
+	}
 }

@@ -108,12 +108,8 @@ int Run( const std::vector<std::string> &args )
 	if( sScreen.empty() )
 		return CoreToolUsage( RUN_USAGE );
 
-	std::vector<char *> argv;
-	for( std::string &s: asArgs )
-		argv.push_back( &s[0] );
-	argv.push_back( nullptr );
 	ClearQuitRequest();
-	StartUpGame( (int) asArgs.size(), argv.data() );
+	StartUpGame( asArgs );
 
 	if( sStyle.empty() && sScreen == "ScreenSelectMusic" && GAMESTATE->GetCurrentStyle() == nullptr )
 		sStyle = "single";
