@@ -261,6 +261,15 @@ static void QuitOnSignal( int )
 	RequestQuit();
 }
 
+void StartUpGame( std::vector<std::string> asArgs )
+{
+	std::vector<char *> argv;
+	for( std::string &s: asArgs )
+		argv.push_back( &s[0] );
+	argv.push_back( nullptr );
+	StartUpGame( (int) asArgs.size(), argv.data() );
+}
+
 void StartUpGame( int argc, char *argv[] )
 {
 	// 1: the arguments, for GetCommandArgument.

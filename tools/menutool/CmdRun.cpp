@@ -1,12 +1,15 @@
 // menutool: a menu screen of the engine started headless, fed menu input
-// frame by frame; prints the screens entered, system messages and the texts
-// the screen shows. With --png-at the engine draws by OpenGL in a window
-// and the named frames are written as pictures.
+// frame by frame; prints the screens entered, system messages, what was
+// asked of the sound manager, the music selection's state as it changes and
+// the texts the screen shows. With --png-at the engine draws by OpenGL in a
+// window and the named frames are written as pictures.
 
 #include "CoreTool.h"
+#include "SelectMusicReport.h"
 #include "ToolHost.h"
 #include "core/global.h"
 #include "actors/BitmapText.h"
+#include "core/RageTimer.h"
 #include "display/RageDisplay.h"
 #include "display/RageSurface.h"
 #include "display/RageSurface_Save_PNG.h"
@@ -19,6 +22,9 @@
 #include "gamestate/GameState.h"
 #include "charts/GameInput.h"
 #include "core/RageLog.h"
+#include "charts/Game.h"
+#include "charts/GameManager.h"
+#include "sound/GameSoundRequestLog.h"
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,8 +32,20 @@
 
 namespace
 {
-const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--pref K=V ...] [--metric G::K=V ...]   "
-	"the screens entered, system messages and shown texts, frame by frame at 1/60 s";
+const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--style NAME] [--pref K=V ...] [--metric G::K=V ...]   "
+	"the screens entered, system messages, sound requests, the music selection's state and shown texts, frame by frame at 1/60 s; "
+	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given)";
+
+int g_iFrame = 0;
+// The program clock and the actors' clock follow the frames, so delays and
+// timers run as they would at 60 frames a second however fast the tool goes.
+int64_t g_iClockUS = 0;
+float g_fActorClock = 0;
+
+void PrintSoundRequest( const CStdString &sRequest )
+{
+	printf( "%d: sound %s\n", g_iFrame, sRequest.c_str() );
+}
 
 struct Press
 {
@@ -138,7 +156,7 @@ void PrintNewFlowLines( std::string &sLastSeen, int iFrame )
 
 int Run( const std::vector<std::string> &args )
 {
-	std::string sScreen;
+	std::string sScreen, sStyle;
 	int iFrames = 60;
 	std::vector<Press> aPresses;
 	std::vector<Shot> aShots;
@@ -153,6 +171,8 @@ int Run( const std::vector<std::string> &args )
 		Shot shot;
 		if( a == "--screen" )
 			sScreen = v;
+		else if( a == "--style" )
+			sStyle = v;
 		else if( a == "--frames" )
 			iFrames = atoi( v.c_str() );
 		else if( a == "--pref" )
@@ -174,20 +194,38 @@ int Run( const std::vector<std::string> &args )
 		asArgs.push_back( "--AllowUnacceleratedRenderer=1" );
 	}
 
-	std::vector<char *> argv;
-	for( std::string &s: asArgs )
-		argv.push_back( &s[0] );
-	argv.push_back( nullptr );
 	ClearQuitRequest();
-	StartUpGame( (int) asArgs.size(), argv.data() );
+	StartUpGame( asArgs );
+
+	if( sStyle.empty() && sScreen == "ScreenSelectMusic" && GAMESTATE->GetCurrentStyle() == nullptr )
+		sStyle = "single";
+	if( !sStyle.empty() )
+	{
+		const Style *pStyle = GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), sStyle );
+		if( pStyle == nullptr )
+		{
+			fprintf( stderr, "no style \"%s\" in game \"%s\"\n", sStyle.c_str(), GAMESTATE->GetCurrentGame()->m_szName );
+			ShutdownGame();
+			return 1;
+		}
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurStyle.Set( pStyle );
+	}
+	SetGameSoundRequestLog( PrintSoundRequest );
+	g_iClockUS = RageTimer::GetMicrosecondsSinceStart();
+	RageTimer::SetNowFn( [] { return g_iClockUS; } );
+	Actor::SetProgramTimeFn( [] { return g_fActorClock; } );
 
 	std::string sLastLogLine = RageLog::GetNumRecentLines() ? RageLog::GetRecentLine( RageLog::GetNumRecentLines() - 1 ) : "";
 	SCREENMAN->SetNewScreen( sScreen );
 	PrintNewFlowLines( sLastLogLine, 0 );
-	CStdString sTop, sMessage;
+	CStdString sTop, sMessage, sReport;
 	int iResult = 0;
 	for( int f = 0; f <= iFrames; ++f )
 	{
+		g_iFrame = f;
 		for( const Press &p: aPresses )
 		{
 			if( p.iFrame != f )
@@ -200,6 +238,8 @@ int Run( const std::vector<std::string> &args )
 			printf( "%d: input P%d %d\n", f, p.pn + 1, (int) p.mb );
 			SCREENMAN->Input( DeviceInput(), IET_FIRST_PRESS, gi, mi, StyleInput() );
 		}
+		g_iClockUS += 16667;
+		g_fActorClock += 1 / 60.0f;
 		SCREENMAN->Update( 1 / 60.0f );
 		PrintNewFlowLines( sLastLogLine, f );
 		for( const Shot &shot: aShots )
@@ -210,6 +250,10 @@ int Run( const std::vector<std::string> &args )
 		if( sNow != sTop )
 			printf( "%d: screen %s\n", f, sNow.c_str() );
 		sTop = sNow;
+		const CStdString sNowReport = SelectMusicReport( SCREENMAN->GetTopScreen() );
+		if( sNowReport != sReport && !sNowReport.empty() )
+			printf( "%d: %s\n", f, sNowReport.c_str() );
+		sReport = sNowReport;
 		if( SCREENMAN->GetCurrentSystemMessage() != sMessage )
 		{
 			sMessage = SCREENMAN->GetCurrentSystemMessage();
@@ -223,7 +267,10 @@ int Run( const std::vector<std::string> &args )
 	}
 	if( SCREENMAN->GetTopScreen() )
 		PrintTexts( SCREENMAN->GetTopScreen(), "  " );
+	SetGameSoundRequestLog( nullptr );
 	ShutdownGame();
+	RageTimer::SetNowFn( nullptr );
+	Actor::SetProgramTimeFn( nullptr );
 	return iResult;
 }
 
