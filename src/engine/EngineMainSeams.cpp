@@ -27,6 +27,7 @@
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
 #include "online/NetworkSyncManager.h"
+#include "results/ScreenEvaluation.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
 #include "sound/GameSoundManager.h"
@@ -124,6 +125,7 @@ void ConnectEngineSeams()
 {
 	GraphicsWindow::SetFocusChangedFn( FocusChanged );
 	GraphicsWindow::SetQuitFn( RequestQuit );
+	ScreenEvaluation::SetSaveScreenshotFn( SaveScreenshot );
 	ThemeManager::SetSystemMessageHook( SystemMessage );
 	ThemeManager::SetSystemMessageNoAnimateHook( SystemMessageNoAnimate );
 	ThemeManager::SetThemeChangedHook( ThemeChanged );
@@ -212,6 +214,7 @@ void DisconnectEngineSeams()
 {
 	GraphicsWindow::SetFocusChangedFn( nullptr );
 	GraphicsWindow::SetQuitFn( nullptr );
+	ScreenEvaluation::SetSaveScreenshotFn( nullptr );
 	ThemeManager::SetSystemMessageHook( nullptr );
 	ThemeManager::SetSystemMessageNoAnimateHook( nullptr );
 	ThemeManager::SetThemeChangedHook( nullptr );
