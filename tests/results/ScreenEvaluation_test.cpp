@@ -5,6 +5,12 @@
 #include "config/PrefsManager.h"
 #include "gamestate/StatsManager.h"
 #include "results/ScreenEvaluation.h"
+#include "charts/Steps.h"
+#include "charts/Style.h"
+#include "gamestate/HighScoreList.h"
+#include "gamestate/Profile.h"
+#include "gamestate/ProfileManager.h"
+#include "songs/Song.h"
 #include "songs/SongManager.h"
 #include <algorithm>
 
@@ -228,4 +234,78 @@ TEST( Evaluation, NextScreen )
 		h.Frames( 120 );
 		EXPECT_EQ( h.Top(), c.szNext ) << c.szNext;
 	}
+}
+
+// A new machine record of P1 goes in under the fill-in name, its place
+// found again after both commits, and shows as "MachineRecord 01".
+TEST( Evaluation, MachineRecordUnderFillInName )
+{
+	MenuHarness h( Metrics() );
+	JoinP1();
+	Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+	Steps *pSteps = pSong->GetAllSteps().at( 0 );
+	GAMESTATE->m_pCurSong.Set( pSong );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSteps );
+	SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_MARVELOUS, 20, 1000000 );
+	h.Show( "SE", 2 );
+	ASSERT_NE( Eval(), nullptr );
+	const HighScoreList &hsl = PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( pSong, pSteps );
+	ASSERT_FALSE( hsl.vHighScores.empty() );
+	EXPECT_EQ( hsl.vHighScores[0].m_sName, "#P1#" );
+	EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), 0 );
+	EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "MachineRecordP1" ), nullptr );
+}
+
+// The summary's category comes from the average meter of the player's own
+// steps (3, 4, 8: b, one play counted); a player without played steps gets
+// no category and no record rather than a division by zero.
+TEST( Evaluation, SummaryCategory )
+{
+	for( bool bLateJoiner: { false, true } )
+	{
+		MenuHarness h( Metrics( { "SE::Type=summary" } ) );
+		JoinP1();
+		Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+		std::vector<Steps *> vpSteps;
+		for( int iMeter: { 3, 4, 8 } )
+		{
+			Steps *p = new Steps;
+			p->SetMeter( iMeter );
+			vpSteps.push_back( p );
+			StageStats ss;
+			ss.StageType = 1;
+			ss.vpPlayedSongs.push_back( pSong );
+			ss.vpPossibleSongs.push_back( pSong );
+			if( !bLateJoiner )
+				ss.m_player[PLAYER_1].vpPlayedSteps.push_back( p );
+			ss.m_player[PLAYER_1].iScore = 1000;
+			STATSMAN->m_vPlayedStageStats.push_back( ss );
+		}
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		const StepsType st = GAMESTATE->GetCurrentStyle()->m_StepsType;
+		if( bLateJoiner )
+			EXPECT_EQ( Eval()->GetRankingCategory( PLAYER_1 ), RANKING_INVALID );
+		else
+		{
+			EXPECT_EQ( Eval()->GetRankingCategory( PLAYER_1 ), RANKING_B );
+			EXPECT_EQ( PROFILEMAN->GetMachineProfile()->GetCategoryHighScoreList( st, RANKING_B ).iNumTimesPlayed, 1 );
+		}
+		h.Show( "SNext", 2 );
+		for( Steps *p: vpSteps )
+			delete p;
+	}
+}
+
+// Made-up data for a look at the screen; with score saving off the records
+// still read as first place.
+TEST( Evaluation, ScreenTestMode )
+{
+	MenuHarness h( Metrics(), { "ScreenTestMode=1" } );
+	GAMESTATE->m_SongOptions.m_bSaveScore = false;
+	h.Show( "SE", 30 );
+	ASSERT_NE( Eval(), nullptr );
+	EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), 0 );
+	EXPECT_EQ( Eval()->GetPersonalRecordIndex( PLAYER_2 ), 0 );
+	EXPECT_EQ( PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( GAMESTATE->m_pCurSong.Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() ).vHighScores.size(), 0u );
 }
