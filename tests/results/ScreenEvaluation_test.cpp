@@ -7,6 +7,7 @@
 #include "results/ScreenEvaluation.h"
 #include "charts/Steps.h"
 #include "charts/Style.h"
+#include "files/RageFile.h"
 #include "gamestate/HighScoreList.h"
 #include "gamestate/Profile.h"
 #include "gamestate/ProfileManager.h"
@@ -308,4 +309,58 @@ TEST( Evaluation, ScreenTestMode )
 	EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), 0 );
 	EXPECT_EQ( Eval()->GetPersonalRecordIndex( PLAYER_2 ), 0 );
 	EXPECT_EQ( PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( GAMESTATE->m_pCurSong.Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() ).vHighScores.size(), 0u );
+}
+
+namespace
+{
+std::vector<int> g_viShotIndexes;
+bool g_bShotFails = false;
+// Stands in for the engine's picture saving: writes a small file under the
+// next free name the real one would pick.
+CStdString FakeShot( const CStdString &sDir, bool bCompressed, bool bMakeSignature, int iIndex )
+{
+	g_viShotIndexes.push_back( iIndex );
+	if( g_bShotFails )
+		return CStdString();
+	RageFile f;
+	if( !f.Open( sDir + "screen00004.jpg", RageFile::WRITE ) )
+		return CStdString();
+	f.Write( "not really a picture" );
+	return "screen00004.jpg";
+}
+}
+
+// The screenshot code saves into the local profile's "Screenshots/" under
+// the next free number (-1), listed with its digest; a second code of the
+// same player goes on to the base handling; a failed save lists nothing
+// and still uses up the player's one shot.
+TEST( Evaluation, ScreenshotIntoProfile )
+{
+	for( bool bFails: { false, true } )
+	{
+		MenuHarness h( Metrics( { "CodeDetector::SaveScreenshot1=Left,Right" } ) );
+		ASSERT_TRUE( PROFILEMAN->CreateLocalProfile( "Shooter" ) );
+		PREFSMAN->m_sDefaultLocalProfileIDP1.Set( "00000000" );
+		JoinP1();
+		ASSERT_TRUE( PROFILEMAN->LoadLocalProfileFromMachine( PLAYER_1 ) );
+		g_viShotIndexes.clear();
+		g_bShotFails = bFails;
+		ScreenEvaluation::SetSaveScreenshotFn( FakeShot );
+		h.Show( "SE", 60 );
+		ASSERT_NE( Eval(), nullptr );
+		h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
+		EXPECT_TRUE( Eval()->ScreenshotTaken( PLAYER_1 ) );
+		h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
+		EXPECT_EQ( g_viShotIndexes, std::vector<int>{ -1 } );
+		const std::vector<Screenshot> &v = PROFILEMAN->GetProfile( PLAYER_1 )->m_vScreenshots;
+		if( bFails )
+			EXPECT_TRUE( v.empty() );
+		else
+		{
+			ASSERT_EQ( v.size(), 1u );
+			EXPECT_EQ( v[0].sFileName, "screen00004.jpg" );
+			EXPECT_EQ( v[0].sMD5.size(), 32u );
+		}
+		ScreenEvaluation::SetSaveScreenshotFn( nullptr );
+	}
 }
