@@ -364,3 +364,16 @@ TEST( Evaluation, ScreenshotIntoProfile )
 		ScreenEvaluation::SetSaveScreenshotFn( nullptr );
 	}
 }
+
+// The tool plays a stage through the score keeper: 5TH, meter 7, three
+// Marvelous taps shows 40000000 plus the first tenth of the Tier01 bonus
+// 1.5 s in, and the full-combo award.
+TEST( Evaluation, MenuToolStage )
+{
+	int iExit = -1;
+	const std::string sOut = RunTool( "menutool", "run --screen ScreenEvaluationStage --stage 'meter=7 M M M' --frames 100 "
+		"--metric ScreenEvaluationStage::ShowBannerArea=0 --pref ScoringType=1", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	EXPECT_NE( sOut.find( "text ScoreNumberP1 \" 41000033\"" ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "name \"#P1#\", per-difficulty award FullComboMarvelouses" ), std::string::npos ) << sOut;
+}
