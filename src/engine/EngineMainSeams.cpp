@@ -27,6 +27,7 @@
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
 #include "online/NetworkSyncManager.h"
+#include "results/ScreenEvaluation.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
 #include "charts/Style.h"
@@ -126,6 +127,7 @@ void ConnectEngineSeams()
 {
 	GraphicsWindow::SetFocusChangedFn( FocusChanged );
 	GraphicsWindow::SetQuitFn( RequestQuit );
+	ScreenEvaluation::SetSaveScreenshotFn( SaveScreenshot );
 	ThemeManager::SetSystemMessageHook( SystemMessage );
 	ThemeManager::SetSystemMessageNoAnimateHook( SystemMessageNoAnimate );
 	ThemeManager::SetThemeChangedHook( ThemeChanged );
@@ -236,6 +238,7 @@ void DisconnectEngineSeams()
 {
 	GraphicsWindow::SetFocusChangedFn( nullptr );
 	GraphicsWindow::SetQuitFn( nullptr );
+	ScreenEvaluation::SetSaveScreenshotFn( nullptr );
 	ThemeManager::SetSystemMessageHook( nullptr );
 	ThemeManager::SetSystemMessageNoAnimateHook( nullptr );
 	ThemeManager::SetThemeChangedHook( nullptr );

@@ -13,9 +13,11 @@
 #include "config/PrefsManager.h"
 #include "core/PlayerNumber.h"
 #include "core/RageTimer.h"
+#include "gamestate/Awards.h"
 #include "gamestate/PlayerState.h"
 #include "gamestate/SongOptions.h"
 #include "themes/NotifyingValue.h"
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -233,6 +235,9 @@ public:
 	float m_fTugLifePercentP1 = 0.5f;
 	bool m_bGoalComplete[NUM_PLAYERS];
 	bool m_bStatsCommitted = false;
+	// The awards the results screens gave each player this game, oldest first.
+	std::deque<PerDifficultyAward> m_vLastPerDifficultyAwards[NUM_PLAYERS];
+	std::deque<PeakComboAward> m_vLastPeakComboAwards[NUM_PLAYERS];
 	SongOptions m_SongOptions;
 	SongOptions m_StoredSongOptions;
 	bool m_bAllowExtraStage2 = true;
