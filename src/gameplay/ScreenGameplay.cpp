@@ -168,6 +168,16 @@ void ScreenGameplay::Init()
 
 	m_bCtrlHeld = false;
 	m_bLifeBarsForced = false;
+	m_bEasterEggLights = false;
+	m_CabinetLightsNoteData.Init();
+	if( PREFSMAN->m_bHBTConnected )
+	{
+		for( auto &a: m_fPadLampLevels )
+			for( float &f: a )
+				f = 0;
+		if( PADLAMPS().SetMode )
+			PADLAMPS().SetMode( 1 );
+	}
 	if( !GAMESTATE->m_bDemonstrationOrJukebox && MEMCARDMAN )
 		MEMCARDMAN->PauseMountingThread( 99999 );
 
@@ -1358,6 +1368,9 @@ void ScreenGameplay::Update( float fDeltaTime )
 	UpdateAheadBehind();
 	PlayAssistTicks();
 	UpdateLights();
+	if( PREFSMAN->m_bHBTConnected && PADLAMPS().GetMode && PADLAMPS().GetMode() == 1 )
+		UpdatePadLamps( fDeltaTime );
+	SendNoteCrossingMessages();
 
 	const OnlineHooks &online = ONLINEHOOKS();
 	if( online.Connected() )
