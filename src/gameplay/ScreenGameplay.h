@@ -60,6 +60,13 @@ public:
 
 	virtual void InitSongQueues();
 
+	// Cabinet lights from a lights chart, game-button lights from the
+	// playfields, pad lamps and the theme's crossing messages.
+	virtual void LoadLights();
+	virtual void UpdateLights();
+	void UpdatePadLamps( float fDeltaTime );
+	void SendNoteCrossingMessages();
+
 	void PauseGame( bool bPause, int iController = 3 );
 	void CancelGiveUp( bool bShowText );
 	void BackOutOfGameplay();
@@ -144,12 +151,6 @@ protected:
 	void PlaceSlot( int iSlot );
 	void ResetMetersAndDisplays( PlayerNumber pn );
 	void HandleFailing( float fDeltaTime );
-	// Cabinet lights from a lights chart, game-button lights from the
-	// playfields, pad lamps and the theme's crossing messages.
-	virtual void LoadLights();
-	virtual void UpdateLights();
-	void UpdatePadLamps( float fDeltaTime );
-	void SendNoteCrossingMessages();
 
 	Player m_Player[NUM_SLOTS];
 	LifeMeter *m_pLifeMeter[NUM_PLAYERS];
