@@ -28,6 +28,13 @@ AutoScreenMessage( SM_Ready );
 AutoScreenMessage( SM_GoToStateAfterCleared );
 AutoScreenMessage( SM_GoToScreenAfterBack );
 
+static ScreenGameplayMultiplayer::SlotStatsFn g_SlotStatsFn;
+
+void ScreenGameplayMultiplayer::SetSlotStatsFn( SlotStatsFn fn )
+{
+	g_SlotStatsFn = std::move( fn );
+}
+
 ScreenGameplayMultiplayer::ScreenGameplayMultiplayer( const CStdString &sName ): Screen( sName )
 {
 	for( int i = 0; i < NUM_SLOTS; ++i )
@@ -404,6 +411,9 @@ void ScreenGameplayMultiplayer::FinishStage( bool bBackedOut )
 	}
 	if( !bBackedOut )
 		STATSMAN->m_vPlayedStageStats.push_back( STATSMAN->m_CurStageStats );
+	if( g_SlotStatsFn )
+		for( int i = 0; i < NUM_SLOTS; ++i )
+			g_SlotStatsFn( i, m_PlayerStageStats[i] );
 	GAMESTATE->RestoreSelectedOptions();
 }
 

@@ -16,6 +16,7 @@
 #include "gameplay/Player.h"
 #include "gamestate/PlayerStageStats.h"
 #include "gamestate/PlayerState.h"
+#include <functional>
 #include <vector>
 
 class ScoreDisplay;
@@ -50,6 +51,10 @@ public:
 	int GetInitCount( int iSlot ) const { return iSlot < 0 ? m_iLeadingInits : m_iSlotInits[iSlot]; }
 
 	float StartSongMusic( float fMinTimeToNotes, float fMinTimeToMusic );
+
+	// Hears each slot's statistics as the stage finishes (tools print them).
+	using SlotStatsFn = std::function<void( int iSlot, const PlayerStageStats &pss )>;
+	static void SetSlotStatsFn( SlotStatsFn fn );
 
 private:
 	void LoadNextSong();
