@@ -15,20 +15,31 @@ struct GameplayBench: GameplayScreen::Fixture
 {
 	void TestBody() override {}
 };
-}
 
-static void BM_GameplayFrameTwoPlayers( benchmark::State &state )
+// 2000 quarter-beat taps from beat 4.
+void LoadLongChart( GameplayBench &stage )
 {
-	GameplayBench stage;
 	stage.m_Chart.ClearAll();
 	for( int i = 0; i < 2000; ++i )
 		stage.AddTap( i % 4, 4 + i * 0.25f );
 	stage.m_Song.m_fLastBeat = 4 + 1999 * 0.25f;
 	stage.m_Song.m_fMusicLengthSeconds = stage.m_Song.m_fLastBeat / 2 + 2;
+}
+
+void JoinTwoPlayers( GameplayBench &stage )
+{
 	GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "versus" ) );
 	GAMESTATE->m_bSideIsJoined[PLAYER_2] = true;
 	stage.AddSteps( PLAYER_1 );
 	stage.AddSteps( PLAYER_2 );
+}
+}
+
+static void BM_GameplayFrameTwoPlayers( benchmark::State &state )
+{
+	GameplayBench stage;
+	LoadLongChart( stage );
+	JoinTwoPlayers( stage );
 	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
 	GAMESTATE->m_SongOptions.m_FailType = SongOptions::FAIL_OFF;
 	auto Start = [&]() {
@@ -57,15 +68,8 @@ BENCHMARK( BM_GameplayFrameTwoPlayers )->Unit( benchmark::kMicrosecond );
 static void BM_GameplayLightsAndCrossingMessages( benchmark::State &state )
 {
 	GameplayBench stage;
-	stage.m_Chart.ClearAll();
-	for( int i = 0; i < 2000; ++i )
-		stage.AddTap( i % 4, 4 + i * 0.25f );
-	stage.m_Song.m_fLastBeat = 4 + 1999 * 0.25f;
-	stage.m_Song.m_fMusicLengthSeconds = stage.m_Song.m_fLastBeat / 2 + 2;
-	GAMESTATE->m_pCurStyle.Set( GAMEMAN->GameAndStringToStyle( GAMESTATE->m_pCurGame, "versus" ) );
-	GAMESTATE->m_bSideIsJoined[PLAYER_2] = true;
-	stage.AddSteps( PLAYER_1 );
-	stage.AddSteps( PLAYER_2 );
+	LoadLongChart( stage );
+	JoinTwoPlayers( stage );
 	// The song's own chart, for the lights chart.
 	Steps *pSongSteps = new Steps;
 	pSongSteps->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
@@ -100,11 +104,7 @@ BENCHMARK( BM_GameplayLightsAndCrossingMessages )->Unit( benchmark::kMicrosecond
 static void BM_GameplayMultiplayerFrame( benchmark::State &state )
 {
 	GameplayBench stage;
-	stage.m_Chart.ClearAll();
-	for( int i = 0; i < 2000; ++i )
-		stage.AddTap( i % 4, 4 + i * 0.25f );
-	stage.m_Song.m_fLastBeat = 4 + 1999 * 0.25f;
-	stage.m_Song.m_fMusicLengthSeconds = stage.m_Song.m_fLastBeat / 2 + 2;
+	LoadLongChart( stage );
 	stage.AddSteps( PLAYER_1 );
 	stage.SetMetrics( "[ScreenGameplayMultiplayer]\nNextScreen=ScreenAfter\nPrevScreen=ScreenBefore\n" );
 	auto Multi = [] { return dynamic_cast<ScreenGameplayMultiplayer *>( SCREENMAN ? SCREENMAN->GetTopScreen() : nullptr ); };

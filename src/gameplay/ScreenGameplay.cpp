@@ -142,6 +142,28 @@ ScreenGameplay::ScreenGameplay( const CStdString &sName ):
 	m_GiveUpTimer.SetZero();
 }
 
+ScoreDisplay *ScreenGameplay::MakeScoreDisplay( bool bLifeTime )
+{
+	switch( GAMESTATE->m_PlayMode )
+	{
+	case PLAY_MODE_REGULAR:
+	case PLAY_MODE_NONSTOP:
+	case PLAY_MODE_BATTLE:
+	case PLAY_MODE_RAVE:
+		if( PREFSMAN->m_bPercentageScoring )
+			return new ScoreDisplayPercentage;
+		return new ScoreDisplayNormal;
+	case PLAY_MODE_ONI:
+	case PLAY_MODE_ENDLESS:
+		if( bLifeTime )
+			return new ScoreDisplayLifeTime;
+		return new ScoreDisplayOni;
+	default:
+		FAIL_M( ssprintf( "PlayMode %d", (int) GAMESTATE->m_PlayMode ) );
+	}
+	return nullptr;
+}
+
 void ScreenGameplay::Refuse( const CStdString &sWhy )
 {
 	if( LOG )
@@ -391,28 +413,7 @@ void ScreenGameplay::Init()
 	const bool bShowScoreInRave = THEME->GetMetricB( GetName(), "ShowScoreInRave" );
 	FOREACH_EnabledPlayer( pn )
 	{
-		ScoreDisplay *pSD = nullptr;
-		switch( GAMESTATE->m_PlayMode )
-		{
-		case PLAY_MODE_REGULAR:
-		case PLAY_MODE_NONSTOP:
-		case PLAY_MODE_BATTLE:
-		case PLAY_MODE_RAVE:
-			if( PREFSMAN->m_bPercentageScoring )
-				pSD = new ScoreDisplayPercentage;
-			else
-				pSD = new ScoreDisplayNormal;
-			break;
-		case PLAY_MODE_ONI:
-		case PLAY_MODE_ENDLESS:
-			if( GAMESTATE->m_SongOptions.m_LifeType == SongOptions::LIFE_TIME )
-				pSD = new ScoreDisplayLifeTime;
-			else
-				pSD = new ScoreDisplayOni;
-			break;
-		default:
-			FAIL_M( ssprintf( "PlayMode %d", (int) GAMESTATE->m_PlayMode ) );
-		}
+		ScoreDisplay *pSD = MakeScoreDisplay( GAMESTATE->m_SongOptions.m_LifeType == SongOptions::LIFE_TIME );
 		pSD->Init( GAMESTATE->m_pPlayerState[pn] );
 		pSD->SetName( ssprintf( "ScoreP%d", pn + 1 ) );
 		pSD->SetEffectClock( CLOCK_BGM_BEAT );

@@ -102,6 +102,9 @@ public:
 	// A player's stage statistics as "NAME VALUE" lines, as the trace ends
 	// with them and "gametool play" prints them.
 	static std::vector<CStdString> DescribeStats( const PlayerStageStats &pss );
+	// The score display of the game state's play mode; bLifeTime: the
+	// life-time kind in oni and endless.
+	static ScoreDisplay *MakeScoreDisplay( bool bLifeTime );
 	// Blinks ("blink cabinet L S", "blink button C B S") and pad-lamp values
 	// ("lamp P N V") go into the trace too.
 	static void SetTraceLights( bool b );

@@ -1,5 +1,7 @@
 #include "core/global.h"
 #include "gameplay/ScreenGameplayMultiplayer.h"
+#include "gameplay/ScoreDisplay.h"
+#include "gameplay/ScreenGameplay.h"
 #include "actors/ActorUtil.h"
 #include "charts/NoteDataUtil.h"
 #include "charts/Steps.h"
@@ -8,9 +10,6 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "engine/ScreenManager.h"
-#include "gameplay/ScoreDisplayNormal.h"
-#include "gameplay/ScoreDisplayOni.h"
-#include "gameplay/ScoreDisplayPercentage.h"
 #include "gamestate/GameState.h"
 #include "gamestate/ScoreKeeperMAX2.h"
 #include "gamestate/StatsManager.h"
@@ -165,25 +164,8 @@ void ScreenGameplayMultiplayer::Init()
 
 	for( int i = 0; i < NUM_SLOTS; ++i )
 	{
-		ScoreDisplay *pSD = nullptr;
-		switch( GAMESTATE->m_PlayMode )
-		{
-		case PLAY_MODE_REGULAR:
-		case PLAY_MODE_NONSTOP:
-		case PLAY_MODE_BATTLE:
-		case PLAY_MODE_RAVE:
-			if( PREFSMAN->m_bPercentageScoring )
-				pSD = new ScoreDisplayPercentage;
-			else
-				pSD = new ScoreDisplayNormal;
-			break;
-		case PLAY_MODE_ONI:
-		case PLAY_MODE_ENDLESS:
-			pSD = new ScoreDisplayOni;
-			break;
-		default:
-			FAIL_M( ssprintf( "PlayMode %d", (int) GAMESTATE->m_PlayMode ) );
-		}
+		// No life-time kind here: there is no life meter.
+		ScoreDisplay *pSD = ScreenGameplay::MakeScoreDisplay( false );
 		pSD->Init( &m_PlayerState[i] );
 		pSD->SetName( ssprintf( "ScoreP%d", i + 1 ) );
 		ActorUtil::SetXYFromMetrics( pSD, GetName() );
