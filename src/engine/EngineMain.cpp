@@ -42,6 +42,7 @@
 #include "display/RageDisplay.h"
 #include "display/RageTextureManager.h"
 #include "engine/ScreenManager.h"
+#include "gameplay/ScreenGameplay.h"
 #include "input/CodeDetector.h"
 #include "input/InputFilter.h"
 #include "input/InputMapper.h"
@@ -411,6 +412,10 @@ void StartUpGame( int argc, char *argv[] )
 	{
 		HBT = new InputHandler_HBT;
 		INPUTMAN->AddHandler( HBT );
+		ScreenGameplay::PadLamps &lamps = ScreenGameplay::PADLAMPS();
+		lamps.SetLamp = []( int iPlayer, int iLamp, int iValue ) { if( HBT ) HBT->SetLamp( iPlayer, iLamp, iValue ); };
+		lamps.GetMode = []() { return HBT ? HBT->m_iLightsMode : 0; };
+		lamps.SetMode = []( int iMode ) { if( HBT ) HBT->m_iLightsMode = iMode; };
 	}
 
 	// 28: the font manager, then the screens (shared sounds, overlay

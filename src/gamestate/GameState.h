@@ -158,11 +158,16 @@ public:
 	void RestoreSelectedOptions();
 	bool PlayerIsUsingModifier( int iSlot, const CStdString &sModifier ) const;
 	void LaunchAttack( int iSlot, const Attack &a );
+	// The same on a player state the game state does not hold (the slots of
+	// the sixteen-pad screen).
+	void LaunchAttack( PlayerState *ps, const Attack &a );
 	void RebuildPlayerOptionsFromActiveAttacks( int iSlot );
+	void RebuildPlayerOptionsFromActiveAttacks( PlayerState *ps );
 	void RemoveActiveAttacksForPlayer( int iSlot, int level = NUM_ATTACK_LEVELS );
 	void RemoveAllActiveAttacks();
 	void EndActiveAttacksForPlayer( int iSlot );
 	int GetSumOfActiveAttackLevels( int iSlot ) const;
+	static int GetSumOfActiveAttackLevels( const PlayerState *ps );
 	void RemoveAllInventory();
 	void ResetNoteSkins();
 	void ResetNoteSkinsForPlayer( int iSlot );

@@ -120,7 +120,7 @@ TEST_F( GameplayReplayTest, ASeededCpuRunFollowsTheFlowJudgesEveryCellOnceAndRep
 			++iJudged;
 			cells.insert( s.substr( 0, s.rfind( ' ' ) ) );
 		}
-	EXPECT_EQ( iJudged, 112 ); // 111 taps and the mine
+	EXPECT_EQ( iJudged, 121 ); // 111 taps and the mine, then the frame records: a tap, two mines, six heads
 	EXPECT_EQ( (int) cells.size(), iJudged );
 	EXPECT_EQ( Play( PC_CPU, "", 7 ), v );
 	EXPECT_NE( Play( PC_CPU, "", 8 ), v );
