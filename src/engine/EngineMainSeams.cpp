@@ -26,6 +26,7 @@
 #include "input/CodeDetector.h"
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
+#include "menus/ConfOptionTable.h"
 #include "online/NetworkSyncManager.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
@@ -206,6 +207,9 @@ void ConnectEngineSeams()
 			NOTESKIN->LoadSkinsForGame( GAMESTATE->m_pCurGame );
 		CodeDetector::LoadFromMetrics( "" );
 	};
+	ResetOptionsEffects();
+	OPTIONSEFFECTS().SwitchGame = SwitchCurrentGame;
+	OPTIONSEFFECTS().SaveGamePrefsToDisk = [] { SaveGamePrefsToDisk(); };
 }
 
 void DisconnectEngineSeams()
@@ -233,4 +237,5 @@ void DisconnectEngineSeams()
 	INPUTHOOKS() = InputHooks();
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();
+	ResetOptionsEffects();
 }
