@@ -59,12 +59,13 @@ struct OptionScreens: testing::Test
 	ScreenOptionsMaster *Screen() { return h->TopAs<ScreenOptionsMaster>(); }
 	void Press( MenuButton mb, PlayerNumber pn = PLAYER_1 ) { h->Press( pn, mb ); h->Frames( 2 ); }
 	// Down to the exit row and Start, then the out transition.
-	void Leave( PlayerNumber pn = PLAYER_1 )
+	void Leave( PlayerNumber pn = PLAYER_1, int iFrames = 240 )
 	{
-		while( Screen() && Screen()->GetCurrentRow( pn ) < Screen()->GetNumRows() - 1 )
+		ScreenOptions *p = h->TopAs<ScreenOptions>();
+		while( p && p->GetCurrentRow( pn ) < p->GetNumRows() - 1 )
 			Press( MENU_BUTTON_DOWN, pn );
 		Press( MENU_BUTTON_START, pn );
-		h->Frames( 240 );
+		h->Frames( iFrames );
 	}
 };
 }
@@ -170,7 +171,63 @@ TEST_F( OptionScreens, Profiles )
 	EXPECT_EQ( p->GetRow( 0 ).GetSharedFirstSelection( true ), 0 ) << "a missing ID reads as -NONE-";
 	EXPECT_EQ( p->GetRow( 0 ).GetRowDef().choices, ( std::vector<CStdString>{ "-NONE-", "Bob" } ) );
 	Press( MENU_BUTTON_RIGHT );
+	EXPECT_EQ( p->GetRow( 0 ).GetSharedFirstSelection( true ), 1 );
 	Leave();
+	EXPECT_EQ( h->Top(), "ScreenOptionsMenu" );
 	EXPECT_EQ( PREFSMAN->m_sDefaultLocalProfileIDP1.Get(), "00000000" );
 	EXPECT_NE( h->Home().ReadFile( "Data/Trevalion.ini" ).find( "DefaultLocalProfileIDP1=00000000" ), std::string::npos );
+}
+
+// The default theme's option screens build, and their conf lines hold the 80
+// rows between them.
+TEST_F( OptionScreens, DefaultThemeScreens )
+{
+	Start( {}, { PLAYER_1 }, "ScreenOptionsMenu" );
+	ASSERT_NE( Screen(), nullptr );
+	EXPECT_EQ( Screen()->GetRow( 0 ).GetRowDef().choices.size(), 6u );
+	int iConfRows = 0;
+	for( const char *sz: { "ScreenGameOptions", "ScreenMachineOptions", "ScreenGraphicOptions", "ScreenSoundOptions", "ScreenAppearanceOptions" } )
+	{
+		h->Show( sz, 30, false );
+		ASSERT_NE( Screen(), nullptr ) << sz;
+		iConfRows += Screen()->GetNumRows() - 1;
+	}
+	EXPECT_EQ( iConfRows, 80 );
+
+	// Start on "Machine" goes there, not to NextScreen.
+	h->Show( "ScreenOptionsMenu", 60, false );
+	Press( MENU_BUTTON_RIGHT );
+	Press( MENU_BUTTON_START );
+	h->Frames( 240 );
+	EXPECT_EQ( h->Top(), "ScreenMachineOptions" );
+}
+
+TEST_F( OptionScreens, PlayerOptionsShowSongOptions )
+{
+	struct { int iShow; bool bStartWhileLeaving; const char *szNext; } aCases[] = {
+		{ 0, true, "ScreenGameplay" }, { 1, false, "ScreenSongOptions" }, { -1, false, "ScreenGameplay" }, { -1, true, "ScreenSongOptions" },
+	};
+	for( const auto &c: aCases )
+	{
+		Start( { "ScreenGameplay::Class=ScreenRecording", "ScreenSongOptions::Class=ScreenRecording" }, { PLAYER_1 }, "ScreenHarnessIdle" );
+		PREFSMAN->m_iShowSongOptions.Set( c.iShow );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		h->Show( "ScreenPlayerOptions", 90, false );
+		ScreenPlayerOptions *p = h->TopAs<ScreenPlayerOptions>();
+		ASSERT_NE( p, nullptr );
+		EXPECT_EQ( p->GetAskMode(), c.iShow == -1 );
+		Press( MENU_BUTTON_START );
+		EXPECT_EQ( p->GetGoToSongOptions(), c.iShow == 1 ) << "a Start before leaving selects nothing";
+		Leave( PLAYER_1, 10 );
+		ASSERT_EQ( h->TopAs<ScreenPlayerOptions>(), p ) << "leaving takes the out transition";
+		if( c.bStartWhileLeaving )
+		{
+			Press( MENU_BUTTON_START );
+			EXPECT_EQ( p->GetGoToSongOptions(), c.iShow != 0 );
+			Press( MENU_BUTTON_START );
+			EXPECT_EQ( p->GetGoToSongOptions(), c.iShow != 0 ) << "more presses change nothing";
+		}
+		h->Frames( 400 );
+		EXPECT_EQ( h->Top(), c.szNext ) << "ShowSongOptions " << c.iShow;
+	}
 }
