@@ -6,6 +6,8 @@
 #include "menus/ScreenPlayerOptions.h"
 #include "menus/ScreenProfileOptions.h"
 #include "gamestate/ProfileManager.h"
+#include "engine/ScreenPrompt.h"
+#include "engine/ScreenTextEntry.h"
 #include <memory>
 
 // The metric-built option screens on the default theme, through the menu
@@ -230,4 +232,57 @@ TEST_F( OptionScreens, PlayerOptionsShowSongOptions )
 		h->Frames( 400 );
 		EXPECT_EQ( h->Top(), c.szNext ) << "ShowSongOptions " << c.iShow;
 	}
+}
+
+// With player 2 alone, player 2's row and focus pick the screen.
+TEST_F( OptionScreens, SecondPlayerAlonePicksTheScreen )
+{
+	std::vector<std::string> v = Master( "list,OptionsMenu", "", "" );
+	v.push_back( "ScreenOM::ShowExitRow=0" );
+	v.push_back( "ScreenMachineOptions::Class=ScreenRecording" );
+	Start( v, { PLAYER_2 } );
+	Press( MENU_BUTTON_RIGHT, PLAYER_2 );
+	Press( MENU_BUTTON_START, PLAYER_2 );
+	h->Frames( 240 );
+	EXPECT_EQ( h->Top(), "ScreenMachineOptions" );
+}
+
+// Create, rename and delete answered as the text entry and prompt would.
+TEST_F( OptionScreens, ProfileChanges )
+{
+	Start( {}, { PLAYER_1 }, "ScreenProfileOptions" );
+	auto Answer = [this]( const char *szMessage, const char *szAnswer, bool bCancelled ) {
+		ScreenTextEntry::s_sLastAnswer = szAnswer;
+		ScreenTextEntry::s_bCancelledLast = bCancelled;
+		SCREENMAN->GetTopScreen()->HandleScreenMessage( ScreenMessageHelpers::ToScreenMessage( szMessage ) );
+		h->Frames( 30 );
+	};
+	auto Names = [] { std::vector<CStdString> v; PROFILEMAN->GetLocalProfileDisplayNames( v ); return v; };
+	Answer( "SM_DoneCreating", "Bob", true );
+	Answer( "SM_DoneCreating", "   ", false );
+	EXPECT_TRUE( Names().empty() ) << "cancelled and blank create nothing";
+	Answer( "SM_DoneCreating", "Bob", false );
+	EXPECT_EQ( Names(), std::vector<CStdString>{ "Bob" } );
+	std::vector<CStdString> vsIDs;
+	PROFILEMAN->GetLocalProfileIDs( vsIDs );
+	EXPECT_EQ( vsIDs, std::vector<CStdString>{ "00000000" } );
+	ScreenOptions *p = h->TopAs<ScreenOptions>();
+	ASSERT_NE( p, nullptr );
+	EXPECT_EQ( p->GetRow( ScreenProfileOptions::PO_RENAME ).GetRowDef().choices.size(), 2u ) << "reloaded with the new list";
+
+	p->GetRow( ScreenProfileOptions::PO_RENAME ).SelectOnlyShared( 1 );
+	Answer( "SM_DoneRenaming", "", false );
+	EXPECT_EQ( Names(), std::vector<CStdString>{ "Bob" } ) << "an empty name is refused";
+	Answer( "SM_DoneRenaming", "Ann", false );
+	EXPECT_EQ( Names(), std::vector<CStdString>{ "Ann" } );
+
+	p = h->TopAs<ScreenOptions>();
+	p->GetRow( ScreenProfileOptions::PO_DELETE ).SelectOnlyShared( 1 );
+	ScreenPrompt::s_LastAnswer = ANSWER_NO;
+	SCREENMAN->GetTopScreen()->HandleScreenMessage( ScreenMessageHelpers::ToScreenMessage( "SM_DoneDeleting" ) );
+	EXPECT_EQ( Names().size(), 1u );
+	ScreenPrompt::s_LastAnswer = ANSWER_YES;
+	SCREENMAN->GetTopScreen()->HandleScreenMessage( ScreenMessageHelpers::ToScreenMessage( "SM_DoneDeleting" ) );
+	h->Frames( 30 );
+	EXPECT_TRUE( Names().empty() );
 }
