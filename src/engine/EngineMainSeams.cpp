@@ -26,6 +26,7 @@
 #include "input/CodeDetector.h"
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
+#include "menus/ConfOptionTable.h"
 #include "online/NetworkSyncManager.h"
 #include "results/ScreenEvaluation.h"
 #include "songs/SongManager.h"
@@ -232,6 +233,9 @@ void ConnectEngineSeams()
 			NOTESKIN->LoadSkinsForGame( GAMESTATE->m_pCurGame );
 		CodeDetector::LoadFromMetrics( "" );
 	};
+	ResetOptionsEffects();
+	OPTIONSEFFECTS().SwitchGame = SwitchCurrentGame;
+	OPTIONSEFFECTS().SaveGamePrefsToDisk = [] { SaveGamePrefsToDisk(); };
 }
 
 void DisconnectEngineSeams()
@@ -264,4 +268,5 @@ void DisconnectEngineSeams()
 	INPUTHOOKS() = InputHooks();
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();
+	ResetOptionsEffects();
 }
