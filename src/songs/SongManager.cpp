@@ -509,6 +509,7 @@ void SongManager::FreeSongs()
 		delete p;
 	m_vpDiskSongs.clear();
 	m_vpSongs.clear();
+	ForgetSongsOfGroup();
 	for( auto &v: m_vpBestSongs )
 		v.clear();
 	m_vpShuffledSongs.clear();
