@@ -55,6 +55,18 @@ NoteData::iterator NoteData::SetTapNote( int iTrack, iterator hint, int iRow, co
 	return m_TapNotes[iTrack].insert_or_assign( hint, iRow, tn );
 }
 
+void NoteData::AppendTapNote( int iTrack, int iRow, const TapNote &tn )
+{
+	ASSERT( tn.type != TapNote::empty && iRow >= 0 );
+	TrackMap &track = m_TapNotes[iTrack];
+	if( !track.empty() && std::prev( track.end() )->first >= iRow )
+	{
+		track.insert_or_assign( iRow, tn );
+		return;
+	}
+	track.emplace_hint( track.end(), iRow, tn );
+}
+
 void NoteData::AddHoldNote( int iTrack, int iStartRow, int iEndRow, TapNote tn )
 {
 	ASSERT( iStartRow >= 0 && iEndRow >= iStartRow );

@@ -54,6 +54,9 @@ public:
 	iterator GetTrackEnd( int iTrack ) { return m_TapNotes[iTrack].end(); }
 	// Stores a non-empty cell; O(1) when hint is the first cell after iRow.
 	iterator SetTapNote( int iTrack, iterator hint, int iRow, const TapNote &tn );
+	// SetTapNote for a row past the track's last cell, as a reader placing
+	// rows in order does: one position check, not two.
+	void AppendTapNote( int iTrack, int iRow, const TapNote &tn );
 	// Erases the cell; returns the next.
 	iterator EraseTapNote( int iTrack, iterator it ) { return m_TapNotes[iTrack].erase( it ); }
 

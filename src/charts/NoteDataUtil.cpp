@@ -128,7 +128,7 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 			out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
 			aOpenHold[t] = -1;
 		}
-		out.SetTapNote( t, out.GetTrackEnd( t ), iRow, *pNote );
+		out.AppendTapNote( t, iRow, *pNote );
 		if( pNote->type == TapNote::hold_head )
 			aOpenHold[t] = iRow;
 	};

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "files/FilenameDB.h"
+#include <mutex>
 
 bool WildcardMatch( const char *szPattern, const char *szText )
 {
@@ -60,7 +61,7 @@ const FileDBEntry *FileSet::Find( const CStdString &sName ) const
 	return pFolded;
 }
 
-FilenameDB::FilenameDB(): m_Mutex( "FilenameDB" )
+FilenameDB::FilenameDB()
 {
 }
 
@@ -70,17 +71,60 @@ FilenameDB::~FilenameDB()
 		delete it.second;
 }
 
+void FilenameDB::AddFileSet( const CStdString &sKey, FileSet *pSet )
+{
+	m_Dirs[sKey] = pSet;
+	m_DirIndex[sKey] = pSet;
+}
+
 // Keys are the folder's path without the leading "/", spelled as the source
 // spells it; the root is "".
-FileSet &FilenameDB::GetFileSet( const CStdString &sPath )
+FileSet *FilenameDB::GetFileSet( const CStdString &sPath, CStdString *psMissing )
 {
-	auto it = m_Dirs.find( sPath );
-	if( it != m_Dirs.end() )
-		return *it->second;
+	auto it = m_DirIndex.find( sPath );
+	if( it != m_DirIndex.end() )
+		return it->second;
+	if( psMissing != nullptr )
+	{
+		*psMissing = "/" + sPath; // never empty, the root's key included
+		return nullptr;
+	}
 	FileSet *pSet = new FileSet;
-	m_Dirs[sPath] = pSet;
+	AddFileSet( sPath, pSet );
 	PopulateFileSet( *pSet, "/" + sPath );
-	return *pSet;
+	return pSet;
+}
+
+template<class Fn> auto FilenameDB::Lookup( Fn fn ) -> decltype( fn( nullptr ) )
+{
+	for( ;; )
+	{
+		CStdString sMissing;
+		unsigned iGeneration;
+		{
+			std::shared_lock<std::shared_mutex> lock( m_Mutex );
+			auto ret = fn( &sMissing );
+			if( sMissing.empty() )
+				return ret;
+			iGeneration = m_iGeneration.load( std::memory_order_relaxed );
+		}
+		// Read without the lock; kept only when no change came meanwhile
+		// (the change might be missing from what was read), else read again
+		// under the lock.
+		FileSet *pSet = new FileSet;
+		PopulateFileSet( *pSet, sMissing );
+		const CStdString sKey = sMissing.substr( 1 );
+		std::unique_lock<std::shared_mutex> lock( m_Mutex );
+		if( m_DirIndex.count( sKey ) )
+			delete pSet;
+		else if( m_iGeneration.load( std::memory_order_relaxed ) == iGeneration )
+			AddFileSet( sKey, pSet );
+		else
+		{
+			delete pSet;
+			GetFileSet( sKey );
+		}
+	}
 }
 
 namespace
@@ -93,9 +137,9 @@ const FileDBEntry &RootEntry()
 }
 }
 
-// Walks sPath from the root; on return sPath holds the resolved spelling of
-// the components found followed by the rest as given.
-const FileDBEntry *FilenameDB::GetEntry( const CStdString &sPathIn )
+// Walks sPath from the root; null when missing (or, with psMissing set, when
+// a folder on the way is not cached).
+const FileDBEntry *FilenameDB::GetEntry( const CStdString &sPathIn, CStdString *psMissing )
 {
 	std::vector<CStdString> asParts;
 	SplitPathComponents( sPathIn, asParts );
@@ -105,7 +149,10 @@ const FileDBEntry *FilenameDB::GetEntry( const CStdString &sPathIn )
 	{
 		if( !pEntry->m_bDir )
 			return nullptr;
-		pEntry = GetFileSet( sCur ).Find( sPart );
+		const FileSet *pSet = GetFileSet( sCur, psMissing );
+		if( pSet == nullptr )
+			return nullptr;
+		pEntry = pSet->Find( sPart );
 		if( pEntry == nullptr )
 			return nullptr;
 		sCur += (sCur.empty() ? "" : "/") + pEntry->m_sName;
@@ -113,7 +160,7 @@ const FileDBEntry *FilenameDB::GetEntry( const CStdString &sPathIn )
 	return pEntry;
 }
 
-bool FilenameDB::ResolveLocked( CStdString &sPath )
+bool FilenameDB::ResolveLocked( CStdString &sPath, CStdString *psMissing )
 {
 	std::vector<CStdString> asParts;
 	SplitPathComponents( sPath, asParts );
@@ -124,7 +171,12 @@ bool FilenameDB::ResolveLocked( CStdString &sPath )
 	{
 		const FileDBEntry *pEntry = nullptr;
 		if( bFound && bParentIsDir )
-			pEntry = GetFileSet( sCur ).Find( sPart );
+		{
+			const FileSet *pSet = GetFileSet( sCur, psMissing );
+			if( pSet == nullptr )
+				return false;
+			pEntry = pSet->Find( sPart );
+		}
 		if( pEntry == nullptr )
 			bFound = false;
 		else
@@ -135,22 +187,28 @@ bool FilenameDB::ResolveLocked( CStdString &sPath )
 	return bFound;
 }
 
-bool FilenameDB::ResolvePath( CStdString &sPath )
+bool FilenameDB::ResolvePath( CStdString &sPathIn )
 {
-	LockMut( m_Mutex );
-	return ResolveLocked( sPath );
+	return Lookup( [&]( CStdString *psMissing ) {
+		CStdString sPath = sPathIn;
+		const bool bRet = ResolveLocked( sPath, psMissing );
+		if( psMissing->empty() )
+			sPathIn = sPath;
+		return bRet;
+	} );
 }
 
 void FilenameDB::AddFile( const CStdString &sPath, bool bDir, int iSize, int iHash, const void *pPriv )
 {
-	LockMut( m_Mutex );
+	std::unique_lock<std::shared_mutex> lock( m_Mutex );
+	Changed();
 	std::vector<CStdString> asParts;
 	SplitPathComponents( sPath, asParts );
 	CStdString sCur;
 	for( size_t i = 0; i < asParts.size(); ++i )
 	{
 		const bool bLast = i + 1 == asParts.size();
-		FileSet &fs = GetFileSet( sCur );
+		FileSet &fs = *GetFileSet( sCur );
 		const FileDBEntry *pOld = fs.Find( asParts[i] );
 		// Folders that differ only in case are one folder.
 		if( pOld != nullptr && !bLast && pOld->m_bDir )
@@ -176,12 +234,13 @@ void FilenameDB::AddFile( const CStdString &sPath, bool bDir, int iSize, int iHa
 
 void FilenameDB::DelFile( const CStdString &sPathIn )
 {
-	LockMut( m_Mutex );
+	std::unique_lock<std::shared_mutex> lock( m_Mutex );
+	Changed();
 	CStdString sPath = sPathIn;
 	if( !ResolveLocked( sPath ) || sPath == "/" )
 		return;
 	const size_t iSlash = sPath.rfind( '/' );
-	FileSet &fs = GetFileSet( sPath.substr( 1, iSlash == 0 ? 0 : iSlash - 1 ) );
+	FileSet &fs = *GetFileSet( sPath.substr( 1, iSlash == 0 ? 0 : iSlash - 1 ) );
 	FileDBEntry key;
 	key.m_sName = sPath.substr( iSlash + 1 );
 	key.m_sLower = key.m_sName.ToLower();
@@ -196,6 +255,7 @@ void FilenameDB::EraseTree( const CStdString &sKey )
 	auto it = m_Dirs.find( sKey );
 	if( it != m_Dirs.end() )
 	{
+		m_DirIndex.erase( it->first );
 		delete it->second;
 		m_Dirs.erase( it );
 	}
@@ -203,6 +263,7 @@ void FilenameDB::EraseTree( const CStdString &sKey )
 	it = m_Dirs.lower_bound( sPrefix );
 	while( it != m_Dirs.end() && it->first.compare( 0, sPrefix.size(), sPrefix ) == 0 )
 	{
+		m_DirIndex.erase( it->first );
 		delete it->second;
 		it = m_Dirs.erase( it );
 	}
@@ -210,66 +271,78 @@ void FilenameDB::EraseTree( const CStdString &sKey )
 
 FileType FilenameDB::GetFileType( const CStdString &sPath )
 {
-	LockMut( m_Mutex );
-	const FileDBEntry *pEntry = GetEntry( sPath );
-	if( pEntry == nullptr )
-		return TYPE_NONE;
-	return pEntry->m_bDir ? TYPE_DIR : TYPE_FILE;
+	return Lookup( [&]( CStdString *psMissing ) {
+		const FileDBEntry *pEntry = GetEntry( sPath, psMissing );
+		if( pEntry == nullptr )
+			return TYPE_NONE;
+		return pEntry->m_bDir ? TYPE_DIR : TYPE_FILE;
+	} );
 }
 
 int FilenameDB::GetFileSize( const CStdString &sPath )
 {
-	LockMut( m_Mutex );
-	const FileDBEntry *pEntry = GetEntry( sPath );
-	return pEntry ? pEntry->m_iSize : -1;
+	return Lookup( [&]( CStdString *psMissing ) {
+		const FileDBEntry *pEntry = GetEntry( sPath, psMissing );
+		return pEntry ? pEntry->m_iSize : -1;
+	} );
 }
 
 int FilenameDB::GetFileHash( const CStdString &sPath )
 {
-	LockMut( m_Mutex );
-	const FileDBEntry *pEntry = GetEntry( sPath );
-	return pEntry ? pEntry->m_iHash : -1;
+	return Lookup( [&]( CStdString *psMissing ) {
+		const FileDBEntry *pEntry = GetEntry( sPath, psMissing );
+		return pEntry ? pEntry->m_iHash : -1;
+	} );
 }
 
 const void *FilenameDB::GetFilePriv( const CStdString &sPath )
 {
-	LockMut( m_Mutex );
-	const FileDBEntry *pEntry = GetEntry( sPath );
-	return pEntry ? pEntry->m_pPriv : nullptr;
+	return Lookup( [&]( CStdString *psMissing ) {
+		const FileDBEntry *pEntry = GetEntry( sPath, psMissing );
+		return pEntry ? pEntry->m_pPriv : nullptr;
+	} );
 }
 
 void FilenameDB::GetDirListing( const CStdString &sDirIn, const CStdString &sPattern, std::vector<CStdString> &asOut, bool bOnlyDirs, const CStdString &sPrefix )
 {
-	LockMut( m_Mutex );
-	CStdString sDir = sDirIn;
-	if( !ResolveLocked( sDir ) )
-		return;
-	const FileDBEntry *pDir = GetEntry( sDir );
-	if( pDir == nullptr || !pDir->m_bDir )
-		return;
-	const FileSet &fs = GetFileSet( sDir.substr( 1 ) );
+	const size_t iOldSize = asOut.size();
+	Lookup( [&]( CStdString *psMissing ) {
+		// A pass that stopped at an uncached folder leaves nothing behind.
+		asOut.resize( iOldSize );
+		CStdString sDir = sDirIn;
+		if( !ResolveLocked( sDir, psMissing ) )
+			return 0;
+		const FileDBEntry *pDir = GetEntry( sDir, psMissing );
+		if( pDir == nullptr || !pDir->m_bDir )
+			return 0;
+		const FileSet *pSet = GetFileSet( sDir.substr( 1 ), psMissing );
+		if( pSet == nullptr )
+			return 0;
 
-	if( sPattern.find( '*' ) == CStdString::npos )
-	{
-		const FileDBEntry *pEntry = fs.Find( sPattern );
-		if( pEntry != nullptr && (!bOnlyDirs || pEntry->m_bDir) )
-			asOut.push_back( sPrefix + pEntry->m_sName );
-		return;
-	}
+		if( sPattern.find( '*' ) == CStdString::npos )
+		{
+			const FileDBEntry *pEntry = pSet->Find( sPattern );
+			if( pEntry != nullptr && (!bOnlyDirs || pEntry->m_bDir) )
+				asOut.push_back( sPrefix + pEntry->m_sName );
+			return 0;
+		}
 
-	const bool bAll = sPattern == "*";
-	for( const FileDBEntry &e: fs.m_Files )
-	{
-		if( bOnlyDirs && !e.m_bDir )
-			continue;
-		if( bAll || WildcardMatch( sPattern.c_str(), e.m_sName.c_str() ) )
-			asOut.push_back( sPrefix + e.m_sName );
-	}
+		const bool bAll = sPattern == "*";
+		for( const FileDBEntry &e: pSet->m_Files )
+		{
+			if( bOnlyDirs && !e.m_bDir )
+				continue;
+			if( bAll || WildcardMatch( sPattern.c_str(), e.m_sName.c_str() ) )
+				asOut.push_back( sPrefix + e.m_sName );
+		}
+		return 0;
+	} );
 }
 
 void FilenameDB::FlushDirCache( const CStdString &sPathIn )
 {
-	LockMut( m_Mutex );
+	std::unique_lock<std::shared_mutex> lock( m_Mutex );
+	Changed();
 	CStdString sPath = sPathIn;
 	std::vector<CStdString> asParts;
 	SplitPathComponents( sPath, asParts );
@@ -278,6 +351,7 @@ void FilenameDB::FlushDirCache( const CStdString &sPathIn )
 		for( auto &it: m_Dirs )
 			delete it.second;
 		m_Dirs.clear();
+		m_DirIndex.clear();
 		return;
 	}
 
@@ -286,7 +360,7 @@ void FilenameDB::FlushDirCache( const CStdString &sPathIn )
 	CStdString sCur;
 	for( const CStdString &sPart: asParts )
 	{
-		const FileDBEntry *pEntry = GetFileSet( sCur ).Find( sPart );
+		const FileDBEntry *pEntry = GetFileSet( sCur )->Find( sPart );
 		if( pEntry == nullptr )
 			break;
 		sCur += (sCur.empty() ? "" : "/") + pEntry->m_sName;
@@ -294,4 +368,39 @@ void FilenameDB::FlushDirCache( const CStdString &sPathIn )
 			break;
 	}
 	EraseTree( sCur );
+}
+
+void FilenameDB::RefreshEntry( const CStdString &sPath )
+{
+	std::unique_lock<std::shared_mutex> lock( m_Mutex );
+	Changed();
+	std::vector<CStdString> asParts;
+	SplitPathComponents( sPath, asParts );
+	CStdString sCur;
+	for( size_t i = 0; i < asParts.size(); ++i )
+	{
+		auto it = m_DirIndex.find( sCur );
+		if( it == m_DirIndex.end() )
+			return; // nothing is cached from here down
+		FileSet &fs = *it->second;
+		const FileDBEntry *pOld = fs.Find( asParts[i] );
+		const bool bLast = i + 1 == asParts.size();
+		if( !bLast && pOld != nullptr && pOld->m_bDir )
+		{
+			sCur += (sCur.empty() ? "" : "/") + pOld->m_sName;
+			continue;
+		}
+
+		FileDBEntry e;
+		e.m_sName = asParts[i];
+		e.m_sLower = e.m_sName.ToLower();
+		fs.m_Files.erase( e );
+		const CStdString sChild = sCur + (sCur.empty() ? "" : "/") + e.m_sName;
+		EraseTree( sChild );
+		if( !ReadEntry( e, "/" + sChild ) )
+			return;
+		fs.m_Files.insert( e );
+		// A folder just listed has nothing cached below it.
+		sCur = sChild;
+	}
 }

@@ -7,9 +7,11 @@
 // matched ignoring case, an exact match winning over a case-folded one.
 
 #include "core/global.h"
-#include "core/RageThreads.h"
+#include <atomic>
 #include <map>
 #include <set>
+#include <shared_mutex>
+#include <unordered_map>
 
 enum FileType { TYPE_FILE, TYPE_DIR, TYPE_NONE };
 
@@ -67,30 +69,47 @@ public:
 	// Drops the cached folder (and those below it); "" or "/" drops all.
 	void FlushDirCache( const CStdString &sPath );
 
-	// Every cached entry, for walking an archive's contents.
-	template<typename F> void ForEach( F fn )
-	{
-		LockMut( m_Mutex );
-		for( auto &it: m_Dirs )
-			for( const FileDBEntry &e: it.second->m_Files )
-				fn( it.first, e );
-	}
+	// After the driver made, replaced, moved or removed sPath (spelled as
+	// the source spells it): re-reads that one entry, and any folder above
+	// it a cached listing lacks, through ReadEntry; what was cached below it
+	// is dropped.  Every other cached entry stays, so a folder of N files
+	// written one by one is not read N times.
+	void RefreshEntry( const CStdString &sPath );
 
 protected:
 	// Fills fs with the entries of the folder sPath (spelled as the source
-	// spells it).  Called with the lock held.
+	// spells it).  Look-ups call it without the lock (a folder read then
+	// stalls no other look-up) and keep the result only when nothing was
+	// changed meanwhile; changes call it with the lock held.
 	virtual void PopulateFileSet( FileSet &fs, const CStdString &sPath ) {}
+	// Fills e (all but its names) for the one entry at sPath, as
+	// PopulateFileSet would; false when the source shows nothing there.
+	// Called with the lock held.
+	virtual bool ReadEntry( FileDBEntry &e, const CStdString &sPath ) { return false; }
 
 private:
-	// Called with the lock held; sPath is spelled as the source spells it.
-	FileSet &GetFileSet( const CStdString &sPath );
-	const FileDBEntry *GetEntry( const CStdString &sPath );
-	bool ResolveLocked( CStdString &sPath );
+	// The cached folder sPath (spelled as the source spells it), called with
+	// the lock held.  With psMissing, an uncached folder is not read: its path
+	// ("/" + key) goes there and the result is null, for the caller to read it unlocked
+	// and try again.
+	FileSet *GetFileSet( const CStdString &sPath, CStdString *psMissing = nullptr );
+	const FileDBEntry *GetEntry( const CStdString &sPath, CStdString *psMissing = nullptr );
+	bool ResolveLocked( CStdString &sPath, CStdString *psMissing = nullptr );
+	// Runs fn( psMissing ) under the shared lock until it needs no folder
+	// that is not cached, reading each missing one outside the lock.
+	template<class Fn> auto Lookup( Fn fn ) -> decltype( fn( nullptr ) );
+	void AddFileSet( const CStdString &sKey, FileSet *pSet );
 	// Drops the cached folder sKey and everything below it.
 	void EraseTree( const CStdString &sKey );
+	// Counts the changes made under the exclusive lock.
+	void Changed() { m_iGeneration.fetch_add( 1, std::memory_order_relaxed ); }
 
-	RageMutex m_Mutex;
+	std::shared_mutex m_Mutex;
+	std::atomic<unsigned> m_iGeneration{ 0 };
+	// Ordered, for dropping a folder with everything below it; the index
+	// finds a folder without comparing long shared prefixes.
 	std::map<CStdString, FileSet *> m_Dirs;
+	std::unordered_map<std::string, FileSet *> m_DirIndex;
 };
 
 // "*" matches any text (several allowed); other characters match ignoring

@@ -31,6 +31,14 @@ int RageFileDriver::GetFileHash( const CStdString &sPath )
 	return FDB ? FDB->GetFileHash( sPath ) : -1;
 }
 
+void RageFileDriver::GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<int> &aiOut )
+{
+	const CStdString sSlashed = sDir.empty() || sDir.back() != '/' ? sDir + "/" : sDir;
+	aiOut.resize( asNames.size() );
+	for( size_t i = 0; i < asNames.size(); ++i )
+		aiOut[i] = GetFileHash( sSlashed + asNames[i] );
+}
+
 void RageFileDriver::FlushDirCache( const CStdString &sPath )
 {
 	if( FDB != nullptr )

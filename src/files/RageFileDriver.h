@@ -30,6 +30,8 @@ public:
 	virtual int GetFileSizeInBytes( const CStdString &sPath );
 	// Changes when the file changes; -1 when unknown.
 	virtual int GetFileHash( const CStdString &sPath );
+	// GetFileHash of sDir + "/" + each name, into aiOut.
+	virtual void GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<int> &aiOut );
 	virtual void FlushDirCache( const CStdString &sPath );
 	virtual bool Move( const CStdString &sOld, const CStdString &sNew ) { return false; }
 	// A file or an empty folder.

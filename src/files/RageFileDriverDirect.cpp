@@ -51,30 +51,52 @@ protected:
 			FileDBEntry e;
 			e.m_sName = ent->d_name;
 			e.m_sLower = e.m_sName.ToLower();
-			if( ent->d_type == DT_DIR )
-				e.m_bDir = true;
-			else if( ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN )
-			{
-				const CStdString sFull = sDir + ent->d_name;
-				struct stat st;
-				if( stat( sFull.c_str(), &st ) == -1 )
-					continue;
-				if( ent->d_type == DT_LNK )
-				{
-					// A link that leads out of the root is not ours to show.
-					if( sRealRoot.empty() )
-						sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
-					if( !IsBelow( RealPath( sFull ), sRealRoot ) )
-						continue;
-				}
-				e.m_bDir = S_ISDIR( st.st_mode );
-			}
-			fs.m_Files.insert( e );
+			if( Describe( e, sDir + ent->d_name, ent->d_type, sRealRoot ) )
+				fs.m_Files.insert( e );
 		}
 		closedir( d );
 	}
 
+	bool ReadEntry( FileDBEntry &e, const CStdString &sPath )
+	{
+		if( !m_bServe )
+			return false;
+		const CStdString sFull = m_sRoot + sPath;
+		struct stat st;
+		if( lstat( sFull.c_str(), &st ) == -1 )
+			return false;
+		CStdString sRealRoot;
+		return Describe( e, sFull, S_ISDIR( st.st_mode ) ? DT_DIR : S_ISLNK( st.st_mode ) ? DT_LNK : DT_REG, sRealRoot );
+	}
+
 private:
+	// Whether the entry at sFull, of directory-entry type iType, is shown,
+	// and whether it is a folder.  sRealRoot: the root's real location,
+	// looked up on first need.
+	bool Describe( FileDBEntry &e, const CStdString &sFull, unsigned char iType, CStdString &sRealRoot )
+	{
+		if( iType == DT_DIR )
+		{
+			e.m_bDir = true;
+			return true;
+		}
+		if( iType != DT_LNK && iType != DT_UNKNOWN )
+			return true;
+		struct stat st;
+		if( stat( sFull.c_str(), &st ) == -1 )
+			return false;
+		if( iType == DT_LNK )
+		{
+			// A link that leads out of the root is not ours to show.
+			if( sRealRoot.empty() )
+				sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
+			if( !IsBelow( RealPath( sFull ), sRealRoot ) )
+				return false;
+		}
+		e.m_bDir = S_ISDIR( st.st_mode );
+		return true;
+	}
+
 	CStdString m_sRoot;
 	bool m_bServe;
 };
@@ -310,10 +332,9 @@ void RageFileDriverDirect::SyncFolder( const CStdString &sHostDir )
 	SyncHostFolder( sHostDir );
 }
 
-void RageFileDriverDirect::FlushParent( const CStdString &sHostPath )
+void RageFileDriverDirect::UpdateCachedEntry( const CStdString &sHostPath )
 {
-	const CStdString sRel = sHostPath.substr( m_sRoot.size() );
-	FDB->FlushDirCache( HostDirname( sRel.empty() ? CStdString( "/" ) : sRel ) );
+	FDB->RefreshEntry( sHostPath.substr( m_sRoot.size() ) );
 }
 
 int RageFileDriverDirect::CreateParents( const CStdString &sHostPath )
@@ -328,7 +349,7 @@ int RageFileDriverDirect::CreateParents( const CStdString &sHostPath )
 		return iErr;
 	if( mkdir( sDir.c_str(), 0777 ) == -1 && errno != EEXIST )
 		return errno;
-	FlushParent( sDir );
+	UpdateCachedEntry( sDir );
 	return 0;
 }
 
@@ -361,14 +382,14 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 			return OpenCardWrite( sHost, iMode, iError );
 		iFD = open( sHost.c_str(), ((iMode & RageFile::READ) ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666 );
 		if( iFD != -1 && !bCached )
-			FlushParent( sHost );
+			UpdateCachedEntry( sHost );
 	}
 	else
 	{
 		iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC );
 		// Something else created it since the folder was cached.
 		if( iFD != -1 && !bCached )
-			FlushParent( sHost );
+			UpdateCachedEntry( sHost );
 	}
 	if( iFD == -1 )
 	{
@@ -419,7 +440,7 @@ FileType RageFileDriverDirect::GetFileType( const CStdString &sPath )
 	struct stat st;
 	if( stat( sHost.c_str(), &st ) == -1 || !IsInsideRoot( sHost ) )
 		return TYPE_NONE;
-	FlushParent( sHost );
+	UpdateCachedEntry( sHost );
 	return S_ISDIR( st.st_mode ) ? TYPE_DIR : TYPE_FILE;
 }
 
@@ -445,6 +466,31 @@ int RageFileDriverDirect::GetFileHash( const CStdString &sPath )
 	return (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
 }
 
+// Where the folder really leads is looked up once: an entry that is no link,
+// in a folder inside the root, is inside it too.  Links, and entries whose
+// folder is not, are checked one by one as GetFileHash checks them.
+void RageFileDriverDirect::GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<int> &aiOut )
+{
+	aiOut.assign( asNames.size(), -1 );
+	if( !Serving() )
+		return;
+	const CStdString sSlashed = sDir.empty() || sDir.back() != '/' ? sDir + "/" : sDir;
+	CStdString sHostDir = HostPath( sSlashed );
+	while( sHostDir.size() > m_sRoot.size() && sHostDir.back() == '/' )
+		sHostDir.pop_back();
+	const bool bDirInside = IsInsideRoot( sHostDir );
+	for( size_t i = 0; i < asNames.size(); ++i )
+	{
+		const CStdString sPath = sSlashed + asNames[i];
+		const CStdString sHost = HostPath( sPath );
+		struct stat st;
+		if( !bDirInside || HostDirname( sHost ) != sHostDir || lstat( sHost.c_str(), &st ) == -1 || S_ISLNK( st.st_mode ) )
+			aiOut[i] = GetFileHash( sPath );
+		else
+			aiOut[i] = (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
+	}
+}
+
 bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew )
 {
 	if( m_bReadOnly || !Serving() )
@@ -465,8 +511,8 @@ bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew 
 	SyncFolder( HostDirname( sHostNew ) );
 	if( HostDirname( sHostOld ) != HostDirname( sHostNew ) )
 		SyncFolder( HostDirname( sHostOld ) );
-	FlushParent( sHostOld );
-	FlushParent( sHostNew );
+	UpdateCachedEntry( sHostOld );
+	UpdateCachedEntry( sHostNew );
 	return true;
 }
 
@@ -482,7 +528,7 @@ bool RageFileDriverDirect::Remove( const CStdString &sPath )
 	if( lstat( sHost.c_str(), &st ) == -1 )
 		return false;
 	const int iRet = S_ISDIR( st.st_mode ) ? rmdir( sHost.c_str() ) : unlink( sHost.c_str() );
-	FlushParent( sHost );
+	UpdateCachedEntry( sHost );
 	return iRet == 0;
 }
 

@@ -24,6 +24,7 @@ public:
 	FileType GetFileType( const CStdString &sPath );
 	int GetFileSizeInBytes( const CStdString &sPath );
 	int GetFileHash( const CStdString &sPath );
+	void GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<int> &aiOut );
 	bool Move( const CStdString &sOld, const CStdString &sNew );
 	bool Remove( const CStdString &sPath );
 	bool Remount( const CStdString &sNewRoot );
@@ -41,8 +42,8 @@ private:
 	CStdString RealRoot( bool bFresh );
 	// Creates the missing folders above sHostPath; errno value or 0.
 	int CreateParents( const CStdString &sHostPath );
-	// Drops the cached listing that holds the host path.
-	void FlushParent( const CStdString &sHostPath );
+	// Brings the cached entry of the host path up to date after a change.
+	void UpdateCachedEntry( const CStdString &sHostPath );
 	static void SyncFolder( const CStdString &sHostDir );
 	RageFileBasic *OpenCardWrite( const CStdString &sHost, int iMode, int &iError );
 

@@ -41,8 +41,17 @@ unsigned GetHashForDirectory( const CStdString &sDir )
 	unsigned iHash = GetStringCRC32( sDir );
 	std::vector<CStdString> asEntries;
 	GetDirListing( sDir + "*", asEntries, false, true );
-	for( const CStdString &sEntry: asEntries )
-		iHash += GetFileHash( sEntry );
+	if( asEntries.empty() )
+		return iHash;
+	// Every entry lies in the one folder the listing names.
+	const size_t iSlash = asEntries[0].rfind( '/' );
+	const CStdString sFolder = iSlash == CStdString::npos ? CStdString() : asEntries[0].substr( 0, iSlash + 1 );
+	for( CStdString &sEntry: asEntries )
+		sEntry.erase( 0, sFolder.size() );
+	std::vector<unsigned> aiHashes;
+	FILEMAN->GetFileHashes( sFolder, asEntries, aiHashes );
+	for( unsigned i: aiHashes )
+		iHash += i;
 	return iHash;
 }
 

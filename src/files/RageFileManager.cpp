@@ -345,6 +345,57 @@ unsigned RageFileManager::GetFileHash( const CStdString &sPathIn )
 	return (unsigned) iRet;
 }
 
+void RageFileManager::GetFileHashes( const CStdString &sDirIn, const std::vector<CStdString> &asNames, std::vector<unsigned> &aiOut )
+{
+	aiOut.assign( asNames.size(), (unsigned) -1 );
+	CStdString sDir = sDirIn;
+	if( !NormalizePath( sDir ) )
+		return;
+	const CStdString sSlashed = sDir == "/" ? sDir : sDir + "/";
+	bool bMountBelow = false;
+	{
+		// A source mounted below the folder covers some of its entries but
+		// not the folder: those are asked one by one.
+		LockMut( m_Mutex );
+		const CStdString sLower = sSlashed.ToLower();
+		for( const LoadedDriver *p: m_apDrivers )
+			if( p->m_sMountPointLower.size() > sLower.size() && p->m_sMountPointLower.compare( 0, sLower.size(), sLower ) == 0 )
+				bMountBelow = true;
+	}
+	if( bMountBelow )
+	{
+		for( size_t i = 0; i < asNames.size(); ++i )
+			aiOut[i] = GetFileHash( sSlashed + asNames[i] );
+		return;
+	}
+
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sDir, apDrivers, asRelative );
+	std::vector<size_t> aiLeft( asNames.size() );
+	for( size_t i = 0; i < aiLeft.size(); ++i )
+		aiLeft[i] = i;
+	std::vector<CStdString> asAsk;
+	std::vector<int> aiGot;
+	for( size_t d = 0; d < apDrivers.size() && !aiLeft.empty(); ++d )
+	{
+		asAsk.clear();
+		for( size_t i: aiLeft )
+			asAsk.push_back( asNames[i] );
+		apDrivers[d]->m_pDriver->GetFileHashes( asRelative[d], asAsk, aiGot );
+		std::vector<size_t> aiStill;
+		for( size_t k = 0; k < aiLeft.size(); ++k )
+		{
+			if( aiGot[k] == -1 )
+				aiStill.push_back( aiLeft[k] );
+			else
+				aiOut[aiLeft[k]] = (unsigned) aiGot[k];
+		}
+		aiLeft.swap( aiStill );
+	}
+	Release( apDrivers );
+}
+
 bool RageFileManager::Remove( const CStdString &sPathIn )
 {
 	CStdString sPath = sPathIn;

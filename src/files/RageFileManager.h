@@ -56,6 +56,10 @@ public:
 	int GetFileSizeInBytes( const CStdString &sPath );
 	// From the first driver that knows the path; -1 (as unsigned) otherwise.
 	unsigned GetFileHash( const CStdString &sPath );
+	// GetFileHash of sDir + "/" + each name, asked of each driver once for
+	// the whole folder (a driver's cost per path, such as checking where a
+	// path really leads, is then paid once per folder).
+	void GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<unsigned> &aiOut );
 
 	// A file or an empty folder, through every covering driver; true when
 	// any removed it.

@@ -336,7 +336,7 @@ void Song::GetUnlockedStepsByStepsType( std::vector<Steps *> &out, StepsType st 
 
 bool Song::HasStepsType( StepsType st ) const
 {
-	return GetOneSteps( st, DIFFICULTY_INVALID, -1, -1, CStdString(), 0, true ) != nullptr;
+	return !GetStepsByStepsType( st ).empty();
 }
 
 bool Song::HasStepsTypeAndDifficulty( StepsType st, Difficulty dc ) const

@@ -97,7 +97,7 @@ void SongManager::InitAll( LoadingWindow *ld )
 	CreateAutogenCourses();
 }
 
-// The cache indexes are written once, when the load is over.
+// The cache indexes are written once, when a load of songs or courses is over.
 namespace
 {
 struct HeldIndexWrites
@@ -422,6 +422,7 @@ void SongManager::InitCoursesFromDisk( LoadingWindow *ld )
 	if( LOG )
 		LOG->Info( "Loading courses." );
 	m_vsCourseGroupNames.clear();
+	HeldIndexWrites hold;
 
 	std::vector<CStdString> asTop;
 	const CStdString sCourses = CStdString( "/" ) + COURSES_DIR;
@@ -509,6 +510,7 @@ void SongManager::FreeSongs()
 		delete p;
 	m_vpDiskSongs.clear();
 	m_vpSongs.clear();
+	ForgetSongsOfGroup();
 	for( auto &v: m_vpBestSongs )
 		v.clear();
 	m_vpShuffledSongs.clear();

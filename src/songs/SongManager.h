@@ -13,6 +13,8 @@
 #include "songs/Course.h"
 #include "songs/SongLibrary.h"
 #include <climits>
+#include <map>
+#include <mutex>
 #include <vector>
 
 class LoadingWindow;
@@ -131,6 +133,7 @@ private:
 	void AddSongGroup( const CStdString &sDir, const CStdString &sGroup );
 	void LoadCourseFile( const CStdString &sPath, const CStdString &sGroupShown, LoadingWindow *ld );
 	void RemoveSongGroup( const CStdString &sGroup );
+	void ForgetSongsOfGroup();
 
 	std::vector<Song *> m_vpDiskSongs;
 	std::vector<Song *> m_vpPlayerSongs;
@@ -152,6 +155,12 @@ private:
 
 	std::vector<RageColor> m_SongGroupColors;
 	std::vector<RageColor> m_CourseGroupColors;
+	// GetSongsOfGroup's answers, made in one pass over m_vpSongs (generated
+	// courses ask for every group) and valid while m_vpSongs equals the
+	// copy they were made from.
+	mutable std::mutex m_SongsOfGroupMutex;
+	mutable std::vector<Song *> m_vpSongsOfGroupBasis;
+	mutable std::map<CStdString, std::vector<Song *>> m_SongsOfGroup;
 	int m_iLoadThreads;
 	int m_iRandomSongIndex = 0;
 	int m_iRandomCourseIndex = 0;

@@ -173,6 +173,7 @@ void SongManager::FreeAllLoadedPlayerSongs()
 	}
 	m_vpPlayerSongs.clear();
 	m_vpSongs = m_vpDiskSongs;
+	ForgetSongsOfGroup(); // a new song may take a freed one's address
 }
 
 void SongManager::FreeAllLoadedPlayerCourses()

@@ -140,12 +140,29 @@ void SongManager::GetBestSongs( std::vector<Song *> &out, const CStdString &sGro
 	FilterSongs( m_vpBestSongs[slot], out, sGroup, iMaxStages );
 }
 
+void SongManager::ForgetSongsOfGroup()
+{
+	std::lock_guard<std::mutex> lock( m_SongsOfGroupMutex );
+	m_vpSongsOfGroupBasis.clear();
+	m_SongsOfGroup.clear();
+}
+
 void SongManager::GetSongsOfGroup( const CStdString &sGroup, std::vector<Song *> &out ) const
 {
-	out.clear();
-	for( Song *p: m_vpSongs )
-		if( p->m_sGroupName == sGroup )
-			out.push_back( p );
+	std::lock_guard<std::mutex> lock( m_SongsOfGroupMutex );
+	if( m_vpSongsOfGroupBasis != m_vpSongs || m_SongsOfGroup.empty() )
+	{
+		m_vpSongsOfGroupBasis = m_vpSongs;
+		m_SongsOfGroup.clear();
+		m_SongsOfGroup[CStdString()]; // the table is made, even with no songs
+		for( Song *p: m_vpSongs )
+			m_SongsOfGroup[p->m_sGroupName].push_back( p );
+	}
+	auto it = m_SongsOfGroup.find( sGroup );
+	if( it == m_SongsOfGroup.end() )
+		out.clear();
+	else
+		out = it->second;
 }
 
 Song *SongManager::FindSong( const CStdString &sGroup, const CStdString &sFolder ) const

@@ -140,6 +140,46 @@ static bool FilePathLess( const Song *pA, const Song *pB )
 	return CompareNoCaseASCII( pA->GetSongFilePath(), pB->GetSongFilePath() ) < 0;
 }
 
+namespace
+{
+// What the title order compares, made once per song for a sort rather than
+// in each of its n log n comparisons.
+struct TitleKey
+{
+	explicit TitleKey( Song *p ):
+		pSong( p ), sMain( p->GetTranslitMainTitle() ),
+		sMainSort( SongUtil::MakeSortString( sMain ) ),
+		sSubSort( SongUtil::MakeSortString( p->GetTranslitSubTitle() ) ) {}
+	Song *pSong;
+	CStdString sMain, sMainSort, sSubSort;
+};
+
+// The same answer as CompareSongPointersByTitle for the songs of a and b.
+bool TitleKeyLess( const TitleKey &a, const TitleKey &b )
+{
+	const int iRet = a.sMain == b.sMain ? strcmp( a.sSubSort.c_str(), b.sSubSort.c_str() ) : strcmp( a.sMainSort.c_str(), b.sMainSort.c_str() );
+	if( iRet != 0 )
+		return iRet < 0;
+	// Only ties read the file path, as the song comparison does.
+	return FilePathLess( a.pSong, b.pSong );
+}
+
+// Sorts v by keys made once per song, with a comparison giving the answers
+// the song comparison would: the same algorithm on the same answers leaves
+// the same order.
+template<class Key, class Less>
+void SortByMadeKeys( std::vector<Song *> &v, Less less )
+{
+	std::vector<Key> keys;
+	keys.reserve( v.size() );
+	for( Song *p: v )
+		keys.emplace_back( p );
+	std::sort( keys.begin(), keys.end(), less );
+	for( size_t i = 0; i < v.size(); ++i )
+		v[i] = keys[i].pSong;
+}
+}
+
 bool SongUtil::CompareSongPointersByTitle( const Song *pA, const Song *pB )
 {
 	CStdString sA = pA->GetTranslitMainTitle(), sB = pB->GetTranslitMainTitle();
@@ -181,9 +221,35 @@ bool SongUtil::CompareSongPointersByGroupAndTitle( const Song *pA, const Song *p
 	return CompareSongPointersByTitle( pA, pB );
 }
 
-void SongUtil::SortSongPointerArrayByTitle( std::vector<Song *> &v ) { std::sort( v.begin(), v.end(), CompareSongPointersByTitle ); }
-void SongUtil::SortSongPointerArrayByBPM( std::vector<Song *> &v ) { std::sort( v.begin(), v.end(), CompareSongPointersByBPM ); }
-void SongUtil::SortSongPointerArrayByGroupAndTitle( std::vector<Song *> &v ) { std::sort( v.begin(), v.end(), CompareSongPointersByGroupAndTitle ); }
+void SongUtil::SortSongPointerArrayByTitle( std::vector<Song *> &v )
+{
+	SortByMadeKeys<TitleKey>( v, TitleKeyLess );
+}
+
+void SongUtil::SortSongPointerArrayByBPM( std::vector<Song *> &v )
+{
+	struct Key
+	{
+		explicit Key( Song *p ): pSong( p ), fBpm( MaxDisplayBpm( p ) ) {}
+		Song *pSong;
+		float fBpm;
+	};
+	SortByMadeKeys<Key>( v, []( const Key &a, const Key &b ) {
+		if( a.fBpm != b.fBpm )
+			return a.fBpm < b.fBpm;
+		return FilePathLess( a.pSong, b.pSong );
+	} );
+}
+
+void SongUtil::SortSongPointerArrayByGroupAndTitle( std::vector<Song *> &v )
+{
+	SortByMadeKeys<TitleKey>( v, []( const TitleKey &a, const TitleKey &b ) {
+		const CStdString &sA = a.pSong->m_sGroupName, &sB = b.pSong->m_sGroupName;
+		if( sA != sB )
+			return sA < sB;
+		return TitleKeyLess( a, b );
+	} );
+}
 
 void SongUtil::SortSongPointerArrayByMusicLength( std::vector<Song *> &v )
 {
@@ -248,16 +314,32 @@ void SongUtil::SortSongPointerArrayByNumPlays( std::vector<Song *> &v, ProfileSl
 	SortByKey( v, [slot]( const Song *p ) { return ssprintf( "%9i", SongServices::GetNumTimesPlayed( slot, p ) ); }, bDescending, true );
 }
 
-void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so )
+void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so, std::vector<CStdString> *pSections )
 {
-	SortByKey( v, [so]( const Song *p ) {
-		const CStdString s = GetSectionNameFromSongAndSort( p, so );
-		if( s == "NUM" )
-			return CStdString( "0" );
-		if( s == "OTHER" )
-			return CStdString( "2" );
-		return "1" + MakeSortString( s );
-	}, false, true );
+	// Each song's section is made once, and handed back in the new order.
+	struct Keyed
+	{
+		CStdString sKey;
+		Song *pSong;
+		CStdString sSection;
+	};
+	std::vector<Keyed> keyed;
+	keyed.reserve( v.size() );
+	for( Song *p: v )
+	{
+		CStdString sSection = GetSectionNameFromSongAndSort( p, so );
+		CStdString sKey = sSection == "NUM" ? CStdString( "0" ) : sSection == "OTHER" ? CStdString( "2" ) : "1" + MakeSortString( sSection );
+		keyed.push_back( { std::move( sKey ), p, std::move( sSection ) } );
+	}
+	std::stable_sort( keyed.begin(), keyed.end(), []( const Keyed &a, const Keyed &b ) { return a.sKey < b.sKey; } );
+	if( pSections )
+		pSections->clear();
+	for( size_t i = 0; i < v.size(); ++i )
+	{
+		v[i] = keyed[i].pSong;
+		if( pSections )
+			pSections->push_back( std::move( keyed[i].sSection ) );
+	}
 }
 
 void SongUtil::SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc )

@@ -53,7 +53,8 @@ namespace SongUtil
 	// Only when the slot holds a persistent profile.
 	void SortSongPointerArrayByNumPlays( std::vector<Song *> &v, ProfileSlot slot, bool bDescending );
 	// "NUM", then letters, then "OTHER".
-	void SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so );
+	// pSections, when given, gets each song's section name in the new order.
+	void SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so, std::vector<CStdString> *pSections = nullptr );
 	void SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc );
 	// The machine profile's most recent plays first.
 	void SortSongPointerArrayByLastPlayed( std::vector<Song *> &v );

@@ -190,12 +190,14 @@ void MusicWheel::Load( const CStdString &sType )
 	SONGMAN->SortSongsByTitle();
 
 	m_sBuildTimes = "";
+	m_pBuildMemo.reset( new BuildMemo );
 	for( int i = 0; i < NUM_SORT_ORDERS; ++i )
 	{
 		RageTimer timer;
 		BuildWheelItemDatas( m_WheelItemDatas[i], (SortOrder) i );
 		m_sBuildTimes += ssprintf( "%i:%.3f ", i, timer.GetDeltaTime() );
 	}
+	m_pBuildMemo.reset();
 	LOG->Trace( "took: %s", m_sBuildTimes.c_str() );
 
 	m_sLastModeMenuItem = "";

@@ -16,6 +16,8 @@
 #include "widgets/WheelBase.h"
 #include "widgets/WheelItemData.h"
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Course;
@@ -107,6 +109,15 @@ private:
 	static void ApplyExtraStageOptions( const ExtraStageOptions &opts );
 
 	std::vector<WheelItemData> m_WheelItemDatas[NUM_SORT_ORDERS];
+	// While Load builds every list: what is the same in each (the song list
+	// of the plain sorts, each song's flags), made once.
+	struct BuildMemo
+	{
+		bool bHavePlainSongs = false;
+		std::vector<Song *> vpPlainSongs;
+		std::unordered_map<const Song *, WheelNotifyIcon::Flags> flags;
+	};
+	std::unique_ptr<BuildMemo> m_pBuildMemo;
 	std::vector<WheelItemData *> m_CurWheelItemData;
 	CStdString m_sLastModeMenuItem;
 	CStdString m_sBuildTimes;

@@ -40,6 +40,14 @@ RageColor MusicWheel::NextSectionColor( int &iSectionColorIndex ) const
 
 void MusicWheel::GetSongList( std::vector<Song *> &arraySongs, SortOrder so, const CStdString &sPreferredGroup )
 {
+	// Every sort but these two takes the same songs.
+	const bool bPlain = so != SORT_POPULARITY && so != SORT_ROULETTE;
+	if( bPlain && m_pBuildMemo != nullptr && m_pBuildMemo->bHavePlainSongs )
+	{
+		arraySongs.insert( arraySongs.end(), m_pBuildMemo->vpPlainSongs.begin(), m_pBuildMemo->vpPlainSongs.end() );
+		return;
+	}
+	const size_t iFirst = arraySongs.size();
 	std::vector<Song *> apAllSongs;
 	const int iStagesLeft = GAMESTATE->GetNumStagesLeft();
 	if( so == SORT_POPULARITY )
@@ -82,6 +90,11 @@ void MusicWheel::GetSongList( std::vector<Song *> &arraySongs, SortOrder so, con
 		if( GetExtraStageSong( pSong, pSteps ) && std::find( arraySongs.begin(), arraySongs.end(), pSong ) == arraySongs.end() )
 			arraySongs.push_back( pSong );
 	}
+	if( bPlain && m_pBuildMemo != nullptr )
+	{
+		m_pBuildMemo->vpPlainSongs.assign( arraySongs.begin() + iFirst, arraySongs.end() );
+		m_pBuildMemo->bHavePlainSongs = true;
+	}
 }
 
 void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder so )
@@ -101,9 +114,25 @@ void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder
 	{
 		if( d.m_pSong == nullptr )
 			continue;
+		WheelNotifyIcon::Flags *pKnown = nullptr;
+		if( m_pBuildMemo != nullptr )
+		{
+			auto it = m_pBuildMemo->flags.find( d.m_pSong );
+			if( it != m_pBuildMemo->flags.end() )
+				pKnown = &it->second;
+		}
+		if( pKnown != nullptr )
+		{
+			d.m_Flags.bHasBeginnerOr1Meter = pKnown->bHasBeginnerOr1Meter;
+			d.m_Flags.bEdits = pKnown->bEdits;
+			d.m_Flags.iStagesForSong = pKnown->iStagesForSong;
+			continue;
+		}
 		d.m_Flags.bHasBeginnerOr1Meter = d.m_pSong->IsEasy( st );
 		d.m_Flags.bEdits = d.m_pSong->HasEdits( st );
 		d.m_Flags.iStagesForSong = SongLibrary::GetNumStagesForSong( d.m_pSong );
+		if( m_pBuildMemo != nullptr )
+			m_pBuildMemo->flags.emplace( d.m_pSong, d.m_Flags );
 	}
 	if( so == SORT_POPULARITY )
 		for( int i = 0; i < 3 && i < (int) out.size(); ++i )
@@ -163,8 +192,13 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
 	default:
 		break;
 	}
+	// Each song's section name, made once.
+	std::vector<CStdString> asSections;
 	if( bUseSections && so != SORT_TOP_GRADES && so != SORT_BPM )
-		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so );
+		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so, &asSections );
+	else if( bUseSections )
+		for( Song *pSong: arraySongs )
+			asSections.push_back( SongUtil::GetSectionNameFromSongAndSort( pSong, so ) );
 
 	// A group's colour is a search over all groups: once per group here,
 	// not once per song.
@@ -180,12 +214,13 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
 	CStdString sLastSection;
 	int iSectionColorIndex = 0;
 	bool bHasSong = false;
-	for( Song *pSong: arraySongs )
+	for( size_t i = 0; i < arraySongs.size(); ++i )
 	{
+		Song *pSong = arraySongs[i];
 		CStdString sThisSection;
 		if( bUseSections )
 		{
-			sThisSection = SongUtil::GetSectionNameFromSongAndSort( pSong, so );
+			sThisSection = asSections[i];
 			if( sThisSection != sLastSection )
 			{
 				RageColor c = NextSectionColor( iSectionColorIndex );

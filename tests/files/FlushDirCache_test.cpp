@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 TEST( FlushDirCache, NewFolderUnderAListedParentAppears )
 {
@@ -65,4 +68,75 @@ TEST( FlushDirCache, ReachesSourcesMountedBelowThePath )
 		FlushDirCache( szFlush );
 	}
 	FILEMAN->Unmount( "dir", dir.HostPath(), "/@flushdir/Songs" );
+}
+
+// Writes, moves and removes through the engine update the cached listing in
+// place: the engine's own change shows at once, while a file another program
+// made meanwhile stays unseen until a flush (the listing was not re-read).
+TEST( FlushDirCache, OwnChangesUpdateTheListingWithoutReReadingIt )
+{
+	TestDir dir;
+	dir.WriteFile( "a/old.txt", "o" );
+	dir.WriteFile( "a/sub/x.txt", "x" );
+	auto List = [&]( const char *szMask, bool bOnlyDirs = false ) {
+		std::vector<CStdString> as;
+		GetDirListing( dir.VPath( szMask ), as, bOnlyDirs );
+		return as;
+	};
+	ASSERT_EQ( List( "a/*" ), (std::vector<CStdString>{ "old.txt", "sub" }) );
+	ASSERT_EQ( List( "a/sub/*" ), std::vector<CStdString>{ "x.txt" } );
+	fclose( fopen( dir.HostPath( "a/outside.txt" ).c_str(), "w" ) ); // behind the engine's back
+
+	struct Step { const char *szWhat; std::function<bool()> fn; const char *szMask; std::vector<CStdString> expect; };
+	const std::vector<Step> steps = {
+		{ "write", [&] { RageFile f; return f.Open( dir.VPath( "a/new.txt" ), RageFile::WRITE ) && f.Write( "n" ) == 1; },
+			"a/*", { "new.txt", "old.txt", "sub" } },
+		{ "write into new folders", [&] { RageFile f; return f.Open( dir.VPath( "a/made/deep/f.txt" ), RageFile::WRITE ) != 0; },
+			"a/*", { "made", "new.txt", "old.txt", "sub" } },
+		{ "the new folder lists", [&] { return true; }, "a/made/deep/*", { "f.txt" } },
+		{ "rename a file", [&] { return FILEMAN->Move( dir.VPath( "a/new.txt" ), dir.VPath( "a/Renamed.txt" ) ); },
+			"a/*", { "made", "old.txt", "Renamed.txt", "sub" } },
+		{ "move a listed folder", [&] { return FILEMAN->Move( dir.VPath( "a/sub" ), dir.VPath( "a/made/sub2" ) ); },
+			"a/made/*", { "deep", "sub2" } },
+		{ "its old listing is gone", [&] { return true; }, "a/sub/*", {} },
+		{ "its contents moved", [&] { return true; }, "a/made/sub2/*", { "x.txt" } },
+		{ "remove", [&] { return FILEMAN->Remove( dir.VPath( "a/old.txt" ) ); }, "a/*", { "made", "Renamed.txt" } },
+		{ "remove a folder", [&] { return FILEMAN->Remove( dir.VPath( "a/made/deep/f.txt" ) ) && FILEMAN->Remove( dir.VPath( "a/made/deep" ) ); },
+			"a/made/*", { "sub2" } },
+	};
+	for( const Step &s: steps )
+	{
+		EXPECT_TRUE( s.fn() ) << s.szWhat;
+		EXPECT_EQ( List( s.szMask ), s.expect ) << s.szWhat;
+	}
+	FlushDirCache( dir.VPath( "a" ) );
+	EXPECT_EQ( List( "a/*" ), (std::vector<CStdString>{ "made", "outside.txt", "Renamed.txt" }) );
+}
+
+// A link moved into a listed folder is judged as a listing judges it: one
+// leading out of the root stays hidden, one inside shows (as a folder when
+// it leads to one).
+TEST( FlushDirCache, AnUpdatedEntryKeepsTheListingsLinkRule )
+{
+	TestDir outside, dir;
+	outside.WriteFile( "secret", "s" );
+	dir.WriteFile( "root/d/keep", "k" );
+	dir.WriteFile( "root/in/f", "f" );
+	ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath( "root" ), "/@linkrule" ) );
+	std::vector<CStdString> as;
+	GetDirListing( "/@linkrule/d/*", as );
+	ASSERT_EQ( as, std::vector<CStdString>{ "keep" } );
+	ASSERT_EQ( symlink( outside.HostPath().c_str(), dir.HostPath( "root/out" ).c_str() ), 0 );
+	ASSERT_EQ( symlink( dir.HostPath( "root/in" ).c_str(), dir.HostPath( "root/inlink" ).c_str() ), 0 );
+	EXPECT_FALSE( FILEMAN->Move( "/@linkrule/out", "/@linkrule/d/out" ) ); // outside the root: refused
+	EXPECT_TRUE( FILEMAN->Move( "/@linkrule/inlink", "/@linkrule/d/inlink" ) );
+	as.clear();
+	GetDirListing( "/@linkrule/d/*", as, true );
+	EXPECT_EQ( as, std::vector<CStdString>{ "inlink" } );
+	std::filesystem::rename( dir.HostPath( "root/out" ), dir.HostPath( "root/d/out" ) );
+	EXPECT_FALSE( IsAFile( "/@linkrule/d/out/secret" ) );
+	as.clear();
+	GetDirListing( "/@linkrule/d/*", as );
+	EXPECT_EQ( as, (std::vector<CStdString>{ "inlink", "keep" }) );
+	FILEMAN->Unmount( "dir", dir.HostPath( "root" ), "/@linkrule" );
 }

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -241,6 +242,34 @@ TEST_F( VfsTest, HashesFollowSizeAndTime )
 	dir.WriteFile( "a/b/two", "" );
 	FlushDirCache();
 	EXPECT_NE( GetHashForDirectory( "/a/b/" ), iTouched );
+}
+
+// A folder's hash sums its entries' hashes however the folder or an entry is
+// reached: through links inside the root, in another case, from a second
+// source covering the same folder.
+TEST_F( VfsTest, AFoldersHashSumsItsEntriesThroughLinksAndSources )
+{
+	TestDir dir, other;
+	dir.WriteFile( "a/b/one", "12345" );
+	dir.WriteFile( "a/target", "123" );
+	dir.WriteFile( "a/b/sub/x", "" );
+	other.WriteFile( "a/b/extra", "1" );
+	ASSERT_EQ( symlink( dir.HostPath( "a/target" ).c_str(), dir.HostPath( "a/b/link" ).c_str() ), 0 );
+	ASSERT_EQ( symlink( dir.HostPath( "a/b" ).c_str(), dir.HostPath( "a/blink" ).c_str() ), 0 );
+	ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath(), "/" ) );
+	ASSERT_TRUE( FILEMAN->Mount( "dir", other.HostPath(), "/", true ) );
+	for( const char *szDir: { "/a/b/", "/A/B/", "/a/blink/" } )
+	{
+		const std::vector<CStdString> asNames = List( CStdString( szDir ) + "*", false, true );
+		ASSERT_GE( asNames.size(), 3u ) << szDir; // link, one, sub (and extra, but through the link)
+		unsigned iSum = (unsigned) crc32( 0, (const Bytef *) szDir, strlen( szDir ) );
+		for( const CStdString &sPath: asNames )
+		{
+			EXPECT_NE( GetFileHash( sPath ), (unsigned) -1 ) << sPath;
+			iSum += GetFileHash( sPath );
+		}
+		EXPECT_EQ( GetHashForDirectory( szDir ), iSum ) << szDir;
+	}
 }
 
 // Files made behind the engine's back are found without a flush; listings
