@@ -5,7 +5,6 @@
 HoldJudgment::HoldJudgment()
 {
 	m_sprJudgment.Load( THEME->GetPathG( "HoldJudgment label 1x2" ) );
-	m_sprJudgment.EnableAnimation( false );
 	InitState();
 	AddChild( &m_sprJudgment );
 }
@@ -15,6 +14,9 @@ HoldJudgment::~HoldJudgment() {}
 void HoldJudgment::InitState()
 {
 	ActorFrame::InitState();
+	// Resetting the frame resets the label's animation too: its frame is
+	// picked per judgment, never cycled.
+	m_sprJudgment.EnableAnimation( false );
 	m_sprJudgment.SetDiffuse( RageColor( 1, 1, 1, 0 ) );
 	m_sprJudgment.SetXY( 0, 0 );
 	m_sprJudgment.StopTweening();

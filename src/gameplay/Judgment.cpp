@@ -36,7 +36,6 @@ void Judgment::LoadSheet( bool bBeginner )
 	if( iFrames != 6 && iFrames != 12 )
 		RageFatalError( "The graphic \"Judgment %s\" has %d frames; a judgment sheet needs 6 (one column) or 12 (early and late).",
 			sElement.c_str(), iFrames );
-	m_sprJudgment.EnableAnimation( false );
 	InitState();
 }
 
@@ -51,6 +50,9 @@ void Judgment::Reload( bool bBeginner ) { LoadSheet( bBeginner ); }
 void Judgment::InitState()
 {
 	ActorFrame::InitState();
+	// Resetting the frame resets the label's animation too: its frame is
+	// picked per judgment, never cycled.
+	m_sprJudgment.EnableAnimation( false );
 	m_sprJudgment.FinishTweening();
 	m_sprJudgment.SetXY( 0, 0 );
 	m_sprJudgment.SetState( 0 );

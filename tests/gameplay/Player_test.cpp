@@ -3,6 +3,8 @@
 #include "charts/Steps.h"
 #include "gameplay/ActiveAttackList.h"
 #include "gameplay/AttackDisplay.h"
+#include "gameplay/HoldJudgment.h"
+#include "gameplay/Judgment.h"
 #include "files/RageFile.h"
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -238,6 +240,18 @@ TEST_F( PlayerTest, JudgmentFramesAndCommands )
 	EXPECT_EQ( j.GetSprite().GetState(), 4 );
 	j.SetJudgment( TNS_GREAT, false );
 	EXPECT_EQ( j.GetSprite().GetState(), 5 );
+	// The label keeps its frame while it shows: a judgment's reset must not
+	// set the sheet animating through the other words.
+	j.SetJudgment( TNS_MARVELOUS, true );
+	for( int i = 0; i < 60; ++i )
+		j.Update( 1 / 60.f );
+	EXPECT_EQ( j.GetSprite().GetState(), 0 );
+	HoldJudgment hj;
+	hj.SetHoldJudgment( HNS_OK );
+	hj.SetHoldJudgment( HNS_OK );
+	for( int i = 0; i < 60; ++i )
+		hj.Update( 1 / 60.f );
+	EXPECT_EQ( hj.GetSprite().GetState(), 0 );
 	LogCapture log;
 	j.SetJudgment( TNS_HIT_MINE, false );
 	EXPECT_EQ( log.Count( "invalid judgment 1" ), 1 );
