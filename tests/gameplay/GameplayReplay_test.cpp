@@ -185,6 +185,36 @@ TEST( PlayTool, AutoplayClearsTheDemoSongInStepWithTheMusicAndRepeats )
 	EXPECT_EQ( RunTool( "gametool", sArgs, &iCode ), sOut );
 }
 
+// A course's songs come from a library folder of groups and play in turn on
+// one stage.
+TEST( PlayTool, ACoursePlaysItsSongsInTurnFromTheLibrary )
+{
+	TestDir dir;
+	dir.WriteFile( "Two.crs", "#COURSE:Two;\n#SONG:Trevalion Demos/Sunrise Walk:Beginner;\n"
+		"#SONG:trevalion demos/sunrise walk:Beginner;\n" );
+	const std::string sCourse = " --course '" + dir.HostPath( "Two.crs" ) + "'";
+	int iCode = -1;
+	const std::string sOut = RunTool( "gametool", "play" + sCourse + " '" TREVALION_SOURCE_DIR "/Songs' --autoplay --trace '" +
+		dir.HostPath( "t" ) + "'", &iCode );
+	ASSERT_EQ( iCode, 0 ) << sOut;
+	const std::map<std::string, std::string> stats = StatsOf( sOut );
+	ASSERT_EQ( stats.count( "SongsPassed" ), 1u ) << sOut;
+	EXPECT_EQ( stats.at( "SongsPassed" ), "2" );
+	EXPECT_EQ( stats.at( "Failed" ), "0" );
+	EXPECT_EQ( stats.at( "RadarTaps" ), "66.0000/66.0000" );
+	const std::string sTrace = dir.ReadFile( "t" );
+	EXPECT_NE( sTrace.find( "NextCourseSong" ), std::string::npos );
+
+	dir.WriteFile( "None.crs", "#COURSE:None;\n#SONG:Trevalion Demos/No Such Song:Beginner;\n" );
+	for( const std::string &s: std::vector<std::string>{ "play" + sCourse + " --steps Nope --autoplay",
+		"play" + sCourse + " --multiplayer 2 --autoplay", "play --course '" + dir.HostPath( "None.crs" ) + "' --autoplay",
+		"play --course '" + dir.HostPath( "Missing.crs" ) + "' --autoplay" } )
+	{
+		RunTool( "gametool", s, &iCode );
+		EXPECT_NE( iCode, 0 ) << s;
+	}
+}
+
 TEST( PlayTool, ASeededCpuRepeatsAndBadArgumentsAreRefused )
 {
 	int iCode = -1;
