@@ -394,6 +394,7 @@ void ScreenSelectDifficulty::HandleScreenMessage( ScreenMessage sm )
 	{
 		TweenOffScreen();
 		SCREENMAN->PostMessageToTopScreen( SM_AllDoneChoosing, std::max( 0.0f, MetricF( "SleepAfterTweenOffSeconds", 0 ) ) );
+		StopTimer();
 	}
 }
 

@@ -189,6 +189,7 @@ void ScreenSelectGroup::MenuStart( PlayerNumber pn )
 	if( m_bChosen || !m_bShown )
 		return;
 	SCREENMAN->PlayStartSound();
+	StopTimer();
 	m_bChosen = true;
 	GAMESTATE->m_pCurSong.Set( nullptr );
 	const bool bAll = m_GroupList.GetSelection() == 0;

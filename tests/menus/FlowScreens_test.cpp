@@ -367,9 +367,8 @@ namespace
 struct GroupScreen
 {
 	MenuHarness h;
-	explicit GroupScreen( const std::vector<std::string> &asPrefs = {} ):
-		h( { "ScreenSelectGroup::NextScreen=SNext", "ScreenSelectGroup::PrevScreen=SPrev", "SNext::Class=ScreenRecording",
-			"SPrev::Class=ScreenRecording" }, asPrefs )
+	explicit GroupScreen( const std::vector<std::string> &asPrefs = {}, std::vector<std::string> asMetrics = {} ):
+		h( Metrics( asMetrics ), asPrefs )
 	{
 		GAMESTATE->JoinPlayer( PLAYER_1 );
 		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
@@ -377,6 +376,12 @@ struct GroupScreen
 		h.Show( "ScreenSelectGroup", 60 );
 	}
 	ScreenSelectGroup *Screen() { return h.TopAs<ScreenSelectGroup>(); }
+	static std::vector<std::string> Metrics( std::vector<std::string> v )
+	{
+		v.insert( v.end(), { "ScreenSelectGroup::NextScreen=SNext", "ScreenSelectGroup::PrevScreen=SPrev", "SNext::Class=ScreenRecording",
+			"SPrev::Class=ScreenRecording" } );
+		return v;
+	}
 };
 }
 
@@ -404,6 +409,38 @@ TEST( FlowScreens, GroupChoice )
 	EXPECT_EQ( p->GetGroupList().GetSelection(), 0 );
 	g.h.Frames( 120 );
 	EXPECT_EQ( g.h.Top(), "SNext" );
+}
+
+// A choice stops the running menu timer: the time left shows 0 and never
+// runs out to press Start again.
+TEST( FlowScreens, ChoosingStopsTheMenuTimer )
+{
+	{
+		GroupScreen g( { "MenuTimer=1" }, { "ScreenSelectGroup::TimerSeconds=30" } );
+		ASSERT_NE( g.Screen(), nullptr );
+		MenuElementSeams::Timer *pTimer = g.Screen()->GetMenuTimer();
+		ASSERT_NE( pTimer, nullptr );
+		g.h.Frames( 30 );
+		EXPECT_LT( pTimer->GetSeconds(), 30 );
+		g.h.Press( PLAYER_1, MENU_BUTTON_START );
+		EXPECT_EQ( pTimer->GetSeconds(), 0 );
+	}
+	{
+		DifficultyScreen d( DifficultyMetrics( { "difficulty,easy", "difficulty,medium" }, 2, { "ScreenD::TimerSeconds=30",
+			"ScreenD::ForceTimer=1", "ScreenD::NextScreen=SNext", "SNext::Class=ScreenRecording" } ), false );
+		ASSERT_NE( d.Screen(), nullptr ) << d.h.Top();
+		MenuElementSeams::Timer *pTimer = d.Screen()->GetMenuTimer();
+		ASSERT_NE( pTimer, nullptr );
+		d.h.Frames( 30 );
+		const float fLeft = pTimer->GetSeconds();
+		EXPECT_GT( fLeft, 1 );
+		EXPECT_LT( fLeft, 30 );
+		d.h.Press( PLAYER_1, MENU_BUTTON_START );
+		for( int i = 0; i < 240 && pTimer->GetSeconds() != 0 && d.h.Top() == "ScreenD"; ++i )
+			d.h.Frames( 1 );
+		EXPECT_EQ( d.h.Top(), "ScreenD" );
+		EXPECT_EQ( pTimer->GetSeconds(), 0 );
+	}
 }
 
 TEST( FlowScreens, GroupChoiceOff )
