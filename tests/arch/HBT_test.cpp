@@ -117,6 +117,11 @@ TEST_F( HBTPads, PortsLampsAndLua )
 	EXPECT_EQ( m_Lamps.Get(), 20 );
 	EXPECT_EQ( m_Lamps.Get(), 0x45 );
 	EXPECT_EQ( m_Lamps.Get(), 0x03 );
+	// The gameplay screen's pad lamps go through SetLamp: lamp 5 at 2866.
+	hbt.SetLamp( 2, 5, 2866 );
+	EXPECT_EQ( m_Lamps.Get(), 0x05 );
+	EXPECT_EQ( m_Lamps.Get(), 0x32 );
+	EXPECT_EQ( m_Lamps.Get(), 0x0B );
 
 	// A second open of the same node fails.
 	EXPECT_NE( SerialPorts::Open( 1, 1200, "8N1" ), 0 );

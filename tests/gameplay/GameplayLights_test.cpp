@@ -5,6 +5,8 @@
 #include "charts/NoteDataUtil.h"
 #include "charts/Style.h"
 #include "input/LightsManager.h"
+#include "songs/Course.h"
+#include "songs/Trail.h"
 #include "themes/MessageManager.h"
 #include <gtest/gtest.h>
 
@@ -156,6 +158,43 @@ TEST_F( LightsTest, TheLightsChartComesFromLightsStepsOrTheDifficultiesNamed )
 	}
 }
 
+// The lights chart is read when the stage starts: a course's later songs
+// keep it, even when the song's own lights chart has changed meanwhile.
+TEST_F( LightsTest, ACoursesLaterSongsKeepTheLightsChart )
+{
+	const NoteData ndFirst = Chart( 8, { 4, 5 } ), ndLater = Chart( 8, { 6 } );
+	const Steps *pLights = SongSteps( STEPS_TYPE_LIGHTS_CABINET, DIFFICULTY_MEDIUM, ndFirst );
+	Steps *pPlay = SongSteps( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_MEDIUM, m_Chart );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( pPlay );
+	Course course;
+	Trail trail;
+	for( int i = 0; i < 2; ++i )
+	{
+		TrailEntry e;
+		e.m_pSong = &m_Song;
+		e.m_pSteps = pPlay;
+		trail.m_vEntries.push_back( e );
+	}
+	GAMESTATE->m_PlayMode = PLAY_MODE_NONSTOP;
+	GAMESTATE->m_pCurCourse.Set( &course );
+	GAMESTATE->m_pCurTrail[PLAYER_1].Set( &trail );
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	Frames( 1 );
+	EXPECT_EQ( Screen()->GetCabinetLights(), ndFirst );
+	m_Song.DeleteSteps( pLights );
+	SongSteps( STEPS_TYPE_LIGHTS_CABINET, DIFFICULTY_MEDIUM, ndLater );
+	for( int i = 0; i < 30 * 120 && Screen() && Count( "M NextCourseSong" ) == 0; ++i )
+		Frames( 1 );
+	Seconds( 1.5f );
+	ASSERT_NE( Screen(), nullptr );
+	EXPECT_EQ( GAMESTATE->GetCourseSongIndex(), 1 );
+	EXPECT_EQ( Screen()->GetCabinetLights(), ndFirst );
+	m_pScreenMan.reset();
+	GAMESTATE->m_pCurCourse.Set( nullptr );
+	GAMESTATE->m_pCurTrail[PLAYER_1].Set( nullptr );
+}
+
 // A three-panel first chart cannot drive four marquee lights from two
 // charts: it takes the one-chart conversion instead of ending the program.
 TEST_F( LightsTest, ANarrowFirstChartTakesTheOneChartConversion )
@@ -214,6 +253,7 @@ TEST_F( LightsTest, AMixGroupLightsEveryRowForAQuarterBeatWithoutLeadIn )
 TEST_F( LightsTest, AlwaysShowLifeAndScoreShowsAHiddenLifeMeterInTheNextFrame )
 {
 	PREFSMAN->m_bAlwaysShowLifeAndScore.Set( true );
+	SetMetrics( "LifeP1OnCommand=zoom,2\n" );
 	GAMESTATE->m_pCurSteps[PLAYER_1].Set( SongSteps( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_MEDIUM, m_Chart ) );
 	Begin();
 	Frames( 2 );
@@ -222,9 +262,12 @@ TEST_F( LightsTest, AlwaysShowLifeAndScoreShowsAHiddenLifeMeterInTheNextFrame )
 	const float fX = pLM->GetX();
 	pLM->SetVisible( false );
 	pLM->SetX( fX + 100 );
+	pLM->SetZoom( 1 );
 	Frames( 1 );
 	EXPECT_TRUE( pLM->GetVisible() );
 	EXPECT_FLOAT_EQ( pLM->GetX(), fX );
+	// Its "On" command ran again.
+	EXPECT_FLOAT_EQ( pLM->GetZoom(), 2 );
 }
 
 TEST_F( LightsTest, CrossingMessagesForJumpsMinesLookAheadsAndBeats )
