@@ -62,7 +62,7 @@ bool ReplayScript::Parse( const CStdString &sText, CStdString &sError )
 		std::vector<CStdString> asWords;
 		split( sLine, " ", asWords, true );
 		char *pEnd = nullptr;
-		bool bOK = asWords.size() == 3;
+		bool bOK = asWords.size() == 3 || ( asWords.size() == 5 && asWords[3] == "slot" );
 		if( bOK )
 		{
 			ev.fSongSeconds = strtod( asWords[0].c_str(), &pEnd );
@@ -79,9 +79,15 @@ bool ReplayScript::Parse( const CStdString &sText, CStdString &sError )
 			bOK = asWords[2] == "press" || asWords[2] == "release";
 			ev.bPress = asWords[2] == "press";
 		}
+		if( bOK && asWords.size() == 5 )
+		{
+			const long iSlot = strtol( asWords[4].c_str(), &pEnd, 10 );
+			bOK = *pEnd == '\0' && iSlot >= 1 && iSlot <= 16;
+			ev.iSlot = (int) iSlot - 1;
+		}
 		if( !bOK )
 		{
-			sError = ssprintf( "line %d: \"%s\" is not \"SECONDS COLUMN press|release\"", ev.iLine, sLine.c_str() );
+			sError = ssprintf( "line %d: \"%s\" is not \"SECONDS COLUMN press|release [slot N]\"", ev.iLine, sLine.c_str() );
 			m_Events.clear();
 			return false;
 		}

@@ -1,8 +1,9 @@
 #ifndef REPLAY_SCRIPT_H
 #define REPLAY_SCRIPT_H
 
-// A scripted performance: one event a line, "SECONDS COLUMN press|release",
-// SECONDS in song time, COLUMN counted from 0, or "@SECONDS KEY down|up", a
+// A scripted performance: one event a line, "SECONDS COLUMN press|release
+// [slot N]", SECONDS in song time, COLUMN counted from 0, N the sixteen-pad
+// stage's slot from 1 (its pad is joystick N), or "@SECONDS KEY down|up", a
 // keyboard key by its name ("left shift", "prtsc") sent in the first frame
 // whose music seconds reach SECONDS; "#" starts a comment. Events keep their
 // order within one instant and are sorted by time otherwise.
@@ -19,6 +20,9 @@ struct ReplayEvent
 	bool bPress = true;
 	// A keyboard key rather than a column (iCol is then -1).
 	DeviceButton key = KB_INVALID;
+	// The sixteen-pad stage's slot that steps the column, from 0; -1: the
+	// first player's keys.
+	int iSlot = -1;
 	int iLine = 0; // in the script, for messages
 };
 

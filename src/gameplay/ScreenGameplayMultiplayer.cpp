@@ -377,6 +377,12 @@ void ScreenGameplayMultiplayer::Input( const DeviceInput &DeviceI, InputEventTyp
 	m_Players[iSlot].StepFromInput( si.col, DeviceI.ts );
 }
 
+void ScreenGameplayMultiplayer::StepSlot( int iSlot, int iCol, const RageTimer &ts )
+{
+	if( m_bStarted && iSlot >= 0 && iSlot < NUM_SLOTS && iCol >= 0 && iCol < m_Players[iSlot].GetNoteData().GetNumTracks() )
+		m_Players[iSlot].StepFromInput( iCol, ts );
+}
+
 void ScreenGameplayMultiplayer::FinishStage( bool bBackedOut )
 {
 	if( GAMESTATE->IsCourseMode() && GAMESTATE->m_PlayMode != PLAY_MODE_ENDLESS )

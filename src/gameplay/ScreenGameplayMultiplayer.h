@@ -35,6 +35,9 @@ public:
 	void Init() override;
 	void Update( float fDeltaTime ) override;
 	void Input( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const MenuInput &MenuI, const StyleInput &StyleI ) override;
+	// A first press of iCol on slot iSlot's pad at ts, as its joystick's
+	// would step (scripted stages); nothing before the stage starts.
+	void StepSlot( int iSlot, int iCol, const RageTimer &ts );
 	void HandleScreenMessage( ScreenMessage sm ) override;
 	bool UsesBackground() const override { return false; }
 

@@ -7,6 +7,7 @@
 #include "engine/ScreenManager.h"
 #include "gameplay/PlayerReplayer.h"
 #include "gameplay/ScreenGameplay.h"
+#include "gameplay/ScreenGameplayMultiplayer.h"
 #include "gamestate/GameState.h"
 #include "gamestate/PlayerState.h"
 #include "input/InputFilter.h"
@@ -99,6 +100,15 @@ void ScreenReplayer::SendDueEvents()
 		const ReplayEvent &ev = ( *m_pEvents )[m_iNext];
 		// The clock time the event's music second fell on.
 		const int64_t iStampUS = PlayerReplayer::ClockUS() - std::llround( ( fMusic - ev.fSongSeconds ) / fRate * 1e6 );
+		if( ev.iSlot >= 0 )
+		{
+			// A slot's pad press, handed to its player as the pad's joystick
+			// would be (the sixteen pads need not all be mapped here).
+			ScreenGameplayMultiplayer *pMulti = dynamic_cast<ScreenGameplayMultiplayer *>( SCREENMAN->GetTopScreen() );
+			if( pMulti && ev.bPress )
+				pMulti->StepSlot( ev.iSlot, ev.iCol, PlayerReplayer::Stamp( iStampUS ) );
+			continue;
+		}
 		PlayerReplayer::SendEvent( ev, PlayerReplayer::Stamp( iStampUS ) );
 	}
 }

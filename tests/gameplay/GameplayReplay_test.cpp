@@ -215,6 +215,24 @@ TEST( PlayTool, ACoursePlaysItsSongsInTurnFromTheLibrary )
 	}
 }
 
+// On the sixteen-pad stage a script's "slot N" lines press slot N's pad;
+// unslotted ones slot 1's.
+TEST( PlayTool, AScriptsSlotLinesPressThatSlotsPad )
+{
+	TestDir dir;
+	// Sunrise Walk's Beginner: beats 8, 10 and 12 (4.5, 5.5 and 6.5 s) in
+	// columns 3, 3 and 2.
+	dir.WriteFile( "s", "4.5 3 press slot 2\n4.6 3 release slot 2\n5.5 3 press slot 2\n5.6 3 release slot 2\n"
+		"6.5 2 press slot 2\n6.6 2 release slot 2\n" );
+	int iCode = -1;
+	const std::string sOut = RunTool( "gametool", "play '" TREVALION_SOURCE_DIR "/Songs/Trevalion Demos/Sunrise Walk' --steps Beginner "
+		"--multiplayer 2 --script '" + dir.HostPath( "s" ) + "'", &iCode );
+	ASSERT_EQ( iCode, 0 ) << sOut;
+	EXPECT_NE( sOut.find( "slot 1 Score 0 DancePoints 0/" ), std::string::npos ) << sOut;
+	EXPECT_EQ( sOut.find( "slot 2 Score 0 " ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "slot 2 Score " ), std::string::npos ) << sOut;
+}
+
 TEST( PlayTool, ASeededCpuRepeatsAndBadArgumentsAreRefused )
 {
 	int iCode = -1;

@@ -130,7 +130,8 @@ TEST_F( ReplayTest, ScriptErrorsNameTheLine )
 	const struct { const char *szText; const char *szError; } cases[] = {
 		{ "2.0 0 press\n2.1 0 hold\n", "line 2:" }, { "x 0 press\n", "line 1:" }, { "# note\n\n2.0 17 press\n", "line 3:" },
 		{ "2.0 0\n", "line 1:" }, { "nan 0 press\n", "line 1:" }, { "@2.0 nosuchkey down\n", "line 1:" },
-		{ "@x a down\n", "line 1:" }, { "@2.0 a pressed\n", "line 1:" } };
+		{ "@x a down\n", "line 1:" }, { "@2.0 a pressed\n", "line 1:" }, { "2.0 0 press slot 0\n", "line 1:" },
+		{ "2.0 0 press slot 17\n", "line 1:" }, { "2.0 0 press pad 2\n", "line 1:" }, { "2.0 0 press slot\n", "line 1:" } };
 	for( const auto &c: cases )
 	{
 		ReplayScript s;
@@ -140,9 +141,11 @@ TEST_F( ReplayTest, ScriptErrorsNameTheLine )
 	}
 	ReplayScript s;
 	CStdString sError;
-	ASSERT_TRUE( s.Parse( "3.0 1 release # up\n2.0 1 press\n@2.5 left shift down\n", sError ) );
-	ASSERT_EQ( s.m_Events.size(), 3u );
+	ASSERT_TRUE( s.Parse( "3.0 1 release # up\n2.0 1 press\n@2.5 left shift down\n3.5 2 press slot 16\n", sError ) );
+	ASSERT_EQ( s.m_Events.size(), 4u );
 	EXPECT_TRUE( s.m_Events[0].bPress );
+	EXPECT_EQ( s.m_Events[0].iSlot, -1 );
+	EXPECT_EQ( s.m_Events[3].iSlot, 15 );
 	// A key's name may hold blanks.
 	EXPECT_EQ( s.m_Events[1].key, StringToDeviceButton( DEVICE_KEYBOARD, "left shift" ) );
 	EXPECT_EQ( s.m_Events[1].iCol, -1 );

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -108,10 +109,19 @@ int Play( const std::vector<std::string> &argsIn )
 
 	ReplayScript script;
 	CStdString sError;
-	if( !sScript.empty() && !script.LoadFromFile( HostAbsolutePath( sScript ), sError ) )
+	if( !sScript.empty() )
 	{
-		fprintf( stderr, "gametool: %s: %s\n", sScript.c_str(), sError.c_str() );
-		return 1;
+		// A file of the host's, not of the game's tree.
+		std::ifstream f( HostAbsolutePath( sScript ).c_str() );
+		std::stringstream text;
+		text << f.rdbuf();
+		if( !f )
+			sError = "cannot be read";
+		if( !f || !script.Parse( text.str(), sError ) )
+		{
+			fprintf( stderr, "gametool: %s: %s\n", sScript.c_str(), sError.c_str() );
+			return 1;
+		}
 	}
 
 	const Style *pStyle = GameManager::GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" );
@@ -207,6 +217,11 @@ int Play( const std::vector<std::string> &argsIn )
 		PlayerReplayer::ClockUS() = PlayerReplayer::START_US;
 		std::unique_ptr<ScreenManager> pScreens( new ScreenManager );
 		ScreenReplayer replayer;
+		// On the sixteen-pad stage the script's unslotted columns are slot 1's.
+		if( iSlots )
+			for( ReplayEvent &ev: script.m_Events )
+				if( ev.iCol >= 0 && ev.iSlot < 0 )
+					ev.iSlot = 0;
 		// Blinks and pad-lamp values join the trace; the pads take the lamp
 		// mode the stage sets.
 		std::unique_ptr<LightsManager> pLights;
@@ -293,4 +308,4 @@ static CoreToolCommand g_Play( "play", "play (SONGDIR --steps DIFFICULTY | --cou
 	"or the course's songs found in LIBRARYDIR's groups (the bundled songs by default), through the gameplay screen at 120 frames a second on "
 	"a clock of its own; prints the first player's final stage statistics; --trace writes the stage events with their music "
 	"seconds, --lights and --hbt add the cabinet and button blinks and the pad-lamp values to it; --multiplayer N plays the "
-	"sixteen-pad screen, the first N slots by the chosen controller, and prints their scores)", Play );
+	"sixteen-pad screen, the first N slots by the chosen controller (a script's \"slot N\" lines press slot N's pad), and prints their scores)", Play );
