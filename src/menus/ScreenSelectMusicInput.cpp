@@ -372,9 +372,18 @@ void ScreenSelectMusic::MenuStart( PlayerNumber pn )
 
 void ScreenSelectMusic::OnMenuTimer()
 {
+	// Whatever the timer set going gets fifteen more seconds to finish.
+	auto RunAgain = [this] {
+		if( MenuElementSeams::Timer *pTimer = GetMenuTimer() )
+		{
+			pTimer->SetSeconds( 15 );
+			pTimer->Start();
+		}
+	};
 	if( m_MusicWheel.IsRouletting() )
 	{
 		MenuStart( PLAYER_INVALID );
+		RunAgain();
 		return;
 	}
 	const WheelItemType t = m_MusicWheel.GetSelectedType();
@@ -383,11 +392,15 @@ void ScreenSelectMusic::OnMenuTimer()
 		if( t == TYPE_SONG )
 			MenuStart( PLAYER_INVALID );
 		else
+		{
 			m_MusicWheel.StartRoulette();
+			RunAgain();
+		}
 		return;
 	}
 	m_MusicWheel.Move( 0 );
-	if( t == TYPE_SECTION || t == TYPE_ROULETTE || t == TYPE_SORT )
+	if( t == TYPE_SECTION || t == TYPE_ROULETTE || t == TYPE_SORT || t == TYPE_GENERIC )
 		m_MusicWheel.StartRandom();
 	MenuStart( PLAYER_INVALID );
+	RunAgain();
 }

@@ -114,6 +114,41 @@ TEST( SelectMusic, StartAndBack )
 	}
 }
 
+// The menu timer running out on a section row: a random pick that ends in
+// a choice, or with "DoRouletteOnMenuTimer" the roulette; either way the
+// timer runs 15 seconds again.
+TEST( SelectMusic, MenuTimerOnASectionRow )
+{
+	for( bool bRoulette: { false, true } )
+	{
+		SelectMusic s( { std::string( "ScreenSelectMusic::DoRouletteOnMenuTimer=" ) + ( bRoulette ? "1" : "0" ) }, false,
+			PLAY_MODE_REGULAR, { "MenuTimer=1" } );
+		ASSERT_NE( s.Screen(), nullptr );
+		MusicWheel &w = s.Screen()->GetWheel();
+		for( int i = 0; i < 10 && w.GetSelectedType() != TYPE_SECTION; ++i )
+		{
+			s.Step( MENU_BUTTON_LEFT );
+			s.h.Frames( 20 );
+		}
+		ASSERT_EQ( w.GetSelectedType(), TYPE_SECTION );
+		MenuElementSeams::Timer *pTimer = s.Screen()->GetMenuTimer();
+		ASSERT_NE( pTimer, nullptr );
+		SCREENMAN->SendMessageToTopScreen( SM_MenuTimerExpired );
+		EXPECT_FLOAT_EQ( pTimer->GetSeconds(), 15 ) << bRoulette;
+		if( bRoulette )
+		{
+			EXPECT_TRUE( w.IsRouletting() );
+			EXPECT_FALSE( s.Screen()->IsChoiceMade() );
+			continue;
+		}
+		// The random pick lands at once and is chosen.
+		EXPECT_TRUE( s.Screen()->IsChoiceMade() );
+		s.h.Frames( 240 );
+		EXPECT_EQ( s.h.Top(), "SNext" );
+		EXPECT_NE( GAMESTATE->m_pCurSong.Get(), nullptr );
+	}
+}
+
 // The statistics widgets follow the selection: the radar shows the chosen
 // chart, the difficulty list lists the song's charts with the cursor on it,
 // and the pane (with "ShowPanes") prints its note count.
