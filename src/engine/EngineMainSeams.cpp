@@ -6,6 +6,8 @@
 #include "themes/LuaManager.h"
 #include <lua.hpp>
 #include "actors/Actor.h"
+#include "arcade/ArcadeService.h"
+#include "menus/ScreenSelectMusic.h"
 #include "arcade/Bookkeeper.h"
 #include "charts/Game.h"
 #include "actors/ActorUtil.h"
@@ -206,6 +208,10 @@ void ConnectEngineSeams()
 	ih.GetCoinsNeededToJoin = [] { return GAMESTATE ? GAMESTATE->GetCoinsNeededToJoin() : 0; };
 	ih.SystemMessageNoAnimate = SystemMessageNoAnimate;
 	ih.SetCabinetLightLevel = Actor::SetCabinetLightLevel;
+	// No board has named itself yet in this run.
+	ArcadeService::SetInputType( "" );
+	ih.SetInputType = ArcadeService::SetInputType;
+	ScreenSelectMusic::SetInputTypeFn( []() -> CStdString { return ArcadeService::GetInputType(); } );
 
 	ScreenHooks &sh = SCREENHOOKS();
 	sh.GetCoins = [] { return GAMESTATE ? GAMESTATE->m_iCoins : 0; };
@@ -266,6 +272,7 @@ void DisconnectEngineSeams()
 	ScoreKeeperServices::SetIncrementToastiesFn( nullptr );
 	ScoreKeeperServices::SetReportScoreFn( nullptr );
 	INPUTHOOKS() = InputHooks();
+	ScreenSelectMusic::SetInputTypeFn( nullptr );
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();
 	ResetOptionsEffects();
