@@ -13,7 +13,6 @@
 #include "input/InputFilter.h"
 #include "input/InputMapper.h"
 #include "input/MemoryCardManager.h"
-#include "input/RageInput.h"
 #include "songs/Course.h"
 #include "songs/Song.h"
 #include "sound/GameSoundManager.h"
@@ -58,8 +57,7 @@ void ScreenSelectMusic::LoadCustomSongTexts()
 
 void ScreenSelectMusic::ReportCustomCopyProgress( uint64_t iDone, uint64_t iTotal )
 {
-	if( INPUTMAN )
-		INPUTMAN->Update( 0 );
+	// The game loop is blocked: the filter polls the drivers itself.
 	if( INPUTFILTER )
 		INPUTFILTER->Update( 0 );
 	bool bCancel = false;
