@@ -298,6 +298,39 @@ TEST_F( CustomSongs, MenuTimerOutPicksARandomSong )
 	EXPECT_EQ( m_h->Top(), "SNext" );
 }
 
+// A course of card songs: each entry's music gets its own in-memory file
+// and the theme's fallback background; the first failing entry stops the
+// course with its reason.
+TEST_F( CustomSongs, CourseEntriesCopiedInOrder )
+{
+	AddSong( "One", 10, "m.wav", Wav( 4000 ) );
+	AddSong( "Two", 10, "m.ogg", Wav( 5000 ) );
+	AddSong( "Long", 200, "m.wav", Wav( 4000 ) );
+	Start( { "CustomMaxSeconds=120" } );
+	Course course;
+	for( const char *sz: { "One", "Two" } )
+	{
+		CourseEntry e;
+		e.m_pSong = Find( sz );
+		ASSERT_NE( e.m_pSong, nullptr ) << sz;
+		e.m_pSong->m_sBackgroundFile = "bg.png";
+		course.m_vEntries.push_back( e );
+	}
+	EXPECT_TRUE( Screen()->PrepareCourseCustomSongs( course ) ) << Message();
+	EXPECT_EQ( Find( "One" )->m_sMusicPlayPath, "/@mem/crsmusic1.wav" );
+	EXPECT_EQ( Find( "Two" )->m_sMusicPlayPath, "/@mem/crsmusic2.ogg" );
+	EXPECT_EQ( Find( "Two" )->m_sBackgroundFile, "" );
+	CStdString sCopy;
+	ASSERT_TRUE( GetFileContents( "/@mem/crsmusic2.ogg", sCopy ) );
+	EXPECT_EQ( sCopy.size(), 5000u );
+
+	course.m_vEntries[1].m_pSong = Find( "Long" );
+	EXPECT_FALSE( Screen()->PrepareCourseCustomSongs( course ) );
+	EXPECT_EQ( Message(), "This file is 200 seconds long.\nThe maximum play length is 120 seconds." );
+	EXPECT_FALSE( MEMCARDMAN->IsMounted( PLAYER_1 ) );
+	EXPECT_FALSE( Screen()->IsChoiceMade() );
+}
+
 // The name checks alone.
 TEST( CustomSongFiles, Names )
 {
