@@ -1,7 +1,10 @@
 #include "core/global.h"
 #include "ArcadeTestSupport.h"
 #include "../menus/MenuScreenHarness.h"
+#include "arcade/ArcadeService.h"
 #include "arcade/ScreenArcadeDiagnostics.h"
+#include "io/USBDevice.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -61,4 +64,24 @@ TEST( ArcadeDiagnostics, RefreshesByDeviceCount )
 	s.h.Press( PLAYER_1, MENU_BUTTON_START );
 	s.h.Frames( 90 );
 	EXPECT_EQ( s.h.Top(), "ScreenOptionsMenu" );
+}
+
+// This machine's own buses through libusb: whatever is attached, one line
+// per device in each column, and no root hub counts as the card hub.
+TEST( ArcadeDiagnostics, MachineBuses )
+{
+	SetUsbBackend( nullptr );
+	std::vector<USBDevice> aDevices;
+	ASSERT_TRUE( ListUSBDevices( aDevices ) );
+	CStdString sTitle, sInfo;
+	ScreenArcadeDiagnostics::FormatDeviceList( aDevices, sTitle, sInfo );
+	if( aDevices.empty() )
+		EXPECT_EQ( sInfo, "No USB Devices" );
+	else
+		EXPECT_EQ( std::count( sTitle.begin(), sTitle.end(), '\n' ), (long) aDevices.size() );
+	bool bOnlyRoots = true;
+	for( const USBDevice &d: aDevices )
+		bOnlyRoots &= d.IsRootHub();
+	if( bOnlyRoots )
+		EXPECT_FALSE( ArcadeService::HubIsConnected( aDevices ) );
 }
