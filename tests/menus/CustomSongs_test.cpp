@@ -2,6 +2,7 @@
 #include "SelectMusicTestSupport.h"
 #include "FailingFileDriver.h"
 #include "core/RageUtil.h"
+#include "files/RageFile.h"
 #include "files/RageFileDriverTimeout.h"
 #include "files/RageFileManager.h"
 #include "gamestate/GameStateServices.h"
@@ -228,6 +229,26 @@ TEST_F( CustomSongs, TinyMusicCopies )
 	AddSong( "Tiny", 10, "m.wav", Wav( 48 ) );
 	Start();
 	EXPECT_TRUE( Choose( "Tiny" ) ) << Message();
+}
+
+// A card whose reads fail part-way: the copy's own error is shown.
+TEST_F( CustomSongs, FailingReadsShowTheCopyError )
+{
+	AddSong( "Flaky", 10, "m.wav", Wav( 4000 ) );
+	Start();
+	// The same file again, in front of the card, from a driver whose reads
+	// fail after 40000 bytes a file.
+	FILEMAN->Mount( "failwrite", "", "/@mc1/Halcyra/Songs/Flaky" );
+	{
+		RageFile f;
+		ASSERT_TRUE( f.Open( "/@mc1/Halcyra/Songs/Flaky/m.wav", RageFile::WRITE ) );
+		f.Write( Wav( 200000 ) );
+	}
+	FailingFileDriver::SetReadBudget( 40000 );
+	EXPECT_FALSE( Choose( "Flaky" ) );
+	FailingFileDriver::SetReadBudget( -1 );
+	EXPECT_NE( Message().find( "Copying error: " ), std::string::npos ) << Message();
+	EXPECT_EQ( m_h->Top(), "ScreenSelectMusic" );
 }
 
 // Holding Select (or Left and Right) during the copy cancels it.
