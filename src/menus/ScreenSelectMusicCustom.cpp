@@ -107,6 +107,8 @@ bool ScreenSelectMusic::CheckAndCopyCustomSong( Song &song, const CStdString &sN
 		sError = "Error accessing USB drive.";
 		return false;
 	}
+	// After the mount, which sets its own time-out for the card's workers.
+	ScopedCopyTimeout timeout;
 	bool bOK = song.CheckCustomSongLimits( sError );
 	if( !bOK && sError.empty() )
 		sError = "Error accessing USB drive.";
@@ -148,11 +150,7 @@ bool ScreenSelectMusic::ValidateCustomSong( Song &song )
 		SOUND->StopMusic();
 	BeginCustomCopy();
 	CStdString sError;
-	bool bOK;
-	{
-		ScopedCopyTimeout timeout;
-		bOK = CheckAndCopyCustomSong( song, "music", sError );
-	}
+	const bool bOK = CheckAndCopyCustomSong( song, "music", sError );
 	EndCustomCopy();
 	if( !bOK )
 		SCREENMAN->SystemMessage( sError );
@@ -172,21 +170,18 @@ bool ScreenSelectMusic::PrepareCourseCustomSongs( Course &course )
 	BeginCustomCopy();
 	CStdString sError;
 	bool bOK = true;
+	int n = 0;
+	for( const CourseEntry &e: course.m_vEntries )
 	{
-		ScopedCopyTimeout timeout;
-		int n = 0;
-		for( const CourseEntry &e: course.m_vEntries )
-		{
-			++n;
-			if( e.m_pSong == nullptr || !e.m_pSong->IsCustomSong() )
-				continue;
-			bOK = CheckAndCopyCustomSong( *e.m_pSong, ssprintf( "crsmusic%d", n ), sError );
-			if( !bOK )
-				break;
-			// The card's own pictures are not copied: the theme's fallback
-			// background shows instead.
-			e.m_pSong->m_sBackgroundFile = "";
-		}
+		++n;
+		if( e.m_pSong == nullptr || !e.m_pSong->IsCustomSong() )
+			continue;
+		bOK = CheckAndCopyCustomSong( *e.m_pSong, ssprintf( "crsmusic%d", n ), sError );
+		if( !bOK )
+			break;
+		// The card's own pictures are not copied: the theme's fallback
+		// background shows instead.
+		e.m_pSong->m_sBackgroundFile = "";
 	}
 	EndCustomCopy();
 	if( !bOK )
