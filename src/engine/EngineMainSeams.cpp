@@ -89,6 +89,17 @@ void ConnectGameFlowHooks( bool bConnect )
 	f.StopMusic = [] { if( SOUND ) SOUND->StopMusic(); };
 }
 
+// The memory cards as the game state mounts them around profile loads.
+struct EngineCardAccess: MemoryCardAccess
+{
+	void LockCards() override { if( MEMCARDMAN ) MEMCARDMAN->LockCards(); }
+	void UnlockCards() override { if( MEMCARDMAN ) MEMCARDMAN->UnlockCards(); }
+	bool GetCardsLocked() const override { return MEMCARDMAN && MEMCARDMAN->GetCardsLocked(); }
+	bool MountCard( PlayerNumber pn, int iTimeout ) override { return MEMCARDMAN && MEMCARDMAN->MountCard( pn, iTimeout ); }
+	void UnmountCard( PlayerNumber pn ) override { if( MEMCARDMAN ) MEMCARDMAN->UnmountCard( pn ); }
+	bool IsCardReady( PlayerNumber pn ) const override { return MEMCARDMAN && MEMCARDMAN->GetCardState( pn ) == MEMORY_CARD_STATE_READY; }
+} g_CardAccess;
+
 const Game *CurrentGameFn()
 {
 	return GAMESTATE ? GAMESTATE->GetCurrentGame() : nullptr;
@@ -211,6 +222,7 @@ void ConnectEngineSeams()
 	// No board has named itself yet in this run.
 	ArcadeService::SetInputType( "" );
 	ih.SetInputType = ArcadeService::SetInputType;
+	GameStateServices::SetMemoryCards( &g_CardAccess );
 	ScreenSelectMusic::SetInputTypeFn( []() -> CStdString { return ArcadeService::GetInputType(); } );
 
 	ScreenHooks &sh = SCREENHOOKS();
@@ -273,6 +285,7 @@ void DisconnectEngineSeams()
 	ScoreKeeperServices::SetReportScoreFn( nullptr );
 	INPUTHOOKS() = InputHooks();
 	ScreenSelectMusic::SetInputTypeFn( nullptr );
+	GameStateServices::SetMemoryCards( nullptr );
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();
 	ResetOptionsEffects();

@@ -5,7 +5,6 @@
 #include "files/RageFile.h"
 #include "files/RageFileDriverTimeout.h"
 #include "files/RageFileManager.h"
-#include "gamestate/GameStateServices.h"
 #include "gamestate/ProfileManager.h"
 #include "input/MemoryCardManager.h"
 #include "menus/CustomSongFiles.h"
@@ -43,16 +42,6 @@ std::string Wav( size_t iBytes )
 	return s + std::string( iData, char( 0x80 ) );
 }
 
-// The memory cards as the profiles see them.
-struct CardAccess: MemoryCardAccess
-{
-	void LockCards() override { MEMCARDMAN->LockCards(); }
-	void UnlockCards() override { MEMCARDMAN->UnlockCards(); }
-	bool GetCardsLocked() const override { return MEMCARDMAN->GetCardsLocked(); }
-	bool MountCard( PlayerNumber pn, int iTimeout ) override { return MEMCARDMAN->MountCard( pn, iTimeout ); }
-	void UnmountCard( PlayerNumber pn ) override { MEMCARDMAN->UnmountCard( pn ); }
-	bool IsCardReady( PlayerNumber pn ) const override { return MEMCARDMAN->GetCardState( pn ) == MEMORY_CARD_STATE_READY; }
-};
 }
 
 class CustomSongs: public ::testing::Test
@@ -60,7 +49,6 @@ class CustomSongs: public ::testing::Test
 protected:
 	TestDir m_Card;
 	std::unique_ptr<MenuHarness> m_h;
-	CardAccess m_Cards;
 	const std::string SONGS = "Halcyra/Songs/";
 
 	void AddSong( const std::string &sFolder, int iSeconds, const std::string &sMusic, const std::string &sBytes )
@@ -69,9 +57,9 @@ protected:
 		if( !sBytes.empty() )
 			m_Card.WriteFile( SONGS + sFolder + "/" + sMusic, sBytes );
 	}
-	// The engine with player 1's card in, its profile and songs loaded as
-	// the game state does it (the card mounted only meanwhile), and the
-	// music choice shown.
+	// The engine with player 1's card in, its profile and songs loaded by
+	// the game state as the players are finalized (the card mounted only
+	// meanwhile), and the music choice shown.
 	void Start( const std::vector<std::string> &asPrefs = {}, const std::vector<std::string> &asMetrics = {} )
 	{
 		m_Card.WriteFile( "Halcyra/Editable.ini", "[Editable]\nDisplayName=CARD\n" );
@@ -83,11 +71,9 @@ protected:
 		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
 		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
 		GAMESTATE->m_pCurStyle.Set( StyleNamed( "single" ) );
-		GameStateServices::SetMemoryCards( &m_Cards );
-		ASSERT_TRUE( MEMCARDMAN->MountCard( PLAYER_1 ) );
-		ASSERT_TRUE( PROFILEMAN->LoadProfileFromMemoryCard( PLAYER_1 ) );
-		SONGMAN->LoadPlayerSongs( PLAYER_1 );
-		MEMCARDMAN->UnmountCard( PLAYER_1 );
+		GAMESTATE->PlayersFinalized();
+		ASSERT_TRUE( PROFILEMAN->ProfileWasLoadedFromMemoryCard( PLAYER_1 ) );
+		EXPECT_FALSE( MEMCARDMAN->IsMounted( PLAYER_1 ) );
 		m_h->Show( "ScreenSelectMusic" );
 		ASSERT_NE( Screen(), nullptr );
 	}
@@ -127,11 +113,6 @@ protected:
 		return Screen()->IsChoiceMade();
 	}
 	std::string Message() { return SCREENMAN->GetCurrentSystemMessage(); }
-	void TearDown() override
-	{
-		m_h.reset();
-		GameStateServices::SetMemoryCards( nullptr );
-	}
 };
 
 // A minute-long song with a sizeable ogg: the card is mounted for the check
