@@ -222,6 +222,9 @@ float SampleStdDevOfFloats( const float *pStart, const float *pEnd )
 
 CStdString GetVersionDate()
 {
+#ifdef TREVALION_VERSION_DATE
+	return TREVALION_VERSION_DATE;
+#endif
 	// __DATE__ is "Mmm dd yyyy".
 	static const char szMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 	const char *szDate = __DATE__;

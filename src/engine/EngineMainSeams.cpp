@@ -6,6 +6,8 @@
 #include "themes/LuaManager.h"
 #include <lua.hpp>
 #include "actors/Actor.h"
+#include "arcade/ArcadeService.h"
+#include "menus/ScreenSelectMusic.h"
 #include "arcade/Bookkeeper.h"
 #include "charts/Game.h"
 #include "actors/ActorUtil.h"
@@ -86,6 +88,17 @@ void ConnectGameFlowHooks( bool bConnect )
 	f.PlayOnce = []( const CStdString &s ) { if( SOUND ) SOUND->PlayOnce( s ); };
 	f.StopMusic = [] { if( SOUND ) SOUND->StopMusic(); };
 }
+
+// The memory cards as the game state mounts them around profile loads.
+struct EngineCardAccess: MemoryCardAccess
+{
+	void LockCards() override { if( MEMCARDMAN ) MEMCARDMAN->LockCards(); }
+	void UnlockCards() override { if( MEMCARDMAN ) MEMCARDMAN->UnlockCards(); }
+	bool GetCardsLocked() const override { return MEMCARDMAN && MEMCARDMAN->GetCardsLocked(); }
+	bool MountCard( PlayerNumber pn, int iTimeout ) override { return MEMCARDMAN && MEMCARDMAN->MountCard( pn, iTimeout ); }
+	void UnmountCard( PlayerNumber pn ) override { if( MEMCARDMAN ) MEMCARDMAN->UnmountCard( pn ); }
+	bool IsCardReady( PlayerNumber pn ) const override { return MEMCARDMAN && MEMCARDMAN->GetCardState( pn ) == MEMORY_CARD_STATE_READY; }
+} g_CardAccess;
 
 const Game *CurrentGameFn()
 {
@@ -206,6 +219,11 @@ void ConnectEngineSeams()
 	ih.GetCoinsNeededToJoin = [] { return GAMESTATE ? GAMESTATE->GetCoinsNeededToJoin() : 0; };
 	ih.SystemMessageNoAnimate = SystemMessageNoAnimate;
 	ih.SetCabinetLightLevel = Actor::SetCabinetLightLevel;
+	// No board has named itself yet in this run.
+	ArcadeService::SetInputType( "" );
+	ih.SetInputType = ArcadeService::SetInputType;
+	GameStateServices::SetMemoryCards( &g_CardAccess );
+	ScreenSelectMusic::SetInputTypeFn( []() -> CStdString { return ArcadeService::GetInputType(); } );
 
 	ScreenHooks &sh = SCREENHOOKS();
 	sh.GetCoins = [] { return GAMESTATE ? GAMESTATE->m_iCoins : 0; };
@@ -266,6 +284,8 @@ void DisconnectEngineSeams()
 	ScoreKeeperServices::SetIncrementToastiesFn( nullptr );
 	ScoreKeeperServices::SetReportScoreFn( nullptr );
 	INPUTHOOKS() = InputHooks();
+	ScreenSelectMusic::SetInputTypeFn( nullptr );
+	GameStateServices::SetMemoryCards( nullptr );
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();
 	ResetOptionsEffects();

@@ -34,6 +34,11 @@ void MountInitialFilesystems( const CStdString &sBaseDir, const CStdString &sPro
 	FILEMAN->Mount( "mem", "", "/@mem" );
 }
 
+const CStdString &GetBaseDir()
+{
+	return g_sBaseDir;
+}
+
 void MountStartupFilesystems()
 {
 	// These mounts follow preferences that the engine main reads from the

@@ -16,6 +16,9 @@ void MountInitialFilesystems( const CStdString &sBaseDir, const CStdString &sPro
 // (at "/Songs"), the packages under "Packages/", the patch data, then the
 // mount table into the log.
 void MountStartupFilesystems();
+// The host folder mounted at "/" (with a trailing slash; empty before
+// MountInitialFilesystems).
+const CStdString &GetBaseDir();
 
 // Every "*.zip" and "*.jxzip" file in the folder (and its subfolders with
 // bRecurse) at "/".

@@ -318,6 +318,12 @@ void RageFileDriverTimeout::SetTimeout( float fSeconds )
 		p->SetTimeout( fSeconds );
 }
 
+float RageFileDriverTimeout::GetTimeout()
+{
+	LockMut( g_WorkersLock );
+	return g_fTimeout;
+}
+
 RageFileBasic *RageFileDriverTimeout::Open( const CStdString &sPath, int iMode, int &iError )
 {
 	ThreadedFileWorker &w = *m_pWorker;

@@ -31,6 +31,7 @@ public:
 
 	// Seconds for every timeout driver, present and future; -1: none.
 	static void SetTimeout( float fSeconds );
+	static float GetTimeout();
 
 private:
 	std::shared_ptr<ThreadedFileWorker> m_pWorker;

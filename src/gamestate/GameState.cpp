@@ -5,6 +5,7 @@
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "charts/TimingData.h"
+#include "config/PrefsManager.h"
 #include "core/CommandLine.h"
 #include "core/RageException.h"
 #include "core/RageLog.h"
@@ -15,6 +16,7 @@
 #include "gamestate/StatsManager.h"
 #include "songs/Song.h"
 #include "songs/SongLibrary.h"
+#include "songs/SongManager.h"
 #include "themes/LuaHelpers.h"
 #include "themes/LuaManager.h"
 #include "themes/ThemeManager.h"
@@ -239,12 +241,29 @@ void GameState::PlayersFinalized()
 	if( pCards )
 		pCards->LockCards();
 
+	// The players' own songs and courses come from their cards, which serve
+	// files only while mounted: load them with the profiles.
+	if( SONGMAN )
+	{
+		SONGMAN->FreeAllLoadedPlayerSongs();
+		SONGMAN->FreeAllLoadedPlayerCourses();
+	}
 	FOREACH_HumanPlayer( pn )
 	{
 		if( pCards )
 			pCards->MountCard( pn, 10 );
 		if( PROFILEMAN )
 			PROFILEMAN->LoadFirstAvailableProfile( pn );
+		if( SONGMAN && PREFSMAN )
+		{
+			if( PREFSMAN->m_bSongEdits && !IsCourseMode() )
+				SONGMAN->LoadPlayerSongs( pn );
+			else if( PREFSMAN->m_bCourseEdits && IsCourseMode() )
+			{
+				SONGMAN->LoadPlayerSongs( pn );
+				SONGMAN->LoadPlayerCourses( pn );
+			}
+		}
 		if( pCards )
 			pCards->UnmountCard( pn );
 		// Persistent profiles carry default modifiers and last choices; none

@@ -80,6 +80,7 @@ bool USBDevice::Load( struct usb_device *pDevice )
 	m_pDevice = pDevice;
 	m_iVendorID = m_iProductID = m_iMaxPower = -1;
 	m_iInterfaceClasses.clear();
+	m_iDeviceClass = pDevice->descriptor.bDeviceClass;
 
 	CStdString s;
 	unsigned u;
@@ -115,6 +116,11 @@ bool USBDevice::HasHubInterface() const
 		if( c == 9 )
 			return true;
 	return false;
+}
+
+bool USBDevice::IsRootHub() const
+{
+	return m_pDevice != nullptr && m_pDevice->bus != nullptr && m_pDevice->bus->root_dev == m_pDevice;
 }
 
 bool USBDevice::IsZYNIOBoard() const { return ZYNIO::IDsMatch( m_iVendorID, m_iProductID ); }

@@ -17,6 +17,8 @@ public:
 	bool ReadInterfaceField( const CStdString &sName, int iInterface, CStdString &sOut ) const;
 
 	bool HasHubInterface() const;
+	// A bus's own root hub (the host controller), not a device plugged in.
+	bool IsRootHub() const;
 	bool IsZYNIOBoard() const;
 	bool IsPIUIOBoard() const;
 	CStdString Describe() const;
@@ -28,6 +30,7 @@ public:
 	int m_iVendorID = -1;
 	int m_iProductID = -1;
 	int m_iMaxPower = -1; // mA
+	int m_iDeviceClass = 0; // the device descriptor's class
 	struct usb_device *m_pDevice = nullptr;
 	std::vector<int> m_iInterfaceClasses;
 

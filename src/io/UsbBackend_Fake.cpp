@@ -44,6 +44,7 @@ void UsbBackend_Fake::Build()
 		memset( &d.dev, 0, sizeof( d.dev ) );
 		d.dev.descriptor.idVendor = uint16_t( f.iVendorID );
 		d.dev.descriptor.idProduct = uint16_t( f.iProductID );
+		d.dev.descriptor.bDeviceClass = uint8_t( f.iDeviceClass );
 		d.dev.devnum = uint8_t( f.iDevNum );
 		d.dev.bus = &m_Buses[d.iBus]->bus;
 		d.interfaces.assign( f.aiInterfaceClasses.size(), usb_interface() );

@@ -29,6 +29,7 @@ struct FakeUsbDevice
 {
 	int iVendorID = 0, iProductID = 0;
 	int iMaxPower = 50;          // descriptor units of 2 mA
+	int iDeviceClass = 0;        // 0: each interface names its class
 	bool bHasConfiguration = true;
 	int iConfigurationValue = 1;
 	// One class per interface; -1: an interface with no alternate setting.

@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+class Course;
+class Song;
 class Steps;
 class Trail;
 class TimingData;
@@ -105,8 +107,21 @@ public:
 	// Refreshes the help text, then the Select-held state.
 	void ResetHelpText() override { RefreshSelectHold(); }
 
-	// Card songs are not offered yet: refuse them so none reaches gameplay.
-	bool ValidateCustomSong();
+	// A song from a player's card: its card mounted around the checks of
+	// the card limits and the copy of its music into memory, with a progress
+	// text; Select (or Left+Right) cancels. False, with the reason shown,
+	// when it may not be played.
+	bool ValidateCustomSong( Song &song );
+	// The card songs of a course, each copied to "/@mem/crsmusicN.ext".
+	bool PrepareCourseCustomSongs( Course &course );
+	// The copy's progress callback.
+	void ReportCustomCopyProgress( uint64_t iDone, uint64_t iTotal );
+	// The input-type text of the arcade service ("ZYNIO" words the cancel
+	// hint for its buttons); empty until set.
+	typedef CStdString (*InputTypeFn)();
+	static void SetInputTypeFn( InputTypeFn pfn );
+	// How often the progress text was drawn so far.
+	static int GetCustomProgressRedraws();
 
 private:
 	// Display (wheel changes, deferred loads, info modes, tweening).
@@ -121,6 +136,13 @@ private:
 	void HideAllElements();
 	std::vector<Actor *> TweenedElements();
 	void PlayOnElements( const std::vector<Actor *> &v, const CStdString &sCommand );
+
+	// Card songs.
+	void LoadCustomSongTexts();
+	bool CheckAndCopyCustomSong( Song &song, const CStdString &sName, CStdString &sError );
+	void BeginCustomCopy();
+	void EndCustomCopy();
+	CStdString m_sCustomSongWaitText, m_sCustomSongCancelText;
 
 	// Input and choosing.
 	void RefreshSelectHold();

@@ -257,12 +257,6 @@ CStdString ScreenSelectMusic::ChoiceComment() const
 	return "select music comment general";
 }
 
-bool ScreenSelectMusic::ValidateCustomSong()
-{
-	PlayScreenSound( m_soundLocked );
-	return false;
-}
-
 void ScreenSelectMusic::OpenPlayerOptionsList( PlayerNumber pn )
 {
 	OptionsList *pList = m_pOptionsList[pn].get();
@@ -306,6 +300,8 @@ void ScreenSelectMusic::MenuStart( PlayerNumber pn )
 		m_sLastComment = "select course comment general";
 		SOUND->PlayOnceFromAnnouncer( m_sLastComment );
 		Course *pCourse = m_MusicWheel.GetSelectedCourse();
+		if( !PrepareCourseCustomSongs( *pCourse ) )
+			break;
 		GAMESTATE->m_PlayMode = pCourse->GetPlayMode();
 		if( pCourse->m_iLives > 0 )
 		{
@@ -319,9 +315,16 @@ void ScreenSelectMusic::MenuStart( PlayerNumber pn )
 	case TYPE_PORTAL:
 	{
 		SCREENMAN->PlayStartSound();
-		const Song *pSong = m_MusicWheel.GetSelectedSong();
-		if( pSong && pSong->IsCustomSong() )
-			m_bChoiceMade = ValidateCustomSong();
+		Song *pSong = m_MusicWheel.GetSelectedSong();
+		MenuElementSeams::Timer *pTimer = GetMenuTimer();
+		if( pSong && pSong->IsCustomSong() && pTimer && pTimer->GetSeconds() < 1 )
+		{
+			// No time left for a copy: a random song instead.
+			m_MusicWheel.StartRandom();
+			m_bChoiceMade = m_MusicWheel.Select();
+		}
+		else if( pSong && pSong->IsCustomSong() )
+			m_bChoiceMade = ValidateCustomSong( *pSong );
 		else
 			m_bChoiceMade = true;
 		m_sLastComment = ChoiceComment();

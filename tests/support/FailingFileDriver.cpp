@@ -10,14 +10,25 @@
 namespace
 {
 std::atomic<int> g_iBudget( -1 );
+std::atomic<int> g_iReadBudget( -1 );
 
 class BudgetFile: public RageFileObj
 {
 public:
-	BudgetFile( RageFileBasic *pInner, int iBudget ): m_pInner( pInner ), m_iBudget( iBudget ) {}
+	BudgetFile( RageFileBasic *pInner, int iBudget, int iReadBudget = -1 ): m_pInner( pInner ), m_iBudget( iBudget ), m_iReadBudget( iReadBudget ) {}
 
 protected:
-	int ReadInternal( void *pBuffer, size_t iBytes ) override { return m_pInner->Read( pBuffer, iBytes ); }
+	int ReadInternal( void *pBuffer, size_t iBytes ) override
+	{
+		if( m_iReadBudget >= 0 && iBytes > (size_t) m_iReadBudget )
+		{
+			SetError( "Input/output error" );
+			return -1;
+		}
+		if( m_iReadBudget >= 0 )
+			m_iReadBudget -= (int) iBytes;
+		return m_pInner->Read( pBuffer, iBytes );
+	}
 	int WriteInternal( const void *pBuffer, size_t iBytes ) override
 	{
 		if( m_iBudget >= 0 && iBytes > (size_t) m_iBudget )
@@ -39,11 +50,12 @@ public:
 	int GetFileSize() const override { return m_pInner->GetFileSize(); }
 
 protected:
-	RageFileObj *CopyInternal() const override { return new BudgetFile( m_pInner->Copy(), m_iBudget ); }
+	RageFileObj *CopyInternal() const override { return new BudgetFile( m_pInner->Copy(), m_iBudget, m_iReadBudget ); }
 
 private:
 	std::unique_ptr<RageFileBasic> m_pInner;
 	int m_iBudget;
+	int m_iReadBudget;
 };
 
 class FailingDriver: public RageFileDriverMem
@@ -52,8 +64,10 @@ public:
 	RageFileBasic *Open( const CStdString &sPath, int iMode, int &iError ) override
 	{
 		RageFileBasic *pFile = RageFileDriverMem::Open( sPath, iMode, iError );
-		if( pFile == nullptr || !(iMode & RageFile::WRITE) )
+		if( pFile == nullptr )
 			return pFile;
+		if( !(iMode & RageFile::WRITE) )
+			return g_iReadBudget < 0 ? pFile : new BudgetFile( pFile, -1, g_iReadBudget );
 		return new BudgetFile( pFile, g_iBudget );
 	}
 };
@@ -68,4 +82,9 @@ struct FailingEntry: public FileDriverEntry
 void FailingFileDriver::SetWriteBudget( int iBytes )
 {
 	g_iBudget = iBytes;
+}
+
+void FailingFileDriver::SetReadBudget( int iBytes )
+{
+	g_iReadBudget = iBytes;
 }
