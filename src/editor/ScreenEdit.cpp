@@ -34,14 +34,16 @@ int &ScreenEdit::MaxNotesPerMeasure()
 
 ScreenEdit::ScreenEdit( const CStdString &sName ): ScreenWithMenuElements( sName )
 {
-	LOG->Trace( "ScreenEdit::ScreenEdit()" );
+	if( LOG )
+		LOG->Trace( "ScreenEdit::ScreenEdit()" );
 	ASSERT_M( GAMESTATE->m_pCurSong.Get() != nullptr, "Assertion 'GAMESTATE->m_pCurSong' failed" );
 	ASSERT_M( GAMESTATE->m_pCurSteps[PLAYER_1].Get() != nullptr, "Assertion 'GAMESTATE->m_pCurSteps[0]' failed" );
 }
 
 ScreenEdit::~ScreenEdit()
 {
-	LOG->Trace( "ScreenEdit::~ScreenEdit()" );
+	if( LOG )
+		LOG->Trace( "ScreenEdit::~ScreenEdit()" );
 	if( SOUND )
 		SOUND->StopMusic();
 }
@@ -221,6 +223,16 @@ void ScreenEdit::Update( float fDeltaTime )
 			m_fAutoSaveCountdown = m_fAutoSaveInterval;
 	}
 
+	if( m_fTextInfoCountdown >= 0 )
+	{
+		m_fTextInfoCountdown -= fDeltaTime;
+		if( m_fTextInfoCountdown <= 0.0001f )
+		{
+			m_fTextInfoCountdown = -1;
+			PostScreenMessage( SM_UpdateTextInfo, 0 );
+		}
+	}
+
 	ScreenWithMenuElements::Update( fDeltaTime );
 
 	const float fCursor = GAMESTATE->m_fSongBeat;
@@ -337,7 +349,9 @@ void ScreenEdit::HandleScreenMessage( ScreenMessage sm )
 	if( sm == SM_UpdateTextInfo )
 	{
 		UpdateTextInfo();
-		PostScreenMessage( SM_UpdateTextInfo, 0.1f );
+		// Posted again from Update when 0.1 s has passed: a delayed post
+		// would be handled one update after its time ran out.
+		m_fTextInfoCountdown = 0.1f;
 	}
 	else if( sm == SM_ToNextScreen )
 	{

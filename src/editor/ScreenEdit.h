@@ -142,6 +142,7 @@ private:
 	BitmapText m_textInputTips, m_textInfo, m_textPlayRecordHelp;
 	bool m_bTextInfoNeedsUpdate = true;
 	int m_iTextInfoUpdates = 0;
+	float m_fTextInfoCountdown = -1;
 	float m_fTrailingBeat = 0;
 	int m_iShiftAnchorRow = -1;
 	NoteData m_Clipboard;

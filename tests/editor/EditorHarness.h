@@ -127,14 +127,16 @@ public:
 			m_Menu.Press( PLAYER_1, mb, IET_SLOW_REPEAT );
 		m_Menu.Frames( iFrames );
 	}
-	// Moves the mini menu's cursor down n rows and accepts.
-	void Choose( int iDown )
+	// Moves the mini menu's cursor down to the row of the code (disabled
+	// rows are skipped by the menu) and accepts.
+	void Choose( int iRowCode )
 	{
-		for( int i = 0; i < iDown; ++i )
+		for( int i = 0; i < 40 && ScreenMiniMenu::s_iLastRowCode != iRowCode; ++i )
 		{
 			m_Menu.Press( PLAYER_1, MENU_BUTTON_DOWN );
 			m_Menu.Frames( 2 );
 		}
+		ASSERT_EQ( ScreenMiniMenu::s_iLastRowCode, iRowCode );
 		Menu( MENU_BUTTON_START );
 	}
 
