@@ -103,6 +103,10 @@ void ScreenEdit::Init()
 	m_NoteFieldEdit.SetXY( ScreenW() / 2, ScreenH() / 2 );
 	m_NoteFieldEdit.SetZoom( 0.5f );
 	m_NoteFieldEdit.Init( &m_PlayerStateEdit, 720 );
+	// The editor's own player state is not among the game state's.
+	for( const auto &it: m_PlayerStateEdit.m_BeatToNoteSkin )
+		if( !it.second.empty() )
+			m_NoteFieldEdit.CacheNoteSkin( it.second );
 	m_NoteFieldEdit.Load( &m_NoteDataEdit, -240, 850 );
 	AddChild( &m_NoteFieldEdit );
 	m_Clipboard.SetNumTracks( m_NoteDataEdit.GetNumTracks() );
@@ -133,6 +137,19 @@ void ScreenEdit::Init()
 		p->SetXY( ScreenW() / 2 + ( p == &m_textSnapModeLeft ? -fLabelX : fLabelX ), ScreenH() / 2 - 180 );
 		p->SetText( "" );
 		AddChild( p );
+	}
+	// Placeholders the theme's commands may address; nothing is drawn in them.
+	for( Actor *p: std::initializer_list<Actor *>{ &m_LifeFrame[0], &m_LifeFrame[1] } )
+	{
+		p->SetName( p == &m_LifeFrame[0] ? "LifeP1" : "LifeP2" );
+		p->SetVisible( false );
+		AddChild( p );
+	}
+	const char *const PLACEHOLDERS[] = { "LifeFrame", "ScoreFrame", "Lyrics", "Stage" };
+	for( int i = 0; i < 4; ++i )
+	{
+		m_sprPlaceholders[i].SetName( PLACEHOLDERS[i] );
+		AddChild( &m_sprPlaceholders[i] );
 	}
 	SortByDrawOrder();
 
@@ -196,6 +213,9 @@ void ScreenEdit::TransitionEditState( EditState em )
 	default:
 		FAIL_M( ssprintf( "Invalid edit state %d", (int) em ) );
 	}
+	// The theme's overlay follows the state ("Edit", "Record", "Play").
+	if( Actor *pOverlay = GetChild( "Overlay" ) )
+		pOverlay->PlayCommand( em == STATE_EDITING ? "Edit" : em == STATE_RECORDING ? "Record" : "Play" );
 	GAMESTATE->m_iScreenID = em == STATE_PLAYING ? 573555 : 0;
 	const bool bEditing = em == STATE_EDITING;
 	for( Actor *p: std::initializer_list<Actor *>{ &m_textInputTips, &m_textInfo, &m_textSnapModeLeft, &m_textSnapModeRight,

@@ -9,6 +9,7 @@
 #include "core/global.h"
 #include "engine/ScreenWithMenuElements.h"
 #include "actors/BitmapText.h"
+#include "actors/Sprite.h"
 #include "charts/NoteData.h"
 #include "editor/EditKeyMap.h"
 #include "gamestate/PlayerState.h"
@@ -140,6 +141,8 @@ private:
 	SnapDisplay m_SnapDisplay;
 	BitmapText m_textSnapModeLeft, m_textSnapModeRight;
 	BitmapText m_textInputTips, m_textInfo, m_textPlayRecordHelp;
+	ActorFrame m_LifeFrame[2];
+	Sprite m_sprPlaceholders[4];
 	bool m_bTextInfoNeedsUpdate = true;
 	int m_iTextInfoUpdates = 0;
 	float m_fTextInfoCountdown = -1;
