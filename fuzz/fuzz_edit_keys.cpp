@@ -44,6 +44,18 @@ public:
 };
 REGISTER_SCREEN_CLASS( ScreenFuzzIdle );
 
+// The engine's threads are stopped before the program's statics go, or the
+// exit would wait on them.
+void StopEngine()
+{
+	SCREENMAN->SetNewScreen( "ScreenFuzzIdle" );
+	SCREENMAN->Update( 1 / 60.0f );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( nullptr );
+	GAMESTATE->m_pCurSong.Set( nullptr );
+	ShutdownGame();
+	g_pSong.reset();
+}
+
 void StartEngine()
 {
 	static bool bStarted = false;
@@ -54,6 +66,7 @@ void StartEngine()
 	StartUpGame( { "fuzz", "--VideoRenderers=null", "--SoundDrivers=null", "--metric=Common::EditMode=2",
 		"--metric=ScreenEdit::PrevScreen=ScreenFuzzIdle",
 		"--metric=ScreenFuzzIdle::Class=ScreenFuzzIdle", "--metric=Common::InitialScreen=ScreenFuzzIdle", "--EditorAutoSave=0" } );
+	atexit( StopEngine );
 	FILEMAN->Mount( "mem", "", "/Songs/fuzz/Edit/" );
 	FuzzWriteFile( "/Songs/fuzz/Edit/song.jx", SONG );
 	// A song without music is not loaded: a silent stand-in.

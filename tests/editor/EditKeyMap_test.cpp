@@ -7,7 +7,7 @@
 
 namespace
 {
-struct KeyMapTest: public ::testing::Test
+struct EditorKeyMapTest: public ::testing::Test
 {
 	ScopedInputFilter filter;
 	static DeviceInput Key( int k ) { return DeviceInput( DEVICE_KEYBOARD, k ); }
@@ -23,7 +23,7 @@ struct KeyMapTest: public ::testing::Test
 	}
 };
 
-TEST_F( KeyMapTest, ModifiedBindingsWinAndEarlierRowsWinAmongThem )
+TEST_F( EditorKeyMapTest, ModifiedBindingsWinAndEarlierRowsWinAmongThem )
 {
 	const EditKeyMap m = EditKeyMap::Make( EditKeyMap::EDITING );
 	struct Case { std::vector<int> held; int key; EditButton expect; } cases[] = {
@@ -48,7 +48,7 @@ TEST_F( KeyMapTest, ModifiedBindingsWinAndEarlierRowsWinAmongThem )
 		EXPECT_EQ( EditButtonToString( With( m, c.held, c.key ) ), EditButtonToString( c.expect ) ) << c.key;
 }
 
-TEST_F( KeyMapTest, RecordMapKnowsOnlyEscapeAndPlayMapMakesF8TheAutoplayToggle )
+TEST_F( EditorKeyMapTest, RecordMapKnowsOnlyEscapeAndPlayMapMakesF8TheAutoplayToggle )
 {
 	const EditKeyMap rec = EditKeyMap::Make( EditKeyMap::RECORDING );
 	for( int k: { (int) '1', (int) KB_F8, (int) KB_SPACE, (int) KB_ENTER, (int) 'b' } )
@@ -59,7 +59,7 @@ TEST_F( KeyMapTest, RecordMapKnowsOnlyEscapeAndPlayMapMakesF8TheAutoplayToggle )
 	EXPECT_EQ( play.DeviceToEdit( Key( KB_F12 ) ), EDIT_BUTTON_OFFSET_UP );
 }
 
-TEST_F( KeyMapTest, EitherShiftReleaseIsTheDragKeyAndHeldTestsUseTheSecondSlot )
+TEST_F( EditorKeyMapTest, EitherShiftReleaseIsTheDragKeyAndHeldTestsUseTheSecondSlot )
 {
 	const EditKeyMap m = EditKeyMap::Make( EditKeyMap::EDITING );
 	EXPECT_TRUE( m.EditPressed( EDIT_BUTTON_DRAG_MODIFIER, Key( KB_LSHIFT ) ) );

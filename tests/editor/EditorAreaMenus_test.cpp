@@ -16,7 +16,7 @@ std::string Charts( const std::vector<std::string> &asExtra = {} )
 	return EditorHarness::SmallSong( v );
 }
 
-struct AreaTest: public ::testing::Test
+struct EditorAreaTest: public ::testing::Test
 {
 	std::unique_ptr<EditorHarness> h;
 	void Start( int iEditMode = 2, Difficulty dc = DIFFICULTY_EASY, const std::vector<std::string> &asPrefs = {} )
@@ -48,7 +48,7 @@ struct AreaTest: public ::testing::Test
 	TimingData &Timing() { return h->GetSong().m_Timing; }
 };
 
-TEST_F( AreaTest, TempoExpandScalesNotesTimingAndMarkersAndUndoRestoresOnlyTheNotes )
+TEST_F( EditorAreaTest, TempoExpandScalesNotesTimingAndMarkersAndUndoRestoresOnlyTheNotes )
 {
 	Start();
 	Tap( 0 );
@@ -67,7 +67,7 @@ TEST_F( AreaTest, TempoExpandScalesNotesTimingAndMarkersAndUndoRestoresOnlyTheNo
 	EXPECT_EQ( h->SoundCount( "invalid" ), 1 );
 }
 
-TEST_F( AreaTest, PausesAndBeatsConvertIntoEachOther )
+TEST_F( EditorAreaTest, PausesAndBeatsConvertIntoEachOther )
 {
 	Start();
 	Tap( 96 );
@@ -86,7 +86,7 @@ TEST_F( AreaTest, PausesAndBeatsConvertIntoEachOther )
 	EXPECT_EQ( h->Edit()->GetEndMarker(), -1 );
 }
 
-TEST_F( AreaTest, BeatKeysWorkWithoutAnAreaAndCouplesConversionIsIdempotent )
+TEST_F( EditorAreaTest, BeatKeysWorkWithoutAnAreaAndCouplesConversionIsIdempotent )
 {
 	Start();
 	Tap( 96 );
@@ -108,7 +108,7 @@ TEST_F( AreaTest, BeatKeysWorkWithoutAnAreaAndCouplesConversionIsIdempotent )
 	EXPECT_EQ( Timing().m_StopSegments, once );
 }
 
-TEST_F( AreaTest, ChangesPastTheEndOfAnEditOrOverTheMeasureLimitAreRevertedWithAPrompt )
+TEST_F( EditorAreaTest, ChangesPastTheEndOfAnEditOrOverTheMeasureLimitAreRevertedWithAPrompt )
 {
 	Start( 1, DIFFICULTY_EDIT );
 	Tap( 0 );
@@ -137,7 +137,7 @@ TEST_F( AreaTest, ChangesPastTheEndOfAnEditOrOverTheMeasureLimitAreRevertedWithA
 	EXPECT_EQ( h->Top(), "ScreenPrompt" );
 }
 
-TEST_F( AreaTest, MainMenuRowsFollowTheEditMode )
+TEST_F( EditorAreaTest, MainMenuRowsFollowTheEditMode )
 {
 	const std::vector<std::string> asMode0 = { "Play Whole Song", "Play Current Beat to End", "Player Options", "Song Options",
 		"Edit Steps Information", "Exit" };
@@ -155,7 +155,7 @@ TEST_F( AreaTest, MainMenuRowsFollowTheEditMode )
 	}
 }
 
-TEST_F( AreaTest, StepsInformationShowsTenRowsBelowFullModeAndIsRebuiltEachTime )
+TEST_F( EditorAreaTest, StepsInformationShowsTenRowsBelowFullModeAndIsRebuiltEachTime )
 {
 	for( int iMode: { 0, 1 } )
 	{
@@ -185,7 +185,7 @@ TEST_F( AreaTest, StepsInformationShowsTenRowsBelowFullModeAndIsRebuiltEachTime 
 	}
 }
 
-TEST_F( AreaTest, AreaMenuWithoutAreaOrClipboardEnablesOnlyTheCursorOperations )
+TEST_F( EditorAreaTest, AreaMenuWithoutAreaOrClipboardEnablesOnlyTheCursorOperations )
 {
 	Start( 2 );
 	h->Tap( KB_ENTER );
@@ -199,7 +199,7 @@ TEST_F( AreaTest, AreaMenuWithoutAreaOrClipboardEnablesOnlyTheCursorOperations )
 	EXPECT_EQ( EnabledRows().back(), "Undo" );
 }
 
-TEST_F( AreaTest, BackgroundChangeMenuFallsBackForUnknownFilesAndColours )
+TEST_F( EditorAreaTest, BackgroundChangeMenuFallsBackForUnknownFilesAndColours )
 {
 	Start( 2 );
 	BackgroundChange c( 0, "not-in-any-list.png" );
@@ -218,7 +218,7 @@ TEST_F( AreaTest, BackgroundChangeMenuFallsBackForUnknownFilesAndColours )
 	EXPECT_EQ( def.rows[BG_LAYER].choices, std::vector<CStdString>{ "0" } );
 }
 
-TEST_F( AreaTest, CourseDisplayOffersOffAndAnOutOfRangeAutosaveReadsAsOff )
+TEST_F( EditorAreaTest, CourseDisplayOffersOffAndAnOutOfRangeAutosaveReadsAsOff )
 {
 	h.reset( new EditorHarness( 2, {}, { "EditorAutoSave=9" } ) );
 	ASSERT_TRUE( h->LoadJX( Charts() ) );
@@ -234,7 +234,7 @@ TEST_F( AreaTest, CourseDisplayOffersOffAndAnOutOfRangeAutosaveReadsAsOff )
 	EXPECT_EQ( EditMenus::CourseDisplay().rows[0].choices, std::vector<CStdString>{ "OFF" } );
 }
 
-TEST_F( AreaTest, HelpPagesAndTheSelfRepeatingPanelRefresh )
+TEST_F( EditorAreaTest, HelpPagesAndTheSelfRepeatingPanelRefresh )
 {
 	Start( 2 );
 	const CStdString &s = EditMenus::HelpText();

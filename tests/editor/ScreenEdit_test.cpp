@@ -250,3 +250,65 @@ TEST_F( EditorTest, ClipboardCopyPasteAndUndoTwice )
 	EXPECT_EQ( h->SoundCount( "invalid" ), 1 );
 }
 }
+
+namespace
+{
+// The demo song as shipped: jumps between its note rows set the snap from
+// the row, and End reaches the chart's last note.
+TEST( EditorDemoSong, NoteRowJumpsTakeTheRowsSnapOnSunriseWalk )
+{
+	EditorHarness h( 2 );
+	ASSERT_TRUE( h.LoadDemo( "Sunrise Walk" ) );
+	h.Open( DIFFICULTY_EASY );
+	ASSERT_NE( h.Edit(), nullptr );
+	const NoteData &nd = h.Edit()->GetNoteData();
+	int iFirst = -1;
+	ASSERT_TRUE( nd.GetNextRowInAllTracks( iFirst ) );
+	h.Tap( '.' );
+	EXPECT_EQ( h.Row(), iFirst );
+	EXPECT_EQ( h.Edit()->GetSnapNoteType(), GetNoteType( iFirst ) );
+	h.Tap( ',' );
+	EXPECT_EQ( h.Row(), iFirst ) << "no earlier note row: the cursor stays";
+	h.Tap( KB_END );
+	EXPECT_EQ( h.Row(), nd.GetLastRow() );
+	h.Tap( '.' );
+	EXPECT_EQ( h.Row(), nd.GetLastRow() );
+}
+}
+
+namespace
+{
+TEST_F( EditorTest, MirrorKeysTurnTheAreaAsOneUndoableChangeAndKeepTheClipboard )
+{
+	Start();
+	NoteData &nd = h->Edit()->GetNoteDataForEdit();
+	nd.SetTapNote( 0, 0, TAP_ORIGINAL_TAP );
+	nd.SetTapNote( 1, 48, TAP_ORIGINAL_TAP );
+	nd.SetTapNote( 0, 200, TAP_ORIGINAL_TAP );
+	h->Edit()->SetMarkers( 0, 96 );
+	h->Chord( { KB_LCTRL }, KB_LEFT );
+	EXPECT_EQ( h->Notes(), "0 3 tap\n48 1 tap\n200 0 tap\n" );
+	EXPECT_TRUE( h->Edit()->GetClipboard().IsEmpty() ) << "the user's clipboard is kept";
+	h->Tap( 'u' );
+	EXPECT_EQ( h->Notes(), "0 0 tap\n48 1 tap\n200 0 tap\n" ) << "undo goes back to before the whole turn";
+	h->Edit()->SetMarkers( -1, -1 );
+	const size_t iSounds = h->NumSounds();
+	h->Chord( { KB_LCTRL }, KB_RIGHT );
+	EXPECT_EQ( h->NumSounds(), iSounds ) << "no area: nothing";
+}
+
+TEST_F( EditorTest, KeysWithoutTheirPrerequisitesDoNothingOrSayWhy )
+{
+	Start();
+	const size_t iSounds = h->NumSounds();
+	h->Tap( '/' );
+	h->Tap( 'q' );
+	EXPECT_EQ( h->NumSounds(), iSounds ) << "couples mode off; an unbound key";
+	h->Chord( { KB_LALT }, 'b' );
+	EXPECT_EQ( h->Message(), "No backgrounds available" );
+	EXPECT_EQ( h->SoundCount( "invalid" ), 1 );
+	h->Chord( { KB_LCTRL }, KB_DOWN );
+	h->Chord( { KB_LCTRL }, KB_UP );
+	EXPECT_EQ( h->SoundCount( "marker" ), 1 ) << "scroll speed 1 does not go lower, and goes up to 1.5";
+}
+}
