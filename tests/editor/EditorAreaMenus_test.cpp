@@ -4,6 +4,7 @@
 #include "editor/EditMenus.h"
 #include "engine/ScreenPrompt.h"
 #include "songs/BackgroundChange.h"
+#include "songs/SongManager.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -257,5 +258,28 @@ TEST_F( EditorAreaTest, HelpPagesAndTheSelfRepeatingPanelRefresh )
 	h->Menu( MENU_BUTTON_BACK );
 	EXPECT_EQ( h->Top(), "ScreenEdit" );
 	EXPECT_EQ( h->NumSounds(), iSounds );
+}
+}
+
+namespace
+{
+// Courses of the library that name the song in a fixed entry are offered;
+// one that reaches it only through a group entry is not.
+TEST( EditorCourses, CourseDisplayListsCoursesWithAFixedEntryOfTheSong )
+{
+	EditorHarness h( 2 );
+	TestDir courses;
+	courses.WriteFile( "Walk.crs", "#COURSE:Walk Course;\n#SONG:Trevalion Demos/Neon Stride:Easy;\n#SONG:Trevalion Demos/Sunrise Walk:Easy;\n" );
+	courses.WriteFile( "Group.crs", "#COURSE:Group Course;\n#SONG:Trevalion Demos/*:Easy;\n" );
+	FILEMAN->Mount( "dir", courses.HostPath(), "/Courses/" );
+	SONGMAN->FreeCourses();
+	SONGMAN->InitCoursesFromDisk( nullptr );
+	h.OpenSong( SONGMAN->FindSong( "Trevalion Demos", "Sunrise Walk" ), DIFFICULTY_EASY );
+	ASSERT_NE( h.Edit(), nullptr );
+	h.Tap( 'c' );
+	h.Frames( 20 );
+	EXPECT_EQ( h.Top(), "ScreenMiniMenuCourseDisplay" );
+	EXPECT_EQ( EditMenus::CourseDisplay().rows[0].choices, ( std::vector<CStdString>{ "OFF", "Walk Course" } ) );
+	h.Menu( MENU_BUTTON_BACK );
 }
 }

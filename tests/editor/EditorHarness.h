@@ -68,15 +68,18 @@ public:
 	}
 
 	// Opens the editor on the chart of the song, after the in transition.
-	void Open( Difficulty dc, StepsType st = STEPS_TYPE_DANCE_SINGLE, int iFrames = 60 )
+	void Open( Difficulty dc, StepsType st = STEPS_TYPE_DANCE_SINGLE, int iFrames = 60 ) { OpenSong( m_pSong.get(), dc, st, iFrames ); }
+	// The same for a song of the engine's own library.
+	void OpenSong( Song *pSong, Difficulty dc, StepsType st = STEPS_TYPE_DANCE_SINGLE, int iFrames = 60 )
 	{
+		ASSERT_NE( pSong, nullptr );
 		Steps *pSteps = nullptr;
-		for( Steps *p: m_pSong->GetAllSteps() )
+		for( Steps *p: pSong->GetAllSteps() )
 			if( pSteps == nullptr && p->m_StepsType == st && p->GetDifficulty() == dc )
 				pSteps = p;
 		ASSERT_NE( pSteps, nullptr );
 		GAMESTATE->m_pCurStyle.Set( GameManager::GetEditorStyleForStepsType( st ) );
-		GAMESTATE->m_pCurSong.Set( m_pSong.get() );
+		GAMESTATE->m_pCurSong.Set( pSong );
 		GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSteps );
 		GAMESTATE->m_fSongBeat = 0;
 		m_Menu.Show( "ScreenEdit", iFrames, false );
