@@ -1,6 +1,7 @@
 // The game loop, the global keys and buttons, screenshots and coins.
 #include "core/global.h"
 #include "engine/EngineMain.h"
+#include "actors/Actor.h"
 #include "arcade/Bookkeeper.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
@@ -57,6 +58,10 @@ struct TimedKey { double fSeconds; DeviceButton b; bool bDown; };
 std::vector<TimedKey> g_TimedInputScript;
 size_t g_iNextTimedKey = 0;
 int g_iFrame = 0;
+// With a constant update delta the actors' clock (timed pulses and glows)
+// follows the frames too, so a scripted run draws the same pictures.
+float g_fFrameClockSeconds = 0;
+float FrameClockSeconds() { return g_fFrameClockSeconds; }
 
 bool Held( int iKey )
 {
@@ -246,7 +251,12 @@ void GameLoop()
 
 		float fDeltaTime = timer.GetDeltaTime();
 		if( PREFSMAN->m_fConstantUpdateDeltaSeconds > 0 )
+		{
 			fDeltaTime = PREFSMAN->m_fConstantUpdateDeltaSeconds;
+			if( g_iFrame == 0 )
+				Actor::SetProgramTimeFn( FrameClockSeconds );
+			g_fFrameClockSeconds += fDeltaTime;
+		}
 		CheckGameLoopTimerSkips( fDeltaTime );
 
 		FeedScriptedInput();

@@ -5,6 +5,7 @@
 // window and the named frames are written as pictures.
 
 #include "CoreTool.h"
+#include "EditReport.h"
 #include "SelectMusicReport.h"
 #include "ToolHost.h"
 #include "core/global.h"
@@ -41,7 +42,8 @@ namespace
 {
 const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--style NAME] [--pref K=V ...] [--metric G::K=V ...] [--stage \"meter=7 M M M\" ...]   "
 	"the screens entered, system messages, sound requests, the music selection's state and shown texts, frame by frame at 1/60 s, then the stages' results; "
-	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given)";
+	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given); "
+	"--song DIR --steps TYPE:DIFFICULTY opens that chart (ScreenEdit), --key \"FRAME KEY down|up\" presses or lets go a key";
 
 int g_iFrame = 0;
 // The program clock and the actors' clock follow the frames, so delays and
@@ -257,6 +259,8 @@ int Run( const std::vector<std::string> &args )
 	std::vector<Press> aPresses;
 	std::vector<Shot> aShots;
 	std::vector<Stage> aStages;
+	std::string sSongDir, sSteps;
+	std::vector<EditKey> aKeys;
 	std::vector<std::string> asArgs = { "menutool", "--VideoRenderers=null", "--SoundDrivers=null", "--ConstantUpdateDeltaSeconds=0.016667" };
 	for( size_t i = 0; i < args.size(); ++i )
 	{
@@ -267,7 +271,14 @@ int Run( const std::vector<std::string> &args )
 		Press p;
 		Shot shot;
 		Stage stage;
-		if( a == "--screen" )
+		EditKey key;
+		if( a == "--song" )
+			sSongDir = v;
+		else if( a == "--steps" )
+			sSteps = v;
+		else if( a == "--key" && ParseEditKey( v, key ) )
+			aKeys.push_back( key );
+		else if( a == "--screen" )
 			sScreen = v;
 		else if( a == "--style" )
 			sStyle = v;
@@ -286,7 +297,7 @@ int Run( const std::vector<std::string> &args )
 		else
 			return CoreToolUsage( RUN_USAGE );
 	}
-	if( sScreen.empty() )
+	if( sScreen.empty() || sSongDir.empty() != sSteps.empty() )
 		return CoreToolUsage( RUN_USAGE );
 	if( !aShots.empty() )
 	{
@@ -320,6 +331,13 @@ int Run( const std::vector<std::string> &args )
 
 	std::vector<std::unique_ptr<Song>> apSongs;
 	std::vector<std::unique_ptr<Steps>> apSteps;
+	std::unique_ptr<Song> pEditSong;
+	if( !sSongDir.empty() && !LoadEditSong( sSongDir, sSteps, pEditSong ) )
+	{
+		ShutdownGame();
+		return 1;
+	}
+	EditReport editReport;
 	if( !aStages.empty() )
 		PlayStages( aStages, apSongs, apSteps );
 	std::string sLastLogLine = RageLog::GetNumRecentLines() ? RageLog::GetRecentLine( RageLog::GetNumRecentLines() - 1 ) : "";
@@ -342,6 +360,12 @@ int Run( const std::vector<std::string> &args )
 			printf( "%d: input P%d %d\n", f, p.pn + 1, (int) p.mb );
 			SCREENMAN->Input( DeviceInput(), IET_FIRST_PRESS, gi, mi, StyleInput() );
 		}
+		for( const EditKey &k: aKeys )
+			if( k.iFrame == f )
+			{
+				printf( "%d: key %s %s\n", f, DeviceButtonToString( DEVICE_KEYBOARD, k.iKey ).c_str(), k.bDown ? "down" : "up" );
+				SendEditKey( k );
+			}
 		g_iClockUS += 16667;
 		g_fActorClock += 1 / 60.0f;
 		SCREENMAN->Update( 1 / 60.0f );
@@ -358,6 +382,7 @@ int Run( const std::vector<std::string> &args )
 		if( sNowReport != sReport && !sNowReport.empty() )
 			printf( "%d: %s\n", f, sNowReport.c_str() );
 		sReport = sNowReport;
+		editReport.PrintChanges( f, SCREENMAN->GetTopScreen() );
 		if( SCREENMAN->GetCurrentSystemMessage() != sMessage )
 		{
 			sMessage = SCREENMAN->GetCurrentSystemMessage();
@@ -371,6 +396,7 @@ int Run( const std::vector<std::string> &args )
 	}
 	if( SCREENMAN->GetTopScreen() )
 		PrintTexts( SCREENMAN->GetTopScreen(), "  " );
+	editReport.PrintFinal();
 	SetGameSoundRequestLog( nullptr );
 	PrintResults();
 	ShutdownGame();
