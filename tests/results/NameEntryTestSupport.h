@@ -54,6 +54,7 @@ inline void AddStage( PlayerNumber pn, int iScore, bool bRecord = true )
 	hs.m_Grade = GRADE_TIER01;
 	int iPersonal, iMachine;
 	PROFILEMAN->AddStepsScore( FirstSong(), FirstSteps(), pn, hs, iPersonal, iMachine );
+	PROFILEMAN->IncrementStepsPlayCount( FirstSong(), FirstSteps(), pn );
 }
 
 inline HighScoreList &MachineList() { return PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( FirstSong(), FirstSteps() ); }
