@@ -122,7 +122,8 @@ bool ScreenNameEntry::Build()
 	m_Out.Load( THEME->GetPathB( CStdString( GROUP ) + " out" ) );
 
 	m_soundStep.Load( THEME->GetPathS( CStdString( GROUP ) + " step" ) );
-	SOUND->PlayMusic( THEME->GetPathS( CStdString( GROUP ) + " music" ), false, 0, -1, 0, true );
+	if( SOUND )
+		SOUND->PlayMusic( THEME->GetPathS( CStdString( GROUP ) + " music" ), false, 0, -1, 0, true );
 	m_fFakeBeat = 0;
 	return true;
 }
@@ -195,7 +196,7 @@ void ScreenNameEntry::Update( float fDeltaTime )
 	if( m_bFirstUpdate )
 	{
 		m_bFirstUpdate = false;
-		if( ANNOUNCER )
+		if( ANNOUNCER && SOUND )
 			SOUND->PlayOnceFromDir( ANNOUNCER->GetPathTo( "name entry" ) );
 	}
 	float fSpeed = THEME->GetMetricF( GROUP, "FakeBeatsPerSec" );

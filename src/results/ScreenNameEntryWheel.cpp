@@ -23,7 +23,7 @@ void ScreenNameEntryWheel::Update( float fDeltaTime )
 	if( m_bFirstUpdate )
 	{
 		m_bFirstUpdate = false;
-		if( ANNOUNCER )
+		if( ANNOUNCER && SOUND )
 			SOUND->PlayOnceFromDir( ANNOUNCER->GetPathTo( "name entry" ) );
 	}
 	ScreenWithMenuElements::Update( fDeltaTime );
