@@ -7,6 +7,7 @@
 // (the high four bits). Beyond not crashing: every name stored in a record
 // or in the profile is valid UTF-8 and no longer than the length.
 #include "FuzzFiles.h"
+#include "FuzzTheme.h"
 #include "actors/FontManager.h"
 #include "arch/Dialog/Dialog.h"
 #include "charts/GameManager.h"
@@ -74,30 +75,13 @@ struct World
 		for( const std::string &s: asArgs )
 			argv.push_back( s.c_str() );
 		SetCommandlineArguments( (int) argv.size(), argv.data() );
-		PREFSMAN = new PrefsManager;
-		FILEMAN = new RageFileManager( "fuzz" );
-		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes", "/Themes" );
-		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
-		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Songs", "/Songs" );
-		FILEMAN->Mount( "mem", "", "/Cache" );
+		FuzzStartTheme( display );
+		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Songs", "/Demos" );
 		FILEMAN->Mount( "mem", "", "/Data" );
-		Dialog::Init();
-		Dialog::SetWindowed( false );
-		display.SetCountOnly( true );
-		DISPLAY = &display;
-		TEXTUREMAN = new RageTextureManager;
-		FONT = new FontManager;
-		SOUNDMAN = new RageSoundManager; // no driver: nothing is heard
-		new LuaManager;
-		new MessageManager;
-		new ThemeManager;
-		THEME->SwitchThemeAndLanguage( "default", "english" );
-		LUA->ResetState();
 		CurrentGame::SetFn( [] { return GameManager::GetDefaultGame(); } );
 		( new NoteSkinManager )->LoadSkinsForGame( GameManager::GetDefaultGame() );
-		PROFILEMAN = new ProfileManager;
 		pSong.reset( new Song );
-		pSong->LoadFromJXFile( "/Songs/Trevalion Demos/Sunrise Walk/Sunrise Walk.jx" );
+		pSong->LoadFromJXFile( "/Demos/Trevalion Demos/Sunrise Walk/Sunrise Walk.jx" );
 	}
 	Steps *GetSteps() { return pSong->GetAllSteps().empty() ? nullptr : pSong->GetAllSteps()[0]; }
 
