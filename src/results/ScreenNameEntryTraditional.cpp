@@ -52,6 +52,9 @@ void ScreenNameEntryTraditional::FillTestData()
 	for( int iStage = 0; iStage < 3; ++iStage )
 	{
 		Song *pSong = SONGMAN ? SONGMAN->GetRandomSong() : nullptr;
+		// The library's random pick is empty until its lists are shuffled.
+		if( pSong == nullptr && SONGMAN && !SONGMAN->GetAllSongs().empty() )
+			pSong = SONGMAN->GetAllSongs()[rand() % SONGMAN->GetAllSongs().size()];
 		if( pSong == nullptr || pSong->GetAllSteps().empty() )
 		{
 			LOG->Warn( "ScreenNameEntryTraditional test data: no %s; no results are made", pSong == nullptr ? "song" : "chart in the song" );

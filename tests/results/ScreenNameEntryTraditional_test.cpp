@@ -271,6 +271,20 @@ TEST( NameEntryTraditional, LateJoinerStageGivesNoFeat )
 	EXPECT_TRUE( Keys( h ).IsEntering( PLAYER_2 ) );
 }
 
+// Test mode makes three stages of both players with five records each,
+// all under the fill-in names: both spell, each with three feats.
+TEST( NameEntryTraditional, ScreenTestMode )
+{
+	MenuHarness h( Metrics(), { "ScreenTestMode=1" } );
+	h.Show( "SN", 40 );
+	ASSERT_NE( Trad( h ), nullptr );
+	for( PlayerNumber pn: { PLAYER_1, PLAYER_2 } )
+	{
+		EXPECT_TRUE( Keys( h ).IsEntering( pn ) ) << pn;
+		EXPECT_EQ( Trad( h )->GetNumFeats( pn ), 3 ) << pn;
+	}
+}
+
 namespace
 {
 ScreenNameEntryTraditionalEmpty *Empty( MenuHarness &h ) { return h.TopAs<ScreenNameEntryTraditionalEmpty>(); }
