@@ -6,6 +6,7 @@
 // slots the computer plays. Beyond not crashing, no assertion may be reached
 // from chart data.
 #include "FuzzFiles.h"
+#include "FuzzTheme.h"
 #include "actors/FontManager.h"
 #include "arch/Dialog/Dialog.h"
 #include "charts/GameManager.h"
@@ -58,25 +59,7 @@ struct World
 			"--metric=ScreenGameplay::PrevScreen=ScreenFuzzDone", "--metric=ScreenFuzzDone::Class=ScreenFuzzDone",
 			"--metric=ScreenGameplayMultiplayer::NextScreen=ScreenFuzzDone", "--metric=ScreenGameplayMultiplayer::PrevScreen=ScreenFuzzDone" };
 		SetCommandlineArguments( 6, argv );
-		PREFSMAN = new PrefsManager;
-		FILEMAN = new RageFileManager( "fuzz" );
-		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes", "/Themes" );
-		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
-		FILEMAN->Mount( "mem", "", "/Songs" );
-		FILEMAN->Mount( "mem", "", "/Cache" );
-		Dialog::Init();
-		Dialog::SetWindowed( false );
-		display.SetCountOnly( true );
-		DISPLAY = &display;
-		TEXTUREMAN = new RageTextureManager;
-		FONT = new FontManager;
-		SOUNDMAN = new RageSoundManager; // no driver: nothing is heard
-		new LuaManager;
-		new MessageManager;
-		new ThemeManager;
-		THEME->SwitchThemeAndLanguage( "default", "english" );
-		LUA->ResetState();
-		PROFILEMAN = new ProfileManager;
+		FuzzStartTheme( display );
 		PREFSMAN->m_bDebugLights.Set( true );
 		LIGHTSMAN = new LightsManager( "" );
 		ScreenGameplay::PADLAMPS().GetMode = [this]() { return iLampMode; };

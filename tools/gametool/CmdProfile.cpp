@@ -10,6 +10,8 @@
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "ToolHost.h"
+#include "charts/GameConstantsAndTypes.h"
+#include "charts/GameManager.h"
 #include "gamestate/Profile.h"
 #include "themes/LuaManager.h"
 #include <cstdio>
@@ -17,8 +19,9 @@
 
 namespace
 {
-const char *const PROFILE_USAGE = "profile [--root DIR] [--args \"--Name=value ...\"] load|roundtrip|verify PROFILEDIR [--machine]   "
-	"result, flags, name and counts of a load (verify: signatures required); roundtrip: also saves to memory and compares | "
+const char *const PROFILE_USAGE = "profile [--root DIR] [--args \"--Name=value ...\"] load|roundtrip|verify PROFILEDIR [--machine] [--scores]   "
+	"result, flags, name and counts of a load (verify: signatures required); roundtrip: also saves to memory and compares; "
+	"--scores: the last-used name and every list's entries with name, score and date | "
 	"profile [--root DIR] churn PROFILEDIR [--sign] [--count N]   loads, changes and saves in a loop, printing \"saved N\" after each save";
 
 // The base folder at "/" (its "Data/" holds the keys and preferences), the
@@ -93,6 +96,26 @@ void PrintProfile( const Profile &pro, Profile::LoadResult r )
 		pro.m_RecentCourseScores.size(), pro.m_mapDayToCaloriesBurned.size() );
 }
 
+// One line per entry: "score SONG CHART #RANK "NAME" SCORE DATE".
+void PrintScores( const Profile &pro )
+{
+	printf( "last name \"%s\"\n", pro.m_sLastUsedHighScoreName.c_str() );
+	auto Print = []( const CStdString &sWhat, const HighScoreList &hsl ) {
+		for( size_t i = 0; i < hsl.vHighScores.size(); ++i )
+		{
+			const HighScore &hs = hsl.vHighScores[i];
+			printf( "score %s #%zu \"%s\" %d %s\n", sWhat.c_str(), i + 1, hs.m_sName.c_str(), hs.m_iScore, hs.m_DateTime.GetString().c_str() );
+		}
+	};
+	for( const auto &song: pro.m_SongHighScores )
+		for( const auto &steps: song.second.m_StepsHighScores )
+			Print( ssprintf( "%s %s-%s", song.first.ToString().c_str(), GameManager::StepsTypeToString( steps.first.m_StepsType ).c_str(),
+				DifficultyToString( steps.first.m_Difficulty ).c_str() ), steps.second );
+	for( const auto &course: pro.m_CourseHighScores )
+		for( const auto &trail: course.second.m_TrailHighScores )
+			Print( course.first.ToString() + " " + trail.first.ToString(), trail.second );
+}
+
 int Churn( const CStdString &sDir, bool bSign, int iCount )
 {
 	for( int i = 1; iCount < 0 || i <= iCount; ++i )
@@ -127,12 +150,14 @@ int ProfileCmd( const std::vector<std::string> &argsIn )
 	if( args.size() < 2 )
 		return CoreToolUsage( PROFILE_USAGE );
 	const std::string sVerb = args[0];
-	bool bMachine = false, bSign = false;
+	bool bMachine = false, bSign = false, bScores = false;
 	int iCount = -1;
 	for( size_t i = 2; i < args.size(); ++i )
 	{
 		if( args[i] == "--machine" )
 			bMachine = true;
+		else if( args[i] == "--scores" )
+			bScores = true;
 		else if( args[i] == "--sign" )
 			bSign = true;
 		else if( args[i] == "--count" && i + 1 < args.size() )
@@ -164,6 +189,8 @@ int ProfileCmd( const std::vector<std::string> &argsIn )
 	pro.SetTreatAsMachine( bMachine );
 	const Profile::LoadResult r = pro.LoadAllFromDir( sDir, bVerify );
 	PrintProfile( pro, r );
+	if( bScores )
+		PrintScores( pro );
 	if( sVerb != "roundtrip" || r != Profile::success )
 		return r == Profile::success ? 0 : 1;
 

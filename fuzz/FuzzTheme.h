@@ -1,0 +1,45 @@
+#ifndef FUZZ_THEME_H
+#define FUZZ_THEME_H
+
+// The default theme over a counting display and a silent sound manager, for
+// fuzz targets that run whole screens: the source tree's themes and note
+// skins, songs and cache in memory, and the profile manager. Call once, after
+// the command line is set.
+
+#include "core/global.h"
+#include "actors/FontManager.h"
+#include "arch/Dialog/Dialog.h"
+#include "config/PrefsManager.h"
+#include "display/RageDisplay_Recording.h"
+#include "display/RageTextureManager.h"
+#include "files/RageFileManager.h"
+#include "gamestate/ProfileManager.h"
+#include "sound/RageSoundManager.h"
+#include "themes/LuaManager.h"
+#include "themes/MessageManager.h"
+#include "themes/ThemeManager.h"
+
+inline void FuzzStartTheme( RageDisplay_Recording &display )
+{
+	PREFSMAN = new PrefsManager;
+	FILEMAN = new RageFileManager( "fuzz" );
+	FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes", "/Themes" );
+	FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/NoteSkins", "/NoteSkins" );
+	FILEMAN->Mount( "mem", "", "/Songs" );
+	FILEMAN->Mount( "mem", "", "/Cache" );
+	Dialog::Init();
+	Dialog::SetWindowed( false );
+	display.SetCountOnly( true );
+	DISPLAY = &display;
+	TEXTUREMAN = new RageTextureManager;
+	FONT = new FontManager;
+	SOUNDMAN = new RageSoundManager; // no driver: nothing is heard
+	new LuaManager;
+	new MessageManager;
+	new ThemeManager;
+	THEME->SwitchThemeAndLanguage( "default", "english" );
+	LUA->ResetState();
+	PROFILEMAN = new ProfileManager;
+}
+
+#endif
