@@ -4,9 +4,11 @@
 // its ".part" file. Compare the copy with `cp` and `sync` on the data the
 // benchmark leaves in $TMPDIR while it runs (its path is printed).
 #include "core/global.h"
+#include "core/RageUtil.h"
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "online/UserPackManager.h"
+#include "BenchTempDir.h"
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +22,7 @@ struct BenchData
 	std::string m_sRoot;
 	BenchData()
 	{
-		std::string sTmpl = (fs::temp_directory_path() / "trevalion-bench-XXXXXX").string();
-		m_sRoot = mkdtemp( &sTmpl[0] );
-		fprintf( stderr, "bench data in %s\n", m_sRoot.c_str() );
+		m_sRoot = MakeBenchTempDir();
 		const std::string sScript =
 			"import os, shutil, zipfile\n"
 			"os.makedirs('base/UserPacks')\n"
@@ -32,10 +32,7 @@ struct BenchData
 			"for i in range(20): shutil.copy('big.zip', 'base/UserPacks/p%02d.zip' % i)\n"
 			"with zipfile.ZipFile('card.zip', 'w') as z:\n"
 			"    z.writestr('Group/Song/music.ogg', os.urandom(64 << 20))\n";
-		std::ofstream( m_sRoot + "/make.py" ) << sScript;
-		const std::string sCmd = "cd '" + m_sRoot + "' && python3 make.py";
-		if( system( sCmd.c_str() ) != 0 )
-			abort();
+		RunBenchScript( m_sRoot, sScript );
 		FILEMAN = new RageFileManager( "bench" );
 		FILEMAN->Mount( "dir", m_sRoot + "/base", "/" );
 		FILEMAN->Mount( "dir", m_sRoot, "/@data" );

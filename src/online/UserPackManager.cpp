@@ -141,7 +141,10 @@ void UserPackManager::GetUserPacks( std::vector<CStdString> &asPacksOut ) const
 	std::sort( asPacksOut.begin(), asPacksOut.end() );
 }
 
-bool UserPackManager::IsPackAddable( const CStdString &sPath, CStdString &sErrorOut ) const
+namespace
+{
+// Loads the zip at sPath into zip and runs every check on it.
+bool LoadAndCheckPack( const CStdString &sPath, RageFileDriverZip &zip, CStdString &sErrorOut )
 {
 	{
 		RageFile f;
@@ -158,7 +161,6 @@ bool UserPackManager::IsPackAddable( const CStdString &sPath, CStdString &sError
 		}
 	}
 
-	RageFileDriverZip zip;
 	if( !zip.Load( sPath ) )
 	{
 		sErrorOut = "not a valid zip file";
@@ -194,11 +196,8 @@ bool UserPackManager::IsPackAddable( const CStdString &sPath, CStdString &sError
 	return true;
 }
 
-CStdString UserPackManager::GetPackMountPoint( const CStdString &sPath ) const
+CStdString MountPointOf( RageFileDriverZip &zip )
 {
-	RageFileDriverZip zip;
-	if( !zip.Load( sPath ) )
-		return "/Songs";
 	std::vector<CStdString> asRootDirs;
 	ListZip( zip, "/", "*", asRootDirs, true );
 	for( const CStdString &sDir: asRootDirs )
@@ -206,6 +205,21 @@ CStdString UserPackManager::GetPackMountPoint( const CStdString &sPath ) const
 			if( sDir.EqualsNoCase( szFolder ) )
 				return "/";
 	return "/Songs";
+}
+}
+
+bool UserPackManager::IsPackAddable( const CStdString &sPath, CStdString &sErrorOut ) const
+{
+	RageFileDriverZip zip;
+	return LoadAndCheckPack( sPath, zip, sErrorOut );
+}
+
+CStdString UserPackManager::GetPackMountPoint( const CStdString &sPath ) const
+{
+	RageFileDriverZip zip;
+	if( !zip.Load( sPath ) )
+		return "/Songs";
+	return MountPointOf( zip );
 }
 
 bool UserPackManager::IsPackTransferable( const CStdString &sName, const CStdString &sSrcPath, CStdString &sErrorOut ) const
@@ -327,14 +341,19 @@ void UserPackManager::MountAll()
 		const CStdString sPath = USER_PACK_FOLDER + sName;
 		if( LOG )
 			LOG->Info( "Loading user pack: %s", sPath.c_str() );
+		// The archive read for the checks is the one mounted: read once, and
+		// what was checked is what is served.
+		RageFileDriverZip *pZip = new RageFileDriverZip;
 		CStdString sError;
-		if( !IsPackAddable( sPath, sError ) )
+		if( !LoadAndCheckPack( sPath, *pZip, sError ) )
 		{
+			delete pZip;
 			if( LOG )
 				LOG->Warn( "Error adding user pack %s: %s", sPath.c_str(), sError.c_str() );
 			continue;
 		}
 		// Behind the machine's own folders: a pack adds files, never replaces them.
-		FILEMAN->Mount( "zip", sPath, GetPackMountPoint( sPath ), true );
+		const CStdString sMountPoint = MountPointOf( *pZip );
+		FILEMAN->Mount( pZip, "zip", sPath, sMountPoint, true );
 	}
 }

@@ -10,6 +10,7 @@
 #include "input/MemoryCardManager.h"
 #include "../menus/MenuScreenHarness.h"
 #include "UserPackTestSupport.h"
+#include "FolderCards.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <functional>
@@ -20,18 +21,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The Linux card driver on an empty fake sysfs: only the mount-point
-// folders are cards.
+// Only the mount-point folders are cards.
 std::string g_sFakeSysRoot;
 RageDriver *CreateFolderCards()
 {
-	LinuxCardSystem sys;
-	sys.m_sSysfsRoot = g_sFakeSysRoot + "/sys/";
-	sys.m_sMountInfoPath = g_sFakeSysRoot + "/mountinfo";
-	sys.m_sFstabPath = g_sFakeSysRoot + "/fstab";
-	sys.m_UdevProperties = []( const CStdString & ) { return std::map<CStdString, CStdString>(); };
-	sys.m_CanMount = [] { return false; };
-	return new MemoryCardDriverThreaded_Linux( sys );
+	return new MemoryCardDriverThreaded_Linux( FolderCardSystem( g_sFakeSysRoot ) );
 }
 DriverRegistration g_RegisterFolderCards( MemoryCardDriver::m_pDriverList, "UserPackFolderCards", CreateFolderCards );
 
