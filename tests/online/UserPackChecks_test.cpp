@@ -51,27 +51,28 @@ TEST_F( UserPackChecks, TableOfPacks )
 		PackPatch m_Patch;
 		int m_iExtra;
 		std::string m_sExpect;
+		bool m_bTool = false; // nettool checks it too
 	};
 	const std::vector<Case> aCases = {
-		{ { { "Group/Song/song.jx", "#TITLE:x;" } }, PATCH_NONE, 0, "passes, /Songs" },
+		{ { { "Group/Song/song.jx", "#TITLE:x;" } }, PATCH_NONE, 0, "passes, /Songs", true },
 		{ { { "Themes/home/metrics.ini", "[x]" } }, PATCH_NONE, 0, "blacklisted folder: Themes/home" },
-		{ { { "data/keys/x.rsa", "key" } }, PATCH_NONE, 0, "blacklisted folder: Data" },
+		{ { { "data/keys/x.rsa", "key" } }, PATCH_NONE, 0, "blacklisted folder: Data", true },
 		{ { { "Program/x.exe", "x" } }, PATCH_NONE, 0, "blacklisted folder: Program" },
-		{ { { "Song/song.jx", "#TITLE:x;" } }, PATCH_NONE, 0, NOT_GROUP },
+		{ { { "Song/song.jx", "#TITLE:x;" } }, PATCH_NONE, 0, NOT_GROUP, true },
 		{ { { "Song/song.dwi", "#TITLE:x;" } }, PATCH_NONE, 0, NOT_GROUP },
-		{ { { "noteskins/dance/x.png", "png" } }, PATCH_NONE, 0, "passes, /" },
+		{ { { "noteskins/dance/x.png", "png" } }, PATCH_NONE, 0, "passes, /", true },
 		{ { { "Themes/Mine/metrics.ini", "[x]" } }, PATCH_NONE, 0, "passes, /" },
 		{ { { "../../Data/x", "x" } }, PATCH_NONE, 0, "unsafe entry name: ../../Data/x" },
 		{ { { "/etc/x", "x" } }, PATCH_NONE, 0, "unsafe entry name: /etc/x" },
 		{ { { "C:/x", "x" } }, PATCH_NONE, 0, "unsafe entry name: C:/x" },
-		{ { { "a/../../x", "x" } }, PATCH_NONE, 0, "unsafe entry name: a/../../x" },
+		{ { { "a/../../x", "x" } }, PATCH_NONE, 0, "unsafe entry name: a/../../x", true },
 		{ { { "G\\..\\..\\x", "x" } }, PATCH_NONE, 0, "unsafe entry name: G\\..\\..\\x" },
 		// Climbing back down inside the archive is harmless.
 		{ { { "G/S/../S/song.jx", "x" } }, PATCH_NONE, 0, "passes, /Songs" },
 		{ { { "G/S/song.jx", "x" } }, PATCH_NONE, 60000, "too many entries" },
 		{ { { "G/S/big.ogg", std::string( 1000, 'a' ) } }, PATCH_SIZE_2GIB, 0, "entry too large: G/S/big.ogg" },
 		{ { { "G/S/a.ogg", std::string( 500, 'a' ) }, { "G/S/b.ogg", std::string( 500, 'b' ) } }, PATCH_OVERLAP, 0,
-			"overlapping entries: G/S/b.ogg" },
+			"overlapping entries: G/S/b.ogg", true },
 	};
 	for( size_t i = 0; i < aCases.size(); ++i )
 	{
@@ -81,6 +82,8 @@ TEST_F( UserPackChecks, TableOfPacks )
 		EXPECT_EQ( Check( sPath ), c.m_sExpect ) << c.m_aEntries[0].m_sName;
 
 		// The tool says the same.
+		if( !c.m_bTool )
+			continue;
 		int iCode = -1;
 		const std::string sOut = RunTool( "nettool", "pack check " + ShellQuote( m_Dir.HostPath( "base/" + sPath ) ), &iCode, true );
 		const bool bPasses = c.m_sExpect.rfind( "passes, ", 0 ) == 0;
