@@ -277,8 +277,11 @@ TEST_F( UserPackScreen, CardRemovedEmptiesTheList )
 {
 	Start();
 	WaitForCard();
+	FocusCardPack();
 	fs::rename( m_Dir.HostPath( "card" ), m_Dir.HostPath( "gone" ) );
 	EXPECT_TRUE( Within( [this] { return CardRows().empty(); } ) );
+	// The emptied menu hands the focus on.
+	Frames( 2 );
 	EXPECT_EQ( Screen()->GetFocusedMenu(), &Screen()->GetExitMenu() );
 	fs::rename( m_Dir.HostPath( "gone" ), m_Dir.HostPath( "card" ) );
 	EXPECT_TRUE( Within( [this] { return CardRows().size() == 2; } ) );
