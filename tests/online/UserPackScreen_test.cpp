@@ -1,8 +1,9 @@
-// ThreadSanitizer: UserPackScreen\.CardsComingAndGoingDuringATransfer
+// ThreadSanitizer: UserPackScreen\.(CardsComingAndGoingDuringATransfer|CardRemovedEmptiesTheList)
 #include "core/global.h"
 #include "online/ScreenUserPacks.h"
 #include "online/UserPackManager.h"
 #include "arch/MemoryCard/MemoryCardDriverThreaded_Linux.h"
+#include "core/RageLog.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
 #include "input/InputFilter.h"
@@ -36,7 +37,6 @@ struct UserPackScreen: ::testing::Test
 {
 	TestDir m_Dir;
 	std::unique_ptr<MenuHarness> h;
-	std::unique_ptr<LogCapture> m_pLog;
 	std::unique_ptr<FakeDiskHooks> m_pHooks;
 
 	UserPackScreen()
@@ -69,16 +69,14 @@ struct UserPackScreen: ::testing::Test
 	}
 	void Start( const std::vector<std::string> &asMetrics = {} )
 	{
-		h.reset( new MenuHarness( asMetrics, { "MemoryCardOsMountPointP1=" + m_Dir.HostPath( "card" ) } ) );
-		m_pLog.reset( new LogCapture );
+		h.reset( new MenuHarness( asMetrics, { "MemoryCardOsMountPointP1=" + m_Dir.HostPath( "card" ), "ThreadedInput=0" } ) );
 		m_pHooks.reset( new FakeDiskHooks );
 		h->Show( "ScreenUserPacks" );
 	}
-	// The test's log and hooks go first: they put back the engine's.
+	// The test's hooks go first: they put back the engine's.
 	void Stop()
 	{
 		m_pHooks.reset();
-		m_pLog.reset();
 		h.reset();
 	}
 	ScreenUserPacks *Screen() { return h->TopAs<ScreenUserPacks>(); }
@@ -141,6 +139,13 @@ struct UserPackScreen: ::testing::Test
 				return true;
 		return false;
 	}
+	// The engine's own log (a log of the test's own would replace LOG under
+	// the card worker's feet).
+	std::string EngineLog()
+	{
+		LOG->Flush();
+		return h->Home().ReadFile( "Logs/log.txt" );
+	}
 	std::string SystemMessage() { return SCREENMAN->GetCurrentSystemMessage(); }
 	void WaitForCard()
 	{
@@ -183,7 +188,8 @@ TEST_F( UserPackScreen, InstallsAPackFromTheCard )
 	EXPECT_EQ( h->Home().ReadFile( "UserPacks/Pack.zip" ), m_Dir.ReadFile( "card/UserPacks/Pack.zip" ) );
 	EXPECT_TRUE( PlayedSound( "transfer done" ) );
 	EXPECT_EQ( InstalledRows(), std::vector<std::string>{ "Pack.zip" } );
-	EXPECT_TRUE( m_pLog->Has( "Transferred " ) && m_pLog->Has( " seconds." ) ) << m_pLog->Text();
+	const std::string sLog = EngineLog();
+	EXPECT_TRUE( sLog.find( "Transferred " ) != std::string::npos && sLog.find( " seconds." ) != std::string::npos ) << sLog;
 	EXPECT_NE( Screen()->GetLastProgressText().find( "100.00% " ), std::string::npos ) << Screen()->GetLastProgressText();
 	// The worker is back: the card list still follows the card.
 	EXPECT_TRUE( Within( [this] { return CardRows().size() == 2; } ) );
