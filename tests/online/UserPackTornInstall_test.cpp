@@ -9,6 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,13 +43,50 @@ TEST( UserPackTornInstall, KilledInstallsLeaveNoHalfPack )
 	ASSERT_EQ( RunTool( "nettool", sList ), "Big.zip\n" );
 	fs::remove( dir.HostPath( "root/UserPacks/Big.zip" ) );
 
+	// Half the kills at a random moment of the whole run, half at one after
+	// the copy has begun, which a slow start on a busy machine cannot miss.
 	std::mt19937 rng( 74 );
-	std::uniform_real_distribution<double> when( 0.02, fWhole * 1.1 );
+	std::uniform_real_distribution<double> anytime( 0.02, fWhole * 1.1 ), incopy( 0, fWhole * 0.5 );
 	int iTorn = 0, iWhole = 0;
 	for( int i = 0; i < 10; ++i )
 	{
-		const double fKillAt = when( rng );
-		RunCommand( ssprintf( "timeout -s KILL %.3f ", fKillAt ) + sInstall, &iCode );
+		const pid_t iPid = fork();
+		ASSERT_GE( iPid, 0 );
+		if( iPid == 0 )
+		{
+			const int iNull = open( "/dev/null", O_WRONLY );
+			dup2( iNull, 1 );
+			dup2( iNull, 2 );
+			const std::string sTool = std::string( TOOLS_DIR ) + "/nettool";
+			execl( sTool.c_str(), "nettool", "pack", "install", dir.HostPath( "Big.zip" ).c_str(), "--root",
+				dir.HostPath( "root" ).c_str(), (char *) nullptr );
+			_exit( 127 );
+		}
+		int iStatus;
+		bool bExited = false;
+		double fKillAt;
+		if( i % 2 == 0 )
+			fKillAt = anytime( rng );
+		else
+		{
+			for( int iWait = 0; iWait < 20000 && !dir.Exists( "root/UserPacks/Big.zip.part" ); ++iWait )
+			{
+				if( waitpid( iPid, &iStatus, WNOHANG ) == iPid )
+				{
+					bExited = true;
+					break;
+				}
+				usleep( 1000 );
+			}
+			fKillAt = incopy( rng );
+		}
+		if( !bExited )
+		{
+			usleep( (useconds_t) ( fKillAt * 1e6 ) );
+			kill( iPid, SIGKILL );
+			waitpid( iPid, &iStatus, 0 );
+		}
+
 		const std::string sListed = RunTool( "nettool", sList );
 		if( sListed == "Big.zip\n" )
 		{
