@@ -5,6 +5,7 @@
 #include "core/global.h"
 #include "files/RageFileDriverZip.h"
 #include "files/RageFileManager.h"
+#include "BenchTempDir.h"
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,7 @@ struct BenchData
 	std::string m_sRoot;
 	BenchData()
 	{
-		std::string sTmpl = (fs::temp_directory_path() / "trevalion-bench-XXXXXX").string();
-		m_sRoot = mkdtemp( &sTmpl[0] );
-		fprintf( stderr, "bench data in %s\n", m_sRoot.c_str() );
+		m_sRoot = MakeBenchTempDir();
 
 		// 200 folders of 100 entries each.
 		const std::string sScript =
@@ -28,10 +27,7 @@ struct BenchData
 			"with zipfile.ZipFile('big.zip', 'w') as z:\n"
 			"    for i in range(20000):\n"
 			"        z.writestr('g%03d/f%05d.txt' % (i // 100, i), str(i))\n";
-		std::ofstream( m_sRoot + "/make.py" ) << sScript;
-		const std::string sCmd = "cd '" + m_sRoot + "' && python3 make.py";
-		if( system( sCmd.c_str() ) != 0 )
-			abort();
+		RunBenchScript( m_sRoot, sScript );
 
 		// 100 folders of 500 files each.
 		for( int i = 0; i < 100; ++i )

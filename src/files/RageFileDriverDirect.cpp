@@ -147,7 +147,7 @@ public:
 		struct stat st;
 		if( fstat( m_iFD, &st ) == -1 )
 			return -1;
-		return (int) st.st_size;
+		return (int) std::min<off_t>( st.st_size, INT_MAX ); // saturates: a wrapped size would pass for a small file
 	}
 	int GetFD() { return m_iFD; }
 
@@ -452,7 +452,7 @@ int RageFileDriverDirect::GetFileSizeInBytes( const CStdString &sPath )
 	struct stat st;
 	if( stat( sHost.c_str(), &st ) == -1 || !S_ISREG( st.st_mode ) || !IsInsideRoot( sHost ) )
 		return -1;
-	return (int) st.st_size;
+	return (int) std::min<off_t>( st.st_size, INT_MAX ); // saturates: a wrapped size would pass for a small file
 }
 
 int RageFileDriverDirect::GetFileHash( const CStdString &sPath )

@@ -146,6 +146,7 @@ bool RageFileDriverZip::ReadCentralDirectory()
 		return false;
 	}
 	const uint32_t iEntries = LE16( eocd + 10 );
+	m_iDeclaredEntries = iEntries;
 	const uint32_t iDirSize = LE32( eocd + 12 );
 	const uint32_t iDirOffset = LE32( eocd + 16 );
 	if( iDirOffset > (uint32_t) iEOCD || iDirSize > (uint32_t) iEOCD - iDirOffset )
@@ -186,6 +187,14 @@ bool RageFileDriverZip::ReadCentralDirectory()
 		info.m_iCompression = LE16( p + 10 );
 		info.m_iCRC32 = LE32( p + 16 );
 		const uint32_t iCompressed = LE32( p + 20 ), iUncompressed = LE32( p + 24 ), iOffset = LE32( p + 42 );
+		m_aCentral.emplace_back();
+		ZipCentralEntry &central = m_aCentral.back();
+		central.m_sRawName = sRawName;
+		central.m_iCompressedSize = iCompressed;
+		central.m_iUncompressedSize = iUncompressed;
+		central.m_iHeaderOffset = iOffset;
+		central.m_iMethod = info.m_iCompression;
+		central.m_bDirectory = bDir;
 		const char *szSkip = nullptr;
 		if( info.m_sName.empty() )
 			szSkip = "its name is absolute or leaves the archive";
@@ -206,6 +215,7 @@ bool RageFileDriverZip::ReadCentralDirectory()
 			szSkip = "its sizes or offsets point outside the file";
 		if( szSkip != nullptr )
 		{
+			central.m_bSkipped = true;
 			if( LOG )
 				LOG->Warn( "%s: skipped \"%s\": %s", m_sPath.c_str(), sRawName.c_str(), szSkip );
 			continue;

@@ -13,6 +13,19 @@
 
 struct ZipFileInfo;
 
+// One record of the central directory as stored, kept for callers that judge
+// an archive before trusting it (user packs): the reader's own view skips
+// what it cannot read safely.
+struct ZipCentralEntry
+{
+	CStdString m_sRawName;     // as stored, before any clean-up
+	uint32_t m_iCompressedSize = 0, m_iUncompressedSize = 0;
+	uint32_t m_iHeaderOffset = 0; // of the local header
+	int m_iMethod = 0;
+	bool m_bDirectory = false;
+	bool m_bSkipped = false;   // not served: its reason was logged
+};
+
 class RageFileDriverZip: public RageFileDriver
 {
 public:
@@ -30,6 +43,11 @@ public:
 
 	RageFileBasic *Open( const CStdString &sPath, int iMode, int &iError );
 
+	// Every record of the central directory, in stored order.
+	const std::vector<ZipCentralEntry> &GetCentralDirectory() const { return m_aCentral; }
+	// The entry count the end record declares (it may exceed the records read).
+	uint32_t GetDeclaredEntryCount() const { return m_iDeclaredEntries; }
+
 private:
 	bool ReadCentralDirectory();
 	// The offset of the end-of-central-directory record, or -1.
@@ -42,6 +60,8 @@ private:
 	CStdString m_sPath; // for messages
 	CStdString m_sError;
 	std::vector<std::unique_ptr<ZipFileInfo>> m_apFiles;
+	std::vector<ZipCentralEntry> m_aCentral;
+	uint32_t m_iDeclaredEntries = 0;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "input/MemoryCardDriver.h"
 #include "themes/MessageManager.h"
 #include "TestSupport.h"
+#include "FolderCards.h"
 #include "../themes/LuaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,13 +90,7 @@ DriverRegistration g_RegisterFake( MemoryCardDriver::m_pDriverList, "TestFake", 
 std::string g_sFakeSysRoot;
 RageDriver *CreateLinux()
 {
-	LinuxCardSystem sys;
-	sys.m_sSysfsRoot = g_sFakeSysRoot + "/sys/";
-	sys.m_sMountInfoPath = g_sFakeSysRoot + "/mountinfo";
-	sys.m_sFstabPath = g_sFakeSysRoot + "/fstab";
-	sys.m_UdevProperties = []( const CStdString & ) { return std::map<CStdString, CStdString>(); };
-	sys.m_CanMount = [] { return false; };
-	return new MemoryCardDriverThreaded_Linux( sys );
+	return new MemoryCardDriverThreaded_Linux( FolderCardSystem( g_sFakeSysRoot ) );
 }
 DriverRegistration g_RegisterLinux( MemoryCardDriver::m_pDriverList, "TestLinux", CreateLinux );
 
