@@ -182,18 +182,18 @@ void ConnectEngineSeams()
 	} );
 	ScoreKeeperServices::SetReportScoreFn( []( PlayerNumber pn, int iJudgment, int iScore, int iCombo ) {
 		if( NSMAN )
-			NSMAN->ReportScore( pn, iJudgment, iScore, iCombo );
+			NSMAN->SendStepStatus( pn, iJudgment, iScore, iCombo );
 	} );
 
 	OnlineHooks &oh = ONLINEHOOKS();
 	oh.IsConnected = [] { return NSMAN && NSMAN->IsConnected(); };
-	oh.StartRequest = []( int iRequest ) { if( NSMAN ) NSMAN->StartRequest( iRequest ); };
-	oh.ReportSongOver = [] { if( NSMAN ) NSMAN->ReportSongOver(); };
+	oh.StartRequest = []( int iRequest ) { if( NSMAN ) NSMAN->RequestStart( iRequest ); };
+	oh.ReportSongOver = [] { if( NSMAN ) NSMAN->SendGameOver(); };
 	oh.SetPlayerLife = []( PlayerNumber pn, int iLife ) {
 		if( NSMAN && pn >= 0 && pn < 2 )
 			NSMAN->m_iPlayerLife[pn] = iLife;
 	};
-	oh.ChangedScoreboard = []( int iColumn ) { return NSMAN && NSMAN->ChangedScoreboard( iColumn ); };
+	oh.ChangedScoreboard = []( int iColumn ) { return NSMAN && NSMAN->TakeScoreboardChange( iColumn ); };
 	oh.GetScoreboard = []( int iColumn ) {
 		return NSMAN && iColumn >= 0 && iColumn < NetworkSyncManager::NUM_SCOREBOARD_COLUMNS ? NSMAN->m_sScoreboard[iColumn] : CStdString();
 	};
