@@ -387,7 +387,11 @@ void PackageDownload::Finish()
 	if( m_bSaving )
 	{
 		if( m_iTotalLength >= 0 && m_iBytesReceived > m_iTotalLength )
-			bSuccess = false; // more than announced: not the file that was offered
+		{
+			if( LOG )
+				LOG->Warn( "Download of \"%s\" failed: more bytes than announced", m_sFileName.c_str() );
+			bSuccess = false; // not the file that was offered
+		}
 		CStdString sPart = m_sFolder + m_sFileName + ".part", sFinal = m_sFolder + m_sFileName;
 		if( m_pFile )
 		{
@@ -413,7 +417,7 @@ void PackageDownload::Finish()
 		if( !bSuccess )
 		{
 			FILEMAN->Remove( sPart );
-			if( m_iResponseCode >= 300 && m_iResponseCode <= 399 )
+			if( m_iResponseCode >= 200 && m_iResponseCode <= 399 )
 				m_sStatus = "Failed.";
 		}
 		FILEMAN->FlushDirCache( m_sFolder );
