@@ -20,6 +20,7 @@ NetworkSyncServer::~NetworkSyncServer()
 bool NetworkSyncServer::StartServer( int iPort )
 {
 	m_Listener.waitForData = false;
+	m_Listener.listenBacklog = MAX_CLIENTS;
 	if( !m_Listener.OpenTcp() )
 	{
 		m_sLastError = "Failed to create socket";
@@ -149,7 +150,10 @@ void NetworkSyncServer::Update()
 	if( m_bStopped )
 		return;
 
-	// 1. At most one new connection per update.
+	// 1. New connections: a few per update, so a burst of connects does not
+	// overflow the listen queue (whose overflow costs a peer a one-second
+	// retransmission) while one update stays short.
+	for( int iAccept = 0; iAccept < ACCEPTS_PER_UPDATE; ++iAccept )
 	{
 		std::unique_ptr<Client> pNew( new Client );
 		pNew->socket.waitForData = false;
@@ -165,6 +169,8 @@ void NetworkSyncServer::Update()
 				Renumber();
 			}
 		}
+		else
+			break;
 	}
 
 	// 2. One message per client.

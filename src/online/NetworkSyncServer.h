@@ -19,7 +19,7 @@
 class NetworkSyncServer
 {
 public:
-	enum { MAX_CLIENTS = 64 };
+	enum { MAX_CLIENTS = 64, ACCEPTS_PER_UPDATE = 8 };
 	static constexpr double HELLO_TIMEOUT_SECONDS = 10.0;
 
 	struct Player

@@ -8,6 +8,7 @@
 #include "online/NetworkSyncServer.h"
 #include "config/PrefsManager.h"
 #include "TestSupport.h"
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <chrono>
@@ -46,6 +47,12 @@ public:
 			while( !m_bStop )
 			{
 				m_Server.Update();
+				m_iMaxClients = std::max( m_iMaxClients, m_Server.m_Clients.size() );
+				for( const auto &c: m_Server.m_Clients )
+				{
+					m_iMaxIncoming = std::max( m_iMaxIncoming, c->socket.incoming.size() );
+					m_iMaxOutgoing = std::max( m_iMaxOutgoing, c->socket.outgoing.size() );
+				}
 				std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
 			}
 		} );
@@ -66,12 +73,17 @@ public:
 	int Port() const { return m_iPort; }
 	// Only after Stop.
 	NetworkSyncServer &Server() { return m_Server; }
+	// The largest client count and client buffers seen after an update.
+	size_t MaxClients() const { return m_iMaxClients; }
+	size_t MaxIncoming() const { return m_iMaxIncoming; }
+	size_t MaxOutgoing() const { return m_iMaxOutgoing; }
 
 private:
 	std::unique_ptr<PrefsManager> m_pPrefs;
 	NetworkSyncServer m_Server;
 	bool m_bStarted = false;
 	int m_iPort = 0;
+	size_t m_iMaxClients = 0, m_iMaxIncoming = 0, m_iMaxOutgoing = 0;
 	std::atomic<bool> m_bStop{ false };
 	std::thread m_Thread;
 };

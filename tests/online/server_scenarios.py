@@ -245,6 +245,62 @@ def list_and_screens(port):
     a.expect(137, where=lambda d: d[5] == [3, "bob"])
 
 
+
+def hostile(port):
+    """An honest pair plays a round to the statistics while others attack."""
+    a, b = peer(port, ["ann"]), peer(port, ["bob"])
+    named(a, 2)
+    attackers = []
+
+    def raw(data, then_close=False):
+        s = peer(port, None)
+        s.send(hello())
+        s.send_raw(data)
+        if then_close:
+            s.close()
+        else:
+            attackers.append(s)
+        return s
+
+    long_links = [raw(u32(n) + b"x" * 8) for n in (1021, 0xFFFFFFF0)]
+    raw(u32(0) + u32(1) + b"\x07")                     # empty and one-byte frames
+    raw(u32(40) + b"half")                              # half a frame, then silence
+    raw(u32(40) + b"half", then_close=True)             # half a frame, then gone
+    evil = raw(style([(0, "evil")]))
+    for byte in (0x7F, 0x29, 0x09):
+        evil.send(status_raw(byte, 1, 99, 1, 1, 1))
+    evil.send(u8(6) + u8(1) + u8(9) + nt("slot nine"))
+    flood = raw(style([(0, "flood")]))
+    big = chat("z" * 900)
+    for _ in range(600):                             # never reads the relays
+        try:
+            flood.send(big)
+        except OSError:
+            break
+    many = []
+    for _ in range(200):
+        try:
+            many.append(peer(port, None))
+        except OSError:
+            pass
+
+    t0 = time.time()
+    play_round(a, b)
+    a.send(status(0, 6, 1, 100, 1, 5000, 32767))
+    b.send(status(0, 5, 2, 90, 1, 5000, 32767))
+    a.send(game_over())
+    b.send(game_over())
+    d = a.expect(132, 10)
+    assert d[1] == 2 and d[3] == [100, 90], d
+    b.expect(132, 10)
+    took = time.time() - t0
+    assert took < 10, "the pair waited %.1f s" % took
+    for s in long_links:
+        assert dropped(s), "a frame over 1020 bytes drops its link"
+    for s in many:
+        s.close()
+
+
 if __name__ == "__main__":
     globals()[sys.argv[2]](int(sys.argv[1]))
     print("ok")
