@@ -1,0 +1,5 @@
+// Every nettool subcommand: one line each.
+#include "NetCommands.h"
+
+NET_TOOL_COMMAND( g_Server, "server", "server [--port P] [--name N] [--wait S] [--quiet]   runs the LAN server headless at 60 updates/s, printing every frame received and sent, decoded", NetServerCommand );
+NET_TOOL_COMMAND( g_Fetch, "fetch", "fetch URL [--dir DIR]   fetches a page (printing its links) or saves a zip into DIR/Packages/, printing each status", NetFetchCommand );
