@@ -14,6 +14,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 inline std::string NetPeerDir() { return std::string( TREVALION_TEST_DATA ) + "/../online"; }
 
@@ -26,6 +31,55 @@ inline std::string RunPeerProgram( const std::string &sProgram, const std::strin
 	dir.WriteFile( sName, sProgram );
 	return RunCommand( "PYTHONPATH=" + ShellQuote( NetPeerDir() ) + " python3 " + ShellQuote( dir.HostPath( sName ) ) + " " + sArgs + " 2>&1", piExit );
 }
+
+// A program run beside the test, its standard output read line by line;
+// ended (SIGTERM) and waited for when the object goes.
+class ChildProcess
+{
+public:
+	explicit ChildProcess( const std::vector<std::string> &asArgs )
+	{
+		int fds[2];
+		if( pipe( fds ) != 0 )
+			return;
+		m_iPid = fork();
+		if( m_iPid == 0 )
+		{
+			dup2( fds[1], 1 );
+			close( fds[0] );
+			close( fds[1] );
+			std::vector<char *> argv;
+			for( const std::string &s: asArgs )
+				argv.push_back( const_cast<char *>( s.c_str() ) );
+			argv.push_back( nullptr );
+			execvp( argv[0], argv.data() );
+			_exit( 127 );
+		}
+		close( fds[1] );
+		m_pOut = fdopen( fds[0], "r" );
+	}
+	~ChildProcess()
+	{
+		if( m_iPid > 0 )
+		{
+			kill( m_iPid, SIGTERM );
+			waitpid( m_iPid, nullptr, 0 );
+		}
+		if( m_pOut )
+			fclose( m_pOut );
+	}
+	pid_t Pid() const { return m_iPid; }
+	// The next line of its output ("" at its end).
+	std::string ReadLine()
+	{
+		char szLine[1024];
+		return m_pOut && fgets( szLine, sizeof(szLine), m_pOut ) ? std::string( szLine ) : std::string();
+	}
+
+private:
+	pid_t m_iPid = -1;
+	FILE *m_pOut = nullptr;
+};
 
 // A server on a free port, updated about every millisecond on its own thread
 // (the only thread that touches it while it runs).

@@ -2,9 +2,7 @@
 #include "NetTestSupport.h"
 #include "files/RageFileManager.h"
 #include <gtest/gtest.h>
-#include <csignal>
 #include "files/RageFile.h"
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -13,34 +11,15 @@ namespace
 class HttpFixture
 {
 public:
-	HttpFixture()
+	HttpFixture(): m_Process( { "python3", NetPeerDir() + "/httpfixture.py", "-" } )
 	{
-		std::string sPortFile = m_Dir.HostPath( "port" );
-		std::string sScript = NetPeerDir() + "/httpfixture.py";
-		m_iPid = fork();
-		if( m_iPid == 0 )
-		{
-			execlp( "python3", "python3", sScript.c_str(), sPortFile.c_str(), (char *) nullptr );
-			_exit( 127 );
-		}
-		for( int i = 0; i < 500 && !m_Dir.Exists( "port" ); ++i )
-			usleep( 10000 );
-		m_iPort = m_Dir.Exists( "port" ) ? atoi( m_Dir.ReadFile( "port" ).c_str() ) : 0;
-	}
-	~HttpFixture()
-	{
-		if( m_iPid > 0 )
-		{
-			kill( m_iPid, SIGTERM );
-			waitpid( m_iPid, nullptr, 0 );
-		}
+		m_iPort = atoi( m_Process.ReadLine().c_str() );
 	}
 	std::string Url( const std::string &sPath ) const { return "http://127.0.0.1:" + std::to_string( m_iPort ) + sPath; }
 	int Port() const { return m_iPort; }
 
 private:
-	TestDir m_Dir;
-	pid_t m_iPid = -1;
+	ChildProcess m_Process;
 	int m_iPort = 0;
 };
 

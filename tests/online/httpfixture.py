@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """An HTTP/1.0 server with scripted faults for the package download:
-httpfixture.py PORTFILE  serves on a free loopback port (written to PORTFILE)
+httpfixture.py PORTFILE  serves on a free loopback port (written to PORTFILE, or
+printed when it is "-")
 until killed. Paths:
   /Big.ZIP, /dir/Big.ZIP   3 MiB of numbered bytes with a Content-Length
   /nolen/Big.ZIP           the same without one, ended by closing
@@ -15,6 +16,7 @@ until killed. Paths:
   anything else            404 Not Found
 """
 import io
+import os
 import socket
 import sys
 import threading
@@ -81,10 +83,12 @@ def main():
     ls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     ls.bind(("127.0.0.1", 0))
     ls.listen(16)
-    with open(sys.argv[1] + ".tmp", "w") as f:
-        f.write(str(ls.getsockname()[1]))
-    import os
-    os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+    if sys.argv[1] == "-":
+        print(ls.getsockname()[1], flush=True)
+    else:
+        with open(sys.argv[1] + ".tmp", "w") as f:
+            f.write(str(ls.getsockname()[1]))
+        os.rename(sys.argv[1] + ".tmp", sys.argv[1])
     while True:
         conn, _ = ls.accept()
         threading.Thread(target=handle, args=(conn,), daemon=True).start()

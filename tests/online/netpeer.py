@@ -115,7 +115,7 @@ class Peer:
     def __init__(self, sock):
         self.s = sock
         self.buf = b""
-        self.log = []
+        self.log = []  # the last frames' payloads
         self.closed = False
 
     @classmethod
@@ -147,7 +147,8 @@ class Peer:
                 n = struct.unpack(">I", self.buf[:4])[0]
                 if len(self.buf) >= 4 + n:
                     p, self.buf = self.buf[4:4 + n], self.buf[4 + n:]
-                    self.log.append(decode(p))
+                    self.log.append(p)
+                    del self.log[:-16]
                     return p
             left = deadline - time.time()
             if left <= 0 or self.closed:
@@ -160,7 +161,7 @@ class Peer:
         while True:
             p = self.recv(deadline - time.time())
             if p is None:
-                raise AssertionError("no frame %d in %.1f s; got %s" % (cmd, timeout, json.dumps(self.log[-8:])))
+                raise AssertionError("no frame %d in %.1f s; got %s" % (cmd, timeout, json.dumps([decode(x) for x in self.log[-8:]])))
             d = decode(p)
             if d and d[0] == cmd and (where is None or where(d)):
                 return d

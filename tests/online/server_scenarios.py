@@ -71,7 +71,7 @@ def styles(port):
     b.send(chat("still here"))
     line = a.expect(135)
     assert line == [135, "bob&cat: still here"], line
-    assert not [d for d in a.log if d[0] == 137 and d != want and len(d) > 5], a.log
+    assert not [d for d in map(decode, a.log) if d[0] == 137 and d != want and len(d) > 5], a.log
 
 
 def pick(port):
