@@ -81,6 +81,22 @@ private:
 	FILE *m_pOut = nullptr;
 };
 
+// httpfixture.py in a process of its own.
+class HttpFixture
+{
+public:
+	HttpFixture(): m_Process( { "python3", NetPeerDir() + "/httpfixture.py", "-" } )
+	{
+		m_iPort = atoi( m_Process.ReadLine().c_str() );
+	}
+	std::string Url( const std::string &sPath ) const { return "http://127.0.0.1:" + std::to_string( m_iPort ) + sPath; }
+	int Port() const { return m_iPort; }
+
+private:
+	ChildProcess m_Process;
+	int m_iPort = 0;
+};
+
 // A server on a free port, updated about every millisecond on its own thread
 // (the only thread that touches it while it runs).
 class ServerThread

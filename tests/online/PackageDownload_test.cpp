@@ -7,22 +7,6 @@
 
 namespace
 {
-// httpfixture.py in a process of its own for the whole suite.
-class HttpFixture
-{
-public:
-	HttpFixture(): m_Process( { "python3", NetPeerDir() + "/httpfixture.py", "-" } )
-	{
-		m_iPort = atoi( m_Process.ReadLine().c_str() );
-	}
-	std::string Url( const std::string &sPath ) const { return "http://127.0.0.1:" + std::to_string( m_iPort ) + sPath; }
-	int Port() const { return m_iPort; }
-
-private:
-	ChildProcess m_Process;
-	int m_iPort = 0;
-};
-
 std::string Big()
 {
 	std::string s( 3 * 1024 * 1024, '\0' );
