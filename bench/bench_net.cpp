@@ -112,6 +112,7 @@ public:
 		while( !bStop )
 		{
 			std::unique_ptr<NetSocket> pNew( new NetSocket );
+			pNew->waitForData = false;
 			if( m_Listener.AcceptInto( *pNew ) )
 				conns.push_back( std::move( pNew ) );
 			fds.clear();
@@ -147,7 +148,7 @@ void RunChat( benchmark::State &state, int iPort, std::atomic<bool> &bStop )
 		for( auto &c: clients )
 		{
 			c->s.Pump();
-			c->s.incoming.clear();
+			c->s.ClearIncoming();
 		}
 	int64_t iDelivered = 0;
 	for( auto _: state )
@@ -206,9 +207,13 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 	for( auto &c: clients )
 	{
 		c->s.Pump();
-		c->s.incoming.clear();
+		c->s.ClearIncoming();
 	}
 	Client &pinger = *clients[0];
+	// The others keep the server busy from a thread of their own, so the
+	// figure is the server's, not this loop's.
+	std::atomic<bool> bStopChat{ false };
+	std::thread chat( [&] { while( !bStopChat ) DriveChat( clients, 1 ); } );
 	std::vector<double> vMicros;
 	NetPacket p;
 	for( auto _: state )
@@ -219,13 +224,15 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 		bool bAnswered = false;
 		while( !bAnswered )
 		{
-			DriveChat( clients, 1 ); // the others keep the server busy
+			pinger.s.WaitReadable( NetSocket::Now() + 0.1 );
 			pinger.s.Pump();
 			while( p.ReceiveFrom( pinger.s ) > 0 )
 				bAnswered |= p.Data[0] == NSS_PingReply;
 		}
 		vMicros.push_back( std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - t0 ).count() );
 	}
+	bStopChat = true;
+	chat.join();
 	bStop = true;
 	t.join();
 	std::sort( vMicros.begin(), vMicros.end() );

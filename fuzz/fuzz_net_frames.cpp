@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 	FuzzInitLog();
 	NetSocket s;
 	s.waitForData = false;
-	s.incoming.assign( (const char *) pData, iSize );
+	s.AddIncoming( std::string( (const char *) pData, iSize ) );
 	NetPacket frame;
 	int iLen;
 	while( (iLen = frame.ReceiveFrom( s )) >= 0 )
@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 		if( StatusUpdate::SplitStatus( frame.Data[1], iSlot, iCode ) )
 			CHECK( iSlot >= 0 && iSlot <= 1 && iCode >= -1 && iCode <= 8 );
 	}
-	CHECK( s.incoming.size() <= iSize );
+	CHECK( s.UnreadSize() <= iSize );
 	return 0;
 }

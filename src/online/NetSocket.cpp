@@ -54,7 +54,7 @@ bool NetSocket::Open( int iProtocol )
 	int iType = iProtocol == IPPROTO_TCP ? SOCK_STREAM : iProtocol == IPPROTO_UDP ? SOCK_DGRAM : SOCK_RAW;
 	m_bDatagram = iType != SOCK_STREAM;
 	state = Closed;
-	incoming.clear();
+	ClearIncoming();
 	outgoing.clear();
 	handle = socket( AF_INET, iType, iProtocol );
 	lastResult = handle;
@@ -118,7 +118,7 @@ bool NetSocket::AcceptInto( NetSocket &target )
 	char szAddr[INET_ADDRSTRLEN] = "";
 	inet_ntop( AF_INET, &peer.sin_addr, szAddr, sizeof(szAddr) );
 	target.identity = szAddr;
-	target.incoming.clear();
+	target.ClearIncoming();
 	target.outgoing.clear();
 	target.state = Connected;
 	return true;
@@ -161,7 +161,7 @@ bool NetSocket::ConnectToHost( const CStdString &sHost, int iPort )
 int NetSocket::CloseConnection()
 {
 	state = Closed;
-	incoming.clear();
+	ClearIncoming();
 	outgoing.clear();
 	if( handle < 0 )
 		return 0;
@@ -214,11 +214,38 @@ bool NetSocket::CheckFailed()
 	return false;
 }
 
+void NetSocket::ClearIncoming()
+{
+	m_sIncoming.clear();
+	m_iHead = 0;
+}
+
+void NetSocket::Consume( size_t iBytes )
+{
+	// Taking frames off the front one by one would move the rest each
+	// time; the taken bytes are dropped in one go once they are many.
+	m_iHead = std::min( m_iHead + iBytes, m_sIncoming.size() );
+	if( m_iHead == m_sIncoming.size() )
+		ClearIncoming();
+	else if( m_iHead >= 16 * 1024 )
+	{
+		m_sIncoming.erase( 0, m_iHead );
+		m_iHead = 0;
+	}
+}
+
+std::string NetSocket::TakeUnread()
+{
+	std::string s = Unread();
+	ClearIncoming();
+	return s;
+}
+
 int NetSocket::ReadChunk()
 {
 	if( handle < 0 || state == Failed )
 		return -1;
-	if( incoming.size() >= MAX_INCOMING )
+	if( UnreadSize() >= MAX_INCOMING )
 		return 0; // the reader is behind; let the kernel hold the rest
 	char buf[CHUNK];
 	ssize_t iGot;
@@ -236,7 +263,7 @@ int NetSocket::ReadChunk()
 		state = Failed; // an orderly close counts as failure too
 		return -1;
 	}
-	incoming.append( buf, iGot );
+	m_sIncoming.append( buf, iGot );
 	return (int) iGot;
 }
 
@@ -260,7 +287,7 @@ void NetSocket::Pump()
 {
 	if( CheckFailed() )
 		return;
-	while( incoming.size() < MAX_INCOMING && PollReadable() && !CheckFailed() && ReadChunk() > 0 )
+	while( UnreadSize() < MAX_INCOMING && PollReadable() && !CheckFailed() && ReadChunk() > 0 )
 		;
 	if( !outgoing.empty() && state != Failed && PollWritable() )
 		SendChunk();
@@ -273,7 +300,10 @@ void NetSocket::QueueBytes( const void *pData, size_t iCount )
 	outgoing.append( (const char *) pData, iCount );
 	if( !waitForData )
 	{
-		Pump();
+		// Reading waits for the owner's next Pump or receive: a send must
+		// stay one cheap attempt when it goes to many peers.
+		if( !holdSends )
+			SendChunk();
 		if( outgoing.size() > MAX_OUTGOING )
 			state = Failed; // it reads nothing we send; never let it block us
 		return;
@@ -320,7 +350,7 @@ int NetSocket::GetFrame( uint8_t *pDest, int iCapacity, bool bRemove )
 		ReadChunk();
 	double fDeadline = Now() + waitSeconds;
 	auto WaitUntilHolding = [&]( size_t iBytes ) {
-		while( waitForData && incoming.size() < iBytes && !CheckFailed() )
+		while( waitForData && UnreadSize() < iBytes && !CheckFailed() )
 		{
 			if( !WaitFor( POLLIN, fDeadline ) )
 				return;
@@ -328,9 +358,9 @@ int NetSocket::GetFrame( uint8_t *pDest, int iCapacity, bool bRemove )
 		}
 	};
 	WaitUntilHolding( 4 );
-	if( incoming.size() < 4 )
+	if( UnreadSize() < 4 )
 		return -1;
-	const uint8_t *p = (const uint8_t *) incoming.data();
+	const uint8_t *p = (const uint8_t *) UnreadData();
 	uint32_t iLen = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 	if( iLen > MAX_FRAME )
 	{
@@ -339,14 +369,14 @@ int NetSocket::GetFrame( uint8_t *pDest, int iCapacity, bool bRemove )
 		return -1;
 	}
 	WaitUntilHolding( 4 + iLen );
-	if( incoming.size() < 4 + iLen || (!waitForData && incoming.size() < 5) )
+	if( UnreadSize() < 4 + iLen || (!waitForData && UnreadSize() < 5) )
 		return -1;
-	if( CheckFailed() && incoming.size() < 4 + iLen )
+	if( CheckFailed() && UnreadSize() < 4 + iLen )
 		return -1;
 	int iCopy = std::min<int>( iLen, std::max( iCapacity, 0 ) );
-	memcpy( pDest, incoming.data() + 4, iCopy );
+	memcpy( pDest, UnreadData() + 4, iCopy );
 	if( bRemove )
-		incoming.erase( 0, 4 + iLen );
+		Consume( 4 + iLen );
 	return (int) iLen;
 }
 
@@ -357,16 +387,16 @@ int NetSocket::GetBytes( void *pDest, int iCount, bool bRemove )
 	if( waitForData )
 	{
 		double fDeadline = Now() + waitSeconds;
-		while( incoming.size() < (size_t) iCount && !CheckFailed() && WaitFor( POLLIN, fDeadline ) )
+		while( UnreadSize() < (size_t) iCount && !CheckFailed() && WaitFor( POLLIN, fDeadline ) )
 			ReadChunk();
 	}
 	else
 		while( PollReadable() && !CheckFailed() && ReadChunk() > 0 )
 			;
-	int iCopy = std::min<int>( iCount, (int) incoming.size() );
-	memcpy( pDest, incoming.data(), iCopy );
+	int iCopy = std::min<int>( iCount, (int) UnreadSize() );
+	memcpy( pDest, UnreadData(), iCopy );
 	if( bRemove )
-		incoming.erase( 0, iCopy );
+		Consume( iCopy );
 	return iCopy;
 }
 
@@ -374,7 +404,7 @@ int NetSocket::GetUntil( std::string &sOut, char cDelimiter, bool bRemove )
 {
 	double fDeadline = Now() + waitSeconds;
 	size_t iPos;
-	while( (iPos = incoming.find( cDelimiter )) == std::string::npos )
+	while( (iPos = Unread().find( cDelimiter )) == std::string::npos )
 	{
 		if( CheckFailed() )
 			break;
@@ -385,8 +415,8 @@ int NetSocket::GetUntil( std::string &sOut, char cDelimiter, bool bRemove )
 	}
 	if( iPos == std::string::npos )
 		return -1;
-	sOut = incoming.substr( 0, iPos );
+	sOut = std::string( UnreadData(), iPos );
 	if( bRemove )
-		incoming.erase( 0, iPos + 1 );
+		Consume( iPos + 1 );
 	return (int) iPos;
 }

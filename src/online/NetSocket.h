@@ -30,7 +30,6 @@ public:
 	NetSocket &operator=( const NetSocket & ) = delete;
 
 	bool waitForData = true;
-	std::string incoming;
 	std::string outgoing;
 	State state = Closed;
 	int lastResult = 0;
@@ -41,6 +40,10 @@ public:
 	int listenBacklog = 5;
 	// How long a waiting read, connect or accept may take, in seconds.
 	float waitSeconds = 5.0f;
+	// With waitForData false: true keeps queued bytes until the next Pump or
+	// SendChunk (a server writing to many peers sends once per update);
+	// false tries one send at once.
+	bool holdSends = false;
 
 	bool OpenTcp();
 	bool Open( int iProtocol );
@@ -70,6 +73,14 @@ public:
 	NetSocket &operator<<( const std::string &s ) { SendText( s, '\0' ); return *this; }
 	NetSocket &operator>>( std::string &s ) { ReceiveUntil( s, '\0' ); return *this; }
 
+	// Bytes received and not yet consumed.
+	std::string Unread() const { return m_sIncoming.substr( m_iHead ); }
+	size_t UnreadSize() const { return m_sIncoming.size() - m_iHead; }
+	const char *UnreadData() const { return m_sIncoming.data() + m_iHead; }
+	void AddIncoming( const std::string &s ) { m_sIncoming += s; }
+	std::string TakeUnread();
+	void ClearIncoming();
+
 	void SetBlockingMode( bool bWait ) { waitForData = bWait; }
 	void SetPollTimeout( int iSeconds, int iMicroseconds ) { m_iPollTimeoutMs = iSeconds * 1000 + iMicroseconds / 1000; }
 
@@ -90,6 +101,10 @@ private:
 	bool PollFor( short iEvents, int iTimeoutMs );
 	void SetFlags();
 
+	void Consume( size_t iBytes );
+
+	std::string m_sIncoming;
+	size_t m_iHead = 0;
 	bool m_bDatagram = false;
 	int m_iPollTimeoutMs = 0;
 	sockaddr_in m_DatagramSender;

@@ -128,6 +128,10 @@ void NetworkSyncServer::RemoveClient( int iClient )
 		m_Clients[iClient]->bRemove = true;
 		return;
 	}
+	// What was queued for it (the news of its kick) still leaves.
+	NetSocket &s = m_Clients[iClient]->socket;
+	if( s.handle >= 0 && s.state != NetSocket::Failed )
+		s.SendChunk();
 	m_Clients.erase( m_Clients.begin() + iClient );
 	Renumber();
 	SendUserList();
@@ -157,6 +161,7 @@ void NetworkSyncServer::Update()
 	{
 		std::unique_ptr<Client> pNew( new Client );
 		pNew->socket.waitForData = false;
+		pNew->socket.holdSends = true; // flushed once at the end of the update
 		if( m_Listener.AcceptInto( pNew->socket ) )
 		{
 			bool bBanned = std::find( m_Banned.begin(), m_Banned.end(), std::string( pNew->socket.identity ) ) != m_Banned.end();
@@ -193,7 +198,6 @@ void NetworkSyncServer::Update()
 		int iLen = m_Incoming.ReceiveFrom( cl.socket );
 		if( iLen >= 0 )
 			HandleMessage( (int) c, m_Incoming, iLen );
-		cl.socket.Pump();
 	}
 	--m_iPassDepth;
 	SweepRemoved();
@@ -204,6 +208,11 @@ void NetworkSyncServer::Update()
 		SendScoreboard();
 		m_fLastScoreboard = NetSocket::Now();
 	}
+
+	// 4. What this update queued leaves in one send per client.
+	for( const auto &c: m_Clients )
+		if( c->socket.handle >= 0 && !c->socket.outgoing.empty() )
+			c->socket.SendChunk();
 }
 
 void NetworkSyncServer::HandleMessage( int iClient, NetPacket &p, int iLength )

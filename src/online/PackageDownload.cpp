@@ -186,7 +186,7 @@ void PackageDownload::FeedForTest( const std::string &sBytes )
 {
 	if( !m_bDownloading )
 		BeginTransfer( true ); // a page with no connection
-	m_Socket.incoming += sBytes;
+	m_Socket.AddIncoming( sBytes );
 	Update();
 }
 
@@ -336,11 +336,10 @@ void PackageDownload::Update()
 	if( !m_bTestFeed )
 		while( m_Socket.PollReadable() && m_Socket.ReadChunk() > 0 )
 			bGot = true;
-	if( !m_Socket.incoming.empty() )
+	if( m_Socket.UnreadSize() > 0 )
 	{
 		bGot = true;
-		m_sBuffer += m_Socket.incoming;
-		m_Socket.incoming.clear();
+		m_sBuffer += m_Socket.TakeUnread();
 	}
 	bool bClosed = m_Socket.state == NetSocket::Failed || (!m_bTestFeed && m_Socket.handle < 0);
 	if( bGot )

@@ -134,7 +134,7 @@ TEST_F( NetClient, InvalidCommandHoldsTheRestForTheNextUpdate )
 	NetworkSyncManager m;
 	m.ConnectTo( peer.Address() );
 	ASSERT_TRUE( m.IsConnected() );
-	for( int i = 0; i < 200 && m.m_Socket.incoming.size() < 13; ++i )
+	for( int i = 0; i < 200 && m.m_Socket.UnreadSize() < 13; ++i )
 	{
 		m.m_Socket.WaitReadable( NetSocket::Now() + 0.01 );
 		m.m_Socket.ReadChunk();

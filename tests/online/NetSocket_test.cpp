@@ -26,7 +26,7 @@ struct Pair
 	void Send( const std::string &s )
 	{
 		client.QueueBytes( s );
-		for( int i = 0; i < 200 && server.incoming.size() < s.size() && server.state != NetSocket::Failed; ++i )
+		for( int i = 0; i < 200 && server.UnreadSize() < s.size() && server.state != NetSocket::Failed; ++i )
 		{
 			server.WaitReadable( NetSocket::Now() + 0.01 );
 			server.ReadChunk();
@@ -61,11 +61,11 @@ TEST( NetSocket, LongFrameIsCutToCapacityAndRemovedWhole )
 	p.Send( Frame( 20, std::string( 20, 'x' ) ) + "tail" );
 	uint8_t buf[32] = {};
 	EXPECT_EQ( 20, p.server.PeekFrame( buf, 10 ) );
-	EXPECT_EQ( 28u, p.server.incoming.size() );
+	EXPECT_EQ( 28u, p.server.UnreadSize() );
 	memset( buf, 0, sizeof(buf) );
 	EXPECT_EQ( 20, p.server.ReceiveFrame( buf, 10 ) );
 	EXPECT_EQ( std::string( 10, 'x' ), std::string( (char *) buf ) ); // 10 copied
-	EXPECT_EQ( "tail", p.server.incoming ); // 24 removed
+	EXPECT_EQ( "tail", p.server.Unread() ); // 24 removed
 }
 
 TEST( NetSocket, EmptyFrameWaitsForOneMoreByte )
@@ -146,7 +146,7 @@ TEST( NetSocket, IncomingIsBoundedWhileNobodyReadsFrames )
 		p.server.Pump();
 		std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
 	}
-	EXPECT_LE( p.server.incoming.size(), size_t( NetSocket::MAX_INCOMING + NetSocket::CHUNK ) );
+	EXPECT_LE( p.server.UnreadSize(), size_t( NetSocket::MAX_INCOMING + NetSocket::CHUNK ) );
 	// Reading frames drains it and the rest arrives.
 	int iFrames = 0;
 	uint8_t buf[1020];
@@ -183,7 +183,7 @@ TEST( NetSocket, TextsUpToADelimiter )
 	EXPECT_EQ( 6, p.server.PeekUntil( s, '\n' ) );
 	EXPECT_EQ( "GET /\r", s );
 	EXPECT_EQ( 6, p.server.ReceiveUntil( s, '\n' ) );
-	EXPECT_EQ( "rest", p.server.incoming );
+	EXPECT_EQ( "rest", p.server.Unread() );
 	EXPECT_EQ( -1, p.server.ReceiveUntil( s, '\n' ) );
 	char buf[8];
 	EXPECT_EQ( 4, p.server.ReceiveBytes( buf, 8 ) );

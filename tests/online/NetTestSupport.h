@@ -120,7 +120,7 @@ public:
 				m_iMaxClients = std::max( m_iMaxClients, m_Server.m_Clients.size() );
 				for( const auto &c: m_Server.m_Clients )
 				{
-					m_iMaxIncoming = std::max( m_iMaxIncoming, c->socket.incoming.size() );
+					m_iMaxIncoming = std::max( m_iMaxIncoming, c->socket.UnreadSize() );
 					m_iMaxOutgoing = std::max( m_iMaxOutgoing, c->socket.outgoing.size() );
 				}
 				std::this_thread::sleep_for( std::chrono::milliseconds( 1 ) );
