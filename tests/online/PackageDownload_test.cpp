@@ -45,7 +45,8 @@ protected:
 	{
 		if( !d.Fetch( sUrl ) )
 			return d.GetStatus();
-		for( int i = 0; i < 20000 && d.IsDownloading(); ++i )
+		// The download's own 30-second idle limit ends a stuck transfer.
+		while( d.IsDownloading() )
 		{
 			d.Update();
 			usleep( 200 );

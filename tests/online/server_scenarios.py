@@ -157,10 +157,10 @@ def scoreboard(port):
     play_round(a, b)
     a.send(status(0, 6, 1, 500, 3, 5000, 32767))
     b.send(status(0, 6, 2, 500, 7, 5000, 32767))
-    time.sleep(0.05)
-    a.expect(133, 3, where=lambda d: d[1] == 0 and d[3] == [0, 2])
-    assert a.expect(133) == [133, 1, 2, [3, 7]]
+    # Once both statuses count, the next second's board ties them in client order.
+    a.expect(133, 3, where=lambda d: d[1] == 1 and d[3] == [3, 7])
     assert a.expect(133) == [133, 2, 2, [1, 2]]
+    assert a.expect(133, 3) == [133, 0, 2, [0, 2]]
     b.send(status(0, 5, 2, 900, 8, 5000, 32767))
     a.expect(133, 3, where=lambda d: d[1] == 0 and d[3] == [2, 0])
     assert not c.frames(133, 1.2), "a client not in game gets no scoreboard"
