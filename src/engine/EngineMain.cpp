@@ -442,7 +442,7 @@ void StartUpGame( int argc, char *argv[] )
 
 	// 34: the result of the connection asked for.
 	if( GetCommandArgument( "netip" ) )
-		SCREENMAN->SystemMessage( NSMAN->GetStartupStatus() );
+		NSMAN->ShowConnectionResult();
 
 	// 35: the preferences are saved before the game starts.
 	PREFSMAN->SavePrefsToDisk();

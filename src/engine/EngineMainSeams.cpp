@@ -30,6 +30,9 @@
 #include "input/MemoryCardManager.h"
 #include "menus/ConfOptionTable.h"
 #include "online/NetworkSyncManager.h"
+#include "online/PackageDownload.h"
+#include "online/ScreenUserPacks.h"
+#include "online/UserPackManager.h"
 #include "results/ScreenEvaluation.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
@@ -195,18 +198,18 @@ void ConnectEngineSeams()
 	} );
 	ScoreKeeperServices::SetReportScoreFn( []( PlayerNumber pn, int iJudgment, int iScore, int iCombo ) {
 		if( NSMAN )
-			NSMAN->ReportScore( pn, iJudgment, iScore, iCombo );
+			NSMAN->SendStepStatus( pn, iJudgment, iScore, iCombo );
 	} );
 
 	OnlineHooks &oh = ONLINEHOOKS();
 	oh.IsConnected = [] { return NSMAN && NSMAN->IsConnected(); };
-	oh.StartRequest = []( int iRequest ) { if( NSMAN ) NSMAN->StartRequest( iRequest ); };
-	oh.ReportSongOver = [] { if( NSMAN ) NSMAN->ReportSongOver(); };
+	oh.StartRequest = []( int iRequest ) { if( NSMAN ) NSMAN->RequestStart( iRequest ); };
+	oh.ReportSongOver = [] { if( NSMAN ) NSMAN->SendGameOver(); };
 	oh.SetPlayerLife = []( PlayerNumber pn, int iLife ) {
 		if( NSMAN && pn >= 0 && pn < 2 )
 			NSMAN->m_iPlayerLife[pn] = iLife;
 	};
-	oh.ChangedScoreboard = []( int iColumn ) { return NSMAN && NSMAN->ChangedScoreboard( iColumn ); };
+	oh.ChangedScoreboard = []( int iColumn ) { return NSMAN && NSMAN->TakeScoreboardChange( iColumn ); };
 	oh.GetScoreboard = []( int iColumn ) {
 		return NSMAN && iColumn >= 0 && iColumn < NetworkSyncManager::NUM_SCOREBOARD_COLUMNS ? NSMAN->m_sScoreboard[iColumn] : CStdString();
 	};
@@ -224,6 +227,12 @@ void ConnectEngineSeams()
 	ih.SetInputType = ArcadeService::SetInputType;
 	GameStateServices::SetMemoryCards( &g_CardAccess );
 	ScreenSelectMusic::SetInputTypeFn( []() -> CStdString { return ArcadeService::GetInputType(); } );
+	ScreenUserPacks::SetInputTypeFn( []() -> CStdString { return ArcadeService::GetInputType(); } );
+	// A downloaded package must pass the user packs' own checks, but for
+	// the group-folder rule, to be kept.
+	PackageDownload::SetPackCheckFn( []( const CStdString &sPath, CStdString &sError ) {
+		return USERPACKMAN != nullptr && USERPACKMAN->IsPackAddable( sPath, sError, false );
+	} );
 
 	ScreenHooks &sh = SCREENHOOKS();
 	sh.GetCoins = [] { return GAMESTATE ? GAMESTATE->m_iCoins : 0; };
@@ -285,6 +294,8 @@ void DisconnectEngineSeams()
 	ScoreKeeperServices::SetReportScoreFn( nullptr );
 	INPUTHOOKS() = InputHooks();
 	ScreenSelectMusic::SetInputTypeFn( nullptr );
+	ScreenUserPacks::SetInputTypeFn( nullptr );
+	PackageDownload::SetPackCheckFn( nullptr );
 	GameStateServices::SetMemoryCards( nullptr );
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();

@@ -143,8 +143,9 @@ void UserPackManager::GetUserPacks( std::vector<CStdString> &asPacksOut ) const
 
 namespace
 {
-// Loads the zip at sPath into zip and runs every check on it.
-bool LoadAndCheckPack( const CStdString &sPath, RageFileDriverZip &zip, CStdString &sErrorOut )
+// Loads the zip at sPath into zip and runs every check on it (the
+// group-folder rule only with bGroupFolders).
+bool LoadAndCheckPack( const CStdString &sPath, RageFileDriverZip &zip, CStdString &sErrorOut, bool bGroupFolders = true )
 {
 	{
 		RageFile f;
@@ -180,6 +181,8 @@ bool LoadAndCheckPack( const CStdString &sPath, RageFileDriverZip &zip, CStdStri
 		}
 	}
 
+	if( !bGroupFolders )
+		return true;
 	std::vector<CStdString> asRootDirs;
 	ListZip( zip, "/", "*", asRootDirs, true );
 	for( const CStdString &sDir: asRootDirs )
@@ -208,10 +211,10 @@ CStdString MountPointOf( RageFileDriverZip &zip )
 }
 }
 
-bool UserPackManager::IsPackAddable( const CStdString &sPath, CStdString &sErrorOut ) const
+bool UserPackManager::IsPackAddable( const CStdString &sPath, CStdString &sErrorOut, bool bGroupFolders ) const
 {
 	RageFileDriverZip zip;
-	return LoadAndCheckPack( sPath, zip, sErrorOut );
+	return LoadAndCheckPack( sPath, zip, sErrorOut, bGroupFolders );
 }
 
 CStdString UserPackManager::GetPackMountPoint( const CStdString &sPath ) const

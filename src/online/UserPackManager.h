@@ -21,8 +21,9 @@ public:
 
 	// The names of the "*.zip" files in "UserPacks/".
 	void GetUserPacks( std::vector<CStdString> &asPacksOut ) const;
-	// False with the reason when the zip at sPath must not be mounted.
-	bool IsPackAddable( const CStdString &sPath, CStdString &sErrorOut ) const;
+	// False with the reason when the zip at sPath must not be mounted;
+	// downloaded packages skip the rule that songs sit in group folders.
+	bool IsPackAddable( const CStdString &sPath, CStdString &sErrorOut, bool bGroupFolders = true ) const;
 	// False with the reason when sName cannot be copied in from sSrcPath.
 	bool IsPackTransferable( const CStdString &sName, const CStdString &sSrcPath, CStdString &sErrorOut ) const;
 	// Copies sSrcPath to "UserPacks/<name>.part", checks the copy, then moves

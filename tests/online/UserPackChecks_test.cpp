@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "UserPackTestSupport.h"
 #include <gtest/gtest.h>
+#include <sstream>
 #include <filesystem>
 #include <unistd.h>
 
@@ -85,7 +86,14 @@ TEST_F( UserPackChecks, TableOfPacks )
 		if( !c.m_bTool )
 			continue;
 		int iCode = -1;
-		const std::string sOut = RunTool( "nettool", "pack check " + ShellQuote( m_Dir.HostPath( "base/" + sPath ) ), &iCode, true );
+		// The engine's warnings share the error stream; the verdict is the rest.
+		std::string sOut;
+		{
+			std::istringstream in( RunTool( "nettool", "pack check " + ShellQuote( m_Dir.HostPath( "base/" + sPath ) ), &iCode, true ) );
+			for( std::string sLine; std::getline( in, sLine ); )
+				if( sLine.rfind( "WARNING: ", 0 ) != 0 )
+					sOut += sLine + "\n";
+		}
 		const bool bPasses = c.m_sExpect.rfind( "passes, ", 0 ) == 0;
 		EXPECT_EQ( sOut, (bPasses ? c.m_sExpect.substr( 8 ) : c.m_sExpect) + "\n" ) << c.m_aEntries[0].m_sName;
 		EXPECT_EQ( iCode, bPasses ? 0 : 1 );

@@ -1,7 +1,7 @@
 // User packs: checks a zip as the machine would before installing it,
 // installs one into a base folder's "UserPacks/" and lists the installed.
 #include "core/global.h"
-#include "NetTool.h"
+#include "NetCommands.h"
 #include "CoreTool.h"
 #include "ToolHost.h"
 #include "arch/ArchHooks/ArchHooks.h"

@@ -1,0 +1,63 @@
+// ThreadSanitizer: NetServer\..*
+#include "NetTestSupport.h"
+#include "online/NetProtocol.h"
+#include <gtest/gtest.h>
+
+// Each scenario of server_scenarios.py against a fresh server; the python
+// side asserts what the server sent.
+class NetServer: public ::testing::TestWithParam<const char *> {};
+
+TEST_P( NetServer, Scenario )
+{
+	ServerThread server;
+	ASSERT_TRUE( server.Started() );
+	int iExit = -1;
+	std::string sProgram = "import runpy, sys\nsys.argv = [sys.argv[0]] + sys.argv[1:]\nrunpy.run_path('" + NetPeerDir() + "/server_scenarios.py', run_name='__main__')\n";
+	std::string sOut = RunPeerProgram( sProgram, std::to_string( server.Port() ) + " " + GetParam(), &iExit );
+	EXPECT_EQ( 0, iExit ) << sOut;
+	EXPECT_NE( std::string::npos, sOut.find( "ok" ) ) << sOut;
+}
+
+INSTANTIATE_TEST_SUITE_P( Peers, NetServer, ::testing::Values( "hello_reply", "styles", "pick", "force_start", "start",
+	"scoreboard", "stats", "partner_drops", "kick", "ban", "list_and_screens" ),
+	[]( const ::testing::TestParamInfo<const char *> &info ) { return std::string( info.param ); } );
+
+// The handlers without sockets: a hostile status byte indexes nothing and a
+// removal during a pass waits for its end.
+TEST( NetServerHandlers, HostileBytesAndSelfKick )
+{
+	NetworkSyncServer s( "Srv" );
+	s.m_fWaitSeconds = 0;
+	int a = s.AddClient(), b = s.AddClient();
+	NetPacket p;
+	NetProtocol::Style st;
+	st.vEntries = { { 0, "ann" } };
+	st.Write( p );
+	s.HandleMessage( a, p, p.Position );
+	st.vEntries = { { 0, "bob" } };
+	st.Write( p );
+	s.HandleMessage( b, p, p.Position );
+	for( int iByte: { 0x7F, 0x29, 0x09, 0x0F, 0xFF } )
+	{
+		NetProtocol::StatusUpdate u;
+		u.iStatus = iByte;
+		u.iScore = 5;
+		u.Write( p );
+		s.HandleMessage( a, p, p.Position );
+	}
+	int iTotal = 0;
+	for( int c: s.m_Clients[0]->players[0].iCounts )
+		iTotal += c;
+	EXPECT_EQ( 0, iTotal );
+	EXPECT_EQ( 5, s.m_Clients[0]->players[1].iScore ); // 0x0F: slot 1's mine, scored, not counted
+
+	std::vector<int> vSentTo;
+	s.m_OnSend = [&]( int iClient, const NetPacket &pk ) { if( pk.Data[0] == NetProtocol::NSS_UserList ) vSentTo.push_back( iClient ); };
+	NetProtocol::Text t;
+	t.sText = "/kick ann";
+	t.Write( p );
+	s.HandleMessage( a, p, p.Position );
+	ASSERT_EQ( 1u, s.m_Clients.size() );
+	EXPECT_EQ( "bob", s.m_Clients[0]->players[0].sName );
+	EXPECT_EQ( std::vector<int>{ 0 }, vSentTo );
+}
