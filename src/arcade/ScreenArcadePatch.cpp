@@ -99,8 +99,7 @@ void ScreenArcadePatch::Init()
 		ActorUtil::RunOnCommand( *t.p, m_sName, this );
 	}
 	SetStatus( "Please wait..." );
-	if( GetHelpDisplay() )
-		GetHelpDisplay()->SetTips( { THEME->GetMetric( m_sName, "HelpTextWaiting" ) }, {} );
+	SetHelpLine( THEME->GetMetric( m_sName, "HelpTextWaiting" ) );
 	AddChild( &m_textState );
 	AddChild( &m_textList );
 	SortByDrawOrder();
@@ -152,8 +151,8 @@ void ScreenArcadePatch::Update( float fDeltaTime )
 	}
 	m_textState.SetText( sStatus );
 	m_textList.SetText( sProgress );
-	if( bFound && GetHelpDisplay() )
-		GetHelpDisplay()->SetTips( { sFound }, {} );
+	if( bFound )
+		SetHelpLine( sFound );
 
 	const int iState = m_State.load();
 	if( iState == m_iLastStateShown )
@@ -170,8 +169,13 @@ void ScreenArcadePatch::Update( float fDeltaTime )
 	case PATCH_FINISHED: szHelp = "HelpTextFinished"; break;
 	case PATCH_ERROR: szHelp = "HelpTextError"; break;
 	}
+	SetHelpLine( THEME->GetMetric( m_sName, szHelp ) );
+}
+
+void ScreenArcadePatch::SetHelpLine( const CStdString &s )
+{
 	if( GetHelpDisplay() )
-		GetHelpDisplay()->SetTips( { THEME->GetMetric( m_sName, szHelp ) }, {} );
+		GetHelpDisplay()->SetTips( { s }, { s } );
 }
 
 void ScreenArcadePatch::MenuStart( PlayerNumber pn )

@@ -83,6 +83,7 @@ private:
 	void Fail( const CStdString &sStatus );
 	void SetStatus( const CStdString &s );
 	void SetProgress( const CStdString &s );
+	void SetHelpLine( const CStdString &s );
 
 	std::atomic<int> m_State{ PATCH_IDLE };
 	std::atomic<bool> m_bWorkerDone{ false };
