@@ -288,3 +288,27 @@ TEST_F( BookkeeperTest, WriterLedgerTakesChangesWhileWriting )
 	Bookkeeper after;
 	EXPECT_EQ( after.GetCoinsTotal( false ) + after.GetCoinsTotal( true ), 99 );
 }
+
+TEST( BookkeeperTool, CountsAndShowsPagesAtTheClockAndZoneAsked )
+{
+	TestDir root;
+	root.WriteFile( "Data/.keep", "" );
+	const std::string sRoot = "ledger --root " + ShellQuote( root.HostPath() ) + " --tz Europe/Berlin ";
+	int iExit = -1;
+	RunTool( "arcadetool", sRoot + "--now '2024-10-27 00:30' coin 2", &iExit );
+	ASSERT_EQ( iExit, 0 );
+	RunTool( "arcadetool", sRoot + "--now '2024-10-28 09:00' service", &iExit );
+	ASSERT_EQ( iExit, 0 );
+	const std::string sDays = RunTool( "arcadetool", sRoot + "--now '2024-10-29 15:30' show 0", &iExit );
+	ASSERT_EQ( iExit, 0 );
+	// The first hour of the day of the clock change stays on that day: [2].
+	EXPECT_EQ( sDays, "All-time Total: 3 (2/1)\nCoin Data of Last 7 Days (machine)\n"
+		"-- column 0\n-- column 1 (left)\nToday\nYesterday\n2 Ago\n3 Ago\n4 Ago\n5 Ago\n6 Ago\nTotal\n"
+		"-- column 2\n-- column 3 (right)\n0   \n0   \n2   \n0   \n0   \n0   \n0   \n2   \n" );
+	const std::string sHours = RunTool( "arcadetool", sRoot + "show 7", &iExit );
+	EXPECT_NE( sHours.find( "Coin Data by Hour of Day (service)\n-- column 0 (left)\n24:00+\n01:00+\n" ), std::string::npos ) << sHours;
+	RunTool( "arcadetool", sRoot + "clear", &iExit );
+	EXPECT_EQ( RunTool( "arcadetool", sRoot + "show 4", &iExit ).substr( 0, 24 ), "All-time Total: 0 (0/0)\n" );
+	RunTool( "arcadetool", sRoot + "show 8", &iExit );
+	EXPECT_EQ( iExit, 2 );
+}
