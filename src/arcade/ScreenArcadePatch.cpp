@@ -154,10 +154,14 @@ void ScreenArcadePatch::Update( float fDeltaTime )
 	if( bFound )
 		SetHelpLine( sFound );
 
+	// By the changes, not the value: a worker that went from idle through
+	// working back to idle between two frames still gets the idle texts.
+	const int iSerial = m_iStateChanges.load();
 	const int iState = m_State.load();
-	if( iState == m_iLastStateShown )
+	if( iState == m_iLastStateShown && iSerial == m_iLastChangeShown )
 		return;
 	m_iLastStateShown = iState;
+	m_iLastChangeShown = iSerial;
 	const char *szHelp = "HelpTextWaiting";
 	switch( iState )
 	{
@@ -264,10 +268,16 @@ bool ScreenArcadePatch::CheckForPatch( PlayerNumber pn )
 	return true;
 }
 
+void ScreenArcadePatch::SetState( PatchState s )
+{
+	m_State = s;
+	++m_iStateChanges;
+}
+
 void ScreenArcadePatch::Fail( const CStdString &sStatus )
 {
 	SetStatus( sStatus );
-	m_State = PATCH_ERROR;
+	SetState( PATCH_ERROR );
 }
 
 int ScreenArcadePatch::PatchThreadMain( void *p )
@@ -460,12 +470,12 @@ bool ScreenArcadePatch::InstallPatch( RageFileBasic &archive, Worker &w )
 void ScreenArcadePatch::PatchThread()
 {
 	ScreenWorker w( *this );
-	m_State = PATCH_WORKING;
+	SetState( PATCH_WORKING );
 	CheckForPatch( PLAYER_1 );
 	CheckForPatch( PLAYER_2 );
 	if( m_asPatches.empty() )
 	{
-		m_State = PATCH_IDLE;
+		SetState( PATCH_IDLE );
 		return;
 	}
 	{
@@ -514,7 +524,7 @@ void ScreenArcadePatch::PatchThread()
 	if( !VerifyPatch( *m_pTempFile, std::vector<CStdString>( std::begin( KEY_PATHS ), std::end( KEY_PATHS ) ), w ) )
 	{
 		SetProgress( "" );
-		m_State = PATCH_ERROR;
+		SetState( PATCH_ERROR );
 		return;
 	}
 
@@ -529,7 +539,7 @@ void ScreenArcadePatch::PatchThread()
 		}
 		if( !ReadPatchXml( zip, info, w ) )
 		{
-			m_State = PATCH_ERROR;
+			SetState( PATCH_ERROR );
 			return;
 		}
 	}
@@ -542,9 +552,9 @@ void ScreenArcadePatch::PatchThread()
 
 	if( !InstallPatch( *m_pTempFile, w ) )
 	{
-		m_State = PATCH_ERROR;
+		SetState( PATCH_ERROR );
 		return;
 	}
 	SetStatus( info.sMessage );
-	m_State = PATCH_FINISHED;
+	SetState( PATCH_FINISHED );
 }

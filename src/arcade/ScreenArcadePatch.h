@@ -81,13 +81,15 @@ private:
 	void PatchThread();
 	bool CheckForPatch( PlayerNumber pn );
 	void Fail( const CStdString &sStatus );
+	void SetState( PatchState s );
 	void SetStatus( const CStdString &s );
 	void SetProgress( const CStdString &s );
 	void SetHelpLine( const CStdString &s );
 
 	std::atomic<int> m_State{ PATCH_IDLE };
 	std::atomic<bool> m_bWorkerDone{ false };
-	int m_iLastStateShown = PATCH_ERROR;
+	std::atomic<int> m_iStateChanges{ 0 };
+	int m_iLastStateShown = PATCH_ERROR, m_iLastChangeShown = 0;
 
 	// Written by the worker, copied into the actors on the main thread.
 	RageMutex m_TextLock;

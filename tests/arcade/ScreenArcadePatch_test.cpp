@@ -155,6 +155,16 @@ TEST_F( ScreenArcadePatchTest, NoCardIsIdleAndBackLeaves )
 	EXPECT_EQ( H().Top(), "ScreenOptionsMenu" );
 }
 
+TEST_F( ScreenArcadePatchTest, CardWithoutAPatchIsIdle )
+{
+	Start( { "card1" } );
+	m_Cards.WriteFile( "card1/Halcyra.txt", "not a patch" );
+	Run();
+	EXPECT_EQ( Screen()->GetState(), ScreenArcadePatch::PATCH_IDLE );
+	EXPECT_EQ( Screen()->GetStatusText(), "Please insert a USB card containing an update." );
+	EXPECT_FALSE( MEMCARDMAN->IsMounted( PLAYER_1 ) );
+}
+
 TEST_F( ScreenArcadePatchTest, BackIsIgnoredWhileWorking )
 {
 	Start( { "card1" } );
