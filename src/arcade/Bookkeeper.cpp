@@ -56,6 +56,17 @@ tm StepDays( tm t, int iDays )
 	mktime( &t );
 	return t;
 }
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil( int64_t y, int m, int d )
+{
+	y -= m <= 2;
+	const int64_t era = (y >= 0 ? y : y - 399) / 400;
+	const int64_t yoe = y - era * 400;
+	const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+	const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+	return era * 146097 + doe - 719468;
+}
+
 Bookkeeper::Date KeyOf( const tm &day, int iHour )
 {
 	return Bookkeeper::Date( iHour, day.tm_yday, day.tm_year + 1900 );
@@ -91,7 +102,10 @@ void Bookkeeper::Count( bool bService )
 	const Date key( t );
 	int &iCount = (bService ? m_mapService : m_mapCoins)[key];
 	if( iCount < INT_MAX )
+	{
 		++iCount;
+		++m_iTotal[bService];
+	}
 	++m_iChangeCount;
 	QueueChanges( { Change{ false, bService, key, iCount } } );
 }
@@ -110,6 +124,7 @@ void Bookkeeper::ClearAll()
 {
 	m_mapCoins.clear();
 	m_mapService.clear();
+	m_iTotal[0] = m_iTotal[1] = 0;
 	++m_iChangeCount;
 	QueueChanges( { Change{ true, false, Date(), 0 } } );
 }
@@ -220,8 +235,9 @@ void Bookkeeper::MoveAsideUnreadable()
 		LOG->Warn( "Couldn't move \"%s\" aside to \"%s\"", COINS_DAT, sAside.c_str() );
 }
 
-void Bookkeeper::ReadCoinsNode( const XmlNode *pNode, CoinMap &m )
+void Bookkeeper::ReadCoinsNode( const XmlNode *pNode, bool bService )
 {
+	CoinMap &m = bService ? m_mapService : m_mapCoins;
 	for( const auto &child: pNode->GetChildren() )
 	{
 		const XmlNode *pCoins = child.second;
@@ -240,7 +256,9 @@ void Bookkeeper::ReadCoinsNode( const XmlNode *pNode, CoinMap &m )
 		pCoins->GetValue( sCount );
 		int iCount;
 		ParseInt( sCount, iCount );
-		m[d] = iCount;
+		int &iStored = m[d];
+		m_iTotal[bService] += (int64_t) iCount - iStored;
+		iStored = iCount;
 	}
 }
 
@@ -270,9 +288,9 @@ void Bookkeeper::ReadFromDisk()
 		MoveAsideUnreadable();
 		return;
 	}
-	ReadCoinsNode( pData, m_mapCoins );
+	ReadCoinsNode( pData, false );
 	if( const XmlNode *pService = xml.GetChild( "ServiceData" ) )
-		ReadCoinsNode( pService, m_mapService );
+		ReadCoinsNode( pService, true );
 	m_iChangeCount = iChanges + 1;
 
 	// A later read replaces the writer's copy too.
@@ -288,10 +306,7 @@ void Bookkeeper::ReadFromDisk()
 
 int Bookkeeper::GetCoinsTotal( bool bService ) const
 {
-	int64_t iTotal = 0;
-	for( const auto &it: GetMap( bService ) )
-		iTotal += it.second;
-	return Saturate( iTotal );
+	return Saturate( m_iTotal[bService] );
 }
 
 int Bookkeeper::GetNumCoinsInRange( Date start, Date end, bool bService ) const
@@ -340,15 +355,15 @@ void Bookkeeper::GetCoinsByDayOfWeek( int coins[DAYS_IN_WEEK], bool bService ) c
 			iLastDay = it.first.m_iDayOfYear;
 			iLastYear = it.first.m_iYear;
 			// A day and year the calendar cannot place count on no weekday.
+			// The weekday of the (day + 1)-th of January, as mktime would
+			// normalise it, by arithmetic: a zone cannot move a date's
+			// weekday, and mktime per day costs milliseconds over years of
+			// keys. A year mktime cannot hold counts on no weekday.
 			iWeekday = -1;
-			if( iLastYear >= INT_MIN + 1900 && iLastDay < INT_MAX )
+			if( iLastYear >= INT_MIN + 1900 )
 			{
-				tm when = {};
-				when.tm_mday = iLastDay + 1;
-				when.tm_year = iLastYear - 1900;
-				when.tm_isdst = -1;
-				if( mktime( &when ) != (time_t) -1 && when.tm_wday >= 0 && when.tm_wday < DAYS_IN_WEEK )
-					iWeekday = when.tm_wday;
+				const int64_t iDays = DaysFromCivil( iLastYear, 1, 1 ) + iLastDay;
+				iWeekday = (int) (((iDays + 4) % 7 + 7) % 7); // 1970-01-01 was a Thursday
 			}
 		}
 		if( iWeekday != -1 )

@@ -85,7 +85,7 @@ private:
 		int iCount;
 	};
 	void QueueChanges( const std::vector<Change> &aChanges );
-	void ReadCoinsNode( const XmlNode *pNode, CoinMap &m );
+	void ReadCoinsNode( const XmlNode *pNode, bool bService );
 	void MoveAsideUnreadable();
 
 	static int WriterThreadMain( void *p );
@@ -93,6 +93,7 @@ private:
 	bool WriteLedger( const CoinMap &coins, const CoinMap &service );
 
 	CoinMap m_mapCoins, m_mapService;
+	int64_t m_iTotal[2] = { 0, 0 }; // of the coin and the service map
 	int m_iChangeCount = 0;
 
 	// The writer's own copy of the ledger, brought up to date from the

@@ -8,7 +8,11 @@
 #include "files/RageFileDriverZip.h"
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
+#include <csignal>
 #include <memory>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace PatchTest;
 
@@ -208,5 +212,44 @@ TEST_F( ArcadePatchChecks, StartRepairsASwapCutShort )
 		DeleteRecursive( "Data/patch/" );
 		DeleteRecursive( "Data/new-patch-unchecked/" );
 		FILEMAN->FlushDirCache( "Data/" );
+	}
+}
+
+TEST_F( ArcadePatchChecks, KilledInstallsLeaveOneWholePatch )
+{
+	// Two patches whose files say which they are, installed in turn by a
+	// child until it is killed; after the start's repair one of them is
+	// there, whole.
+	const std::string asPatch[2] = {
+		MakeStoredZip( { { "patch.xml", PatchXml( "Halcyra", 2, "two" ) }, { "patch/which.txt", "two" }, { "patch/Data/big.bin", std::string( 300000, '2' ) } } ),
+		MakeStoredZip( { { "patch.xml", PatchXml( "Halcyra", 3, "three" ) }, { "patch/which.txt", "three" }, { "patch/Data/big.bin", std::string( 300000, '3' ) } } ),
+	};
+	Recorder r;
+	ASSERT_TRUE( Install( asPatch[0], r ) );
+	std::mt19937 rng( 75 );
+	for( int iKill = 0; iKill < 8; ++iKill )
+	{
+		SCOPED_TRACE( iKill );
+		const pid_t pid = fork();
+		if( pid == 0 )
+		{
+			for( int i = 1;; ++i )
+			{
+				Recorder rChild;
+				Install( asPatch[i % 2], rChild );
+			}
+		}
+		ASSERT_GT( pid, 0 );
+		usleep( 20000 + rng() % 200000 );
+		kill( pid, SIGKILL );
+		int iStatus = 0;
+		waitpid( pid, &iStatus, 0 );
+		FILEMAN->FlushDirCache( "/" );
+		MountPatchData();
+		const std::string sWhich = Installed( "patch/which.txt" );
+		ASSERT_TRUE( sWhich == "two" || sWhich == "three" ) << sWhich;
+		EXPECT_NE( Installed( "patch.xml" ).find( sWhich == "two" ? "<Revision>2</Revision>" : "<Revision>3</Revision>" ), std::string::npos );
+		EXPECT_EQ( Installed( "patch/Data/big.bin" ), std::string( 300000, sWhich == "two" ? '2' : '3' ) );
+		EXPECT_FALSE( m_Root.Exists( "Data/patch-previous" ) );
 	}
 }
