@@ -22,6 +22,7 @@
 #include "charts/Game.h"
 #include "sound/GameSoundRequestLog.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ public:
 		// From here the program clock follows the frames, so idle timers
 		// count frames.
 		Clock() = RageTimer::GetMicrosecondsSinceStart();
-		RageTimer::SetNowFn( [] { return Clock(); } );
+		RageTimer::SetNowFn( []() -> int64_t { return Clock().load(); } );
 	}
 	~MenuHarness()
 	{
@@ -80,9 +81,10 @@ public:
 		static std::vector<std::string> v;
 		return v;
 	}
-	static int64_t &Clock()
+	// Atomic: the engine's own threads (input, cards) read the clock too.
+	static std::atomic<int64_t> &Clock()
 	{
-		static int64_t iUS = 0;
+		static std::atomic<int64_t> iUS( 0 );
 		return iUS;
 	}
 
