@@ -132,7 +132,19 @@ void Bookkeeper::ClearAll()
 void Bookkeeper::QueueChanges( const std::vector<Change> &aChanges )
 {
 	m_WriterEvent.Lock();
-	m_aPending.insert( m_aPending.end(), aChanges.begin(), aChanges.end() );
+	// Folded by key, so changes made while a write runs cost one entry each
+	// hour, however many coins.
+	for( const Change &c: aChanges )
+	{
+		if( c.bClear )
+		{
+			m_Pending.bClear = true;
+			m_Pending.coins.clear();
+			m_Pending.service.clear();
+		}
+		else
+			(c.bService ? m_Pending.service : m_Pending.coins)[c.key] = c.iCount;
+	}
 	++m_iQueued;
 	m_WriterEvent.Broadcast();
 	m_WriterEvent.Unlock();
@@ -166,20 +178,19 @@ void Bookkeeper::WriterLoop()
 		if( m_iWritten == m_iQueued )
 			break;
 		const int64_t iWriting = m_iQueued;
-		std::vector<Change> aChanges;
-		aChanges.swap( m_aPending );
+		Pending changes;
+		std::swap( changes, m_Pending );
 		m_WriterEvent.Unlock();
 
-		for( const Change &c: aChanges )
+		if( changes.bClear )
 		{
-			if( c.bClear )
-			{
-				m_WriterCoins.clear();
-				m_WriterService.clear();
-			}
-			else
-				(c.bService ? m_WriterService : m_WriterCoins)[c.key] = c.iCount;
+			m_WriterCoins.clear();
+			m_WriterService.clear();
 		}
+		for( const auto &it: changes.coins )
+			m_WriterCoins[it.first] = it.second;
+		for( const auto &it: changes.service )
+			m_WriterService[it.first] = it.second;
 		WriteLedger( m_WriterCoins, m_WriterService );
 
 		m_WriterEvent.Lock();

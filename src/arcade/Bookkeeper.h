@@ -100,7 +100,12 @@ private:
 	// queue of changes before each write: newer changes fold into one write.
 	RageEvent m_WriterEvent;
 	RageThread m_WriterThread;
-	std::vector<Change> m_aPending;  // under m_WriterEvent
+	struct Pending
+	{
+		bool bClear = false; // the ledger was emptied before these counts
+		CoinMap coins, service;
+	};
+	Pending m_Pending;               // under m_WriterEvent
 	int64_t m_iQueued = 0;           // changes handed over, under m_WriterEvent
 	int64_t m_iWritten = 0;          // of them, the ones written (or failed)
 	bool m_bStopWriter = false;
