@@ -384,7 +384,7 @@ void InsertCoins( int iNum, bool bCountAsCoin )
 	GAMESTATE->m_iCoins += iNum;
 	LOG->Trace( "%i coins inserted, %i needed to play", GAMESTATE->m_iCoins, PREFSMAN->m_iCoinsPerCredit.Get() );
 	if( BOOKKEEPER )
-		BOOKKEEPER->CoinInserted( !bCountAsCoin );
+		bCountAsCoin ? BOOKKEEPER->CoinInserted() : BOOKKEEPER->ServiceCredit();
 	if( bCountAsCoin && LIGHTSMAN )
 		LIGHTSMAN->PulseCoinCounter();
 	SCREENMAN->RefreshCreditText();

@@ -85,7 +85,10 @@ void ConnectGameFlowHooks( bool bConnect )
 	f.PostScreenMessage = []( int i ) { if( SCREENMAN ) SCREENMAN->SendMessageToTopScreen( (ScreenMessage) i ); };
 	f.ThemeChanged = ThemeChanged;
 	f.ApplyGraphicOptions = ApplyGraphicOptions;
-	f.BookCoin = []( bool bService ) { if( BOOKKEEPER ) BOOKKEEPER->CoinInserted( bService ); };
+	f.BookCoin = []( bool bService ) {
+		if( BOOKKEEPER )
+			bService ? BOOKKEEPER->ServiceCredit() : BOOKKEEPER->CoinInserted();
+	};
 	f.ClearBookkeeping = [] { if( BOOKKEEPER ) BOOKKEEPER->ClearAll(); };
 	f.CoinsChanged = [] { if( SCREENMAN ) SCREENMAN->RefreshCreditText(); };
 	f.PlayOnce = []( const CStdString &s ) { if( SOUND ) SOUND->PlayOnce( s ); };
@@ -131,11 +134,10 @@ bool CoinCountsFn( bool bServiceCredits, Profile::CoinCounts &out )
 {
 	if( !BOOKKEEPER )
 		return false;
-	const Bookkeeper::Report r = BOOKKEEPER->GetReport( bServiceCredits );
-	std::copy( r.iLastDays, r.iLastDays + 7, out.m_iLastDays );
-	std::copy( r.iLastWeeks, r.iLastWeeks + 52, out.m_iLastWeeks );
-	std::copy( r.iDayOfWeek, r.iDayOfWeek + 7, out.m_iDayOfWeek );
-	std::copy( r.iHour, r.iHour + 24, out.m_iHour );
+	BOOKKEEPER->GetCoinsLastDays( out.m_iLastDays, bServiceCredits );
+	BOOKKEEPER->GetCoinsLastWeeks( out.m_iLastWeeks, bServiceCredits );
+	BOOKKEEPER->GetCoinsByDayOfWeek( out.m_iDayOfWeek, bServiceCredits );
+	BOOKKEEPER->GetCoinsByHour( out.m_iHour, bServiceCredits );
 	return true;
 }
 }

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "engine/InitialMounts.h"
 #include "config/PrefsManager.h"
+#include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
@@ -85,6 +86,16 @@ void MountPackages( const CStdString &sFolder, bool bRecurse )
 
 void MountPatchData()
 {
+	// A patch install cut off between its two renames left the old patch
+	// aside: it goes back, unless the new one made it into place.
+	if( IsADirectory( "Data/patch-previous" ) )
+	{
+		if( IsADirectory( "Data/patch" ) )
+			DeleteRecursive( "Data/patch-previous/" );
+		else
+			FILEMAN->Move( "Data/patch-previous", "Data/patch" );
+		FILEMAN->FlushDirCache( "Data/" );
+	}
 	if( IsADirectory( "Data/patch/patch" ) )
 	{
 		if( LOG )

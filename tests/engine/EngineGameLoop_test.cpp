@@ -85,7 +85,7 @@ TEST( EngineGameLoop, InputAfterTheFirstUpdateAndCoins )
 	const std::vector<std::string> asEvents = RunLoop( "0 escape down\n0 escape up\n3 F1 down\n4 F1 up\n6 left alt down\n6 F4 down\n",
 		{ "--netip=192.0.2.1" }, nullptr, [&] {
 			iCoins = GAMESTATE->m_iCoins;
-			iBooked = BOOKKEEPER->GetCoinsTotal();
+			iBooked = BOOKKEEPER->GetCoinsTotal( false );
 			sSystemMessage = SCREENMAN->GetCurrentSystemMessage();
 		} );
 	EXPECT_EQ( iCoins, 1 );

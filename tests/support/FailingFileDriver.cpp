@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "FailingFileDriver.h"
 #include "files/RageFile.h"
+#include "files/RageFileDriverDirect.h"
 #include "files/RageFileDriverMem.h"
 #include "files/RageFileObj.h"
 #include <algorithm>
@@ -71,6 +72,26 @@ public:
 		return new BudgetFile( pFile, g_iBudget );
 	}
 };
+
+// The same budget over a host folder, for work that renames folders.
+class FailingDirDriver: public RageFileDriverDirect
+{
+public:
+	explicit FailingDirDriver( const CStdString &sRoot ): RageFileDriverDirect( sRoot, false ) {}
+	RageFileBasic *Open( const CStdString &sPath, int iMode, int &iError ) override
+	{
+		RageFileBasic *pFile = RageFileDriverDirect::Open( sPath, iMode, iError );
+		if( pFile == nullptr || !(iMode & RageFile::WRITE) )
+			return pFile;
+		return new BudgetFile( pFile, g_iBudget );
+	}
+};
+
+struct FailingDirEntry: public FileDriverEntry
+{
+	FailingDirEntry(): FileDriverEntry( "failwritedir" ) {}
+	RageFileDriver *Create( const CStdString &sRoot ) const override { return new FailingDirDriver( sRoot ); }
+} const g_DirEntry;
 
 struct FailingEntry: public FileDriverEntry
 {

@@ -2,8 +2,9 @@
 #define FAILING_FILE_DRIVER_H
 
 // A file driver of type "failwrite": files in memory whose writes (or reads)
-// fail once a byte budget is spent, as on a full or pulled-out disk. Mount it with
-// FILEMAN->Mount( "failwrite", "", "/@fail" ).
+// fail once a byte budget is spent, as on a full or pulled-out disk. Mount it
+// with FILEMAN->Mount( "failwrite", "", "/@fail" ). The type "failwritedir" is
+// the same over a host folder (its root), where folders can be renamed.
 
 #include "core/global.h"
 
