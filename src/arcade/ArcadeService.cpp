@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "arcade/ArcadeService.h"
+#include "arcade/ScreenArcadePatch.h"
 #include "arch/ArchHooks/ArchHooks.h"
 #include "config/XmlFile.h"
 #include "core/BuildInfo.h"
@@ -20,29 +21,6 @@ namespace
 {
 CStdString g_sInputType;
 ArcadeService::RevisionFn g_pRevisionFn = nullptr;
-
-int ReadRevisionFromPatchFile()
-{
-	const CStdString sPath = "Data/patch/patch.xml";
-	if( !IsAFile( sPath ) )
-	{
-		LOG->Warn( "GetRevision(): There is no patch file (patch.xml)" );
-		return 1;
-	}
-	XmlNode xml;
-	if( !xml.LoadFromFile( sPath ) )
-	{
-		LOG->Warn( "GetRevision(): Could not load from patch.xml" );
-		return 1;
-	}
-	const XmlNode *pRevision = xml.GetChild( "Revision" );
-	if( pRevision == nullptr )
-	{
-		LOG->Warn( "GetRevision(): Revision node missing! (patch.xml)" );
-		return 1;
-	}
-	return atoi( pRevision->m_sValue.c_str() );
-}
 
 // The platform's answers; tools run without the engine's hooks.
 ArchHooks &Hooks()
@@ -181,7 +159,7 @@ int ArcadeService::GetNumIOErrors()
 
 int ArcadeService::GetRevision()
 {
-	return g_pRevisionFn ? g_pRevisionFn() : ReadRevisionFromPatchFile();
+	return g_pRevisionFn ? g_pRevisionFn() : ScreenArcadePatch::GetRevision();
 }
 
 void ArcadeService::SetRevisionFn( RevisionFn pfn ) { g_pRevisionFn = pfn; }

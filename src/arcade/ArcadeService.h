@@ -45,8 +45,8 @@ namespace ArcadeService
 	int GetNumMachineScores();
 	int GetNumIOErrors();
 
-	// The machine's patch revision: 1 unless "Data/patch/patch.xml" names
-	// another. The patch installer may plug in its own reading.
+	// The machine's patch revision, as the patch screen reads it (1 unless
+	// "Data/patch/patch.xml" names another); tests may plug in their own.
 	int GetRevision();
 	typedef int (*RevisionFn)();
 	void SetRevisionFn( RevisionFn pfn );
