@@ -5,6 +5,7 @@
 // window and the named frames are written as pictures.
 
 #include "CoreTool.h"
+#include "RankingReport.h"
 #include "SelectMusicReport.h"
 #include "ToolHost.h"
 #include "core/global.h"
@@ -40,7 +41,7 @@
 namespace
 {
 const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--style NAME] [--pref K=V ...] [--metric G::K=V ...] [--stage \"meter=7 M M M\" ...]   "
-	"the screens entered, system messages, sound requests, the music selection's state and shown texts, frame by frame at 1/60 s, then the stages' results; "
+	"the screens entered, system messages, sound requests, the music selection's state, the ranking's pages and shown texts, frame by frame at 1/60 s, then the stages' results; "
 	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given)";
 
 int g_iFrame = 0;
@@ -354,7 +355,9 @@ int Run( const std::vector<std::string> &args )
 		if( sNow != sTop )
 			printf( "%d: screen %s\n", f, sNow.c_str() );
 		sTop = sNow;
-		const CStdString sNowReport = SelectMusicReport( SCREENMAN->GetTopScreen() );
+		CStdString sNowReport = SelectMusicReport( SCREENMAN->GetTopScreen() );
+		if( sNowReport.empty() )
+			sNowReport = RankingReport( SCREENMAN->GetTopScreen() );
 		if( sNowReport != sReport && !sNowReport.empty() )
 			printf( "%d: %s\n", f, sNowReport.c_str() );
 		sReport = sNowReport;
