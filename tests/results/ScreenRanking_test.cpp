@@ -266,3 +266,17 @@ TEST( AttractLoopDeathTest, RankingAllScoreLists )
 		ShowRanking( h );
 	}, "Assertion '!SHOW_STEPS_SCORES \\|\\| !SHOW_NONSTOP_COURSE_SCORES \\|\\| !SHOW_ONI_COURSE_SCORES \\|\\| !SHOW_SURVIVAL_COURSE_SCORES' failed" );
 }
+
+// menutool prints each page as it is shown: type, steps type, texts, length.
+TEST( AttractLoop, RankingMenuToolReportsPages )
+{
+	TestDir home;
+	setenv( "TREVALION_HOME", home.HostPath().c_str(), 1 );
+	int iExit = -1;
+	const std::string sOut = RunTool( "menutool", "run --screen ScreenRanking --frames 300 --metric ScreenRanking::SecondsPerPage=3", &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	for( const char *sz: {
+		"32: ranking page Category dance-single, 3.00 s: category \"Type A\" steps type \"dance-single\" name1 \"--------\" score1 \"000000000\"",
+		"215: ranking page Category dance-single, 3.00 s: category \"Type B\"" } )
+		EXPECT_NE( sOut.find( sz ), std::string::npos ) << sz << "\n" << sOut;
+}
