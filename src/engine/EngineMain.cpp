@@ -1,5 +1,7 @@
 #include "core/global.h"
 #include "engine/EngineMain.h"
+#include "core/RandomGenerator.h"
+#include "config/Preference.h"
 #include "actors/FontManager.h"
 #include "actors/ModelManager.h"
 #include "arch/LoadingWindow/LoadingWindow.h"
@@ -68,6 +70,9 @@ extern Preference<CStdString> g_sLightsDriver;
 static const char *RESTART_COUNT_ENV = "TREVALION_RESTARTS";
 static const int MAX_QUICK_RESTARTS = 3;
 static const int QUICK_RESTART_SECONDS = 60;
+// Not 0: the shared random generator starts from this seed, so that a run
+// (a scripted walk and its pictures) repeats exactly.
+static Preference<int> g_iRandomSeed( "RandomSeed", 0 );
 
 static bool IsHostDirectory( const CStdString &sPath )
 {
@@ -296,6 +301,8 @@ void StartUpGame( int argc, char *argv[] )
 	MountStartupFilesystems();
 	PREFSMAN->ReadPrefsFromDisk();
 	ApplyLogPreferences();
+	if( g_iRandomSeed != 0 )
+		g_RandomNumberGenerator.Seed( g_iRandomSeed );
 
 	// 9: user packs, then dialogs.
 	USERPACKMAN = new UserPackManager;

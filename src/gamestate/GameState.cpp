@@ -213,6 +213,7 @@ void GameState::BeginGame()
 {
 	m_timeGameStarted.Touch();
 	m_vpsNamesThatWereFilled.clear();
+	m_vFilledHighScores.clear();
 	m_iNumTimesThroughAttract = -1;
 	// Cards are detected and mounted afresh for the new game.
 	if( MemoryCardAccess *pCards = GameStateServices::GetMemoryCards() )

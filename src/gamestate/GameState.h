@@ -14,6 +14,7 @@
 #include "core/PlayerNumber.h"
 #include "core/RageTimer.h"
 #include "gamestate/Awards.h"
+#include "gamestate/HighScore.h"
 #include "gamestate/PlayerState.h"
 #include "gamestate/SongOptions.h"
 #include "themes/NotifyingValue.h"
@@ -247,6 +248,10 @@ public:
 	SongOptions m_StoredSongOptions;
 	bool m_bAllowExtraStage2 = true;
 	std::vector<CStdString *> m_vpsNamesThatWereFilled;
+	// The records name entry filled in this game, by value: the lists they
+	// sit in are de-duplicated and clamped afterwards, which moves them.
+	std::vector<HighScore> m_vFilledHighScores;
+	bool IsFilledHighScore( const HighScore &hs ) const;
 	CStdString m_sLastEnteredName[NUM_PLAYERS];
 	int m_iNumTimesThroughAttract = -1;
 	float m_fEditBeatBeforePlay = 0;

@@ -240,6 +240,14 @@ static void CheckNameBlacklist( CStdString &sName )
 	}
 }
 
+bool GameState::IsFilledHighScore( const HighScore &hs ) const
+{
+	for( const HighScore &f: m_vFilledHighScores )
+		if( f.m_sName == hs.m_sName && f.m_iScore == hs.m_iScore && f.m_DateTime == hs.m_DateTime && f.m_sPlayerGuid == hs.m_sPlayerGuid )
+			return true;
+	return false;
+}
+
 void GameState::StoreRankingName( PlayerNumber pn, CStdString sName )
 {
 	sName.Trim();
@@ -255,6 +263,7 @@ void GameState::StoreRankingName( PlayerNumber pn, CStdString sName )
 			{
 				hs.m_sName = sName;
 				m_vpsNamesThatWereFilled.push_back( &hs.m_sName );
+				m_vFilledHighScores.push_back( hs );
 			}
 	};
 	Profile *vpProfiles[] = { PROFILEMAN ? PROFILEMAN->GetMachineProfile() : nullptr, PROFILEMAN ? PROFILEMAN->GetProfile( pn ) : nullptr };

@@ -12,6 +12,7 @@
 //   key! NAME       a key the probe "probe skip SHOT" leaves out, which must
 //                   make SHOT differ
 //   args TEXT       more command-line arguments of the engine
+//   log TEXT        the engine's log holds TEXT (anywhere, in any order)
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -39,6 +40,7 @@ struct Walk
 	int iExitCode = 0;
 	std::vector<Probe> aProbes;
 	std::string sArgs;
+	std::vector<std::string> asLogTexts;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -74,6 +76,11 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			out.asShots.push_back( step.sArg );
 		else if( step.sKind == "exit" )
 			out.iExitCode = atoi( step.sArg.c_str() );
+		else if( step.sKind == "log" )
+		{
+			out.asLogTexts.push_back( step.sArg );
+			continue;
+		}
 		else if( step.sKind == "args" )
 		{
 			out.sArgs += " " + step.sArg;

@@ -73,6 +73,8 @@ TEST_P( E2E, WalkMatchesItsGoldens )
 	EXPECT_EQ( run.iExit, m_Walk.iExitCode ) << run.sOutput;
 	const std::string sLog = run.home.ReadFile( "Logs/log.txt" );
 	EXPECT_EQ( E2EWalk::ScreensInLog( sLog ), m_Walk.asScreens ) << sLog;
+	for( const std::string &sText: m_Walk.asLogTexts )
+		EXPECT_NE( sLog.find( sText ), std::string::npos ) << sText;
 
 	const bool bUpdate = getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) != nullptr;
 	for( size_t i = 0; i < m_Walk.asShots.size(); ++i )

@@ -6,6 +6,7 @@
 
 #include "CoreTool.h"
 #include "EditReport.h"
+#include "RankingReport.h"
 #include "SelectMusicReport.h"
 #include "ToolHost.h"
 #include "core/global.h"
@@ -41,7 +42,7 @@
 namespace
 {
 const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--style NAME] [--pref K=V ...] [--metric G::K=V ...] [--stage \"meter=7 M M M\" ...]   "
-	"the screens entered, system messages, sound requests, the music selection's state and shown texts, frame by frame at 1/60 s, then the stages' results; "
+	"the screens entered, system messages, sound requests, the music selection's state, the ranking's pages and shown texts, frame by frame at 1/60 s, then the stages' results; "
 	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given); "
 	"--song DIR --steps TYPE:DIFFICULTY opens that chart (ScreenEdit), --key \"FRAME KEY down|up\" presses or lets go a key";
 
@@ -378,7 +379,9 @@ int Run( const std::vector<std::string> &args )
 		if( sNow != sTop )
 			printf( "%d: screen %s\n", f, sNow.c_str() );
 		sTop = sNow;
-		const CStdString sNowReport = SelectMusicReport( SCREENMAN->GetTopScreen() );
+		CStdString sNowReport = SelectMusicReport( SCREENMAN->GetTopScreen() );
+		if( sNowReport.empty() )
+			sNowReport = RankingReport( SCREENMAN->GetTopScreen() );
 		if( sNowReport != sReport && !sNowReport.empty() )
 			printf( "%d: %s\n", f, sNowReport.c_str() );
 		sReport = sNowReport;
