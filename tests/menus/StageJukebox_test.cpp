@@ -1,0 +1,185 @@
+#include "core/global.h"
+#include "MenuScreenHarness.h"
+#include "actors/BitmapText.h"
+#include "actors/Transition.h"
+#include "config/PrefsManager.h"
+#include "input/LightsManager.h"
+#include "menus/ScreenAttract.h"
+#include "menus/ScreenStage.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
+#include "sound/RageSoundManager.h"
+#include <algorithm>
+
+namespace
+{
+// The stage screen leading to a recording "ScreenNext" (whose preparing
+// takes fPrepSeconds of program time) and back to a recording "ScreenPrev".
+std::vector<std::string> StageMetrics( const std::vector<std::string> &asExtra = {} )
+{
+	std::vector<std::string> v = { "ScreenStage::NextScreen=ScreenNext", "ScreenStage::PrevScreen=ScreenPrev",
+		"ScreenNext::Class=ScreenRecording", "ScreenPrev::Class=ScreenRecording" };
+	v.insert( v.end(), asExtra.begin(), asExtra.end() );
+	return v;
+}
+
+void PrepTakes( float fSeconds )
+{
+	Behaviours()["ScreenNext"].OnInit = [fSeconds]( ScreenRecording & ) { MenuHarness::Clock() += int64_t( fSeconds * 1e6 ); };
+}
+
+bool Has( const std::string &sEvent )
+{
+	return std::find( ScreenEvents().begin(), ScreenEvents().end(), sEvent ) != ScreenEvents().end();
+}
+
+CStdString Text( const char *szName )
+{
+	BitmapText *p = dynamic_cast<BitmapText *>( SCREENMAN->GetTopScreen()->GetChild( szName ) );
+	return p ? p->GetText() : CStdString( "(none)" );
+}
+
+Transition *GetTransition( const char *szName )
+{
+	return dynamic_cast<Transition *>( SCREENMAN->GetTopScreen()->GetChild( szName ) );
+}
+}
+
+// The title and artist of the current song, and empty texts without one.
+TEST( StageJukebox, StageTexts )
+{
+	MenuHarness h( StageMetrics() );
+	h.Show( "ScreenStage", 1 );
+	EXPECT_EQ( Text( "SongTitle" ), "" );
+	EXPECT_EQ( Text( "Artist" ), "" );
+
+	Song *pSong = nullptr;
+	for( Song *p: SONGMAN->GetAllSongs() )
+		if( p->GetDisplayMainTitle() == "Neon Stride" )
+			pSong = p;
+	ASSERT_NE( pSong, nullptr );
+	GAMESTATE->m_pCurSong.Set( pSong );
+	h.Show( "ScreenStage", 1 );
+	EXPECT_EQ( Text( "SongTitle" ), "Neon Stride" );
+	EXPECT_EQ( Text( "Artist" ), "Trevalion Demo Band" );
+}
+
+// The default overlay tweens 1 s: the next screen is prepared then, the out
+// transition starts MinimumDelay (2 s) after the preparing began, less the
+// 0.3 s it took, and the next screen follows the texts' Off commands.
+TEST( StageJukebox, StageTimeline )
+{
+	MenuHarness h( StageMetrics() );
+	PrepTakes( 0.3f );
+	LIGHTSMAN->SetLightsMode( LIGHTSMODE_MENU );
+	MenuHarness::SoundRequests().clear();
+	h.Show( "ScreenStage", 1 );
+	const std::vector<std::string> &req = MenuHarness::SoundRequests();
+	ASSERT_FALSE( req.empty() );
+	EXPECT_EQ( req[0], "StopMusic" );
+	EXPECT_TRUE( std::any_of( req.begin(), req.end(), []( const std::string &s ) {
+		return s == "PlayOnceFromAnnouncer stage 1"; } ) ) << req.back();
+	EXPECT_EQ( LIGHTSMAN->GetCurrentMode(), LIGHTSMODE_STAGE );
+
+	h.Frames( 56 ); // 0.95 s
+	EXPECT_FALSE( Has( "init ScreenNext" ) );
+	h.Frames( 6 ); // 1.05 s
+	EXPECT_TRUE( Has( "init ScreenNext" ) );
+	EXPECT_EQ( h.Top(), "ScreenStage" );
+	// The preparing moved the clock by 0.3 s, so 1.7 s remain of the delay.
+	h.Frames( 93 ); // 2.6 s
+	EXPECT_FALSE( GetTransition( "Out" )->IsTransitioning() );
+	h.Frames( 12 ); // 2.8 s
+	EXPECT_TRUE( GetTransition( "Out" )->IsTransitioning() );
+	EXPECT_EQ( h.Top(), "ScreenStage" );
+	h.Frames( 60 );
+	EXPECT_EQ( h.Top(), "ScreenNext" );
+}
+
+// Back: ignored when not allowed and during the in transition; after it,
+// the queued preparing is dropped, the cancel leads to PrevScreen and the
+// frame after Back runs at 0 s.
+TEST( StageJukebox, StageBack )
+{
+	{
+		MenuHarness h( StageMetrics( { "ScreenStage::AllowBack=0" } ), { "DelayedBack=0" } );
+		h.Show( "ScreenStage", 30 );
+		h.Press( PLAYER_1, MENU_BUTTON_BACK );
+		EXPECT_FALSE( GetTransition( "Cancel" )->IsTransitioning() );
+	}
+	MenuHarness h( StageMetrics(), { "DelayedBack=0" } );
+	h.Show( "ScreenStage", 6 );
+	ASSERT_TRUE( GetTransition( "In" )->IsTransitioning() );
+	h.Press( PLAYER_1, MENU_BUTTON_BACK );
+	EXPECT_FALSE( GetTransition( "Cancel" )->IsTransitioning() );
+	h.Frames( 24 ); // 0.5 s
+	ASSERT_FALSE( GetTransition( "In" )->IsTransitioning() );
+	h.Press( PLAYER_1, MENU_BUTTON_BACK );
+	EXPECT_TRUE( GetTransition( "Cancel" )->IsTransitioning() );
+	const float fCancelLeft = GetTransition( "Cancel" )->GetTweenTimeLeft();
+	h.Frames( 1 );
+	EXPECT_FLOAT_EQ( GetTransition( "Cancel" )->GetTweenTimeLeft(), fCancelLeft ) << "the frame after Back runs at 0 s";
+	h.Frames( 120 );
+	EXPECT_EQ( h.Top(), "ScreenPrev" );
+	EXPECT_FALSE( Has( "construct ScreenNext" ) );
+	EXPECT_TRUE( SCREENMAN->GetPreparedScreens().empty() );
+}
+
+// Start, Coin and (when allowed) Back leave for the start screen, in pay
+// mode only with a credit's coins; Left skips the attract screen.
+TEST( StageJukebox, AttractInput )
+{
+	struct Case { const char *szName; PrefsManager::CoinMode mode; int iCoins; MenuButton mb; bool bBackAllowed; bool bLeaves; };
+	const Case cases[] = {
+		{ "home start", PrefsManager::COIN_MODE_HOME, 0, MENU_BUTTON_START, false, true },
+		{ "pay, too few coins", PrefsManager::COIN_MODE_PAY, 0, MENU_BUTTON_START, false, false },
+		{ "pay, enough coins", PrefsManager::COIN_MODE_PAY, 1, MENU_BUTTON_START, false, true },
+		{ "back not allowed", PrefsManager::COIN_MODE_HOME, 0, MENU_BUTTON_BACK, false, false },
+		{ "back allowed", PrefsManager::COIN_MODE_HOME, 0, MENU_BUTTON_BACK, true, true },
+	};
+	for( const Case &c: cases )
+	{
+		SCOPED_TRACE( c.szName );
+		// A splash that would wait 100 s stands in for an attract screen.
+		MenuHarness h( { "ScreenA::Class=ScreenSplash", "ScreenA::Fallback=ScreenWithMenuElements", "ScreenA::AllowStartToSkip=0",
+			"ScreenA::PrepareScreen=0", "ScreenA::MinimumLoadDelaySeconds=100", "ScreenA::NextScreen=ScreenA", "ScreenA::PrevScreen=ScreenA",
+			"ScreenA::StartScreen=ScreenStart", "ScreenStart::Class=ScreenRecording",
+			std::string( "ScreenAttract::BackGoesToStartScreen=" ) + ( c.bBackAllowed ? "1" : "0" ) },
+			{ "CoinsPerCredit=1" } );
+		PREFSMAN->m_CoinMode.Set( c.mode );
+		h.Show( "ScreenA", 60, false );
+		GAMESTATE->m_iCoins = c.iCoins;
+		ScreenWithMenuElements *pScreen = h.TopAs<ScreenWithMenuElements>();
+		ASSERT_NE( pScreen, nullptr );
+		ScreenAttract::AttractInput( DeviceInput(), IET_FIRST_PRESS, GameInput(), MenuInput( PLAYER_1, c.mb ), StyleInput(), pScreen );
+		EXPECT_EQ( pScreen->IsTransitioning(), c.bLeaves );
+		// Repeats never count.
+		ScreenAttract::AttractInput( DeviceInput(), IET_SLOW_REPEAT, GameInput(), MenuInput( PLAYER_1, MENU_BUTTON_START ), StyleInput(), pScreen );
+		// The splash ignores SM_GoToStartScreen, so the cancel ends here.
+		h.Frames( 60 );
+		EXPECT_EQ( h.Top(), "ScreenA" );
+		ScreenAttract::GoToStartScreen( "ScreenA" );
+		h.Frames( 1 );
+		EXPECT_EQ( h.Top(), "ScreenStart" );
+	}
+}
+
+// With AttractSoundFrequency 3 the loop is heard on every third pass only;
+// leaving it restores the normal volume.
+TEST( StageJukebox, AttractVolume )
+{
+	MenuHarness h( {}, { "SoundVolume=0.8", "SoundVolumeAttract=0.5", "AttractSoundFrequency=3" } );
+	LogCapture log;
+	for( int iPass = 0; iPass < 6; ++iPass )
+	{
+		GAMESTATE->m_iNumTimesThroughAttract = iPass;
+		ScreenAttract::SetAttractVolume( true );
+		EXPECT_FLOAT_EQ( SOUNDMAN->GetMixVolume(), iPass % 3 == 0 ? 0.5f : 0.0f ) << iPass;
+	}
+	ScreenAttract::SetAttractVolume( false );
+	EXPECT_FLOAT_EQ( SOUNDMAN->GetMixVolume(), 0.8f );
+	GAMESTATE->m_iNumTimesThroughAttract = -1;
+	ScreenAttract::SetAttractVolume( true );
+	EXPECT_FLOAT_EQ( SOUNDMAN->GetMixVolume(), 0.8f );
+	EXPECT_TRUE( log.Has( "ScreenAttract::SetAttractVolume( false )" ) );
+}
