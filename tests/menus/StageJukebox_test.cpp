@@ -5,11 +5,15 @@
 #include "config/PrefsManager.h"
 #include "input/LightsManager.h"
 #include "menus/ScreenAttract.h"
+#include "menus/ScreenJukebox.h"
+#include "charts/GameManager.h"
+#include "charts/Steps.h"
 #include "menus/ScreenStage.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "sound/RageSoundManager.h"
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -43,6 +47,31 @@ Transition *GetTransition( const char *szName )
 {
 	return dynamic_cast<Transition *>( SCREENMAN->GetTopScreen()->GetChild( szName ) );
 }
+
+// The jukebox in the single style, player 1 joined, "ScreenStart" its start
+// screen; rand seeded by the test.
+struct Jukebox
+{
+	MenuHarness h;
+	explicit Jukebox( const std::vector<std::string> &asMetrics = {}, const std::vector<std::string> &asPrefs = {} ):
+		h( With( asMetrics ), asPrefs )
+	{
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	}
+	static std::vector<std::string> With( std::vector<std::string> v )
+	{
+		v.push_back( "ScreenJukebox::StartScreen=ScreenStart" );
+		v.push_back( "ScreenStart::Class=ScreenRecording" );
+		return v;
+	}
+	ScreenJukebox *Show( unsigned iSeed, int iFrames = 1 )
+	{
+		srand( iSeed );
+		h.Show( "ScreenJukebox", iFrames, false );
+		return h.TopAs<ScreenJukebox>();
+	}
+};
 }
 
 // The title and artist of the current song, and empty texts without one.
@@ -182,4 +211,92 @@ TEST( StageJukebox, AttractVolume )
 	ScreenAttract::SetAttractVolume( true );
 	EXPECT_FLOAT_EQ( SOUNDMAN->GetMixVolume(), 0.8f );
 	EXPECT_TRUE( log.Has( "ScreenAttract::SetAttractVolume( false )" ) );
+}
+
+// After Init: one song, one steps and one modifier entry per player, and
+// playing from the first frame without the intro.
+TEST( StageJukebox, JukeboxQueues )
+{
+	Jukebox j;
+	ScreenJukebox *p = j.Show( 1 );
+	ASSERT_NE( p, nullptr );
+	ASSERT_NE( GAMESTATE->m_pCurSong.Get(), nullptr );
+	EXPECT_EQ( p->GetSongsQueue(), std::vector<Song *>{ GAMESTATE->m_pCurSong.Get() } );
+	EXPECT_EQ( p->GetStepsQueue( PLAYER_1 ).size(), 1u );
+	EXPECT_EQ( p->GetModifiersQueue( PLAYER_1 ).size(), 1u );
+	EXPECT_EQ( p->GetPlayState(), ScreenGameplay::PLAYSTATE_PLAYING );
+	EXPECT_TRUE( GAMESTATE->m_bDemonstrationOrJukebox );
+	EXPECT_EQ( GAMESTATE->m_SongOptions.m_FailType, SongOptions::FAIL_OFF );
+}
+
+// Difficulties: player 1's preferred one only when set, any of the six
+// otherwise; with AutogenSteps off never a generated chart.
+TEST( StageJukebox, JukeboxDifficulties )
+{
+	{
+		Jukebox j( {}, { "AutogenSteps=0" } );
+		for( unsigned iSeed = 0; iSeed < 8; ++iSeed )
+		{
+			j.Show( iSeed );
+			ASSERT_NE( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), nullptr ) << iSeed;
+			EXPECT_FALSE( GAMESTATE->m_pCurSteps[PLAYER_1].Get()->IsAutogen() ) << iSeed;
+		}
+	}
+	Jukebox j;
+	GAMESTATE->m_PreferredDifficulty[PLAYER_1].Set( DIFFICULTY_EASY );
+	for( unsigned iSeed = 0; iSeed < 8; ++iSeed )
+	{
+		j.Show( iSeed );
+		ASSERT_NE( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), nullptr ) << iSeed;
+		EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_1].Get()->GetDifficulty(), DIFFICULTY_EASY ) << iSeed;
+	}
+	GAMESTATE->m_PreferredDifficulty[PLAYER_1].Set( DIFFICULTY_INVALID );
+	std::set<Difficulty> seen;
+	for( unsigned iSeed = 0; iSeed < 20; ++iSeed )
+	{
+		j.Show( iSeed );
+		seen.insert( GAMESTATE->m_pCurSteps[PLAYER_1].Get()->GetDifficulty() );
+	}
+	EXPECT_GT( seen.size(), 1u );
+}
+
+// Left skips the song through the out transition to a new jukebox; Start
+// stops the music and cancels to the start screen.
+TEST( StageJukebox, JukeboxLeftAndStart )
+{
+	Jukebox j;
+	j.Show( 3, 30 );
+	ScreenEvents().clear();
+	j.h.Press( PLAYER_1, MENU_BUTTON_LEFT );
+	j.h.Frames( 2 );
+	ASSERT_NE( GetTransition( "Out" ), nullptr );
+	EXPECT_TRUE( GetTransition( "Out" )->IsTransitioning() );
+	const Screen *pOld = SCREENMAN->GetTopScreen();
+	j.h.Frames( 180 );
+	EXPECT_EQ( j.h.Top(), "ScreenJukebox" );
+	EXPECT_NE( SCREENMAN->GetTopScreen(), pOld );
+
+	MenuHarness::SoundRequests().clear();
+	j.h.Press( PLAYER_1, MENU_BUTTON_START );
+	const std::vector<std::string> &req = MenuHarness::SoundRequests();
+	EXPECT_NE( std::find( req.begin(), req.end(), "StopMusic" ), req.end() );
+	j.h.Frames( 180 );
+	EXPECT_EQ( j.h.Top(), "ScreenStart" );
+}
+
+// No playable song: the screen stays, warns once, and Start still leaves.
+TEST( StageJukebox, JukeboxWithoutSong )
+{
+	Jukebox j;
+	GAMESTATE->m_sPreferredSongGroup = "No Such Group";
+	LogCapture log;
+	const Screen *p = j.Show( 1, 300 );
+	EXPECT_EQ( SCREENMAN->GetTopScreen(), p );
+	EXPECT_EQ( log.Count( "ScreenJukebox: no playable song" ), 1 );
+	j.h.Press( PLAYER_1, MENU_BUTTON_LEFT );
+	j.h.Frames( 60 );
+	EXPECT_EQ( SCREENMAN->GetTopScreen(), p );
+	j.h.Press( PLAYER_1, MENU_BUTTON_START );
+	j.h.Frames( 120 );
+	EXPECT_EQ( j.h.Top(), "ScreenStart" );
 }
