@@ -6,6 +6,8 @@
 #include "input/LightsManager.h"
 #include "menus/ScreenAttract.h"
 #include "menus/ScreenJukebox.h"
+#include "menus/ScreenDemonstration.h"
+#include "charts/Style.h"
 #include "charts/GameManager.h"
 #include "charts/Steps.h"
 #include "menus/ScreenStage.h"
@@ -299,4 +301,46 @@ TEST( StageJukebox, JukeboxWithoutSong )
 	j.h.Press( PLAYER_1, MENU_BUTTON_START );
 	j.h.Frames( 120 );
 	EXPECT_EQ( j.h.Top(), "ScreenStart" );
+}
+
+// The demonstration picks a one-side style, plays at Regular for
+// SecondsToShow, then fades out, resets the game state and goes on with the
+// normal volume.
+TEST( StageJukebox, Demonstration )
+{
+	MenuHarness h( { "ScreenDemonstration::AllowStyleTypes=OnePlayerOneSide", "ScreenDemonstration::SecondsToShow=5",
+		"ScreenDemonstration::NextScreen=ScreenNext", "ScreenNext::Class=ScreenRecording" } );
+	LogCapture log;
+	srand( 2 );
+	h.Show( "ScreenDemonstration", 1, false );
+	ScreenDemonstration *p = h.TopAs<ScreenDemonstration>();
+	ASSERT_NE( p, nullptr ) << h.Top();
+	ASSERT_NE( GAMESTATE->GetCurrentStyle(), nullptr );
+	EXPECT_EQ( GAMESTATE->GetCurrentStyle()->m_StyleType, STYLE_TYPE_ONE_PLAYER_ONE_SIDE );
+	EXPECT_EQ( GAMESTATE->m_PlayMode, PLAY_MODE_REGULAR );
+	EXPECT_EQ( p->GetScreenType(), SCREEN_TYPE_ATTRACT );
+	h.Frames( 60 * 5 - 6 );
+	EXPECT_FALSE( GetTransition( "Out" )->IsTransitioning() );
+	h.Frames( 12 );
+	EXPECT_TRUE( GetTransition( "Out" )->IsTransitioning() );
+	h.Frames( 180 );
+	EXPECT_EQ( h.Top(), "ScreenNext" );
+	EXPECT_EQ( GAMESTATE->GetCurrentStyle(), nullptr ) << "the game state is reset";
+	EXPECT_TRUE( log.Has( "ScreenAttract::SetAttractVolume( false )" ) );
+}
+
+// No demonstration style of the allowed types (none allowed): on at once; a
+// name that is no style type is fatal.
+TEST( StageJukebox, DemonstrationWithoutStyle )
+{
+	{
+		MenuHarness h( { "ScreenDemonstration::AllowStyleTypes=", "ScreenDemonstration::NextScreen=ScreenNext",
+			"ScreenNext::Class=ScreenRecording" } );
+		h.Show( "ScreenDemonstration", 2, false );
+		EXPECT_EQ( h.Top(), "ScreenNext" );
+	}
+	EXPECT_DEATH( {
+		MenuHarness h( { "ScreenDemonstration::AllowStyleTypes=OnePlayerOneSide,Bogus" } );
+		h.Show( "ScreenDemonstration", 2, false );
+	}, "Bogus" );
 }
