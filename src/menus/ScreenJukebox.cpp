@@ -185,6 +185,8 @@ bool ScreenJukebox::ChooseSong()
 			LogChoice( "course \"" + pCourse->GetDisplayFullTitle() + "\"" );
 		}
 	}
+	if( GAMESTATE->m_pCurCourse.Get() == nullptr )
+		LogChoice( "no course" );
 	return true;
 }
 

@@ -11,6 +11,7 @@
 #include "charts/GameManager.h"
 #include "charts/Steps.h"
 #include "menus/ScreenStage.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "sound/RageSoundManager.h"
@@ -343,4 +344,60 @@ TEST( StageJukebox, DemonstrationWithoutStyle )
 		MenuHarness h( { "ScreenDemonstration::AllowStyleTypes=OnePlayerOneSide,Bogus" } );
 		h.Show( "ScreenDemonstration", 2, false );
 	}, "Bogus" );
+}
+
+// menutool prints each try of the song choice with its reason, then the
+// song, steps and course; the same seed gives the same choice.
+TEST( StageJukebox, MenutoolJukeboxChoice )
+{
+	int iExit = -1;
+	const std::string sArgs = "run --screen ScreenJukebox --seed 4 --style single --frames 2";
+	const std::string sOut = RunTool( "menutool", sArgs, &iExit );
+	EXPECT_EQ( iExit, 0 ) << sOut;
+	EXPECT_NE( sOut.find( "0: jukebox song \"" ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "0: jukebox no course" ), std::string::npos ) << sOut;
+	auto Choices = []( const std::string &s ) {
+		std::string sLines;
+		for( size_t i = s.find( "jukebox " ); i != std::string::npos; i = s.find( "jukebox ", i + 1 ) )
+			sLines += s.substr( i, s.find( '\n', i ) - i ) + "\n";
+		return sLines;
+	};
+	EXPECT_EQ( Choices( RunTool( "menutool", sArgs, &iExit ) ), Choices( sOut ) );
+}
+
+// Courses over the demo songs: one titled like the theme (so only its song
+// plays), a survival course with an attack on it, and one whose entry hides
+// the notes.
+TEST( StageJukebox, JukeboxCourseModifiers )
+{
+	TestDir extra;
+	extra.WriteFile( "Courses/themed.crs", "#COURSE:default;\n#SONG:Trevalion Demos/Neon Stride:Medium;\n" );
+	extra.WriteFile( "Courses/survive.crs", "#COURSE:Survive;\n#GAINSECONDS:10;\n#MODS:TIME=1:LEN=5:MODS=2x;\n"
+		"#SONG:Trevalion Demos/Neon Stride:Medium;\n" );
+	extra.WriteFile( "Courses/hidden.crs", "#COURSE:Hidden;\n#MODS:TIME=1:LEN=5:MODS=2x;\n#SONG:Trevalion Demos/Neon Stride:Medium:Stealth;\n" );
+	struct Case { const char *szProbability; bool bCourse; };
+	for( const Case &c: { Case{ "0", false }, Case{ "1", true } } )
+	{
+		SCOPED_TRACE( c.szProbability );
+		Jukebox j( { std::string( "ScreenJukebox::ShowCourseModifiersProbability=" ) + c.szProbability },
+			{ "AdditionalFolders=" + extra.HostPath() } );
+		for( unsigned iSeed = 0; iSeed < 6; ++iSeed )
+		{
+			j.Show( iSeed );
+			ASSERT_NE( GAMESTATE->m_pCurSong.Get(), nullptr );
+			EXPECT_EQ( GAMESTATE->m_pCurSong.Get()->GetDisplayMainTitle(), "Neon Stride" );
+			const Course *pCourse = GAMESTATE->m_pCurCourse.Get();
+			if( !c.bCourse )
+			{
+				EXPECT_EQ( pCourse, nullptr );
+				EXPECT_EQ( GAMESTATE->m_PlayMode, PLAY_MODE_REGULAR );
+				continue;
+			}
+			ASSERT_NE( pCourse, nullptr );
+			EXPECT_EQ( pCourse->GetDisplayFullTitle(), "Survive" ) << "never the course that hides the notes";
+			EXPECT_EQ( GAMESTATE->m_PlayMode, PLAY_MODE_ONI );
+			EXPECT_NE( GAMESTATE->m_pCurTrail[PLAYER_1].Get(), nullptr );
+			EXPECT_NE( GAMESTATE->m_pCurTrail[PLAYER_2].Get(), nullptr );
+		}
+	}
 }

@@ -18,6 +18,9 @@
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
 #include "charts/GameInput.h"
+#include "charts/GameManager.h"
+#include "core/RandomGenerator.h"
+#include "menus/ScreenJukebox.h"
 #include "core/RageLog.h"
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +29,9 @@
 
 namespace
 {
-const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--pref K=V ...] [--metric G::K=V ...]   "
-	"the screens entered, system messages and shown texts, frame by frame at 1/60 s";
+const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--pref K=V ...] [--metric G::K=V ...] [--seed N] [--style NAME]   "
+	"the screens entered, system messages and shown texts, frame by frame at 1/60 s; --seed seeds the random "
+	"numbers, --style joins player 1 in that style of the current game first";
 
 struct Press
 {
@@ -142,6 +146,8 @@ int Run( const std::vector<std::string> &args )
 	int iFrames = 60;
 	std::vector<Press> aPresses;
 	std::vector<Shot> aShots;
+	int iSeed = -1;
+	std::string sStyle;
 	std::vector<std::string> asArgs = { "menutool", "--VideoRenderers=null", "--SoundDrivers=null", "--ConstantUpdateDeltaSeconds=0.016667" };
 	for( size_t i = 0; i < args.size(); ++i )
 	{
@@ -153,6 +159,10 @@ int Run( const std::vector<std::string> &args )
 		Shot shot;
 		if( a == "--screen" )
 			sScreen = v;
+		else if( a == "--seed" )
+			iSeed = atoi( v.c_str() );
+		else if( a == "--style" )
+			sStyle = v;
 		else if( a == "--frames" )
 			iFrames = atoi( v.c_str() );
 		else if( a == "--pref" )
@@ -181,6 +191,30 @@ int Run( const std::vector<std::string> &args )
 	ClearQuitRequest();
 	StartUpGame( (int) asArgs.size(), argv.data() );
 
+	if( iSeed >= 0 )
+	{
+		srand( iSeed );
+		g_RandomNumberGenerator.SeedExact( iSeed );
+	}
+	if( !sStyle.empty() )
+	{
+		const Style *pStyle = GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), sStyle );
+		if( pStyle == nullptr )
+		{
+			fprintf( stderr, "menutool: no style \"%s\" in this game\n", sStyle.c_str() );
+			ShutdownGame();
+			return 1;
+		}
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		GAMESTATE->m_pCurStyle.Set( pStyle );
+	}
+
+	// Each try of the jukebox's song choice, as it happens: gameplay's set-up
+	// logs too much for the recent lines to keep them.
+	int iFrameNow = 0;
+	ScreenJukebox::SetChoiceLogFn( [&iFrameNow]( const CStdString &s ) { printf( "%d: jukebox %s\n", iFrameNow, s.c_str() ); } );
+
 	std::string sLastLogLine = RageLog::GetNumRecentLines() ? RageLog::GetRecentLine( RageLog::GetNumRecentLines() - 1 ) : "";
 	SCREENMAN->SetNewScreen( sScreen );
 	PrintNewFlowLines( sLastLogLine, 0 );
@@ -188,6 +222,7 @@ int Run( const std::vector<std::string> &args )
 	int iResult = 0;
 	for( int f = 0; f <= iFrames; ++f )
 	{
+		iFrameNow = f;
 		for( const Press &p: aPresses )
 		{
 			if( p.iFrame != f )
@@ -223,6 +258,7 @@ int Run( const std::vector<std::string> &args )
 	}
 	if( SCREENMAN->GetTopScreen() )
 		PrintTexts( SCREENMAN->GetTopScreen(), "  " );
+	ScreenJukebox::SetChoiceLogFn( nullptr );
 	ShutdownGame();
 	return iResult;
 }
