@@ -401,3 +401,53 @@ TEST( StageJukebox, JukeboxCourseModifiers )
 		}
 	}
 }
+
+// The join screen: the timer's end joins player 1 when nobody did; a second
+// side has the 1-s timer to join; Down joins as Start; in pay mode a side
+// without coins stays out, and the timer's end then backs out.
+TEST( StageJukebox, Ez2SelectPlayer )
+{
+	auto Metrics = []() {
+		return std::vector<std::string>{ "ScreenEz2SelectPlayer::NextScreen=ScreenNext", "ScreenEz2SelectPlayer::PrevScreen=ScreenPrev",
+			"ScreenEz2SelectPlayer::TimerSeconds=3", "ScreenNext::Class=ScreenRecording", "ScreenPrev::Class=ScreenRecording" };
+	};
+	{
+		MenuHarness h( Metrics(), { "MenuTimer=1" } );
+		h.Show( "ScreenEz2SelectPlayer", 60, false );
+		EXPECT_EQ( GAMESTATE->GetNumSidesJoined(), 0 );
+		h.Frames( 60 * 3 + 90 );
+		EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_1] );
+		EXPECT_EQ( h.Top(), "ScreenNext" );
+	}
+	{
+		MenuHarness h( Metrics(), { "MenuTimer=1" } );
+		h.Show( "ScreenEz2SelectPlayer", 60, false );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		h.Frames( 30 );
+		EXPECT_EQ( h.Top(), "ScreenEz2SelectPlayer" );
+		h.Press( PLAYER_2, MENU_BUTTON_DOWN );
+		EXPECT_EQ( GAMESTATE->GetNumSidesJoined(), 2 );
+		h.Frames( 90 );
+		EXPECT_EQ( h.Top(), "ScreenNext" );
+	}
+	{
+		// One side alone: on when the 1-s timer ends.
+		MenuHarness h( Metrics(), { "MenuTimer=1" } );
+		h.Show( "ScreenEz2SelectPlayer", 60, false );
+		h.Press( PLAYER_2, MENU_BUTTON_START );
+		h.Frames( 150 );
+		EXPECT_FALSE( GAMESTATE->m_bSideIsJoined[PLAYER_1] );
+		EXPECT_EQ( h.Top(), "ScreenNext" );
+	}
+	{
+		MenuHarness h( Metrics(), { "MenuTimer=1", "CoinsPerCredit=1" } );
+		PREFSMAN->m_CoinMode.Set( PrefsManager::COIN_MODE_PAY );
+		h.Show( "ScreenEz2SelectPlayer", 60, false );
+		GAMESTATE->m_iCoins = 0;
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		EXPECT_FALSE( GAMESTATE->m_bSideIsJoined[PLAYER_1] );
+		h.Frames( 60 * 3 + 90 );
+		EXPECT_FALSE( GAMESTATE->m_bSideIsJoined[PLAYER_1] );
+		EXPECT_EQ( h.Top(), "ScreenPrev" );
+	}
+}
