@@ -36,13 +36,8 @@ double RunEngine( const Home &home, int iFrames )
 	std::ofstream( sScript ) << iFrames << " left alt down\n" << iFrames << " F4 down\n";
 	std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null",
 		"--LogToDisk=0", "--InputScript=" + sScript };
-	std::vector<char *> argv;
-	for( std::string &s: asArgs )
-		argv.push_back( &s[0] );
-	argv.push_back( nullptr );
-
 	ClearQuitRequest();
-	StartUpGame( (int) asArgs.size(), argv.data() );
+	StartUpGame( asArgs );
 	timespec a, b;
 	clock_gettime( CLOCK_PROCESS_CPUTIME_ID, &a );
 	GameLoop();

@@ -1,8 +1,10 @@
 // A chart from the input played through the whole gameplay screen over the
 // default theme: the input is a JX song file, its first single steps are
 // played for 2000 frames of 1/120 s on autoplay, then for 2000 more by a
-// human under a script of presses drawn from the input. Beyond not
-// crashing, no assertion may be reached from chart data.
+// human under a script of presses drawn from the input, with the lights
+// manager on and the pads' lamps driven, then as a sixteen-pad stage whose
+// slots the computer plays. Beyond not crashing, no assertion may be reached
+// from chart data.
 #include "FuzzFiles.h"
 #include "actors/FontManager.h"
 #include "arch/Dialog/Dialog.h"
@@ -17,10 +19,14 @@
 #include "engine/Screen.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
+#include "input/LightsManager.h"
 #include "gameplay/PlayerReplayer.h"
 #include "gameplay/ReplayScript.h"
+#include "gameplay/ScreenGameplay.h"
+#include "gameplay/ScreenGameplayMultiplayer.h"
 #include "gameplay/ScreenReplayer.h"
 #include "gamestate/GameState.h"
+#include "gamestate/PlayerState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/StatsManager.h"
 #include "songs/Song.h"
@@ -49,8 +55,9 @@ struct World
 	{
 		FuzzInitLog();
 		const char *const argv[] = { "fuzz", "--metric=ScreenGameplay::NextScreen=ScreenFuzzDone",
-			"--metric=ScreenGameplay::PrevScreen=ScreenFuzzDone", "--metric=ScreenFuzzDone::Class=ScreenFuzzDone" };
-		SetCommandlineArguments( 4, argv );
+			"--metric=ScreenGameplay::PrevScreen=ScreenFuzzDone", "--metric=ScreenFuzzDone::Class=ScreenFuzzDone",
+			"--metric=ScreenGameplayMultiplayer::NextScreen=ScreenFuzzDone", "--metric=ScreenGameplayMultiplayer::PrevScreen=ScreenFuzzDone" };
+		SetCommandlineArguments( 6, argv );
 		PREFSMAN = new PrefsManager;
 		FILEMAN = new RageFileManager( "fuzz" );
 		FILEMAN->Mount( "dir", TREVALION_SOURCE_DIR "/Themes", "/Themes" );
@@ -70,7 +77,13 @@ struct World
 		THEME->SwitchThemeAndLanguage( "default", "english" );
 		LUA->ResetState();
 		PROFILEMAN = new ProfileManager;
+		PREFSMAN->m_bDebugLights.Set( true );
+		LIGHTSMAN = new LightsManager( "" );
+		ScreenGameplay::PADLAMPS().GetMode = [this]() { return iLampMode; };
+		ScreenGameplay::PADLAMPS().SetMode = [this]( int i ) { iLampMode = i; };
+		ScreenGameplay::PADLAMPS().SetLamp = []( int, int, int ) {};
 	}
+	int iLampMode = 0;
 	// Every input starts a game of its own: the last one's statistics point
 	// at a song that is gone.
 	void NewGame()
@@ -90,8 +103,10 @@ struct World
 };
 World *g_pWorld = nullptr;
 
-void PlayStage( Song &song, Steps *pSteps, PlayerController pc, const std::vector<ReplayEvent> &events )
+void PlayStage( Song &song, Steps *pSteps, PlayerController pc, const std::vector<ReplayEvent> &events, bool bLamps = false,
+	bool bMultiplayer = false )
 {
+	PREFSMAN->m_bHBTConnected.Set( bLamps );
 	g_pWorld->NewGame();
 	PREFSMAN->m_iAutoPlay.Set( pc );
 	STATSMAN->m_vPlayedStageStats.clear();
@@ -101,7 +116,10 @@ void PlayStage( Song &song, Steps *pSteps, PlayerController pc, const std::vecto
 	{
 		std::unique_ptr<ScreenManager> pScreens( new ScreenManager );
 		ScreenReplayer replayer;
-		SCREENMAN->SetNewScreen( "ScreenGameplay" );
+		SCREENMAN->SetNewScreen( bMultiplayer ? "ScreenGameplayMultiplayer" : "ScreenGameplay" );
+		if( ScreenGameplayMultiplayer *pMulti = dynamic_cast<ScreenGameplayMultiplayer *>( SCREENMAN->GetTopScreen() ) )
+			for( int i = 0; i < ScreenGameplayMultiplayer::NUM_SLOTS; ++i )
+				pMulti->GetSlotState( i ).m_PlayerController = PC_CPU;
 		replayer.Run( events, "ScreenFuzzDone", 2000 / 120.0f );
 	}
 	GAMESTATE->m_pCurSteps[PLAYER_1].Set( nullptr );
@@ -144,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 
 	g_RandomNumberGenerator.Seed( 1 );
 	PlayStage( song, pSteps, PC_AUTOPLAY, {} );
-	PlayStage( song, pSteps, PC_HUMAN, events );
+	PlayStage( song, pSteps, PC_HUMAN, events, true );
+	PlayStage( song, pSteps, PC_AUTOPLAY, {}, false, true );
 	return 0;
 }

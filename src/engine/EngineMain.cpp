@@ -42,6 +42,7 @@
 #include "display/RageDisplay.h"
 #include "display/RageTextureManager.h"
 #include "engine/ScreenManager.h"
+#include "gameplay/ScreenGameplay.h"
 #include "input/CodeDetector.h"
 #include "input/InputFilter.h"
 #include "input/InputMapper.h"
@@ -261,6 +262,15 @@ static void QuitOnSignal( int )
 	RequestQuit();
 }
 
+void StartUpGame( std::vector<std::string> asArgs )
+{
+	std::vector<char *> argv;
+	for( std::string &s: asArgs )
+		argv.push_back( &s[0] );
+	argv.push_back( nullptr );
+	StartUpGame( (int) asArgs.size(), argv.data() );
+}
+
 void StartUpGame( int argc, char *argv[] )
 {
 	// 1: the arguments, for GetCommandArgument.
@@ -402,6 +412,10 @@ void StartUpGame( int argc, char *argv[] )
 	{
 		HBT = new InputHandler_HBT;
 		INPUTMAN->AddHandler( HBT );
+		ScreenGameplay::PadLamps &lamps = ScreenGameplay::PADLAMPS();
+		lamps.SetLamp = []( int iPlayer, int iLamp, int iValue ) { if( HBT ) HBT->SetLamp( iPlayer, iLamp, iValue ); };
+		lamps.GetMode = []() { return HBT ? HBT->m_iLightsMode : 0; };
+		lamps.SetMode = []( int iMode ) { if( HBT ) HBT->m_iLightsMode = iMode; };
 	}
 
 	// 28: the font manager, then the screens (shared sounds, overlay

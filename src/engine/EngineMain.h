@@ -5,6 +5,8 @@
 // game and deletes them again in their fixed order.
 
 #include "core/global.h"
+#include <string>
+#include <vector>
 #include "engine/QuitFlag.h"
 #include <ctime>
 
@@ -13,6 +15,9 @@ int EngineMain( int argc, char *argv[] );
 // The start-up alone, up to the first screen (the program runs the game loop
 // after it).
 void StartUpGame( int argc, char *argv[] );
+// The same from an argument list (program name first), for tools and
+// benchmarks that start the engine in their own process.
+void StartUpGame( std::vector<std::string> asArgs );
 // Deletes every singleton that exists, in the shutdown order.
 void ShutdownGame();
 // The fatal-error end: restart when "AutoRestartOnCrash" is set, else shut

@@ -26,9 +26,13 @@
 #include "input/CodeDetector.h"
 #include "input/InputHooks.h"
 #include "input/MemoryCardManager.h"
+#include "menus/ConfOptionTable.h"
 #include "online/NetworkSyncManager.h"
+#include "results/ScreenEvaluation.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
+#include "charts/Style.h"
+#include "charts/GameManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/AnnouncerManager.h"
 #include "themes/CurrentGame.h"
@@ -124,11 +128,34 @@ void ConnectEngineSeams()
 {
 	GraphicsWindow::SetFocusChangedFn( FocusChanged );
 	GraphicsWindow::SetQuitFn( RequestQuit );
+	ScreenEvaluation::SetSaveScreenshotFn( SaveScreenshot );
 	ThemeManager::SetSystemMessageHook( SystemMessage );
 	ThemeManager::SetSystemMessageNoAnimateHook( SystemMessageNoAnimate );
 	ThemeManager::SetThemeChangedHook( ThemeChanged );
 	CurrentGame::SetFn( CurrentGameFn );
 	SongServices::SetCurrentGameFn( CurrentGameFn );
+	// The game state's song choice and style and the theme's metrics, as the
+	// extra-stage lookup and the song sorts read them.
+	SongServices::SetPreferredSongGroupFn( [] { return GAMESTATE ? GAMESTATE->m_sPreferredSongGroup : CStdString( GROUP_ALL_MUSIC ); } );
+	SongServices::SetCurrentSongFns( []() -> Song * { return GAMESTATE ? GAMESTATE->m_pCurSong.Get() : nullptr; },
+		[]( Song *p ) { if( GAMESTATE ) GAMESTATE->m_pCurSong.Set( p ); } );
+	SongServices::SetCurrentStepsTypeFn( [] {
+		const Style *pStyle = GAMESTATE ? GAMESTATE->GetCurrentStyle() : nullptr;
+		if( pStyle == nullptr )
+		{
+			// No style chosen yet: the game's first.
+			std::vector<const Style *> apStyles;
+			GameManager::GetStylesForGame( CurrentGameFn(), apStyles );
+			return apStyles.empty() ? STEPS_TYPE_INVALID : apStyles[0]->m_StepsType;
+		}
+		return pStyle->m_StepsType;
+	} );
+	SongServices::SetMetricFn( []( const CStdString &sGroup, const CStdString &sName, CStdString &sOut ) {
+		if( THEME == nullptr || !THEME->HasMetric( sGroup, sName ) )
+			return false;
+		sOut = THEME->GetMetric( sGroup, sName );
+		return true;
+	} );
 	MemoryCardManager::SetRefreshCreditTextFn( [] { if( SCREENMAN ) SCREENMAN->RefreshCreditText(); } );
 	MemoryCardManager::SetIsHumanPlayerFn( []( PlayerNumber pn ) { return GAMESTATE ? GAMESTATE->IsHumanPlayer( pn ) : true; } );
 	MemoryCardManager::SetSoundPathFn( []( const CStdString &sElement ) {
@@ -206,17 +233,25 @@ void ConnectEngineSeams()
 			NOTESKIN->LoadSkinsForGame( GAMESTATE->m_pCurGame );
 		CodeDetector::LoadFromMetrics( "" );
 	};
+	ResetOptionsEffects();
+	OPTIONSEFFECTS().SwitchGame = SwitchCurrentGame;
+	OPTIONSEFFECTS().SaveGamePrefsToDisk = [] { SaveGamePrefsToDisk(); };
 }
 
 void DisconnectEngineSeams()
 {
 	GraphicsWindow::SetFocusChangedFn( nullptr );
 	GraphicsWindow::SetQuitFn( nullptr );
+	ScreenEvaluation::SetSaveScreenshotFn( nullptr );
 	ThemeManager::SetSystemMessageHook( nullptr );
 	ThemeManager::SetSystemMessageNoAnimateHook( nullptr );
 	ThemeManager::SetThemeChangedHook( nullptr );
 	CurrentGame::SetFn( nullptr );
 	SongServices::SetCurrentGameFn( nullptr );
+	SongServices::SetPreferredSongGroupFn( nullptr );
+	SongServices::SetCurrentSongFns( nullptr, nullptr );
+	SongServices::SetCurrentStepsTypeFn( nullptr );
+	SongServices::SetMetricFn( nullptr );
 	MemoryCardManager::SetRefreshCreditTextFn( nullptr );
 	MemoryCardManager::SetIsHumanPlayerFn( nullptr );
 	MemoryCardManager::SetSoundPathFn( nullptr );
@@ -233,4 +268,5 @@ void DisconnectEngineSeams()
 	INPUTHOOKS() = InputHooks();
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();
+	ResetOptionsEffects();
 }

@@ -309,6 +309,17 @@ BackgroundDef BackgroundImpl::TakeRandomDefinition( int iLayer, const CStdString
 	return def;
 }
 
+// InitState resets a whole tree, but a frame plays only its own "Init": each
+// actor of the tree plays its own again (children first, as when loaded), so
+// a layer placed by its InitCommand keeps its place at every change.
+static void PlayInitOnTree( Actor *pActor )
+{
+	if( const ActorFrame *pFrame = dynamic_cast<const ActorFrame *>( pActor ) )
+		for( Actor *p: pFrame->GetChildren() )
+			PlayInitOnTree( p );
+	pActor->PlayCommand( "Init" );
+}
+
 static bool IsEmpty( const BackgroundDef &def ) { return def.m_sFile1.empty() && def.m_sFile2.empty(); }
 
 void BackgroundImpl::FillRandomRun( float fFirstBeat, float fEndBeat, const BackgroundChange &change )
@@ -539,7 +550,8 @@ void BackgroundImpl::UpdateCurrentChange( int iLayer, float fLastMusicSeconds, f
 		pCur->InitState();
 		pCur->SetUpdateRate( change.m_fRate );
 		SetColorGlobals( ColorOrWhite( change.m_def.m_sColor1 ), ColorOrWhite( change.m_def.m_sColor2 ) );
-		for( const char *sz: { "Init", "On", "GainFocus" } )
+		PlayInitOnTree( pCur );
+		for( const char *sz: { "On", "GainFocus" } )
 			pCur->PlayCommand( sz );
 		SetColorGlobals( "", "" );
 

@@ -224,7 +224,17 @@ void Player::Load( const NoteData &noteData, bool bReset )
 	m_bHavePrevFrame = false;
 	GrowHoldJudgments( m_iNumTracks );
 	if( bReset )
-		GAMESTATE->ResetNoteSkinsForPlayer( MultiSlot() );
+	{
+		// The slots of the sixteen-pad screen beyond the game state's own
+		// reset their own state.
+		if( MultiSlot() >= 0 && MultiSlot() < NUM_MULTI_PLAYERS && GAMESTATE->m_pPlayerState[MultiSlot()] == m_pPlayerState )
+			GAMESTATE->ResetNoteSkinsForPlayer( MultiSlot() );
+		else
+		{
+			m_pPlayerState->ResetNoteSkins();
+			++GAMESTATE->m_iNoteSkinChangeCount;
+		}
+	}
 
 	m_NoteData.Init();
 	// A battery player keeps an empty chart once failed (only then: the
@@ -385,7 +395,10 @@ void Player::LaunchAttackFrom( const TapNote &tn, int iRow )
 	m_soundAttackLaunch.Play();
 	const Attack attack( ATTACK_LEVEL_1, -1, tn.fAttackDurationSeconds, tn.sAttackModifiers, true, false, true );
 	// Slots pair off as opponents: 0 and 1, 2 and 3, and so on.
-	GAMESTATE->LaunchAttack( MultiSlot() ^ 1, attack );
+	if( m_pOpponentState )
+		GAMESTATE->LaunchAttack( m_pOpponentState, attack );
+	else if( ( MultiSlot() ^ 1 ) >= 0 && ( MultiSlot() ^ 1 ) < NUM_MULTI_PLAYERS )
+		GAMESTATE->LaunchAttack( MultiSlot() ^ 1, attack );
 	for( int t = 0; t < m_NoteData.GetNumTracks(); ++t )
 	{
 		TapNote cell = m_NoteData.GetTapNote( t, iRow );

@@ -94,6 +94,10 @@ public:
 	const HoldJudgment &GetHoldJudgment( int iCol ) const { return *m_vpHoldJudgment[iCol]; }
 	int GetNumHoldJudgments() const { return (int) m_vpHoldJudgment.size(); }
 	PlayerState *GetPlayerState() const { return m_pPlayerState; }
+	// Whom the player's attacks go to when the game state does not hold the
+	// opponent (the sixteen-pad screen's slots); null: slot XOR 1 of the game
+	// state.
+	void SetOpponentState( PlayerState *p ) { m_pOpponentState = p; }
 	PlayerStageStats *GetPlayerStageStats() const { return m_pPlayerStageStats; }
 	int GetAutosyncSampleCount() const { return m_iOffsetSample; }
 	void LoadMineSound( const CStdString &sPath );
@@ -156,6 +160,7 @@ private:
 
 	NoteData m_NoteData;
 	PlayerState *m_pPlayerState = nullptr;
+	PlayerState *m_pOpponentState = nullptr;
 	PlayerStageStats *m_pPlayerStageStats = nullptr;
 	Judgment m_Judgment;
 	Combo m_Combo;

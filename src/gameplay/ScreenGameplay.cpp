@@ -142,6 +142,28 @@ ScreenGameplay::ScreenGameplay( const CStdString &sName ):
 	m_GiveUpTimer.SetZero();
 }
 
+ScoreDisplay *ScreenGameplay::MakeScoreDisplay( bool bLifeTime )
+{
+	switch( GAMESTATE->m_PlayMode )
+	{
+	case PLAY_MODE_REGULAR:
+	case PLAY_MODE_NONSTOP:
+	case PLAY_MODE_BATTLE:
+	case PLAY_MODE_RAVE:
+		if( PREFSMAN->m_bPercentageScoring )
+			return new ScoreDisplayPercentage;
+		return new ScoreDisplayNormal;
+	case PLAY_MODE_ONI:
+	case PLAY_MODE_ENDLESS:
+		if( bLifeTime )
+			return new ScoreDisplayLifeTime;
+		return new ScoreDisplayOni;
+	default:
+		FAIL_M( ssprintf( "PlayMode %d", (int) GAMESTATE->m_PlayMode ) );
+	}
+	return nullptr;
+}
+
 void ScreenGameplay::Refuse( const CStdString &sWhy )
 {
 	if( LOG )
@@ -168,6 +190,16 @@ void ScreenGameplay::Init()
 
 	m_bCtrlHeld = false;
 	m_bLifeBarsForced = false;
+	m_bEasterEggLights = false;
+	m_CabinetLightsNoteData.Init();
+	if( PREFSMAN->m_bHBTConnected )
+	{
+		for( auto &a: m_fPadLampLevels )
+			for( float &f: a )
+				f = 0;
+		if( PADLAMPS().SetMode )
+			PADLAMPS().SetMode( 1 );
+	}
 	if( !GAMESTATE->m_bDemonstrationOrJukebox && MEMCARDMAN )
 		MEMCARDMAN->PauseMountingThread( 99999 );
 
@@ -381,28 +413,7 @@ void ScreenGameplay::Init()
 	const bool bShowScoreInRave = THEME->GetMetricB( GetName(), "ShowScoreInRave" );
 	FOREACH_EnabledPlayer( pn )
 	{
-		ScoreDisplay *pSD = nullptr;
-		switch( GAMESTATE->m_PlayMode )
-		{
-		case PLAY_MODE_REGULAR:
-		case PLAY_MODE_NONSTOP:
-		case PLAY_MODE_BATTLE:
-		case PLAY_MODE_RAVE:
-			if( PREFSMAN->m_bPercentageScoring )
-				pSD = new ScoreDisplayPercentage;
-			else
-				pSD = new ScoreDisplayNormal;
-			break;
-		case PLAY_MODE_ONI:
-		case PLAY_MODE_ENDLESS:
-			if( GAMESTATE->m_SongOptions.m_LifeType == SongOptions::LIFE_TIME )
-				pSD = new ScoreDisplayLifeTime;
-			else
-				pSD = new ScoreDisplayOni;
-			break;
-		default:
-			FAIL_M( ssprintf( "PlayMode %d", (int) GAMESTATE->m_PlayMode ) );
-		}
+		ScoreDisplay *pSD = MakeScoreDisplay( GAMESTATE->m_SongOptions.m_LifeType == SongOptions::LIFE_TIME );
 		pSD->Init( GAMESTATE->m_pPlayerState[pn] );
 		pSD->SetName( ssprintf( "ScoreP%d", pn + 1 ) );
 		pSD->SetEffectClock( CLOCK_BGM_BEAT );
@@ -1358,6 +1369,9 @@ void ScreenGameplay::Update( float fDeltaTime )
 	UpdateAheadBehind();
 	PlayAssistTicks();
 	UpdateLights();
+	if( PREFSMAN->m_bHBTConnected && PADLAMPS().GetMode && PADLAMPS().GetMode() == 1 )
+		UpdatePadLamps( fDeltaTime );
+	SendNoteCrossingMessages();
 
 	const OnlineHooks &online = ONLINEHOOKS();
 	if( online.Connected() )

@@ -60,6 +60,13 @@ public:
 
 	virtual void InitSongQueues();
 
+	// Cabinet lights from a lights chart, game-button lights from the
+	// playfields, pad lamps and the theme's crossing messages.
+	virtual void LoadLights();
+	virtual void UpdateLights();
+	void UpdatePadLamps( float fDeltaTime );
+	void SendNoteCrossingMessages();
+
 	void PauseGame( bool bPause, int iController = 3 );
 	void CancelGiveUp( bool bShowText );
 	void BackOutOfGameplay();
@@ -95,6 +102,26 @@ public:
 	// A player's stage statistics as "NAME VALUE" lines, as the trace ends
 	// with them and "gametool play" prints them.
 	static std::vector<CStdString> DescribeStats( const PlayerStageStats &pss );
+	// The score display of the game state's play mode; bLifeTime: the
+	// life-time kind in oni and endless.
+	static ScoreDisplay *MakeScoreDisplay( bool bLifeTime );
+	// Blinks ("blink cabinet L S", "blink button C B S") and pad-lamp values
+	// ("lamp P N V") go into the trace too.
+	static void SetTraceLights( bool b );
+	// Where pad-lamp values go (player, lamp, 0..4095) and whether the pads'
+	// lamp mode lets the stage drive them; the engine main plugs in its pads.
+	struct PadLamps
+	{
+		std::function<void( int iPlayer, int iLamp, int iValue )> SetLamp;
+		std::function<int()> GetMode;
+		std::function<void( int iMode )> SetMode;
+	};
+	static PadLamps &PADLAMPS();
+	const NoteData &GetCabinetLights() const { return m_CabinetLightsNoteData; }
+	float GetPadLampLevel( int iPlayer, int iColumn, int iChannel ) const { return m_fPadLampLevels[iPlayer * 4 + iColumn][iChannel]; }
+	// Forgets the rows the lights and messages last reached (a new process
+	// run in tests).
+	static void ResetCrossingRows();
 
 	// Lua.
 	float GetLife( PlayerNumber pn, bool &bHasMeter ) const;
@@ -127,10 +154,6 @@ protected:
 	void PlaceSlot( int iSlot );
 	void ResetMetersAndDisplays( PlayerNumber pn );
 	void HandleFailing( float fDeltaTime );
-	// The cabinet lights and pad lamps of the stage; the lights code of the
-	// screen fills them.
-	virtual void LoadLights() {}
-	virtual void UpdateLights() {}
 
 	Player m_Player[NUM_SLOTS];
 	LifeMeter *m_pLifeMeter[NUM_PLAYERS];
@@ -209,6 +232,10 @@ protected:
 	long long m_iHeardFrameAtUpdate = -1;
 	int m_iAssistTickRow = -1;
 	bool m_bInGameplayLeadIn = false;
+
+	NoteData m_CabinetLightsNoteData;
+	bool m_bEasterEggLights = false;
+	float m_fPadLampLevels[NUM_PLAYERS * 4][4] = {};
 };
 
 #endif

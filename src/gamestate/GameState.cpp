@@ -152,6 +152,11 @@ void GameState::Reset()
 
 	m_bTemporaryEventMode = false;
 	m_bStatsCommitted = false;
+	for( int p = 0; p < NUM_PLAYERS; ++p )
+	{
+		m_vLastPerDifficultyAwards[p].clear();
+		m_vLastPeakComboAwards[p].clear();
+	}
 	if( LightsAccess *pLights = GameStateServices::GetLights() )
 		pLights->SetLightsMode( 0 );
 	m_stEdit.Set( STEPS_TYPE_INVALID );

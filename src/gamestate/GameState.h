@@ -13,9 +13,11 @@
 #include "config/PrefsManager.h"
 #include "core/PlayerNumber.h"
 #include "core/RageTimer.h"
+#include "gamestate/Awards.h"
 #include "gamestate/PlayerState.h"
 #include "gamestate/SongOptions.h"
 #include "themes/NotifyingValue.h"
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -156,11 +158,16 @@ public:
 	void RestoreSelectedOptions();
 	bool PlayerIsUsingModifier( int iSlot, const CStdString &sModifier ) const;
 	void LaunchAttack( int iSlot, const Attack &a );
+	// The same on a player state the game state does not hold (the slots of
+	// the sixteen-pad screen).
+	void LaunchAttack( PlayerState *ps, const Attack &a );
 	void RebuildPlayerOptionsFromActiveAttacks( int iSlot );
+	void RebuildPlayerOptionsFromActiveAttacks( PlayerState *ps );
 	void RemoveActiveAttacksForPlayer( int iSlot, int level = NUM_ATTACK_LEVELS );
 	void RemoveAllActiveAttacks();
 	void EndActiveAttacksForPlayer( int iSlot );
 	int GetSumOfActiveAttackLevels( int iSlot ) const;
+	static int GetSumOfActiveAttackLevels( const PlayerState *ps );
 	void RemoveAllInventory();
 	void ResetNoteSkins();
 	void ResetNoteSkinsForPlayer( int iSlot );
@@ -233,6 +240,9 @@ public:
 	float m_fTugLifePercentP1 = 0.5f;
 	bool m_bGoalComplete[NUM_PLAYERS];
 	bool m_bStatsCommitted = false;
+	// The awards the results screens gave each player this game, oldest first.
+	std::deque<PerDifficultyAward> m_vLastPerDifficultyAwards[NUM_PLAYERS];
+	std::deque<PeakComboAward> m_vLastPeakComboAwards[NUM_PLAYERS];
 	SongOptions m_SongOptions;
 	SongOptions m_StoredSongOptions;
 	bool m_bAllowExtraStage2 = true;

@@ -64,27 +64,35 @@ bool GameState::PlayerIsUsingModifier( int iSlot, const CStdString &sModifier ) 
 void GameState::LaunchAttack( int iSlot, const Attack &a )
 {
 	ASSERT( ValidSlot( iSlot ) );
-	LOG->Trace( "Launch attack '%s' against P%d at %f", a.sModifiers.c_str(), iSlot + 1, a.fStartSecond );
-	PlayerState *ps = m_pPlayerState[iSlot];
+	LaunchAttack( m_pPlayerState[iSlot], a );
+}
+
+void GameState::LaunchAttack( PlayerState *ps, const Attack &a )
+{
+	LOG->Trace( "Launch attack '%s' against P%d at %f", a.sModifiers.c_str(), ps->m_mp + 1, a.fStartSecond );
 	ps->m_PendingAttacks.push_back( a );
 	Attack attack = a;
 	if( attack.fStartSecond == -1 )
 		attack.fStartSecond = m_fMusicSeconds;
 	ps->m_ActiveAttacks.push_back( attack );
-	RebuildPlayerOptionsFromActiveAttacks( iSlot );
+	RebuildPlayerOptionsFromActiveAttacks( ps );
 }
 
 void GameState::RebuildPlayerOptionsFromActiveAttacks( int iSlot )
 {
 	ASSERT( ValidSlot( iSlot ) );
-	PlayerState *ps = m_pPlayerState[iSlot];
+	RebuildPlayerOptionsFromActiveAttacks( m_pPlayerState[iSlot] );
+}
+
+void GameState::RebuildPlayerOptionsFromActiveAttacks( PlayerState *ps )
+{
 	PlayerOptions po = ps->m_StoredPlayerOptions;
 	for( const Attack &a: ps->m_ActiveAttacks )
 		if( a.bOn )
 			po.FromString( a.sModifiers );
 	ps->m_PlayerOptions = po;
 
-	const int iSum = GetSumOfActiveAttackLevels( iSlot );
+	const int iSum = GetSumOfActiveAttackLevels( ps );
 	if( iSum > 0 )
 	{
 		ps->m_iLastPositiveSumOfAttackLevels = iSum;
@@ -118,8 +126,13 @@ void GameState::EndActiveAttacksForPlayer( int iSlot )
 int GameState::GetSumOfActiveAttackLevels( int iSlot ) const
 {
 	ASSERT( ValidSlot( iSlot ) );
+	return GetSumOfActiveAttackLevels( m_pPlayerState[iSlot] );
+}
+
+int GameState::GetSumOfActiveAttackLevels( const PlayerState *ps )
+{
 	int iSum = 0;
-	for( const Attack &a: m_pPlayerState[iSlot]->m_ActiveAttacks )
+	for( const Attack &a: ps->m_ActiveAttacks )
 		if( a.fSecsRemaining > 0 && a.level != NUM_ATTACK_LEVELS )
 			iSum += a.level;
 	return iSum;

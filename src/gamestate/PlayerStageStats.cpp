@@ -1,5 +1,7 @@
 #include "core/global.h"
 #include "gamestate/PlayerStageStats.h"
+#include <algorithm>
+#include <limits>
 #include "core/RageLog.h"
 #include "core/RageMath.h"
 #include "gamestate/GameState.h"
@@ -279,9 +281,14 @@ void PlayerStageStats::AddStats( const PlayerStageStats &other )
 		iHoldNoteScores[h] += other.iHoldNoteScores[h];
 	iCurCombo += other.iCurCombo;
 	iCurMissCombo += other.iCurMissCombo;
-	iScore += other.iScore;
-	iMaxScore += other.iMaxScore;
-	iCurMaxScore += other.iCurMaxScore;
+	// Event mode has no stage limit: a sum of scores stops at the largest
+	// int rather than wrapping negative.
+	auto AddScore = []( int &i, int iOther ) {
+		i = (int) std::min<int64_t>( std::numeric_limits<int>::max(), (int64_t) i + iOther );
+	};
+	AddScore( iScore, other.iScore );
+	AddScore( iMaxScore, other.iMaxScore );
+	AddScore( iCurMaxScore, other.iCurMaxScore );
 	radarPossible += other.radarPossible;
 	radarActual += other.radarActual;
 	iSongsPassed += other.iSongsPassed;

@@ -67,6 +67,17 @@ int StageStats::GetAverageMeter( PlayerNumber pn ) const
 	return iTotal / (int) vpPlayedSongs.size();
 }
 
+int StageStats::AverageMeterOfPlayer( PlayerNumber pn ) const
+{
+	const std::vector<Steps *> &v = m_player[pn].vpPlayedSteps;
+	if( v.empty() )
+		return 0;
+	int iTotal = 0;
+	for( const Steps *pSteps: v )
+		iTotal += pSteps->GetMeter();
+	return iTotal / (int) v.size();
+}
+
 float StageStats::GetTotalPossibleStepsSeconds() const
 {
 	float fSecs = 0;

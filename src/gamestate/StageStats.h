@@ -35,6 +35,9 @@ struct StageStats
 	bool AllFailed() const;
 	bool AllFailedEarlier() const;
 	int GetAverageMeter( PlayerNumber pn ) const;
+	// The integer mean meter of the player's own played steps; 0 when the
+	// player played none.
+	int AverageMeterOfPlayer( PlayerNumber pn ) const;
 	float GetTotalPossibleStepsSeconds() const;
 };
 

@@ -1,9 +1,11 @@
 #ifndef SCREEN_ATTRACT_H
 #define SCREEN_ATTRACT_H
 
-// What the attract loop's screens share, offered as free operations to
-// screens that behave like them (the jukebox, the demonstration): the input
-// that leaves the loop for the start screen, and the loop's volume.
+// The base of the attract loop: screens that play by themselves and hand
+// over to "NextScreen" until a coin or Start leaves for "StartScreen".
+// Left and Right skip to the next attract screen. Its input rule and its
+// volume rule are offered free for screens that behave like attract
+// screens without being one (jukebox, demonstration).
 
 #include "core/global.h"
 #include "engine/ScreenMessage.h"
@@ -12,19 +14,24 @@
 // Registered by name, so every file that includes this sees one number.
 AutoScreenMessage( SM_GoToStartScreen );
 
-namespace ScreenAttract
+class ScreenAttract: public ScreenWithMenuElements
 {
-	// Start and Coin (and Back with [ScreenAttract] BackGoesToStartScreen)
-	// cancel the screen towards SM_GoToStartScreen, in pay mode only with
-	// a credit's worth of coins; Left and Right skip to the next attract
-	// screen. First presses only; nothing while the screen transitions.
-	void AttractInput( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const MenuInput &MenuI,
+public:
+	// bResetGameState: a fresh game state for every attract screen; the
+	// ending keeps the finished game's until it has read it.
+	explicit ScreenAttract( const CStdString &sName, bool bResetGameState = true );
+	~ScreenAttract() override;
+	void Init() override;
+	void Input( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const MenuInput &MenuI, const StyleInput &StyleI ) override;
+	void HandleScreenMessage( ScreenMessage sm ) override;
+	ScreenType GetScreenType() const override { return SCREEN_TYPE_ATTRACT; }
+
+	static void AttractInput( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const MenuInput &MenuI,
 		const StyleInput &StyleI, ScreenWithMenuElements *pScreen );
-	// In the loop, "SoundVolumeAttract" on every "AttractSoundFrequency"th
-	// pass and silence on the others; out of it, "SoundVolume".
-	void SetAttractVolume( bool bInAttract );
-	// To the metric "StartScreen" of the screen's group.
-	void GoToStartScreen( const CStdString &sScreenName );
-}
+	// In the loop the volume is "SoundVolumeAttract" on the passes meant
+	// to be heard and 0 on the others; out of it the normal volume.
+	static void SetAttractVolume( bool bInAttract );
+	static void GoToStartScreen( const CStdString &sScreenName );
+};
 
 #endif

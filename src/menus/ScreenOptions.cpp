@@ -6,6 +6,7 @@
 #include "core/RageUtil.h"
 #include "engine/ScreenElement.h"
 #include "engine/ScreenHooks.h"
+#include "gamestate/GameState.h"
 #include "engine/ScreenManager.h"
 #include "input/InputFilter.h"
 #include "input/InputMapper.h"
@@ -573,6 +574,13 @@ void ScreenOptions::HandleScreenMessage( ScreenMessage sm )
 		if( INPUTFILTER )
 			INPUTFILTER->ResetRepeatRate();
 	}
+}
+
+void ScreenOptions::RefreshDisqualified()
+{
+	for( int p = 0; p < NUM_PLAYERS; ++p )
+		if( m_sprDisqualify[p] )
+			m_sprDisqualify[p]->SetVisible( GAMESTATE && GAMESTATE->IsDisqualified( (PlayerNumber) p ) );
 }
 
 void ScreenOptions::RequestExit()

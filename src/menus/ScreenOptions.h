@@ -56,6 +56,8 @@ public:
 	const BitmapText &GetExplanation( PlayerNumber pn ) const { return m_textExplanation[pn]; }
 	const DualScrollBar &GetScrollBar() const { return m_ScrollBar; }
 	const Actor &GetMore() const { return *m_sprMore; }
+	// Null before Set.
+	const Actor *GetDisqualify( PlayerNumber pn ) const { return m_sprDisqualify[pn]; }
 
 	void MenuUp( PlayerNumber pn, InputEventType type ) override;
 	void MenuDown( PlayerNumber pn, InputEventType type ) override;
@@ -95,6 +97,8 @@ protected:
 	// The rows' enabled look after their enabled players changed.
 	void RefreshRowsEnabled();
 	bool IsEnabledForPlayer( int iRow, PlayerNumber pn ) const;
+	// Each player's mark shown exactly while the game state disqualifies them.
+	void RefreshDisqualified();
 	CStdString GetExplanationText( int iRow ) const;
 	std::vector<PlayerNumber> HumanPlayers() const;
 	static bool IsHuman( PlayerNumber pn );

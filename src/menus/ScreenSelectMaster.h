@@ -49,8 +49,8 @@ protected:
 	bool ChangeSelection( PlayerNumber pn, MenuDir dir, int iNewChoice );
 	bool ChangePage( int iNewChoice );
 	float DoMenuStart( PlayerNumber pn );
-	float GetCursorX( PlayerNumber pn, int iPart );
-	float GetCursorY( PlayerNumber pn, int iPart );
+	float GetCursorX( PlayerNumber pn, int iLayer );
+	float GetCursorY( PlayerNumber pn, int iLayer );
 	bool AnyChoicePlayable() const;
 	void TweenOnScreen();
 	void TweenOffScreen();
@@ -68,7 +68,7 @@ private:
 	void PlaceCursors( PlayerNumber pn, int iSlot, const CStdString &sCommand );
 
 	bool m_bShared = true;
-	int m_iNumIconParts = 0, m_iNumPreviewParts = 0, m_iNumCursorParts = 0, m_iNumChoicesOnPage1 = 0;
+	int m_iNumIconLayers = 0, m_iNumPreviewLayers = 0, m_iNumCursorLayers = 0, m_iNumChoicesOnPage1 = 0;
 	bool m_bWrapCursor = false, m_bWrapScroller = false, m_bAllowRepeatingInput = false, m_bShowScroller = false;
 
 	int m_iChoice[NUM_PLAYERS] = {};
@@ -76,11 +76,11 @@ private:
 	float m_fLockInputSecs = 0;
 	std::vector<int> m_aNext[NUM_MENU_DIRS];
 
-	// [part][choice]
+	// [layer][choice]
 	std::vector<std::vector<Actor *>> m_apIcon;
-	// [part][choice][slot]; the shared selection uses slot 0.
+	// [layer][choice][slot]; the shared selection uses slot 0.
 	std::vector<std::vector<std::vector<Actor *>>> m_apPreview;
-	// [slot][part]
+	// [slot][layer]
 	std::vector<Actor *> m_apCursor[NUM_PLAYERS];
 	ActorScroller *m_pScroller[NUM_PLAYERS] = {};
 	// [slot][choice]

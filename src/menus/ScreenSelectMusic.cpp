@@ -63,6 +63,17 @@ void ScreenSelectMusic::AddElement( Actor &a, const CStdString &sName )
 	AddChild( &a );
 }
 
+void ScreenSelectMusic::PlayScreenSound( RageSound &snd )
+{
+	const std::pair<const RageSound *, const char *> names[] = { { &m_soundDifficultyEasier, "difficulty easier" },
+		{ &m_soundDifficultyHarder, "difficulty harder" }, { &m_soundOptionChange, "options" }, { &m_soundLocked, "locked" },
+		{ &m_soundSelectPressed, "select down" } };
+	for( const auto &n: names )
+		if( n.first == &snd )
+			m_asSoundsPlayed.push_back( n.second );
+	snd.Play();
+}
+
 Actor *ScreenSelectMusic::LoadActorFile( const CStdString &sGraphic, const CStdString &sName )
 {
 	Actor *p = ActorUtil::MakeActor( THEME->GetPathG( m_sName + " " + sGraphic, true ) );

@@ -83,6 +83,8 @@ public:
 	Actor &GetBalloonLong() { return *m_pBalloonLong; }
 	Actor &GetBalloonMarathon() { return *m_pBalloonMarathon; }
 	const CStdString &GetLastAnnouncerComment() const { return m_sLastComment; }
+	// The screen's own sounds played so far, by element name ("locked", ...).
+	const std::vector<CStdString> &GetSoundsPlayed() const { return m_asSoundsPlayed; }
 	bool PickedExtraStageSong() const { return m_bPickedExtraStageSong; }
 	const GrooveRadar &GetRadar() const { return m_GrooveRadar; }
 	const GrooveGraph &GetGraph() const { return m_GrooveGraph; }
@@ -148,6 +150,7 @@ private:
 	void AddStatsTweenedElements( std::vector<Actor *> &v );
 
 	void AddElement( Actor &a, const CStdString &sName );
+	void PlayScreenSound( RageSound &snd );
 	// A player's frames, icons, meter and score; also for a late joiner.
 	void MakePlayerElements( PlayerNumber pn );
 	Actor *LoadActorFile( const CStdString &sGraphic, const CStdString &sName );
@@ -166,6 +169,7 @@ private:
 	int m_iStageIndexOnEntry = 0;
 	std::vector<CStdString> m_asArtists, m_asTranslitArtists;
 	CStdString m_sLastComment;
+	std::vector<CStdString> m_asSoundsPlayed;
 	bool m_bPickedExtraStageSong = false;
 
 	MusicWheel m_MusicWheel;

@@ -46,7 +46,7 @@ void ScreenSelectMusic::RefreshSelectHold()
 	if( bHeld != m_bSelectHeld && m_soundSelectPressed.IsLoaded() )
 	{
 		if( bHeld )
-			m_soundSelectPressed.Play();
+			PlayScreenSound( m_soundSelectPressed );
 		m_bSelectHeld = bHeld;
 		MESSAGEMAN->Broadcast( bHeld ? "SelectMenuOn" : "SelectMenuOff" );
 	}
@@ -155,7 +155,7 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 			if( MODE_MENU_AVAILABLE )
 				m_MusicWheel.ChangeSort( SORT_MODE_MENU );
 			else
-				m_soundLocked.Play();
+				PlayScreenSound( m_soundLocked );
 			break;
 		default: break;
 		}
@@ -209,28 +209,28 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 	const bool bDifficultyLocked = ( bExtra1 && THEME->GetMetricB( m_sName, "LockDifficultyExtraStage" ) ) || bExtra2;
 	if( CodeDetector::EnteredEasierDifficulty( gc ) )
 	{
-		if( bDifficultyLocked ) m_soundLocked.Play(); else ChangeDifficulty( pn, -1 );
+		if( bDifficultyLocked ) PlayScreenSound( m_soundLocked ); else ChangeDifficulty( pn, -1 );
 		return;
 	}
 	if( CodeDetector::EnteredHarderDifficulty( gc ) )
 	{
-		if( bDifficultyLocked ) m_soundLocked.Play(); else ChangeDifficulty( pn, +1 );
+		if( bDifficultyLocked ) PlayScreenSound( m_soundLocked ); else ChangeDifficulty( pn, +1 );
 		return;
 	}
 	if( CodeDetector::EnteredCode( gc, CodeDetector::CODE_MODE_MENU1 ) || CodeDetector::EnteredCode( gc, CodeDetector::CODE_MODE_MENU2 ) )
 	{
-		if( MODE_MENU_AVAILABLE ) m_MusicWheel.ChangeSort( SORT_MODE_MENU ); else m_soundLocked.Play();
+		if( MODE_MENU_AVAILABLE ) m_MusicWheel.ChangeSort( SORT_MODE_MENU ); else PlayScreenSound( m_soundLocked );
 		return;
 	}
 	for( int c = CodeDetector::CODE_NEXT_SORT1; c <= CodeDetector::CODE_NEXT_SORT4; ++c )
 		if( CodeDetector::EnteredCode( gc, c ) )
 		{
-			if( ( bExtra1 && !PREFSMAN->m_bPickExtraStage ) || bExtra2 ) m_soundLocked.Play(); else m_MusicWheel.NextSort();
+			if( ( bExtra1 && !PREFSMAN->m_bPickExtraStage ) || bExtra2 ) PlayScreenSound( m_soundLocked ); else m_MusicWheel.NextSort();
 			return;
 		}
 	if( !bExtra1 && !bExtra2 && CodeDetector::ApplyOptionCodes( gc ) )
 	{
-		m_soundOptionChange.Play();
+		PlayScreenSound( m_soundOptionChange );
 		RefreshModifierDisplays();
 		return;
 	}
@@ -259,7 +259,7 @@ CStdString ScreenSelectMusic::ChoiceComment() const
 
 bool ScreenSelectMusic::ValidateCustomSong()
 {
-	m_soundLocked.Play();
+	PlayScreenSound( m_soundLocked );
 	return false;
 }
 

@@ -84,7 +84,7 @@ void ScreenSelectMusic::ChangeDifficulty( PlayerNumber pn, int dir )
 		if( bLocked )
 			for( PlayerNumber p: AllPlayers() )
 				GAMESTATE->m_PreferredDifficulty[p].Set( dc );
-		snd.Play();
+		PlayScreenSound( snd );
 		OnStepsSelectionChanged( Targets() );
 		break;
 	}
@@ -99,7 +99,7 @@ void ScreenSelectMusic::ChangeDifficulty( PlayerNumber pn, int dir )
 		if( PREFSMAN->m_bLockCourseDifficulties )
 			for( PlayerNumber p: AllPlayers() )
 				GAMESTATE->m_PreferredCourseDifficulty[p].Set( cd );
-		snd.Play();
+		PlayScreenSound( snd );
 		OnTrailSelectionChanged( Targets() );
 		break;
 	}
@@ -125,7 +125,7 @@ void ScreenSelectMusic::ChangeDifficulty( PlayerNumber pn, int dir )
 		if( bLocked )
 			for( PlayerNumber p: AllPlayers() )
 				GAMESTATE->m_PreferredDifficulty[p].Set( Difficulty( d ) );
-		snd.Play();
+		PlayScreenSound( snd );
 		OnStepsSelectionChanged( Targets() );
 		break;
 	}

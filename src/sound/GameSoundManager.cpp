@@ -287,7 +287,11 @@ void LogRequest( const char *szWhat, const CStdString &sArg )
 void QueueMusic( MusicRequest &req, bool bForceLoop, float fStartSecond, float fLengthSeconds,
 	float fFadeOutLengthSeconds, bool bAlignBeat )
 {
-	LogRequest( req.m_sFile.empty() ? "StopMusic" : "PlayMusic", req.m_sFile );
+	if( req.m_sFile.empty() )
+		LogRequest( "StopMusic", "" );
+	else
+		LogRequest( "PlayMusic", req.m_sFile + ssprintf( " start %.3f length %.3f loop %d fade %.3f align %d", fStartSecond,
+			fLengthSeconds, bForceLoop, fFadeOutLengthSeconds, bAlignBeat ) );
 	req.m_bForceLoop = bForceLoop;
 	req.m_fStartSecond = fStartSecond;
 	req.m_fLengthSeconds = fLengthSeconds;

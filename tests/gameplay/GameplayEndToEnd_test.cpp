@@ -165,5 +165,12 @@ TEST( GameplayEndToEnd, TheDemoSongPlaysInTimeWithItsMusicAndGivesTheToolsStatis
 	ASSERT_EQ( ImageCompare::LoadPNG( home.HostPath( "Screenshots/screen00000.png" ), shot ), "" );
 	EXPECT_EQ( shot.iWidth, 640 );
 	EXPECT_EQ( shot.iHeight, 480 );
+	// Within 16 a channel on 99.5 % of the pixels; written again only with
+	// TREVALION_UPDATE_E2E_GOLDENS set (look at the picture before keeping it).
+	const std::string sGolden = TREVALION_SOURCE_DIR "/tests/data/gameplay/shifting-gears-stop.png";
+	if( getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) )
+		ASSERT_EQ( ImageCompare::SavePNG( sGolden, shot ), "" );
+	else
+		EXPECT_TRUE( ImageCompare::MatchesPNG( shot, sGolden, "shifting-gears-stop", 16, shot.iWidth * shot.iHeight / 200 ) );
 }
 }

@@ -56,7 +56,7 @@ struct GameplayReplayTest: GameplayScreen::Fixture
 	GameplayReplayTest()
 	{
 		m_pTrace.reset();
-		Write( "Songs/replay/replay.jx", ReadData( "screen-replay.jx" ) );
+		Write( "Songs/replay/replay.jx", ReadData( "replay.jx" ) );
 		EXPECT_TRUE( m_ReplaySong.LoadFromJXFile( "/Songs/replay/replay.jx" ) );
 		EXPECT_FALSE( m_ReplaySong.GetAllSteps().empty() );
 		// No music: the song lasts 40 s, its notes as the chart has them.
@@ -89,7 +89,7 @@ struct GameplayReplayTest: GameplayScreen::Fixture
 TEST_F( GameplayReplayTest, HumanAndAutoplayRunsGiveTheirGoldensAndRerunTheSame )
 {
 	const struct { PlayerController pc; const char *szScript, *szGolden; } cases[] = {
-		{ PC_HUMAN, "screen.replay", "screen-human.trace" },
+		{ PC_HUMAN, "default.replay", "screen-human.trace" },
 		{ PC_AUTOPLAY, nullptr, "screen-autoplay.trace" },
 	};
 	for( const auto &c: cases )
@@ -120,7 +120,7 @@ TEST_F( GameplayReplayTest, ASeededCpuRunFollowsTheFlowJudgesEveryCellOnceAndRep
 			++iJudged;
 			cells.insert( s.substr( 0, s.rfind( ' ' ) ) );
 		}
-	EXPECT_EQ( iJudged, 112 ); // 111 taps and the mine
+	EXPECT_EQ( iJudged, 121 ); // 111 taps and the mine, then the frame records: a tap, two mines, six heads
 	EXPECT_EQ( (int) cells.size(), iJudged );
 	EXPECT_EQ( Play( PC_CPU, "", 7 ), v );
 	EXPECT_NE( Play( PC_CPU, "", 8 ), v );

@@ -60,40 +60,45 @@ struct ReplayGLTest: GLWindow, Fixture, ReplayRun
 };
 }
 
-TEST_F( ReplayGLTest, DrawingEveryFrameLeavesTheTraceAsItsGolden )
+// One case a rate or a machine, so each drawn run has a test's time of its
+// own.
+struct ReplayGLRate: ReplayGLTest, testing::WithParamInterface<int> {};
+
+TEST_P( ReplayGLRate, DrawingEveryFrameLeavesTheTraceAsItsGolden )
 {
 	const std::vector<std::string> golden = GoldenLines( "default.trace" );
 	ASSERT_FALSE( golden.empty() );
-	for( int iHz: { 60, 144 } )
-	{
-		PlayerStageStats pss;
-		m_iFrames = 0;
-		m_pShot.reset();
-		EXPECT_EQ( Play( ReadData( "default.replay" ), iHz, &pss, [this] { DrawFrame(); } ), golden ) << iHz << " Hz";
-		EXPECT_GT( m_iFrames, 50 * iHz ) << "the run's last press is at 54 s";
-		// The judgment's gray label, 30 pixels above the player's centre,
-		// and nothing far off the playfield.
-		ASSERT_TRUE( m_pShot != nullptr );
-		EXPECT_GT( LitPixels( 300, 200, 340, 220 ), 400 ) << iHz << " Hz";
-		const uint32_t c = ActorGLFixture::PixelAt( m_pShot.get(), 320, 210 );
-		EXPECT_TRUE( c >> 16 == ( c & 0xFF ) && ( c & 0xFF ) >= 0x70 && ( c & 0xFF ) <= 0x90 ) << std::hex << c << " at " << std::dec << iHz << " Hz";
-		EXPECT_EQ( LitPixels( 0, 0, 40, 40 ), 0 ) << iHz << " Hz";
-	}
+	const int iHz = GetParam();
+	PlayerStageStats pss;
+	m_iFrames = 0;
+	m_pShot.reset();
+	EXPECT_EQ( Play( ReadData( "default.replay" ), iHz, &pss, [this] { DrawFrame(); } ), golden ) << iHz << " Hz";
+	EXPECT_GT( m_iFrames, 50 * iHz ) << "the run's last press is at 54 s";
+	// The judgment's gray label, 30 pixels above the player's centre,
+	// and nothing far off the playfield.
+	ASSERT_TRUE( m_pShot != nullptr );
+	EXPECT_GT( LitPixels( 300, 200, 340, 220 ), 400 ) << iHz << " Hz";
+	const uint32_t c = ActorGLFixture::PixelAt( m_pShot.get(), 320, 210 );
+	EXPECT_TRUE( c >> 16 == ( c & 0xFF ) && ( c & 0xFF ) >= 0x70 && ( c & 0xFF ) <= 0x90 ) << std::hex << c << " at " << std::dec << iHz << " Hz";
+	EXPECT_EQ( LitPixels( 0, 0, 40, 40 ), 0 ) << iHz << " Hz";
 }
+INSTANTIATE_TEST_SUITE_P( Rates, ReplayGLRate, testing::Values( 60, 144 ) );
 
-TEST_F( ReplayGLTest, AutoplayDemonstrationAndTheCpuDrawnEveryFrameGiveTheirGoldens )
+struct ReplayGLMachine: ReplayGLTest, testing::WithParamInterface<int> {};
+
+// One rate each: a drawn run takes long, and the plain replay covers every
+// rate.
+TEST_P( ReplayGLMachine, DrawnEveryFrameGivesItsGolden )
 {
-	// One rate each: a drawn run takes long, and the plain replay covers
-	// every rate.
 	const int aHz[] = { 60, 144, 60 };
-	for( size_t i = 0; i < Machines().size(); ++i )
-	{
-		const Machine &m = Machines()[i];
-		const std::vector<std::string> golden = GoldenLines( m.szGolden );
-		ASSERT_FALSE( golden.empty() ) << m.szGolden;
-		PlayerStageStats pss;
-		m_iFrames = 0;
-		EXPECT_EQ( PlayMachine( m, aHz[i], &pss, [this] { DrawFrame(); } ), golden ) << m.szGolden << " at " << aHz[i] << " Hz";
-		EXPECT_GT( m_iFrames, 53 * aHz[i] ) << m.szGolden;
-	}
+	const size_t i = GetParam();
+	ASSERT_LT( i, Machines().size() );
+	const Machine &m = Machines()[i];
+	const std::vector<std::string> golden = GoldenLines( m.szGolden );
+	ASSERT_FALSE( golden.empty() ) << m.szGolden;
+	PlayerStageStats pss;
+	m_iFrames = 0;
+	EXPECT_EQ( PlayMachine( m, aHz[i], &pss, [this] { DrawFrame(); } ), golden ) << m.szGolden << " at " << aHz[i] << " Hz";
+	EXPECT_GT( m_iFrames, 53 * aHz[i] ) << m.szGolden;
 }
+INSTANTIATE_TEST_SUITE_P( AutoplayDemonstrationCpu, ReplayGLMachine, testing::Values( 0, 1, 2 ) );

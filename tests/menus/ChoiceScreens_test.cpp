@@ -96,7 +96,7 @@ TEST( ChoiceScreens, StartGoesToTheChosenScreenOrStays )
 {
 	{
 		// The shared cursor's "Choose" plays once, in the second player's part.
-		MenuHarness h( Menu( { "ScreenM::NumCursorParts=1", "ScreenM::CursorPart1ChooseCommand=queuemessage,ChooseSeen" } ) );
+		MenuHarness h( Menu( { "ScreenM::NumCursorLayers=1", "ScreenM::CursorLayer1ChooseCommand=queuemessage,ChooseSeen" } ) );
 		h.Show( "ScreenM" );
 		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
 		MessageRecorder rec( { "MadeChoiceP1", "MadeChoiceP2", "ChooseSeen" } );

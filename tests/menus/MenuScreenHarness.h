@@ -149,6 +149,8 @@ public:
 	}
 	CStdString Top() { return SCREENMAN->GetTopScreen() ? SCREENMAN->GetTopScreen()->GetName() : CStdString(); }
 	template<class T> T *TopAs() { return dynamic_cast<T *>( SCREENMAN->GetTopScreen() ); }
+	// The user data folder (TREVALION_HOME) of this run.
+	const TestDir &Home() const { return m_Home; }
 
 private:
 	TestDir m_Home;

@@ -1,5 +1,5 @@
 #include "core/global.h"
-#include "MenuScreenHarness.h"
+#include "SelectMusicTestSupport.h"
 #include "charts/GameManager.h"
 #include "charts/Steps.h"
 #include "menus/ScreenSelectMusic.h"
@@ -7,36 +7,10 @@
 #include "config/PrefsManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/MessageManager.h"
-
-namespace
-{
-// The music screen over the default theme and the bundled demo songs, its
-// neighbours recording screens.
-std::vector<std::string> Metrics( const std::vector<std::string> &asExtra = {} )
-{
-	std::vector<std::string> v = { "ScreenSelectMusic::NextScreen=SNext", "ScreenSelectMusic::PrevScreen=SPrev",
-		"ScreenSelectMusic::NextOptionsScreen=SOptions", "SNext::Class=ScreenRecording", "SPrev::Class=ScreenRecording",
-		"SOptions::Class=ScreenRecording" };
-	v.insert( v.end(), asExtra.begin(), asExtra.end() );
-	return v;
-}
-
-struct SelectMusic
-{
-	MenuHarness h;
-	explicit SelectMusic( const std::vector<std::string> &asExtra = {}, bool bVersus = false, PlayMode pm = PLAY_MODE_REGULAR ): h( Metrics( asExtra ) )
-	{
-		GAMESTATE->JoinPlayer( PLAYER_1 );
-		if( bVersus )
-			GAMESTATE->JoinPlayer( PLAYER_2 );
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		GAMESTATE->m_PlayMode = pm;
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), bVersus ? "versus" : "single" ) );
-		h.Show( "ScreenSelectMusic" );
-	}
-	ScreenSelectMusic *Screen() { return h.TopAs<ScreenSelectMusic>(); }
-};
-}
+#include "gamestate/ProfileManager.h"
+#include "gamestate/Profile.h"
+#include "gamestate/StatsManager.h"
+#include <algorithm>
 
 TEST( SelectMusic, LoadsOnTheDefaultTheme )
 {
@@ -45,55 +19,43 @@ TEST( SelectMusic, LoadsOnTheDefaultTheme )
 	EXPECT_NE( GAMESTATE->m_pCurSong.Get(), nullptr );
 }
 
-namespace
-{
-// Moves the wheel until the named song is selected (at most one lap).
-bool SelectSong( SelectMusic &s, const CStdString &sTitle )
-{
-	for( int i = 0; i < 40; ++i )
-	{
-		Song *p = s.Screen()->GetWheel().GetSelectedSong();
-		if( p != nullptr && p->GetDisplayMainTitle() == sTitle )
-			return true;
-		s.h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
-		s.h.Press( PLAYER_1, MENU_BUTTON_RIGHT, IET_RELEASE );
-		s.h.Frames( 20 );
-	}
-	return false;
-}
-}
-
 // The preview waits for the wheel to rest "SampleMusicDelay" on a song, then
-// plays that song's sample once; moving the wheel never starts one.
+// asks once for that song's sample, looping, faded as "FadePreviewMusic"
+// says; moving the wheel never asks for one.
 TEST( SelectMusic, PreviewAfterTheWheelRests )
 {
-	SelectMusic s;
-	ASSERT_NE( s.Screen(), nullptr );
-	ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
-	EXPECT_EQ( GAMESTATE->m_pCurSong.Get()->GetDisplayMainTitle(), "Neon Stride" );
-	SOUND->StopMusic();
-	SOUND->Flush();
-	for( int i = 0; i < 5; ++i )
+	for( const bool bFade: { true, false } )
 	{
-		s.h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
-		s.h.Press( PLAYER_1, MENU_BUTTON_RIGHT, IET_RELEASE );
-		s.h.Frames( 1 );
+		SCOPED_TRACE( bFade ? "FadePreviewMusic" : "no fade" );
+		SelectMusic s( {}, false, PLAY_MODE_REGULAR, { bFade ? "FadePreviewMusic=1" : "FadePreviewMusic=0" } );
+		ASSERT_NE( s.Screen(), nullptr );
+		ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+		const Song *pSong = GAMESTATE->m_pCurSong.Get();
+		MenuHarness::SoundRequests().clear();
+		for( int i = 0; i < 5; ++i )
+		{
+			s.Step( MENU_BUTTON_RIGHT );
+			s.h.Frames( 1 );
+		}
+		for( const std::string &r: MusicRequests() )
+			EXPECT_EQ( r, "StopMusic" );
+		EXPECT_TRUE( SelectSong( s, "Neon Stride" ) );
+		MenuHarness::SoundRequests().clear();
+		s.h.Frames( 5 ); // 25 frames since the last move: under half a second
+		EXPECT_TRUE( MusicRequests().empty() ) << testing::PrintToString( MusicRequests() );
+		s.h.Frames( 5 + 600 ); // past the delay, then ten seconds more
+		const std::string sWant = "PlayMusic " + pSong->GetMusicPath() + " start 10.000 length 12.000 loop 1 fade " +
+			( bFade ? "1.500" : "0.000" ) + " align 1";
+		EXPECT_EQ( MusicRequests(), std::vector<std::string>{ sWant } );
+		EXPECT_EQ( s.Screen()->GetPreviewPath(), pSong->GetMusicPath() );
+		EXPECT_FALSE( ScreenSelectMusic::Pending().bPreview );
+		EXPECT_FALSE( ScreenSelectMusic::Pending().bBanner );
 	}
-	SOUND->Flush();
-	EXPECT_EQ( SOUND->GetMusicPath(), "" );
-	EXPECT_TRUE( SelectSong( s, "Neon Stride" ) );
-	s.h.Frames( 20 ); // under half a second since the last move
-	SOUND->Flush();
-	s.h.Frames( 30 );
-	SOUND->Flush();
-	EXPECT_NE( SOUND->GetMusicPath().find( "neon-stride.ogg" ), std::string::npos ) << SOUND->GetMusicPath();
-	EXPECT_EQ( s.Screen()->GetPreviewPath(), GAMESTATE->m_pCurSong.Get()->GetMusicPath() );
-	EXPECT_FALSE( ScreenSelectMusic::Pending().bPreview );
-	EXPECT_FALSE( ScreenSelectMusic::Pending().bBanner );
 }
 
 // Preferred Challenge on a song up to Hard: Hard is chosen, the preference
-// stays; harder past the hardest does nothing, easier goes to Medium.
+// stays; Select+Right past the hardest does nothing and plays nothing,
+// Select+Left goes to Medium with the "easier" sound.
 TEST( SelectMusic, ClosestDifficultyAndSelectChanges )
 {
 	SelectMusic s;
@@ -105,13 +67,23 @@ TEST( SelectMusic, ClosestDifficultyAndSelectChanges )
 	EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_1].Get()->GetDifficulty(), DIFFICULTY_HARD );
 	EXPECT_EQ( GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get(), DIFFICULTY_CHALLENGE );
 
-	s.Screen()->ChangeDifficulty( PLAYER_1, +1 );
+	const std::vector<CStdString> &vSounds = s.Screen()->GetSoundsPlayed();
+	s.h.Hold( PLAYER_1, MENU_BUTTON_SELECT, true );
+	EXPECT_EQ( vSounds, std::vector<CStdString>{ "select down" } );
+	s.h.Hold( PLAYER_1, MENU_BUTTON_RIGHT, true );
+	s.h.Hold( PLAYER_1, MENU_BUTTON_RIGHT, false );
 	EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_1].Get()->GetDifficulty(), DIFFICULTY_HARD );
-	s.Screen()->ChangeDifficulty( PLAYER_1, -1 );
+	EXPECT_EQ( vSounds, std::vector<CStdString>{ "select down" } );
+	s.h.Hold( PLAYER_1, MENU_BUTTON_LEFT, true );
+	s.h.Hold( PLAYER_1, MENU_BUTTON_LEFT, false );
+	s.h.Hold( PLAYER_1, MENU_BUTTON_SELECT, false );
 	EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_1].Get()->GetDifficulty(), DIFFICULTY_MEDIUM );
+	EXPECT_EQ( GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get(), DIFFICULTY_MEDIUM );
+	EXPECT_EQ( vSounds, ( std::vector<CStdString>{ "select down", "difficulty easier" } ) );
+	s.h.Frames( 30 );
 	Song *pSong = s.Screen()->GetWheel().GetSelectedSong();
 	ASSERT_NE( pSong, nullptr );
-	EXPECT_EQ( pSong->GetDisplayMainTitle(), "Neon Stride" );
+	EXPECT_EQ( pSong->GetDisplayMainTitle(), "Neon Stride" ); // the wheel did not move
 }
 
 // Start on a song goes on to the next screen and stops the music; Back goes
@@ -298,14 +270,43 @@ TEST( SelectMusic, RaveDifficultyChangeMovesBothPlayers )
 	EXPECT_EQ( GAMESTATE->m_PreferredDifficulty[PLAYER_2].Get(), GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get() );
 }
 
-// The announcer after choosing a song the machine never played.
-TEST( SelectMusic, ChoiceCommentForASongNeverPlayed )
+// The announcer after a choice: a song played this game, one the machine
+// never played, a played one at meter 10, any other.
+TEST( SelectMusic, ChoiceComments )
 {
-	SelectMusic s;
-	ASSERT_NE( s.Screen(), nullptr );
-	ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
-	s.h.Press( PLAYER_1, MENU_BUTTON_START );
-	EXPECT_EQ( s.Screen()->GetLastAnnouncerComment(), "select music comment new" );
+	enum Played { NEVER, THIS_GAME, BEFORE, BEFORE_HARD };
+	const struct { Played played; const char *szComment; } cases[] = {
+		{ THIS_GAME, "select music comment repeat" },
+		{ NEVER, "select music comment new" },
+		{ BEFORE_HARD, "select music comment hard" },
+		{ BEFORE, "select music comment general" },
+	};
+	for( const auto &c: cases )
+	{
+		SCOPED_TRACE( c.szComment );
+		SelectMusic s;
+		ASSERT_NE( s.Screen(), nullptr );
+		ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+		Song *pSong = GAMESTATE->m_pCurSong.Get();
+		Steps *pSteps = GAMESTATE->m_pCurSteps[PLAYER_1].Get();
+		ASSERT_NE( pSteps, nullptr );
+		const int iMeter = pSteps->GetMeter();
+		if( c.played != NEVER )
+			PROFILEMAN->GetMachineProfile()->IncrementStepsPlayCount( pSong, pSteps );
+		if( c.played == THIS_GAME )
+		{
+			StageStats ss;
+			ss.vpPlayedSongs.push_back( pSong );
+			STATSMAN->m_vPlayedStageStats.push_back( ss );
+		}
+		if( c.played == BEFORE_HARD )
+			pSteps->SetMeter( 10 );
+		s.h.Press( PLAYER_1, MENU_BUTTON_START );
+		EXPECT_EQ( s.Screen()->GetLastAnnouncerComment(), c.szComment );
+		EXPECT_NE( std::find( MenuHarness::SoundRequests().begin(), MenuHarness::SoundRequests().end(),
+			std::string( "PlayOnceFromAnnouncer " ) + c.szComment ), MenuHarness::SoundRequests().end() );
+		pSteps->SetMeter( iMeter );
+	}
 }
 
 // Without a style or a play mode the screen refuses to start, naming what

@@ -10,6 +10,7 @@
 #include "files/RageFileManager.h"
 #include "playfield/NoteDisplay.h"
 #include "playfield/NoteField.h"
+#include "playfield/ReceptorArrowRow.h"
 #include "songs/BackgroundChange.h"
 #include "songs/Song.h"
 #include "themes/CurrentGame.h"
@@ -266,6 +267,13 @@ TEST_F( NoteFieldTest, HoldBodyRowsFollowTheStep )
 	rows = StripRows();
 	ASSERT_GE( rows.size(), 3u );
 	EXPECT_NEAR( rows[1] - rows[0], 4, 0.01f );
+
+	// Granulate sets the step, still times 4 without depth.
+	Mods( "50% granulate" );
+	Frame();
+	rows = StripRows();
+	ASSERT_GE( rows.size(), 3u );
+	EXPECT_NEAR( rows[2] - rows[1], 2, 0.01f );
 }
 
 TEST_F( NoteFieldTest, LongBodyIsBatchedWithoutGapOrDoubledRow )
@@ -342,6 +350,18 @@ TEST_F( NoteFieldTest, ReverseFlipsHeadAndCap )
 	// Anchored at the top: the body's top row starts a texture repeat.
 	const float v = strips[0]->aVertices.front().t.y;
 	EXPECT_NEAR( v - floorf( v ), 0, 1e-4f );
+}
+
+// Boomerang: a hold whose start has not reached the turn while its end has
+// ends at the turn's offset (270 px), not where its end beat would lie.
+TEST_F( NoteFieldTest, BoomerangHoldEndsAtThePeak )
+{
+	Hold( 0, 4, 8 );
+	MakeField();
+	Mods( "boomerang" );
+	Frame();
+	EXPECT_TRUE( HasQuadAt( 224, 112 + 270 ) ) << "the tail at the peak";
+	EXPECT_FALSE( HasQuadAt( 224, 112 + 221.87f ) ) << "not at the end beat's offset";
 }
 
 // StraightHolds: the body is a straight band at the head's x however Drunk
@@ -445,10 +465,25 @@ TEST_F( NoteFieldTest, FieldHideDrawsNothingAndFailFadeRuns )
 	for( int i = 0; i < 45; ++i )
 		m_pField->Update( 1 / 60.f );
 	EXPECT_NEAR( m_pField->m_fFadeToFailPercent, 0.5f, 1e-3f );
+	// The receptors fade with the field, a frame behind (the rows update
+	// before the fade advances).
+	auto ReceptorAlpha = [&] {
+		m_Display->Clear();
+		m_pField->Draw();
+		int a = -1;
+		for( const auto &d: m_Display->Draws() )
+			if( d.kind == RageDisplay_Recording::DRAW_QUADS && d.aScreen.size() == 4 &&
+				fabsf( Centre( &d.aScreen[0] ).x - 224 ) < 0.5f && fabsf( Centre( &d.aScreen[0] ).y - 112 ) < 0.5f &&
+				d.state.textureMode == RageDisplay_Recording::TEXMODE_MODULATE )
+				a = std::max( a, (int) d.aVertices[0].c.a );
+		return a;
+	};
+	EXPECT_NEAR( ReceptorAlpha(), 128, 3 );
 	m_pField->FadeToFail();
 	for( int i = 0; i < 60; ++i )
 		m_pField->Update( 1 / 60.f );
 	EXPECT_EQ( m_pField->m_fFadeToFailPercent, 1 );
+	EXPECT_EQ( ReceptorAlpha(), -1 ) << "faded out: not drawn";
 }
 
 TEST_F( NoteFieldTest, EarlyBeatsBadColumnsAndAttackTexts )
@@ -456,6 +491,8 @@ TEST_F( NoteFieldTest, EarlyBeatsBadColumnsAndAttackTexts )
 	TapNote attack = TAP_ORIGINAL_ATTACK;
 	attack.sAttackModifiers = "../x";
 	Tap( 1, 1, attack );
+	attack.sAttackModifiers = "1.5x";
+	Tap( 2, 1.5f, attack );
 	MakeField();
 	m_pGS->m_fSongBeat = -5000;
 	EXPECT_NE( m_pField->GetNoteDisplaySetAtBeat(), nullptr );
@@ -466,10 +503,14 @@ TEST_F( NoteFieldTest, EarlyBeatsBadColumnsAndAttackTexts )
 	EXPECT_TRUE( m_Log.Has( "column 9 is not one of the field's 4" ) );
 	EXPECT_TRUE( m_Log.Has( "column -1" ) );
 
-	for( int i = 0; i < 3; ++i )
+	for( int i = 0; i < 60; ++i )
 		Frame();
-	// Reported once, drawn as the missing graphic, never looked up by path.
+	// Each text is looked up once while the field lives; one that could
+	// leave the graphics folder is never looked up, only reported; both draw
+	// as the missing graphic.
+	EXPECT_EQ( m_Log.Count( "no graphic for the attack \"1.5x\"" ), 1 ) << m_Log.Text();
 	EXPECT_EQ( m_Log.Count( "no graphic for the attack \"../x\"" ), 1 ) << m_Log.Text();
+	EXPECT_TRUE( HasQuadAt( 352, 208 ) );
 	EXPECT_TRUE( HasQuadAt( 288, 176 ) );
 }
 
@@ -482,7 +523,7 @@ TEST_F( NoteFieldTest, DisplaysShareActorsByNoteSkinAndPath )
 		NoteDisplay a, b;
 		a.Load( 0, p(), 256 );
 		b.Load( 1, p(), 256 );
-		// Every column shares the game-independent mine.
+		// Every column shares the one mine.
 		EXPECT_EQ( NoteDisplay::GetSharedRefCount( "default", sPath ), iBefore + 2 );
 		{
 			NoteDisplay c;
@@ -510,6 +551,16 @@ TEST_F( NoteFieldTest, SpiralHoldsEndAndZeroLengthHolds )
 		Mods( m );
 		Frame();
 		EXPECT_FALSE( Kind( RageDisplay_Recording::DRAW_QUAD_STRIP ).empty() ) << m;
+	}
+	// Spiral bodies step in beats: the 16-px step over 32 (half a beat, 32
+	// px at this speed), or over 128 with a negative spiral.
+	for( const auto &k: { std::make_pair( "spiralholds", 32.f ), std::make_pair( "-100% spiralholds", 8.f ) } )
+	{
+		Mods( k.first );
+		Frame();
+		const std::vector<float> rows = StripRows();
+		ASSERT_GE( rows.size(), 3u ) << k.first;
+		EXPECT_NEAR( rows[2] - rows[1], k.second, 0.01f ) << k.first;
 	}
 	Mods( "spiralholds" );
 	NOTESKIN->SetCurrentNoteSkin( "default" );
@@ -545,6 +596,64 @@ TEST_F( NoteFieldTest, BatchingKeepsEveryQuadAndTheOrderOfOverlaps )
 	std::vector<ScreenQuad> off, on;
 	BothWays( off, on );
 	EXPECT_TRUE( SamePicture( off, on ) );
+}
+
+// A tap half a beat past its receptor at full life is half as bright;
+// ArrowCull turns the note actor's culling; a valid arrow shader gets the
+// note's uniforms, with the note's Y position as fYOffset.
+TEST_F( NoteFieldTest, PassedNotesArrowCullAndArrowShader )
+{
+	Tap( 0, 1 );
+	MakeField();
+	auto TapDraw = [&]( float x, float y ) -> const Draw * {
+		for( const auto &d: m_Display->Draws() )
+			if( d.kind == RageDisplay_Recording::DRAW_QUADS && d.aScreen.size() == 4 )
+			{
+				const RageVector2 c = Centre( &d.aScreen[0] );
+				if( fabsf( c.x - x ) < 0.5f && fabsf( c.y - y ) < 0.5f )
+					return &d;
+			}
+		return nullptr;
+	};
+	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 1.5f;
+	Frame( 0 );
+	const Draw *d = TapDraw( 224, 112 - 32 );
+	ASSERT_NE( d, nullptr );
+	EXPECT_NEAR( d->aVertices[0].c.r, 128, 1 );
+	EXPECT_EQ( d->aVertices[0].c.a, 255 );
+	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 0;
+
+	const struct { float fCull; CullMode expected; } culls[] = { { 1, CULL_BACK }, { 2, CULL_FRONT }, { 3, CULL_NONE } };
+	for( const auto &c: culls )
+	{
+		po().m_fEffects[PlayerOptions::ArrowCull] = c.fCull;
+		Frame( 0 );
+		d = TapDraw( 224, 176 );
+		ASSERT_NE( d, nullptr ) << c.fCull;
+		EXPECT_EQ( d->state.cull, c.expected ) << c.fCull;
+	}
+	po().m_fEffects[PlayerOptions::ArrowCull] = 0;
+
+	RageShaderProgram *pProgram = m_Display->CreateShaderProgram( "void main() {}", "vs", "void main() {}", "fs" );
+	auto *pShader = dynamic_cast<RageDisplay_Recording::Shader *>( pProgram );
+	ASSERT_NE( pShader, nullptr );
+	ASSERT_TRUE( pShader->IsCompiled() );
+	ps().m_pArrowShader = pProgram;
+	ps().m_mp = 3;
+	Frame( 0 );
+	d = TapDraw( 224, 176 );
+	ASSERT_NE( d, nullptr );
+	EXPECT_EQ( d->state.iShader, pShader->m_iNumber );
+	const std::map<CStdString, float> expected = { { "iCol", 0 }, { "iPlayfield", 3 }, { "isReceptor", 0 }, { "isHold", 0 },
+		{ "fYOffset", 176 - 240 }, { "fNoteBeat", 1 } };
+	for( const auto &e: expected )
+	{
+		ASSERT_EQ( pShader->m_Uniforms.count( e.first ), 1u ) << e.first;
+		EXPECT_FLOAT_EQ( pShader->m_Uniforms[e.first][0], e.second ) << e.first;
+	}
+	ps().m_pArrowShader = nullptr;
+	m_pField.reset();
+	m_Display->ShaderRelease( pProgram );
 }
 
 // Editor marks: texts go one by one, bars and highlights batch.
@@ -586,6 +695,30 @@ TEST_F( NoteFieldTest, EditMarksTextsAndSelection )
 	for( const ScreenQuad &q: on )
 		bSelection |= q.c[0] == PackedColor( RageColor( 1, 0, 0, 0.3f ) );
 	EXPECT_TRUE( bSelection );
+	// Measure numbers ("1" at beat 0, "2" at beat 4) end at field x -128.
+	auto WhiteTextEndsAt = [&]( float y ) {
+		for( const ScreenQuad &q: on )
+			if( q.c[0] == PackedColor( RageColor( 1, 1, 1, 1 ) ) && fabsf( Centre( q.p ).y - y ) < 12 )
+			{
+				const float r = std::max( std::max( q.p[0].x, q.p[1].x ), std::max( q.p[2].x, q.p[3].x ) );
+				if( fabsf( r - ( 320 - 128 ) ) < 3 )
+					return true;
+			}
+		return false;
+	};
+	EXPECT_TRUE( WhiteTextEndsAt( 112 ) );
+	EXPECT_TRUE( WhiteTextEndsAt( 368 ) );
+	// Notes on selected rows glow: the tap on the begin row 48, not the one
+	// on the end row 96.
+	auto GlowsAt = [&]( float x, float y ) {
+		for( const ScreenQuad &q: on )
+			if( q.state.textureMode == RageDisplay_Recording::TEXMODE_GLOW && fabsf( Centre( q.p ).x - x ) < 0.5f &&
+				fabsf( Centre( q.p ).y - y ) < 0.5f )
+				return true;
+		return false;
+	};
+	EXPECT_TRUE( GlowsAt( 224, 176 ) );
+	EXPECT_FALSE( GlowsAt( 352, 240 ) );
 	m_pGS->m_pCurSong.Set( nullptr );
 }
 
@@ -695,5 +828,70 @@ TEST_F( FixtureSkinTest, SkinSwitchByBeat )
 	Frame();
 	EXPECT_NEAR( QuadWidthAt( 288, 112 + 64 ), 64, 1e-3 ) << "beat 32: the old skin";
 	EXPECT_NEAR( QuadWidthAt( 288, 112 + 64 * ( fNext - 31 ) ), 16, 1e-3 ) << "just after: the new one";
+
+	// A tween of the receptors goes on across the switch: the new skin's row
+	// takes it over where the old one was (both run at twice the frame
+	// time).
+	NoteDisplaySet *pOld = m_pField->GetNoteDisplaySetAtBeat();
+	pOld->m_ReceptorArrowRow->BeginTweening( 1 );
+	pOld->m_ReceptorArrowRow->SetZoomX( 3 );
+	m_pField->Update( 0.125f );
+	EXPECT_NEAR( pOld->m_ReceptorArrowRow->GetCurrentState().scale.x, 1.5f, 1e-3 );
+	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 33;
+	m_pField->Update( 0.125f );
+	NoteDisplaySet *pNew = m_pField->GetNoteDisplaySetAtBeat();
+	ASSERT_NE( pNew, pOld );
+	EXPECT_NEAR( pNew->m_ReceptorArrowRow->GetCurrentState().scale.x, 2, 1e-3 );
 	m_pGS->m_fSongBeat = m_pGS->m_fSongBeatVisible = 0;
+}
+
+// Hold pieces read the metric slot after their own: the tail's animation
+// length is "HoldTopCapAnimationLengthInBeats", so a tail of four
+// quarter-second frames runs through them every 2 beats, not every 8.
+TEST_F( FixtureSkinTest, TailsCycleByTheTopCapsAnimationLength )
+{
+	Write( "NoteSkins/dance/cycle/Down hold tail inactive.sprite",
+		"[Sprite]\nTexture=tail 4x1.png\nFrame0000=0\nDelay0000=0.25\nFrame0001=1\nDelay0001=0.25\n"
+		"Frame0002=2\nDelay0002=0.25\nFrame0003=3\nDelay0003=0.25\n" );
+	Skin( "cycle", "HoldTopCapAnimationLengthInBeats=2\nHoldTailAnimationLengthInBeats=8\n", { { "tail 4x1.png", 64 } } );
+	NOTESKIN->SetCurrentNoteSkin( "cycle" );
+	{
+		NoteDisplay d;
+		d.Load( 1, p(), 256 );
+		const struct { float fSongBeat; int iFrame; } cases[] = {
+			{ 0.25f, 0 }, { 0.75f, 1 }, { 1.25f, 2 }, { 1.75f, 3 }, { 2.25f, 0 }, { 3.25f, 2 }, { -0.25f, 3 } };
+		for( const auto &c: cases )
+		{
+			m_pGS->m_fSongBeat = c.fSongBeat;
+			auto *pTail = dynamic_cast<Sprite *>( d.GetHoldActor( NotePart_HoldTail, hold, inactive, 4 ) );
+			ASSERT_NE( pTail, nullptr );
+			EXPECT_EQ( pTail->GetState(), c.iFrame ) << c.fSongBeat;
+		}
+	}
+	NOTESKIN->SetCurrentNoteSkin( "" );
+	m_pGS->m_fSongBeat = 0;
+}
+
+// Reverse without "FlipHeadAndTailWhenReverse": the head sits at the top
+// end (the hold's last beat) and the bottom cap still caps the bottom end.
+TEST_F( FixtureSkinTest, ReverseWithoutFlipKeepsHeadOnTop )
+{
+	Skin( "noflip", "FlipHeadAndTailWhenReverse=0\n", { { "Left hold head inactive.png", 24 } } );
+	ps().m_BeatToNoteSkin.clear();
+	ps().m_BeatToNoteSkin[-1000] = "noflip";
+	Hold( 0, 1, 5 );
+	MakeField();
+	Mods( "reverse" );
+	Frame();
+	EXPECT_NEAR( QuadWidthAt( 224, 48 ), 24, 1e-3 ) << "the head at the top end";
+	EXPECT_NEAR( QuadWidthAt( 224, 304 ), 64, 1e-3 ) << "the tail at the bottom end";
+	const auto strips = Kind( RageDisplay_Recording::DRAW_QUAD_STRIP );
+	ASSERT_EQ( strips.size(), 2u );
+	// The cap first, below the body's bottom end.
+	EXPECT_FALSE( strips[0]->state.bTextureWrapping );
+	EXPECT_NEAR( strips[0]->aScreen.front().y, 304, 1e-3f );
+	EXPECT_GT( strips[0]->aScreen.back().y, 304 );
+	EXPECT_TRUE( strips[1]->state.bTextureWrapping );
+	EXPECT_NEAR( strips[1]->aScreen.front().y, 48, 1e-3f );
+	EXPECT_NEAR( strips[1]->aScreen.back().y, 304, 1e-3f );
 }

@@ -121,6 +121,6 @@ TEST_F( Music, RequestLogSeesEveryRequest )
 	pSound->PlayOnceFromAnnouncer( "title menu game name" );
 	SetGameSoundRequestLog( nullptr );
 	pSound->StopMusic();
-	EXPECT_EQ( s_asLog, ( std::vector<std::string>{ "PlayMusic a.ogg", "StopMusic", "PlayOnce b.wav", "PlayOnceFromDir Dir/",
+	EXPECT_EQ( s_asLog, ( std::vector<std::string>{ "PlayMusic a.ogg start 0.000 length -1.000 loop 0 fade 0.000 align 1", "StopMusic", "PlayOnce b.wav", "PlayOnceFromDir Dir/",
 		"PlayOnceFromAnnouncer title menu game name" } ) );
 }

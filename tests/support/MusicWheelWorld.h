@@ -137,10 +137,11 @@ struct MusicWheelWorld
 		STATSMAN = &m_Stats;
 		PROFILEMAN = &m_Profiles;
 		FILEMAN = new RageFileManager( "wheelworld" );
-		for( const char *sz: { "/Songs", "/Courses", "/Cache", "/Save", "/Themes/wheelworld" } )
-			FILEMAN->Mount( "mem", "", sz );
-		// Read-only: the test theme is written to memory, never into the tree.
+		// The shipped themes read-only, the test theme in memory above them:
+		// nothing is written into the tree.
 		FILEMAN->Mount( "dirro", TREVALION_SOURCE_DIR "/Themes", "/Themes", true );
+		for( const char *sz: { "/Songs", "/Courses", "/Cache", "/Save", "/Themes" } )
+			FILEMAN->Mount( "mem", "", sz );
 		writeLibrary();
 		m_Display.SetCountOnly( true );
 		DISPLAY = &m_Display;

@@ -1,6 +1,7 @@
 // gametool: the score keepers and the CPU player's draws from a shell.
 
 #include "CoreTool.h"
+#include "JudgmentLetters.h"
 #include "core/global.h"
 #include "charts/NoteData.h"
 #include "charts/Steps.h"
@@ -23,37 +24,6 @@ namespace
 {
 const char *const SCORE_USAGE = "score [--5th] [--meter M] [--stages S] [--course] [--marvelous-timing 0|1] [--failed-earlier] SONG...   "
 	"SONG: letters M P G g b x (taps), O/N (hold OK/NG), R/r (roll OK/NG); per step the pay, iScore, iCurMaxScore, point bonus, combo, dance points";
-
-TapNoteScore Letter( char c )
-{
-	switch( c )
-	{
-	case 'M': case 'O': case 'N': case 'R': case 'r': return TNS_MARVELOUS;
-	case 'P': return TNS_PERFECT;
-	case 'G': return TNS_GREAT;
-	case 'g': return TNS_GOOD;
-	case 'b': return TNS_BOO;
-	case 'x': return TNS_MISS;
-	default: return TNS_INVALID;
-	}
-}
-
-NoteData LettersToNoteData( const std::string &s )
-{
-	NoteData nd;
-	nd.SetNumTracks( 4 );
-	for( size_t i = 0; i < s.size(); ++i )
-	{
-		const int iRow = (int) i * 48;
-		if( s[i] == 'O' || s[i] == 'N' )
-			nd.AddHoldNote( 0, iRow, iRow + 24, TAP_ORIGINAL_HOLD_HEAD );
-		else if( s[i] == 'R' || s[i] == 'r' )
-			nd.AddHoldNote( 0, iRow, iRow + 24, TAP_ORIGINAL_ROLL_HEAD );
-		else
-			nd.SetTapNote( 0, iRow, TAP_ORIGINAL_TAP );
-	}
-	return nd;
-}
 
 int Score( const std::vector<std::string> &args )
 {
@@ -109,7 +79,7 @@ int Score( const std::vector<std::string> &args )
 			apSteps.emplace_back( new Steps );
 			apSteps.back()->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
 			apSteps.back()->SetMeter( iMeter );
-			apSteps.back()->SetNoteData( LettersToNoteData( s ) );
+			apSteps.back()->SetNoteData( JudgmentLettersToNoteData( s ) );
 			vSongs.push_back( apSongs.back().get() );
 			vSteps.push_back( apSteps.back().get() );
 		}
@@ -119,15 +89,15 @@ int Score( const std::vector<std::string> &args )
 		sk.Load( vSongs, vSteps, std::vector<AttackArray>( vSongs.size() ) );
 		for( size_t s = 0; s < asSongs.size(); ++s )
 		{
-			const NoteData nd = LettersToNoteData( asSongs[s] );
+			const NoteData nd = JudgmentLettersToNoteData( asSongs[s] );
 			sk.OnNextSong( (int) s, vSteps[s], &nd );
 			printf( "song %d: steps %d, iMaxScore %d\n", (int) s + 1, sk.GetStepsInSong(), pss.iMaxScore );
 			for( size_t i = 0; i < asSongs[s].size(); ++i )
 			{
 				const char c = asSongs[s][i];
 				const int iBefore = pss.iScore;
-				pss.iCurMissCombo = Letter( c ) == TNS_MISS ? pss.iCurMissCombo + 1 : 0;
-				sk.HandleTapRowScore( Letter( c ), 1, (int) i * 48 );
+				pss.iCurMissCombo = JudgmentLetter( c ) == TNS_MISS ? pss.iCurMissCombo + 1 : 0;
+				sk.HandleTapRowScore( JudgmentLetter( c ), 1, (int) i * 48 );
 				if( c == 'O' || c == 'R' )
 					sk.HandleHoldScore( HNS_OK, TNS_MARVELOUS, (int) i * 48 );
 				else if( c == 'N' || c == 'r' )
@@ -184,7 +154,7 @@ int Rave( const std::vector<std::string> &args )
 			if( c == 'H' )
 				sk.HandleTapScore( TNS_HIT_MINE );
 			else
-				sk.HandleTapRowScore( Letter( c ), 1, 0 );
+				sk.HandleTapRowScore( JudgmentLetter( c ), 1, 0 );
 			printf( "%c meter %.6f", c, ps.m_fSuperMeter );
 			if( !them.m_ActiveAttacks.empty() && them.m_ActiveAttacks.size() != iAttacksBefore )
 				printf( " attack \"%s\" level %d", them.m_ActiveAttacks.back().sModifiers.c_str(), them.m_ActiveAttacks.back().level );

@@ -1,12 +1,15 @@
 // menutool: a menu screen of the engine started headless, fed menu input
-// frame by frame; prints the screens entered, system messages and the texts
-// the screen shows. With --png-at the engine draws by OpenGL in a window
-// and the named frames are written as pictures.
+// frame by frame; prints the screens entered, system messages, what was
+// asked of the sound manager, the music selection's state as it changes and
+// the texts the screen shows. With --png-at the engine draws by OpenGL in a
+// window and the named frames are written as pictures.
 
 #include "CoreTool.h"
+#include "SelectMusicReport.h"
 #include "ToolHost.h"
 #include "core/global.h"
 #include "actors/BitmapText.h"
+#include "core/RageTimer.h"
 #include "display/RageDisplay.h"
 #include "display/RageSurface.h"
 #include "display/RageSurface_Save_PNG.h"
@@ -22,6 +25,15 @@
 #include "core/RandomGenerator.h"
 #include "menus/ScreenJukebox.h"
 #include "core/RageLog.h"
+#include "JudgmentLetters.h"
+#include "charts/Game.h"
+#include "charts/Steps.h"
+#include "gamestate/ScoreKeeperMAX2.h"
+#include "gamestate/StatsManager.h"
+#include "results/ScreenEvaluation.h"
+#include "songs/Song.h"
+#include "sound/GameSoundRequestLog.h"
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -29,9 +41,20 @@
 
 namespace
 {
-const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--pref K=V ...] [--metric G::K=V ...] [--seed N] [--style NAME]   "
-	"the screens entered, system messages and shown texts, frame by frame at 1/60 s; --seed seeds the random "
-	"numbers, --style joins player 1 in that style of the current game first";
+const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--style NAME] [--pref K=V ...] [--metric G::K=V ...] [--stage \"meter=7 M M M\" ...] [--seed N]   "
+	"the screens entered, system messages, sound requests, the music selection's state and shown texts, frame by frame at 1/60 s, then the stages' results; "
+	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given); --seed seeds the random numbers";
+
+int g_iFrame = 0;
+// The program clock and the actors' clock follow the frames, so delays and
+// timers run as they would at 60 frames a second however fast the tool goes.
+int64_t g_iClockUS = 0;
+float g_fActorClock = 0;
+
+void PrintSoundRequest( const CStdString &sRequest )
+{
+	printf( "%d: sound %s\n", g_iFrame, sRequest.c_str() );
+}
 
 struct Press
 {
@@ -74,6 +97,95 @@ bool ParseShot( const std::string &s, Shot &out )
 	out.iFrame = (int) strtol( s.c_str(), &pEnd, 10 );
 	out.sPath = s.substr( iColon + 1 );
 	return pEnd == s.c_str() + iColon && out.iFrame >= 0;
+}
+
+// The stages of --stage, played by P1 in the single style: each is fed
+// judgment by judgment through the score keeper; the last is the current
+// stage, the others are the game's played stages.
+struct Stage
+{
+	int iMeter = 5;
+	std::string sLetters;
+};
+
+bool ParseStage( const std::string &s, Stage &out )
+{
+	std::istringstream in( s );
+	std::string sWord;
+	while( in >> sWord )
+	{
+		if( sWord.rfind( "meter=", 0 ) == 0 )
+			out.iMeter = atoi( sWord.c_str() + 6 );
+		else if( sWord.find_first_not_of( "MPGgbxONRr" ) == std::string::npos )
+			out.sLetters += sWord;
+		else
+			return false;
+	}
+	return !out.sLetters.empty();
+}
+
+void PlayStages( const std::vector<Stage> &aStages, std::vector<std::unique_ptr<Song>> &apSongs, std::vector<std::unique_ptr<Steps>> &apSteps )
+{
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	for( size_t i = 0; i < aStages.size(); ++i )
+	{
+		apSongs.emplace_back( new Song );
+		apSongs.back()->m_fMusicLengthSeconds = apSongs.back()->m_fStepsLengthSeconds = 60;
+		apSteps.emplace_back( new Steps );
+		Steps *pSteps = apSteps.back().get();
+		pSteps->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		pSteps->SetMeter( aStages[i].iMeter );
+		pSteps->SetDifficulty( DIFFICULTY_MEDIUM );
+		const NoteData nd = JudgmentLettersToNoteData( aStages[i].sLetters );
+		pSteps->SetNoteData( nd );
+		StageStats &ss = STATSMAN->m_CurStageStats;
+		ss.Reset();
+		ss.playMode = GAMESTATE->m_PlayMode;
+		ss.pStyle = GAMESTATE->GetCurrentStyle();
+		ss.StageType = 1;
+		ss.vpPlayedSongs.push_back( apSongs.back().get() );
+		ss.vpPossibleSongs.push_back( apSongs.back().get() );
+		PlayerStageStats &pss = ss.m_player[PLAYER_1];
+		pss.vpPlayedSteps.push_back( pSteps );
+		pss.vpPossibleSteps.push_back( pSteps );
+		pss.iSongsPlayed = pss.iSongsPassed = 1;
+		ScoreKeeperMAX2 sk( GAMESTATE->m_pPlayerState[PLAYER_1], &pss );
+		sk.Load( { apSongs.back().get() }, { pSteps }, std::vector<AttackArray>( 1 ) );
+		sk.OnNextSong( 0, pSteps, &nd );
+		const std::string &s = aStages[i].sLetters;
+		for( size_t r = 0; r < s.size(); ++r )
+		{
+			pss.iCurMissCombo = JudgmentLetter( s[r] ) == TNS_MISS ? pss.iCurMissCombo + 1 : 0;
+			sk.HandleTapRowScore( JudgmentLetter( s[r] ), 1, (int) r * 48 );
+			if( s[r] == 'O' || s[r] == 'R' )
+				sk.HandleHoldScore( HNS_OK, TNS_MARVELOUS, (int) r * 48 );
+			else if( s[r] == 'N' || s[r] == 'r' )
+				sk.HandleHoldScore( HNS_NG, TNS_MARVELOUS, (int) r * 48 );
+		}
+		if( i + 1 < aStages.size() )
+			STATSMAN->m_vPlayedStageStats.push_back( ss );
+	}
+}
+
+// What a results screen committed and handed out.
+void PrintResults()
+{
+	const ScreenEvaluation *pEval = dynamic_cast<const ScreenEvaluation *>( SCREENMAN->GetTopScreen() );
+	if( pEval == nullptr )
+		return;
+	for( int p = 0; p < NUM_PLAYERS; ++p )
+	{
+		const PlayerNumber pn = (PlayerNumber) p;
+		if( !GAMESTATE->IsPlayerEnabled( pn ) )
+			continue;
+		printf( "  P%d grade %s, record personal %d machine %d, name \"%s\", per-difficulty award %s, peak-combo award %s\n", p + 1,
+			GradeToString( pEval->GetHighScore( pn ).m_Grade ).c_str(), pEval->GetPersonalRecordIndex( pn ), pEval->GetMachineRecordIndex( pn ),
+			pEval->GetHighScore( pn ).m_sName.c_str(), PerDifficultyAwardToString( pEval->GetPerDifficultyAward( pn ) ).c_str(),
+			PeakComboAwardToString( pEval->GetPeakComboAward( pn ) ).c_str() );
+	}
 }
 
 // The frame as the screen manager draws it.
@@ -142,12 +254,12 @@ void PrintNewFlowLines( std::string &sLastSeen, int iFrame )
 
 int Run( const std::vector<std::string> &args )
 {
-	std::string sScreen;
+	std::string sScreen, sStyle;
 	int iFrames = 60;
 	std::vector<Press> aPresses;
 	std::vector<Shot> aShots;
 	int iSeed = -1;
-	std::string sStyle;
+	std::vector<Stage> aStages;
 	std::vector<std::string> asArgs = { "menutool", "--VideoRenderers=null", "--SoundDrivers=null", "--ConstantUpdateDeltaSeconds=0.016667" };
 	for( size_t i = 0; i < args.size(); ++i )
 	{
@@ -157,6 +269,7 @@ int Run( const std::vector<std::string> &args )
 		const std::string &v = args[++i];
 		Press p;
 		Shot shot;
+		Stage stage;
 		if( a == "--screen" )
 			sScreen = v;
 		else if( a == "--seed" )
@@ -171,6 +284,8 @@ int Run( const std::vector<std::string> &args )
 			asArgs.push_back( "--metric=" + v );
 		else if( a == "--input" && ParseInput( v, p ) )
 			aPresses.push_back( p );
+		else if( a == "--stage" && ParseStage( v, stage ) )
+			aStages.push_back( stage );
 		else if( a == "--png-at" && ParseShot( v, shot ) )
 			aShots.push_back( shot );
 		else
@@ -184,45 +299,51 @@ int Run( const std::vector<std::string> &args )
 		asArgs.push_back( "--AllowUnacceleratedRenderer=1" );
 	}
 
-	std::vector<char *> argv;
-	for( std::string &s: asArgs )
-		argv.push_back( &s[0] );
-	argv.push_back( nullptr );
 	ClearQuitRequest();
-	StartUpGame( (int) asArgs.size(), argv.data() );
+	StartUpGame( asArgs );
 
 	if( iSeed >= 0 )
 	{
 		srand( iSeed );
 		g_RandomNumberGenerator.SeedExact( iSeed );
 	}
+	if( sStyle.empty() && sScreen == "ScreenSelectMusic" && GAMESTATE->GetCurrentStyle() == nullptr )
+		sStyle = "single";
 	if( !sStyle.empty() )
 	{
 		const Style *pStyle = GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), sStyle );
 		if( pStyle == nullptr )
 		{
-			fprintf( stderr, "menutool: no style \"%s\" in this game\n", sStyle.c_str() );
+			fprintf( stderr, "no style \"%s\" in game \"%s\"\n", sStyle.c_str(), GAMESTATE->GetCurrentGame()->m_szName );
 			ShutdownGame();
 			return 1;
 		}
 		GAMESTATE->JoinPlayer( PLAYER_1 );
 		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
 		GAMESTATE->m_pCurStyle.Set( pStyle );
 	}
+	SetGameSoundRequestLog( PrintSoundRequest );
+	g_iClockUS = RageTimer::GetMicrosecondsSinceStart();
+	RageTimer::SetNowFn( [] { return g_iClockUS; } );
+	Actor::SetProgramTimeFn( [] { return g_fActorClock; } );
+
+	std::vector<std::unique_ptr<Song>> apSongs;
+	std::vector<std::unique_ptr<Steps>> apSteps;
+	if( !aStages.empty() )
+		PlayStages( aStages, apSongs, apSteps );
 
 	// Each try of the jukebox's song choice, as it happens: gameplay's set-up
 	// logs too much for the recent lines to keep them.
-	int iFrameNow = 0;
-	ScreenJukebox::SetChoiceLogFn( [&iFrameNow]( const CStdString &s ) { printf( "%d: jukebox %s\n", iFrameNow, s.c_str() ); } );
-
+	ScreenJukebox::SetChoiceLogFn( []( const CStdString &s ) { printf( "%d: jukebox %s\n", g_iFrame, s.c_str() ); } );
 	std::string sLastLogLine = RageLog::GetNumRecentLines() ? RageLog::GetRecentLine( RageLog::GetNumRecentLines() - 1 ) : "";
 	SCREENMAN->SetNewScreen( sScreen );
 	PrintNewFlowLines( sLastLogLine, 0 );
-	CStdString sTop, sMessage;
+	CStdString sTop, sMessage, sReport;
 	int iResult = 0;
 	for( int f = 0; f <= iFrames; ++f )
 	{
-		iFrameNow = f;
+		g_iFrame = f;
 		for( const Press &p: aPresses )
 		{
 			if( p.iFrame != f )
@@ -235,6 +356,8 @@ int Run( const std::vector<std::string> &args )
 			printf( "%d: input P%d %d\n", f, p.pn + 1, (int) p.mb );
 			SCREENMAN->Input( DeviceInput(), IET_FIRST_PRESS, gi, mi, StyleInput() );
 		}
+		g_iClockUS += 16667;
+		g_fActorClock += 1 / 60.0f;
 		SCREENMAN->Update( 1 / 60.0f );
 		PrintNewFlowLines( sLastLogLine, f );
 		for( const Shot &shot: aShots )
@@ -245,6 +368,10 @@ int Run( const std::vector<std::string> &args )
 		if( sNow != sTop )
 			printf( "%d: screen %s\n", f, sNow.c_str() );
 		sTop = sNow;
+		const CStdString sNowReport = SelectMusicReport( SCREENMAN->GetTopScreen() );
+		if( sNowReport != sReport && !sNowReport.empty() )
+			printf( "%d: %s\n", f, sNowReport.c_str() );
+		sReport = sNowReport;
 		if( SCREENMAN->GetCurrentSystemMessage() != sMessage )
 		{
 			sMessage = SCREENMAN->GetCurrentSystemMessage();
@@ -259,7 +386,11 @@ int Run( const std::vector<std::string> &args )
 	if( SCREENMAN->GetTopScreen() )
 		PrintTexts( SCREENMAN->GetTopScreen(), "  " );
 	ScreenJukebox::SetChoiceLogFn( nullptr );
+	SetGameSoundRequestLog( nullptr );
+	PrintResults();
 	ShutdownGame();
+	RageTimer::SetNowFn( nullptr );
+	Actor::SetProgramTimeFn( nullptr );
 	return iResult;
 }
 

@@ -1,0 +1,169 @@
+// The music selection over a library of 10 000 songs (100 groups of 100,
+// each with its own banner file), started on the null renderer: the wheel
+// moved one row a frame for 600 frames, then left to settle. Reports the
+// time of one frame while moving (the input that moves the wheel, the
+// screen's selection change and its pending-load step, and the rest of the
+// frame's update) and the textures loaded while moving and after settling.
+// Goals: under 1 ms a frame; no texture load until the wheel settles.
+// BENCH_SELECT_MUSIC_GROUPS sets the group count (100 songs each).
+#include "core/global.h"
+#include "charts/GameInput.h"
+#include "charts/GameManager.h"
+#include "actors/Sprite.h"
+#include "core/RageUtil.h"
+#include "display/RageTextureManager.h"
+#include "engine/EngineMain.h"
+#include "engine/QuitFlag.h"
+#include "engine/ScreenManager.h"
+#include "gamestate/GameState.h"
+#include "menus/ScreenSelectMusic.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct BigLibrary
+{
+	std::string m_sRoot;
+	BigLibrary()
+	{
+		char szTemplate[] = "/tmp/bench-select-music-XXXXXX";
+		m_sRoot = mkdtemp( szTemplate );
+		const std::string sDemo = TREVALION_SOURCE_DIR "/Songs/Trevalion Demos/Neon Stride/";
+		fs::copy_file( sDemo + "neon-stride.ogg", m_sRoot + "/m.ogg" );
+		fs::copy_file( sDemo + "neon-stride-bn.png", m_sRoot + "/bn.png" );
+		const char *sz = getenv( "BENCH_SELECT_MUSIC_GROUPS" );
+		const int iGroups = sz && atoi( sz ) > 0 ? atoi( sz ) : 100;
+		for( int g = 0; g < iGroups; ++g )
+			for( int i = 0; i < 100; ++i )
+			{
+				const std::string sDir = ssprintf( "%s/Songs/Big%03d/Song%03d", m_sRoot.c_str(), g, i );
+				fs::create_directories( sDir );
+				fs::create_hard_link( m_sRoot + "/m.ogg", sDir + "/m.ogg" );
+				fs::create_hard_link( m_sRoot + "/bn.png", sDir + "/bn.png" );
+				std::ofstream( sDir + "/s.jx" ) << ssprintf( "#TITLE:Big %d %d;\n#ARTIST:Band %d;\n#MUSIC:m.ogg;\n#BANNER:bn.png;\n"
+					"#BPMS:0=140;\n#NOTES:dance-single::Medium:5::\n1000\n0100\n0010\n0001\n;\n", g, i, i % 41 );
+			}
+		fs::create_directories( m_sRoot + "/home" );
+		setenv( "TREVALION_HOME", ( m_sRoot + "/home" ).c_str(), 1 );
+	}
+	~BigLibrary() { fs::remove_all( m_sRoot ); }
+};
+
+void Press( MenuButton mb, InputEventType type = IET_FIRST_PRESS )
+{
+	MenuInput mi;
+	mi.player = PLAYER_1;
+	mi.button = mb;
+	GameInput gi;
+	gi.controller = GAME_CONTROLLER_1;
+	SCREENMAN->Input( DeviceInput(), type, gi, mi, StyleInput() );
+}
+
+// Banner files of the library now held as textures (full images, as the
+// banner or the frame step loads them; the low-resolution copies of the
+// banner cache come from memory and are not counted here).
+int BannersLoaded( const std::vector<Song *> &vSongs )
+{
+	int n = 0;
+	for( const Song *p: vSongs )
+	{
+		if( p->GetBannerPath().empty() )
+			continue;
+		const RageTextureID id( p->GetBannerPath() );
+		n += TEXTUREMAN->IsTextureRegistered( id ) || TEXTUREMAN->IsTextureRegistered( Sprite::SongBannerTexture( id ) );
+	}
+	return n;
+}
+
+void BM_WheelOneRowAFrame( benchmark::State &state )
+{
+	BigLibrary lib;
+	std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--LogToDisk=0",
+		"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + lib.m_sRoot };
+	ClearQuitRequest();
+	StartUpGame( asArgs );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	SCREENMAN->SetNewScreen( "ScreenSelectMusic" );
+	for( int f = 0; f < 120; ++f )
+		SCREENMAN->Update( 1 / 60.0f );
+	ScreenSelectMusic *pScreen = dynamic_cast<ScreenSelectMusic *>( SCREENMAN->GetTopScreen() );
+	if( pScreen == nullptr )
+	{
+		state.SkipWithError( "no music selection screen" );
+		ShutdownGame();
+		return;
+	}
+	// Open a big group so that the rows passed are songs with banners.
+	while( pScreen->GetWheel().GetSelectedType() != TYPE_SECTION )
+	{
+		Press( MENU_BUTTON_RIGHT );
+		for( int f = 0; f < 20; ++f )
+			SCREENMAN->Update( 1 / 60.0f );
+	}
+	Press( MENU_BUTTON_START );
+	for( int f = 0; f < 60; ++f )
+		SCREENMAN->Update( 1 / 60.0f );
+
+	const std::vector<Song *> vSongs = SONGMAN->GetAllSongs();
+	const int iFrames = 600;
+	std::vector<double> vUs;
+	std::set<const Song *> setPassed;
+	int iTexturesMoving = 0, iBannersMoving = 0, iTexturesSettled = 0, iBannersSettled = 0;
+	for( auto _: state )
+	{
+		vUs.clear();
+		const int iTexturesBefore = TEXTUREMAN->GetNumTextures(), iBannersBefore = BannersLoaded( vSongs );
+		for( int f = 0; f < iFrames; ++f )
+		{
+			const auto start = std::chrono::steady_clock::now();
+			Press( MENU_BUTTON_RIGHT );
+			Press( MENU_BUTTON_RIGHT, IET_RELEASE );
+			SCREENMAN->Update( 1 / 60.0f );
+			vUs.push_back( std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - start ).count() );
+			setPassed.insert( GAMESTATE->m_pCurSong.Get() );
+		}
+		iTexturesMoving = TEXTUREMAN->GetNumTextures() - iTexturesBefore;
+		iBannersMoving = BannersLoaded( vSongs ) - iBannersBefore;
+		state.PauseTiming();
+		for( int f = 0; f < 300; ++f )
+			SCREENMAN->Update( 1 / 60.0f );
+		iTexturesSettled = TEXTUREMAN->GetNumTextures() - iTexturesBefore - iTexturesMoving;
+		iBannersSettled = BannersLoaded( vSongs ) - iBannersBefore - iBannersMoving;
+		state.ResumeTiming();
+	}
+	std::sort( vUs.begin(), vUs.end() );
+	double fSum = 0;
+	for( double f: vUs )
+		fSum += f;
+	state.counters["songs"] = (double) vSongs.size();
+	state.counters["rows_passed"] = (double) setPassed.size();
+	state.counters["frame_us_mean"] = fSum / vUs.size();
+	state.counters["frame_us_p99"] = vUs[vUs.size() * 99 / 100];
+	state.counters["frame_us_max"] = vUs.back();
+	state.counters["textures_loaded_moving"] = iTexturesMoving;
+	state.counters["banners_loaded_moving"] = iBannersMoving;
+	state.counters["textures_loaded_settled"] = iTexturesSettled;
+	state.counters["banners_loaded_settled"] = iBannersSettled;
+	// After settling: nothing left pending, the wheel at rest.
+	state.counters["pending_banner_after"] = ScreenSelectMusic::Pending().bBanner;
+	state.counters["wheel_settled_after"] = pScreen->GetWheel().IsSettled();
+	ShutdownGame();
+}
+BENCHMARK( BM_WheelOneRowAFrame )->Unit( benchmark::kMillisecond )->Iterations( 1 );
+}

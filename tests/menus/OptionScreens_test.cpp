@@ -1,0 +1,288 @@
+#include "core/global.h"
+#include "MenuScreenHarness.h"
+#include "config/PrefsManager.h"
+#include "menus/ConfOptionTable.h"
+#include "menus/ScreenOptionsMaster.h"
+#include "menus/ScreenPlayerOptions.h"
+#include "menus/ScreenProfileOptions.h"
+#include "gamestate/ProfileManager.h"
+#include "engine/ScreenPrompt.h"
+#include "engine/ScreenTextEntry.h"
+#include <memory>
+
+// The metric-built option screens on the default theme, through the menu
+// harness: flags, what leaving writes and sets off, and the local profiles.
+namespace
+{
+std::vector<std::string> &Calls()
+{
+	static std::vector<std::string> v;
+	return v;
+}
+
+std::vector<std::string> Master( const std::string &sLines, const std::string &sFlags = "", const std::string &sNext = "ScreenHarnessIdle" )
+{
+	std::vector<std::string> v = { "ScreenOM::Class=ScreenOptionsMaster", "ScreenOM::Fallback=ScreenOptions", "ScreenOM::OptionMenuFlags=" + sFlags,
+		"ScreenOM::NextScreen=" + sNext, "ScreenOM::PrevScreen=ScreenHarnessIdle" };
+	std::vector<CStdString> asLines;
+	split( sLines, "|", asLines );
+	std::string sNames;
+	for( unsigned i = 0; i < asLines.size(); ++i )
+	{
+		sNames += ( i ? "," : "" ) + std::to_string( i + 1 );
+		v.push_back( "ScreenOM::Line" + std::to_string( i + 1 ) + "=" + asLines[i] );
+	}
+	v.push_back( "ScreenOM::LineNames=" + sNames );
+	return v;
+}
+
+struct OptionScreens: testing::Test
+{
+	std::unique_ptr<MenuHarness> h;
+	~OptionScreens() override { h.reset(); }
+	void Start( const std::vector<std::string> &asMetrics, std::vector<PlayerNumber> vpns = { PLAYER_1 }, const std::string &sScreen = "ScreenOM" )
+	{
+		h.reset();
+		h.reset( new MenuHarness( asMetrics, { "DelayedBack=0" } ) );
+		for( PlayerNumber pn: vpns )
+			GAMESTATE->JoinPlayer( pn );
+		GAMESTATE->m_MasterPlayerNumber = vpns[0];
+		Calls().clear();
+		OptionsEffects &fx = OPTIONSEFFECTS();
+		fx.ApplyGraphicOptions = [] { Calls().push_back( "ApplyGraphicOptions" ); };
+		fx.RunLuaScripts = [] { Calls().push_back( "RunLuaScripts" ); };
+		fx.ThemeChanged = [] { Calls().push_back( "ThemeChanged" ); };
+		fx.RestartGameType = [] { Calls().push_back( "RestartGameType" ); };
+		fx.SetMixVolume = []( float f ) { Calls().push_back( ssprintf( "SetMixVolume %.2f", f ) ); };
+		fx.RegenerateAutogenSteps = [] { Calls().push_back( "RegenerateAutogenSteps" ); };
+		h->Show( sScreen, 90, false );
+		Calls().clear();
+	}
+	ScreenOptionsMaster *Screen() { return h->TopAs<ScreenOptionsMaster>(); }
+	void Press( MenuButton mb, PlayerNumber pn = PLAYER_1 ) { h->Press( pn, mb ); h->Frames( 2 ); }
+	// Down to the exit row and Start, then the out transition.
+	void Leave( PlayerNumber pn = PLAYER_1, int iFrames = 240 )
+	{
+		ScreenOptions *p = h->TopAs<ScreenOptions>();
+		while( p && p->GetCurrentRow( pn ) < p->GetNumRows() - 1 )
+			Press( MENU_BUTTON_DOWN, pn );
+		Press( MENU_BUTTON_START, pn );
+		h->Frames( iFrames );
+	}
+};
+}
+
+TEST( OptionScreensDeathTest, BadMetricsAreFatal )
+{
+	testing::FLAGS_gtest_death_test_style = "threadsafe";
+	struct { std::vector<std::string> asMetrics; const char *szMessage; } aCases[] = {
+		{ { "ScreenOM::Class=ScreenOptionsMaster", "ScreenOM::Fallback=ScreenOptions", "ScreenOM::LineNames=" }, "ScreenOM::LineNames is empty." },
+		{ Master( "conf,Windowed|list,A;list,B" ), "Parse error in ScreenOM::Line2" },
+		{ Master( "nosuch" ), "Invalid OptionRowHandler 'nosuch' in ScreenOM::Line0" },
+		{ Master( "conf,Windowed", "x" ), "Unknown flag \"x\"" },
+	};
+	for( const auto &c: aCases )
+		EXPECT_DEATH( {
+			MenuHarness hh( c.asMetrics );
+			hh.Show( "ScreenOM" );
+		}, c.szMessage );
+}
+
+TEST_F( OptionScreens, FlagsSetTheModes )
+{
+	Start( Master( "conf,Windowed", "Together;forceallplayers" ), { PLAYER_1 } );
+	ASSERT_NE( Screen(), nullptr );
+	EXPECT_EQ( Screen()->GetCursorMode(), ScreenOptions::Together );
+	EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
+	EXPECT_EQ( GAMESTATE->m_MasterPlayerNumber, PLAYER_1 );
+}
+
+TEST_F( OptionScreens, ChangedRowIsSavedOnLeaving )
+{
+	Start( Master( "conf,RandomBackgrounds|conf,Windowed" ) );
+	PREFSMAN->m_iNumBackgrounds.Set( 10 );
+	{
+		LogCapture log;
+		Leave();
+		EXPECT_FALSE( log.Has( "ROW_CONFIG used; saving ..." ) ) << "nothing changed";
+		EXPECT_EQ( h->Top(), "ScreenHarnessIdle" );
+	}
+
+	Start( Master( "conf,RandomBackgrounds|conf,Windowed" ) );
+	Press( MENU_BUTTON_RIGHT );
+	LogCapture log2;
+	Leave();
+	EXPECT_TRUE( log2.Has( "ROW_CONFIG used; saving ..." ) );
+	EXPECT_NE( h->Home().ReadFile( "Data/Trevalion.ini" ).find( "NumBackgrounds=" + std::to_string( PREFSMAN->m_iNumBackgrounds.Get() ) ), std::string::npos );
+	EXPECT_NE( h->Home().ReadFile( "Data/GamePrefs.ini" ).find( "DefaultModifiers" ), std::string::npos );
+	EXPECT_TRUE( Calls().empty() );
+}
+
+TEST_F( OptionScreens, EffectsOfTheChangedRows )
+{
+	struct { const char *szLine; std::vector<std::string> vsCalls; } aCases[] = {
+		{ "conf,Windowed", { "ApplyGraphicOptions" } },
+		{ "conf,AspectRatio", { "RunLuaScripts", "ThemeChanged", "ApplyGraphicOptions" } },
+		{ "conf,SoundVolumeAttract", { "SetMixVolume 0.50" } },
+		{ "conf,AutogenSteps", { "RegenerateAutogenSteps" } },
+	};
+	for( const auto &c: aCases )
+	{
+		Start( Master( c.szLine ), { PLAYER_1 } );
+		PREFSMAN->m_fSoundVolume.Set( 0.5f );
+		Press( MENU_BUTTON_RIGHT );
+		Leave();
+		EXPECT_EQ( Calls(), c.vsCalls ) << c.szLine;
+		EXPECT_EQ( h->Top(), "ScreenHarnessIdle" ) << c.szLine;
+	}
+}
+
+// Only the first human's choices count in Together mode; with player 2
+// alone, that is player 2.
+TEST_F( OptionScreens, TogetherExportsTheFirstHuman )
+{
+	Start( Master( "conf,RandomBackgrounds", "together" ), { PLAYER_2 } );
+	PREFSMAN->m_iNumBackgrounds.Set( 10 );
+	Press( MENU_BUTTON_RIGHT, PLAYER_2 );
+	Leave( PLAYER_2 );
+	EXPECT_EQ( PREFSMAN->m_iNumBackgrounds.Get(), 15 );
+}
+
+TEST_F( OptionScreens, NoNextScreenStaysOnStart )
+{
+	Start( Master( "conf,Windowed", "", "" ) );
+	Leave();
+	ASSERT_NE( Screen(), nullptr );
+	EXPECT_EQ( h->Top(), "ScreenOM" );
+}
+
+TEST_F( OptionScreens, Profiles )
+{
+	Start( { "ScreenProfileOptions::Class=ScreenProfileOptions" }, { PLAYER_1 }, "ScreenProfileOptions" );
+	CStdString sWhy;
+	EXPECT_FALSE( ScreenProfileOptions::ValidateName( "   ", sWhy ) );
+	EXPECT_TRUE( ScreenProfileOptions::ValidateName( "Ann", sWhy ) );
+	ASSERT_TRUE( PROFILEMAN->CreateLocalProfile( "Bob" ) );
+	std::vector<CStdString> vsIDs;
+	PROFILEMAN->GetLocalProfileIDs( vsIDs );
+	ASSERT_EQ( vsIDs, std::vector<CStdString>{ "00000000" } );
+	PREFSMAN->m_sDefaultLocalProfileIDP1.Set( "00000007" );
+	h->Show( "ScreenProfileOptions", 90, false );
+	ScreenOptions *p = h->TopAs<ScreenOptions>();
+	ASSERT_NE( p, nullptr );
+	EXPECT_EQ( p->GetRow( 0 ).GetSharedFirstSelection( true ), 0 ) << "a missing ID reads as -NONE-";
+	EXPECT_EQ( p->GetRow( 0 ).GetRowDef().choices, ( std::vector<CStdString>{ "-NONE-", "Bob" } ) );
+	Press( MENU_BUTTON_RIGHT );
+	EXPECT_EQ( p->GetRow( 0 ).GetSharedFirstSelection( true ), 1 );
+	Leave();
+	EXPECT_EQ( h->Top(), "ScreenOptionsMenu" );
+	EXPECT_EQ( PREFSMAN->m_sDefaultLocalProfileIDP1.Get(), "00000000" );
+	EXPECT_NE( h->Home().ReadFile( "Data/Trevalion.ini" ).find( "DefaultLocalProfileIDP1=00000000" ), std::string::npos );
+}
+
+// The default theme's option screens build, and their conf lines hold the 80
+// rows between them.
+TEST_F( OptionScreens, DefaultThemeScreens )
+{
+	Start( {}, { PLAYER_1 }, "ScreenOptionsMenu" );
+	ASSERT_NE( Screen(), nullptr );
+	EXPECT_EQ( Screen()->GetRow( 0 ).GetRowDef().choices.size(), 6u );
+	int iConfRows = 0;
+	for( const char *sz: { "ScreenGameOptions", "ScreenMachineOptions", "ScreenGraphicOptions", "ScreenSoundOptions", "ScreenAppearanceOptions" } )
+	{
+		h->Show( sz, 30, false );
+		ASSERT_NE( Screen(), nullptr ) << sz;
+		iConfRows += Screen()->GetNumRows() - 1;
+	}
+	EXPECT_EQ( iConfRows, 80 );
+
+	// Start on "Machine" goes there, not to NextScreen.
+	h->Show( "ScreenOptionsMenu", 60, false );
+	Press( MENU_BUTTON_RIGHT );
+	Press( MENU_BUTTON_START );
+	h->Frames( 240 );
+	EXPECT_EQ( h->Top(), "ScreenMachineOptions" );
+}
+
+TEST_F( OptionScreens, PlayerOptionsShowSongOptions )
+{
+	struct { int iShow; bool bStartWhileLeaving; const char *szNext; } aCases[] = {
+		{ 0, true, "ScreenGameplay" }, { 1, false, "ScreenSongOptions" }, { -1, false, "ScreenGameplay" }, { -1, true, "ScreenSongOptions" },
+	};
+	for( const auto &c: aCases )
+	{
+		Start( { "ScreenGameplay::Class=ScreenRecording", "ScreenSongOptions::Class=ScreenRecording" }, { PLAYER_1 }, "ScreenHarnessIdle" );
+		PREFSMAN->m_iShowSongOptions.Set( c.iShow );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		h->Show( "ScreenPlayerOptions", 90, false );
+		ScreenPlayerOptions *p = h->TopAs<ScreenPlayerOptions>();
+		ASSERT_NE( p, nullptr );
+		EXPECT_EQ( p->GetAskMode(), c.iShow == -1 );
+		Press( MENU_BUTTON_START );
+		EXPECT_EQ( p->GetGoToSongOptions(), c.iShow == 1 ) << "a Start before leaving selects nothing";
+		Leave( PLAYER_1, 10 );
+		ASSERT_EQ( h->TopAs<ScreenPlayerOptions>(), p ) << "leaving takes the out transition";
+		if( c.bStartWhileLeaving )
+		{
+			Press( MENU_BUTTON_START );
+			EXPECT_EQ( p->GetGoToSongOptions(), c.iShow != 0 );
+			Press( MENU_BUTTON_START );
+			EXPECT_EQ( p->GetGoToSongOptions(), c.iShow != 0 ) << "more presses change nothing";
+		}
+		h->Frames( 400 );
+		EXPECT_EQ( h->Top(), c.szNext ) << "ShowSongOptions " << c.iShow;
+	}
+}
+
+// With player 2 alone, player 2's row and focus pick the screen.
+TEST_F( OptionScreens, SecondPlayerAlonePicksTheScreen )
+{
+	std::vector<std::string> v = Master( "list,OptionsMenu", "", "" );
+	v.push_back( "ScreenOM::ShowExitRow=0" );
+	v.push_back( "ScreenMachineOptions::Class=ScreenRecording" );
+	Start( v, { PLAYER_2 } );
+	Press( MENU_BUTTON_RIGHT, PLAYER_2 );
+	Press( MENU_BUTTON_START, PLAYER_2 );
+	h->Frames( 240 );
+	EXPECT_EQ( h->Top(), "ScreenMachineOptions" );
+}
+
+// Create, rename and delete answered as the text entry and prompt would.
+TEST_F( OptionScreens, ProfileChanges )
+{
+	Start( {}, { PLAYER_1 }, "ScreenProfileOptions" );
+	auto Answer = [this]( const char *szMessage, const char *szAnswer, bool bCancelled ) {
+		ScreenTextEntry::s_sLastAnswer = szAnswer;
+		ScreenTextEntry::s_bCancelledLast = bCancelled;
+		SCREENMAN->GetTopScreen()->HandleScreenMessage( ScreenMessageHelpers::ToScreenMessage( szMessage ) );
+		h->Frames( 30 );
+	};
+	auto Names = [] { std::vector<CStdString> v; PROFILEMAN->GetLocalProfileDisplayNames( v ); return v; };
+	Answer( "SM_DoneCreating", "Bob", true );
+	Answer( "SM_DoneCreating", "   ", false );
+	EXPECT_TRUE( Names().empty() ) << "cancelled and blank create nothing";
+	Answer( "SM_DoneCreating", "Bob", false );
+	EXPECT_EQ( Names(), std::vector<CStdString>{ "Bob" } );
+	std::vector<CStdString> vsIDs;
+	PROFILEMAN->GetLocalProfileIDs( vsIDs );
+	EXPECT_EQ( vsIDs, std::vector<CStdString>{ "00000000" } );
+	ScreenOptions *p = h->TopAs<ScreenOptions>();
+	ASSERT_NE( p, nullptr );
+	EXPECT_EQ( p->GetRow( ScreenProfileOptions::PO_RENAME ).GetRowDef().choices.size(), 2u ) << "reloaded with the new list";
+
+	p->GetRow( ScreenProfileOptions::PO_RENAME ).SelectOnlyShared( 1 );
+	Answer( "SM_DoneRenaming", "", false );
+	EXPECT_EQ( Names(), std::vector<CStdString>{ "Bob" } ) << "an empty name is refused";
+	Answer( "SM_DoneRenaming", "Ann", false );
+	EXPECT_EQ( Names(), std::vector<CStdString>{ "Ann" } );
+
+	p = h->TopAs<ScreenOptions>();
+	p->GetRow( ScreenProfileOptions::PO_DELETE ).SelectOnlyShared( 1 );
+	ScreenPrompt::s_LastAnswer = ANSWER_NO;
+	SCREENMAN->GetTopScreen()->HandleScreenMessage( ScreenMessageHelpers::ToScreenMessage( "SM_DoneDeleting" ) );
+	EXPECT_EQ( Names().size(), 1u );
+	ScreenPrompt::s_LastAnswer = ANSWER_YES;
+	SCREENMAN->GetTopScreen()->HandleScreenMessage( ScreenMessageHelpers::ToScreenMessage( "SM_DoneDeleting" ) );
+	h->Frames( 30 );
+	EXPECT_TRUE( Names().empty() );
+}
