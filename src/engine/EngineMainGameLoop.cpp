@@ -30,6 +30,7 @@
 #include "arch/ArchHooks/ArchHooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -233,8 +234,23 @@ void CheckGameLoopTimerSkips( float fDeltaTime )
 			iThisFPS, fExpectedTime, fDeltaTime, fDifference );
 }
 
+namespace
+{
+// Under a constant update delta the program clock follows the frames as
+// well, so delays measured by the clock, menu timers and the null sound
+// driver's position come out the same on every run however fast it goes.
+std::atomic<int64_t> g_iFrameClockUS{ 0 };
+int64_t FrameClock() { return g_iFrameClockUS.load(); }
+}
+
 void GameLoop()
 {
+	const bool bFrameClock = PREFSMAN->m_fConstantUpdateDeltaSeconds > 0;
+	if( bFrameClock )
+	{
+		g_iFrameClockUS = RageTimer::GetMicrosecondsSinceStart();
+		RageTimer::SetNowFn( FrameClock );
+	}
 	RageTimer timer;
 	g_iFrame = 0;
 	while( !IsQuitRequested() )
@@ -270,6 +286,8 @@ void GameLoop()
 			fDeltaTime *= bShift ? 10 : 4;
 		else if( bBackquote )
 			fDeltaTime *= bShift ? 0.1f : 0.25f;
+		if( bFrameClock )
+			g_iFrameClockUS += int64_t( fDeltaTime * 1e6 + 0.5 );
 
 		if( DISPLAY )
 			DISPLAY->Update( fDeltaTime );
@@ -294,6 +312,8 @@ void GameLoop()
 		if( !g_bHasFocus )
 			usleep( 10000 );
 	}
+	if( bFrameClock )
+		RageTimer::SetNowFn( nullptr );
 	GAMESTATE->EndGame();
 }
 

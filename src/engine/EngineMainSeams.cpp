@@ -22,6 +22,7 @@
 #include "gameplay/OnlineHooks.h"
 #include "gamestate/GameState.h"
 #include "gamestate/GameStateServices.h"
+#include "gamestate/PlayerState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/ScoreKeeperServices.h"
 #include "gamestate/Profile.h"
@@ -222,6 +223,23 @@ void ConnectEngineSeams()
 	ih.IsSideJoined = []( PlayerNumber pn ) { return GAMESTATE && GAMESTATE->m_bSideIsJoined[pn]; };
 	ih.PlayersCanJoin = [] { return GAMESTATE && GAMESTATE->PlayersCanJoin(); };
 	ih.GetCoinsNeededToJoin = [] { return GAMESTATE ? GAMESTATE->GetCoinsNeededToJoin() : 0; };
+	// Option codes change the player's own options.
+	ih.GetPlayerOptions = []( PlayerNumber pn, CodePlayerOptions &po ) {
+		if( GAMESTATE == nullptr || pn < 0 || pn >= NUM_PLAYERS || GAMESTATE->m_pPlayerState[pn] == nullptr )
+			return false;
+		PlayerOptions &o = GAMESTATE->m_pPlayerState[pn]->m_PlayerOptions;
+		po.pfScrollSpeed = &o.m_fScrollSpeed;
+		po.pfAccels = o.m_fAccels; po.iNumAccels = PlayerOptions::NUM_ACCELS;
+		po.pfEffects = o.m_fEffects; po.iNumEffects = PlayerOptions::NUM_EFFECTS;
+		po.pfAppearances = o.m_fAppearances; po.iNumAppearances = PlayerOptions::NUM_APPEARANCES;
+		po.pfScrolls = o.m_fScrolls; po.iNumScrolls = PlayerOptions::NUM_SCROLLS;
+		po.pfDark = &o.m_fDark;
+		po.pbTurns = o.m_bTurns; po.iNumTurns = PlayerOptions::NUM_TURNS;
+		po.pbTransforms = o.m_bTransforms; po.iNumTransforms = PlayerOptions::NUM_TRANSFORMS;
+		po.ResetToDefaults = [&o] { o.ResetToDefaults(); };
+		po.FromString = [&o]( const CStdString &s ) { o.FromString( s ); };
+		return true;
+	};
 	ih.SystemMessageNoAnimate = SystemMessageNoAnimate;
 	ih.SetCabinetLightLevel = Actor::SetCabinetLightLevel;
 	// No board has named itself yet in this run.

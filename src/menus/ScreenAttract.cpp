@@ -10,7 +10,6 @@
 
 REGISTER_SCREEN_CLASS( ScreenAttract );
 
-AutoScreenMessage( SM_GoToStartScreen );
 static const ScreenMessage SM_GoToNextScreen = SM_ToNextScreen;
 
 static ThemeMetric<bool> BACK_GOES_TO_START_SCREEN( "ScreenAttract", "BackGoesToStartScreen" );

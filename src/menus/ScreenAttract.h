@@ -8,7 +8,11 @@
 // screens without being one (jukebox, demonstration).
 
 #include "core/global.h"
+#include "engine/ScreenMessage.h"
 #include "engine/ScreenWithMenuElements.h"
+
+// Registered by name, so every file that includes this sees one number.
+AutoScreenMessage( SM_GoToStartScreen );
 
 class ScreenAttract: public ScreenWithMenuElements
 {

@@ -246,10 +246,26 @@ float ScreenSelectMaster::GetCursorY( PlayerNumber pn, int iLayer )
 
 bool ScreenSelectMaster::AnyChoicePlayable() const
 {
-	for( const GameCommand &gc: m_aGameCommands )
-		if( gc.IsPlayable() )
+	for( int c = 0; c < (int) m_aGameCommands.size(); ++c )
+		if( IsChoicePlayable( c, PLAYER_1 ) || IsChoicePlayable( c, PLAYER_2 ) )
 			return true;
 	return false;
+}
+
+bool ScreenSelectMaster::IsChoicePlayable( int iChoice, PlayerNumber pn ) const
+{
+	const GameCommand &gc = m_aGameCommands[iChoice];
+	if( gc.IsPlayable() )
+		return true;
+	if( !MetricB( "AllowDisabledPlayerInput", false ) || pn < 0 || pn >= NUM_PLAYERS || GAMESTATE->m_bSideIsJoined[pn] ||
+		!GAMESTATE->PlayersCanJoin() || GAMESTATE->m_iCoins < GAMESTATE->GetCoinsNeededToJoin() )
+		return false;
+	// Asked as if the side had joined; nothing else reads the game state
+	// meanwhile.
+	GAMESTATE->m_bSideIsJoined[pn] = true;
+	const bool bPlayable = gc.IsPlayable();
+	GAMESTATE->m_bSideIsJoined[pn] = false;
+	return bPlayable;
 }
 
 void ScreenSelectMaster::PlayOnIcons( int iChoice, const CStdString &sCommand )
@@ -279,7 +295,7 @@ void ScreenSelectMaster::UpdateSelectableChoices()
 {
 	for( int c = 0; c < (int) m_aGameCommands.size(); ++c )
 	{
-		const CStdString sCommand = m_aGameCommands[c].IsPlayable() ? "Enabled" : "Disabled";
+		const CStdString sCommand = IsChoicePlayable( c, GAMESTATE->m_MasterPlayerNumber == PLAYER_2 ? PLAYER_2 : PLAYER_1 ) ? "Enabled" : "Disabled";
 		PlayOnIcons( c, sCommand );
 		for( int s = 0; s < NUM_PLAYERS; ++s )
 			if( c < (int) m_apScroll[s].size() )
@@ -288,7 +304,7 @@ void ScreenSelectMaster::UpdateSelectableChoices()
 	for( int p = 0; p < NUM_PLAYERS; ++p )
 	{
 		const PlayerNumber pn = (PlayerNumber) p;
-		if( GAMESTATE->IsHumanPlayer( pn ) && !m_aGameCommands[m_iChoice[p]].IsPlayable() )
+		if( GAMESTATE->IsHumanPlayer( pn ) && !IsChoicePlayable( m_iChoice[p], pn ) )
 			Move( pn, MENU_DIR_AUTO );
 	}
 }
@@ -307,7 +323,7 @@ bool ScreenSelectMaster::Move( PlayerNumber pn, MenuDir dir )
 		if( iNew < 0 || abSeen[iNew] )
 			return false;
 		abSeen[iNew] = true;
-		if( m_aGameCommands[iNew].IsPlayable() )
+		if( IsChoicePlayable( iNew, pn ) )
 			return ChangeSelection( pn, dir, iNew );
 	}
 }
@@ -330,7 +346,14 @@ bool ScreenSelectMaster::ChangeSelection( PlayerNumber pn, MenuDir dir, int iNew
 	PlayOnPreviews( iNewChoice, iSlot, "GainFocus" );
 	PlayOnIcons( iOld, "LoseFocus" );
 	PlayOnIcons( iNewChoice, "GainFocus" );
-	PlaceCursors( pn, iSlot, "Change" );
+	// The command first, then the destination: a "stoptweening" in it would
+	// otherwise drop a move made while the last one still tweens.
+	for( int i = 0; i < (int) m_apCursor[iSlot].size(); ++i )
+	{
+		Actor *p = m_apCursor[iSlot][i];
+		ActorUtil::LoadAndPlayCommand( *p, GetName(), "Change" );
+		p->SetXY( GetCursorX( pn, i ), GetCursorY( pn, i ) );
+	}
 
 	if( m_bShowScroller && m_pScroller[iSlot] )
 	{

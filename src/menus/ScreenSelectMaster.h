@@ -52,6 +52,10 @@ protected:
 	float GetCursorX( PlayerNumber pn, int iLayer );
 	float GetCursorY( PlayerNumber pn, int iLayer );
 	bool AnyChoicePlayable() const;
+	// Playable now, or, on a screen that players who have not joined may
+	// use, once pn's side joins: the Start that takes the choice joins that
+	// side first when the coins allow it.
+	bool IsChoicePlayable( int iChoice, PlayerNumber pn ) const;
 	void TweenOnScreen();
 	void TweenOffScreen();
 

@@ -31,6 +31,8 @@ public:
 	void StartBouncing() { m_ScrollingList.StartBouncing(); }
 	void StopBouncing() { m_ScrollingList.StopBouncing(); }
 	int CheckSongsExist() const { return m_iHasSongs; }
+	// The selected song's sample as the music, unless it already plays.
+	void PlayMusic();
 
 	const std::vector<Song *> &GetSongs() const { return m_vpSongs; }
 	int GetCurrentPosition() const { return m_iCurrentPosition; }
@@ -41,7 +43,6 @@ public:
 
 private:
 	void LoadSongData();
-	void PlayMusic();
 	void SetSlot( int iSlot, const Song *pSong );
 	int SongIndex( int iOffset ) const;
 

@@ -8,7 +8,8 @@
 //   shot NAME     shift+Print; the picture is compared with NAME.png
 //   exit CODE     the engine ends with that code
 //   probe KEY SHOT  a check of the goldens: KEY added before SHOT must make
-//                   that shot differ (a walk may have several)
+//                   that shot differ (a walk may have several); the KEY
+//                   "wait N" takes the shot N frames later instead
 //   key! NAME       a key the probe "probe skip SHOT" leaves out, which must
 //                   make SHOT differ
 //   args TEXT       more command-line arguments of the engine
@@ -129,7 +130,9 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			key( step.sArg );
 		else if( step.sKind == "shot" )
 		{
-			if( !sExtraKey.empty() && step.sArg == sBeforeShot )
+			if( !sExtraKey.empty() && step.sArg == sBeforeShot && sExtraKey.rfind( "wait ", 0 ) == 0 )
+				f += atoi( sExtraKey.c_str() + 5 );
+			else if( !sExtraKey.empty() && step.sArg == sBeforeShot )
 			{
 				key( sExtraKey );
 				f += 30; // the moved cursor's tweens end

@@ -128,12 +128,14 @@ TEST( WidgetTool, BannerWheelSlotsAndJump )
 	}
 	dir.WriteFile( "Courses/.keep", "" );
 	int iExit = -1;
-	const std::string s = Widget( "bannerwheel --songs " + dir.HostPath() + " --script 'right; group'", &iExit );
+	const std::string s = Widget( "bannerwheel --songs " + dir.HostPath() + " --script 'right; group; play'", &iExit );
 	EXPECT_EQ( iExit, 0 ) << s;
 	EXPECT_NE( s.find( "load\n  songs: 7\n  slots: S0 S1 S2 S5 S6\n  selection 0 (S0)" ), std::string::npos ) << s;
 	EXPECT_NE( s.find( "right\n  slots: S0 S1 S2 S3 S6\n  selection 1 (S1)" ), std::string::npos ) << s;
 	EXPECT_NE( s.find( "group\n  slots:" ), std::string::npos ) << s;
 	EXPECT_NE( s.find( "selection 5 (S5)" ), std::string::npos ) << s;
+	// The theme previews on Start, not on moves: "play" starts the sample.
+	EXPECT_NE( s.find( "play\n" ), std::string::npos ) << s;
 	EXPECT_NE( s.find( "S5/m.wav" ), std::string::npos ) << "the preview music follows";
 }
 

@@ -23,10 +23,12 @@
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
 #include "charts/GameInput.h"
+#include "charts/GameManager.h"
+#include "core/RandomGenerator.h"
+#include "menus/ScreenJukebox.h"
 #include "core/RageLog.h"
 #include "JudgmentLetters.h"
 #include "charts/Game.h"
-#include "charts/GameManager.h"
 #include "charts/Steps.h"
 #include "gamestate/ScoreKeeperMAX2.h"
 #include "gamestate/StatsManager.h"
@@ -41,9 +43,9 @@
 
 namespace
 {
-const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--style NAME] [--pref K=V ...] [--metric G::K=V ...] [--stage \"meter=7 M M M\" ...]   "
+const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--style NAME] [--pref K=V ...] [--metric G::K=V ...] [--stage \"meter=7 M M M\" ...] [--seed N]   "
 	"the screens entered, system messages, sound requests, the music selection's state, the ranking's pages and shown texts, frame by frame at 1/60 s, then the stages' results; "
-	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given); "
+	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given); --seed seeds the random numbers; "
 	"--song DIR --steps TYPE:DIFFICULTY opens that chart (ScreenEdit), --key \"FRAME KEY down|up\" presses or lets go a key";
 
 int g_iFrame = 0;
@@ -259,6 +261,7 @@ int Run( const std::vector<std::string> &args )
 	int iFrames = 60;
 	std::vector<Press> aPresses;
 	std::vector<Shot> aShots;
+	int iSeed = -1;
 	std::vector<Stage> aStages;
 	std::string sSongDir, sSteps;
 	std::vector<EditKey> aKeys;
@@ -281,6 +284,8 @@ int Run( const std::vector<std::string> &args )
 			aKeys.push_back( key );
 		else if( a == "--screen" )
 			sScreen = v;
+		else if( a == "--seed" )
+			iSeed = atoi( v.c_str() );
 		else if( a == "--style" )
 			sStyle = v;
 		else if( a == "--frames" )
@@ -309,6 +314,11 @@ int Run( const std::vector<std::string> &args )
 	ClearQuitRequest();
 	StartUpGame( asArgs );
 
+	if( iSeed >= 0 )
+	{
+		srand( iSeed );
+		g_RandomNumberGenerator.SeedExact( iSeed );
+	}
 	if( sStyle.empty() && sScreen == "ScreenSelectMusic" && GAMESTATE->GetCurrentStyle() == nullptr )
 		sStyle = "single";
 	if( !sStyle.empty() )
@@ -341,6 +351,10 @@ int Run( const std::vector<std::string> &args )
 	EditReport editReport;
 	if( !aStages.empty() )
 		PlayStages( aStages, apSongs, apSteps );
+
+	// Each try of the jukebox's song choice, as it happens: gameplay's set-up
+	// logs too much for the recent lines to keep them.
+	ScreenJukebox::SetChoiceLogFn( []( const CStdString &s ) { printf( "%d: jukebox %s\n", g_iFrame, s.c_str() ); } );
 	std::string sLastLogLine = RageLog::GetNumRecentLines() ? RageLog::GetRecentLine( RageLog::GetNumRecentLines() - 1 ) : "";
 	SCREENMAN->SetNewScreen( sScreen );
 	PrintNewFlowLines( sLastLogLine, 0 );
@@ -400,6 +414,7 @@ int Run( const std::vector<std::string> &args )
 	if( SCREENMAN->GetTopScreen() )
 		PrintTexts( SCREENMAN->GetTopScreen(), "  " );
 	editReport.PrintFinal();
+	ScreenJukebox::SetChoiceLogFn( nullptr );
 	SetGameSoundRequestLog( nullptr );
 	PrintResults();
 	ShutdownGame();

@@ -18,7 +18,7 @@ namespace
 {
 const char *const BANNER_USAGE = "banner (--song DIR | --course FILE | --roulette | --random) [--cache 0-3] [--moving-fast] "
 	"[--dt S --steps K]   the texture shown, whether a reduced copy shows, the ring index and the texture coordinates";
-const char *const BANNERWHEEL_USAGE = "bannerwheel --songs ROOT [--group G] [--script \"right; left; group; scan 1; ...\"]   "
+const char *const BANNERWHEEL_USAGE = "bannerwheel --songs ROOT [--group G] [--script \"right; left; group; scan 1; play; ...\"]   "
 	"the five slots, the selection and the preview music after each step";
 
 void PrintCoords( const Sprite &s )
@@ -169,6 +169,8 @@ int BannerWheelCmd( const std::vector<std::string> &args )
 				w.BannersLeft();
 			else if( sVerb == "group" )
 				w.ScanToNextGroup();
+			else if( sVerb == "play" )
+				w.PlayMusic();
 			else if( sVerb == "scan" && step.size() > 1 )
 				w.SetScanning( step[1] != "0" );
 			else
