@@ -9,15 +9,37 @@
 #include "core/global.h"
 #include "actors/FontManager.h"
 #include "arch/Dialog/Dialog.h"
+#include "charts/GameManager.h"
 #include "config/PrefsManager.h"
 #include "display/RageDisplay_Recording.h"
 #include "display/RageTextureManager.h"
 #include "files/RageFileManager.h"
+#include "gamestate/GameState.h"
+#include "gamestate/PlayerState.h"
 #include "gamestate/ProfileManager.h"
+#include "gamestate/StatsManager.h"
 #include "sound/RageSoundManager.h"
 #include "themes/LuaManager.h"
 #include "themes/MessageManager.h"
 #include "themes/ThemeManager.h"
+#include <memory>
+
+// A fresh game of P1 alone in the default game's single style: new stage
+// statistics and game state (pGS owns it).
+inline void FuzzNewSinglePlayerGame( std::unique_ptr<GameState> &pGS )
+{
+	pGS.reset();
+	delete STATSMAN;
+	STATSMAN = new StatsManager;
+	pGS.reset( new GameState );
+	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+	GAMESTATE->m_pCurGame = GameManager::GetDefaultGame();
+	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
+	GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+	for( int p = 0; p < NUM_PLAYERS; ++p )
+		GAMESTATE->m_pPlayerState[p]->m_PlayerNumber = (PlayerNumber) p;
+}
 
 inline void FuzzStartTheme( RageDisplay_Recording &display )
 {

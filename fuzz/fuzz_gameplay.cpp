@@ -71,17 +71,7 @@ struct World
 	// at a song that is gone.
 	void NewGame()
 	{
-		pGS.reset();
-		delete STATSMAN;
-		STATSMAN = new StatsManager;
-		pGS.reset( new GameState );
-		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
-		GAMESTATE->m_pCurGame = GameManager::GetDefaultGame();
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
-		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		for( int p = 0; p < NUM_PLAYERS; ++p )
-			GAMESTATE->m_pPlayerState[p]->m_PlayerNumber = (PlayerNumber) p;
+		FuzzNewSinglePlayerGame( pGS );
 	}
 };
 World *g_pWorld = nullptr;

@@ -88,17 +88,7 @@ struct World
 	// A game of P1 alone with one record under the fill-in name.
 	void NewGame( const CStdString &sRemembered )
 	{
-		pGS.reset();
-		delete STATSMAN;
-		STATSMAN = new StatsManager;
-		pGS.reset( new GameState );
-		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
-		GAMESTATE->m_pCurGame = GameManager::GetDefaultGame();
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->m_pCurGame, "single" ) );
-		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		for( int p = 0; p < NUM_PLAYERS; ++p )
-			GAMESTATE->m_pPlayerState[p]->m_PlayerNumber = (PlayerNumber) p;
+		FuzzNewSinglePlayerGame( pGS );
 		PROFILEMAN->GetMachineProfile()->InitAll();
 		PROFILEMAN->GetProfile( PLAYER_1 )->m_sLastUsedHighScoreName = sRemembered;
 
