@@ -184,7 +184,10 @@ static LoadingWindow *g_pLoadingWindow = nullptr;
 void ShutdownGame()
 {
 	SAFE_DELETE( g_pLoadingWindow );
-	// Mixing stops first: no sound thread may outlive what it reads.
+	// Mixing stops first: no sound thread may outlive what it reads. The
+	// music thread starts sounds on the driver, so it ends before it.
+	if( SOUND )
+		SOUND->StopMusicThread();
 	if( SOUNDMAN )
 		SOUNDMAN->Shutdown();
 	SAFE_DELETE( SCREENMAN );

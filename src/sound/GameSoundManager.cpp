@@ -326,8 +326,10 @@ GameSoundManager::GameSoundManager()
 	g_MusicThread.Create( MusicThread_start, this );
 }
 
-GameSoundManager::~GameSoundManager()
+void GameSoundManager::StopMusicThread()
 {
+	if( !g_MusicThread.IsCreated() )
+		return;
 	if( LOG ) LOG->Trace( "Shutting down music start thread ..." );
 	g_Mutex->Lock();
 	g_bShutdown = true;
@@ -335,6 +337,11 @@ GameSoundManager::~GameSoundManager()
 	g_Mutex->Unlock();
 	g_MusicThread.Wait();
 	if( LOG ) LOG->Trace( "Music start thread shut down." );
+}
+
+GameSoundManager::~GameSoundManager()
+{
+	StopMusicThread();
 
 	SAFE_DELETE( g_Playing );
 	SAFE_DELETE( g_Mutex );
@@ -539,6 +546,12 @@ void GameSoundManager::PlayOnceFromAnnouncer( const CStdString &sGroup )
 void GameSoundManager::Flush()
 {
 	g_Mutex->Lock();
+	// With the thread gone nothing would ever end the flush.
+	if( g_bShutdown )
+	{
+		g_Mutex->Unlock();
+		return;
+	}
 	g_bFlushing = true;
 	g_Mutex->Broadcast();
 	while( g_bFlushing )

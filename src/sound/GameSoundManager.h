@@ -21,6 +21,9 @@ class GameSoundManager
 public:
 	GameSoundManager();
 	~GameSoundManager();
+	// Joins the music thread, which starts sounds through the sound driver:
+	// it must end before the driver goes. Later requests are only queued.
+	void StopMusicThread();
 
 	void Update( float fDeltaTime );
 
