@@ -65,6 +65,7 @@ struct FakePiuio
 	std::mutex m_Lock;
 	uint32_t m_aiSensors[4] = { ~0u, ~0u, ~0u, ~0u }; // raw, active low
 	uint32_t m_iLastWrite = 0;
+	uint32_t m_aiLastWriteOfPhase[4] = {};
 	int m_iPhase = 0;
 	std::atomic<int> m_iPasses { 0 };
 	FakePiuio()
@@ -78,6 +79,7 @@ struct FakePiuio
 				memcpy( &w, p, 4 );
 				m_iLastWrite = w;
 				m_iPhase = int( w & 3 );
+				m_aiLastWriteOfPhase[m_iPhase] = w;
 			}
 			else
 			{
@@ -181,7 +183,8 @@ TEST_F( Boards, PiuioCoinCounterBitsAndPhasesInTheLampWord )
 	{
 		std::lock_guard<std::mutex> lock( board.m_Lock );
 		EXPECT_EQ( board.m_iLastWrite & 0x18000000, 0x10000000u );
-		EXPECT_EQ( board.m_iLastWrite & 0x30003, 0x30003u ); // the last phase, 3
+		// The driver goes on polling after the wait: the next pass may have begun.
+		EXPECT_EQ( board.m_aiLastWriteOfPhase[3] & 0x30003, 0x30003u );
 	}
 	ls.m_bCoinCounterCoil = false;
 	ext.Set( &ls );
