@@ -102,8 +102,13 @@ void ScreenPlayLights::Update( float fDeltaTime )
 			if( LIGHTSMAN )
 				LIGHTSMAN->SetLightsMode( LIGHTSMODE_GAMEPLAY );
 			LoadLights();
-			m_soundMusic.Load( pSong->GetMusicPath() );
-			m_soundMusic.StartPlaying();
+			// A song without music plays its lights by the clock.
+			m_MusicStart.Touch();
+			if( !pSong->m_sMusicFile.empty() )
+			{
+				m_soundMusic.Load( pSong->GetMusicPath() );
+				m_soundMusic.StartPlaying();
+			}
 		}
 	}
 	if( m_bLeaving )
@@ -126,7 +131,7 @@ void ScreenPlayLights::UpdateSongPosition( float fDeltaTime )
 		return;
 	RageTimer tm;
 	tm.SetToNow();
-	const float fSeconds = m_soundMusic.GetPositionSeconds( nullptr, &tm );
+	const float fSeconds = m_soundMusic.IsLoaded() ? m_soundMusic.GetPositionSeconds( nullptr, &tm ) : m_MusicStart.Ago();
 	const float fAdjust = GameSoundManager::GetFrameTimingAdjustment( fDeltaTime );
 	GAMESTATE->UpdateSongPosition( fSeconds + fAdjust, pSong->m_Timing, tm + fAdjust );
 }
@@ -190,15 +195,18 @@ void ScreenPlayLights::Broadcast( const CStdString &sMessage )
 
 void ScreenPlayLights::UpdateLights()
 {
-	if( LIGHTSMAN == nullptr || !LIGHTSMAN->IsEnabled() || m_CabinetLightsNoteData.GetNumTracks() == 0 )
+	// Without a cabinet chart the cabinet lamps stay dark, but the button
+	// lamps still follow the players' charts.
+	if( LIGHTSMAN == nullptr || !LIGHTSMAN->IsEnabled() )
 		return;
+	const bool bCabinetChart = m_CabinetLightsNoteData.GetNumTracks() > 0;
 
 	bool bCabinet[NUM_CABINET_LIGHTS] = {};
 	bool bButton[MAX_GAME_CONTROLLERS][MAX_GAME_BUTTONS] = {};
 	const int iRow = (int) std::trunc( GAMESTATE->m_fLightSongBeat * ROWS_PER_BEAT );
 	const Song *pSong = GAMESTATE->m_pCurSong;
 
-	if( pSong && pSong->m_fFirstBeat > GAMESTATE->m_fSongBeat )
+	if( bCabinetChart && pSong && pSong->m_fFirstBeat > GAMESTATE->m_fSongBeat )
 	{
 		// Before the first note the marquee and bass lamps stay lit.
 		for( int cl = 0; cl < NUM_CABINET_LIGHTS; ++cl )

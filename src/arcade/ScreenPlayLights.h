@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "engine/ScreenWithMenuElements.h"
 #include "charts/NoteData.h"
+#include "core/RageTimer.h"
 #include "sound/RageSound.h"
 
 class Song;
@@ -47,6 +48,7 @@ private:
 	NoteData m_CabinetLightsNoteData;
 	NoteData m_PlayerNoteData[NUM_PLAYERS];
 	RageSound m_soundMusic;
+	RageTimer m_MusicStart;
 	CStdString m_sLightsSource;
 	bool m_bLeaving = false;
 };
