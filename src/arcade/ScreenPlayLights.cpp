@@ -206,7 +206,8 @@ void ScreenPlayLights::UpdateLights()
 	const int iRow = (int) std::trunc( GAMESTATE->m_fLightSongBeat * ROWS_PER_BEAT );
 	const Song *pSong = GAMESTATE->m_pCurSong;
 
-	if( bCabinetChart && pSong && pSong->m_fFirstBeat > GAMESTATE->m_fSongBeat )
+	const bool bLeadIn = bCabinetChart && pSong && pSong->m_fFirstBeat > GAMESTATE->m_fSongBeat;
+	if( bLeadIn )
 	{
 		// Before the first note the marquee and bass lamps stay lit.
 		for( int cl = 0; cl < NUM_CABINET_LIGHTS; ++cl )
@@ -260,7 +261,9 @@ void ScreenPlayLights::UpdateLights()
 			}
 		}
 	}
-	g_iLastRowCrossed = iRow;
+	// Through the lead-in only the rows already heard count as crossed: the
+	// first notes, lit ahead of the music, still light their lamps.
+	g_iLastRowCrossed = bLeadIn ? std::min( iRow, (int) std::trunc( GAMESTATE->m_fSongBeat * ROWS_PER_BEAT ) ) : iRow;
 
 	for( int cl = 0; cl < NUM_CABINET_LIGHTS; ++cl )
 		if( bCabinet[cl] )

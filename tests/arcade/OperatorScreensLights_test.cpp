@@ -10,7 +10,10 @@
 #include "config/PrefsManager.h"
 #include "display/RageDisplay.h"
 #include "songs/Song.h"
+#include "files/RageFileManager.h"
 #include <cstring>
+#include <map>
+#include <sstream>
 
 namespace
 {
@@ -340,4 +343,88 @@ TEST_F( PlayLights, NoSongOrNoStepsLeavesAtOnce )
 	GAMESTATE->m_pCurSteps[PLAYER_1].Set( nullptr );
 	h.Show( "ScreenPlayLights", 3, false );
 	EXPECT_EQ( h.Top(), "ScreenBeforeLights" );
+}
+
+// The tool plays a demo song's lights: every button blink is a note of the
+// chart at its row's time (less the lights' lead), and every note is blinked.
+TEST( PlayLightsTool, BlinksMatchTheChartsRows )
+{
+	const std::string sDir = std::string( TREVALION_SOURCE_DIR ) + "/Songs/Trevalion Demos/Neon Stride";
+	int iExit = -1;
+	const std::string sOut = RunTool( "menutool", "run --screen ScreenPlayLights --frames 600 --steps Medium --song " + ShellQuote( sDir ), &iExit );
+	ASSERT_EQ( iExit, 0 ) << sOut;
+
+	// The chart as the song library reads it.
+	OperatorHarness o;
+	FILEMAN->Mount( "dir", sDir, "/Songs/PlayLightsTool/" );
+	Song song;
+	ASSERT_TRUE( song.LoadFromSongDir( "/Songs/PlayLightsTool/" ) );
+	song.TidyUpData();
+	const Steps *pSteps = song.GetClosestSteps( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_MEDIUM );
+	ASSERT_NE( pSteps, nullptr );
+	NoteData nd;
+	pSteps->GetNoteData( nd );
+	const Style *pStyle = GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" );
+	const float fAhead = PREFSMAN->m_fLightsAheadSeconds;
+
+	// Frame and button of each blink; frame and button of each note due.
+	std::multimap<int, int> blinks;
+	std::istringstream in( sOut );
+	std::string sLine;
+	int iBroadcasts = 0;
+	while( std::getline( in, sLine ) )
+	{
+		int f, c, b;
+		if( sscanf( sLine.c_str(), "%d: lights blink button %d %d", &f, &c, &b ) == 3 )
+			blinks.insert( { f, b } );
+		iBroadcasts += sLine.find( "P1" ) != std::string::npos && sLine.find( "lights broadcast" ) != std::string::npos;
+	}
+	ASSERT_FALSE( blinks.empty() ) << sOut;
+	EXPECT_GE( iBroadcasts, (int) blinks.size() );
+
+	// What is heard lags the frames' clock by the driver's latency: one lag
+	// for the whole song.
+	int iNotes = 0, iLag = -100;
+	std::vector<bool> abMatched( blinks.size(), false );
+	for( int t = 0; t < nd.GetNumTracks(); ++t )
+		for( int r = -1; nd.GetNextRowInTrack( t, r ); )
+		{
+			const TapNote &tn = nd.GetTapNote( t, r );
+			if( tn.type == TapNote::empty || tn.type == TapNote::mine )
+				continue;
+			const float fFrame = ( song.GetElapsedTimeFromBeat( NoteRowToBeat( r ) ) - fAhead ) * 60;
+			if( fFrame > 580 )
+				continue;
+			++iNotes;
+			const int b = pStyle->StyleInputToGameInput( StyleInput( PLAYER_1, t ) ).button;
+			bool bFound = false;
+			int i = 0;
+			for( auto it = blinks.begin(); it != blinks.end(); ++it, ++i )
+			{
+				const int iOff = (int) std::lround( it->first - fFrame );
+				if( it->second != b || iOff < -2 || iOff > 12 || ( iLag != -100 && std::abs( iOff - iLag ) > 3 ) )
+					continue;
+				if( iLag == -100 )
+					iLag = iOff;
+				bFound = true;
+				abMatched[i] = true;
+			}
+			EXPECT_TRUE( bFound ) << "track " << t << " row " << r << " frame " << fFrame << " lag " << iLag;
+		}
+	EXPECT_GT( iNotes, 0 );
+	// Every other blink is a hold's, lit while it lasts.
+	int i = 0;
+	for( auto it = blinks.begin(); it != blinks.end(); ++it, ++i )
+	{
+		if( abMatched[i] || it->first > 580 )
+			continue;
+		bool bHeld = false;
+		for( int t = 0; t < nd.GetNumTracks(); ++t )
+			for( int d = -2; d <= 2 && pStyle->StyleInputToGameInput( StyleInput( PLAYER_1, t ) ).button == it->second; ++d )
+			{
+				const float fBeat = song.GetBeatFromElapsedTime( ( it->first - iLag + d ) / 60.0f + fAhead );
+				bHeld = bHeld || nd.IsHoldNoteAtRow( t, BeatToNoteRow( fBeat ) );
+			}
+		EXPECT_TRUE( bHeld ) << "blink of button " << it->second << " at frame " << it->first << " is no note's";
+	}
 }
