@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <memory>
 #include <thread>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -101,4 +105,54 @@ TEST( PlatformHelpers, UserDataDirFollowsTheEnvironment )
 	}
 	for( int i = 0; i < 3; ++i )
 		setenv( aszVars[i], asSaved[i].c_str(), 1 );
+}
+
+// The real clock write, in a child that cannot have CAP_SYS_TIME: the hook
+// reports the refusal instead of passing over it. The time asked for is the
+// current one, so even a wrongly granted write would not move the clock.
+TEST( ArchHooksClock, WithoutTheCapabilityTheWriteFailsWithItsReason )
+{
+	const time_t iBefore = time( nullptr );
+	int fd[2];
+	ASSERT_EQ( pipe( fd ), 0 );
+	const pid_t pid = fork();
+	ASSERT_GE( pid, 0 );
+	if( pid == 0 )
+	{
+		close( fd[0] );
+		__user_cap_header_struct hdr = { _LINUX_CAPABILITY_VERSION_3, 0 };
+		__user_cap_data_struct data[2] = {};
+		bool bDropped = syscall( SYS_capget, &hdr, data ) == 0;
+		data[0].effective &= ~(1u << CAP_SYS_TIME);
+		data[0].permitted &= ~(1u << CAP_SYS_TIME);
+		data[0].inheritable &= ~(1u << CAP_SYS_TIME);
+		bDropped = bDropped && syscall( SYS_capset, &hdr, data ) == 0;
+		std::string sOut = "capset failed";
+		if( bDropped )
+		{
+			std::unique_ptr<ArchHooks> pHooks( ArchHooks::Create() );
+			const time_t iNow = time( nullptr );
+			tm now;
+			localtime_r( &iNow, &now );
+			CStdString sError;
+			const bool bSet = pHooks->SetTime( now, sError );
+			sOut = (bSet ? "true:" : "false:") + sError;
+		}
+		if( write( fd[1], sOut.data(), sOut.size() ) < 0 )
+			_exit( 2 );
+		_exit( 0 );
+	}
+	close( fd[1] );
+	std::string sResult;
+	char buf[256];
+	ssize_t n;
+	while( (n = read( fd[0], buf, sizeof(buf) )) > 0 )
+		sResult.append( buf, n );
+	close( fd[0] );
+	int iStatus = 0;
+	waitpid( pid, &iStatus, 0 );
+	EXPECT_EQ( sResult, "false:Couldn't set the system time (Operation not permitted)" );
+	const time_t iAfter = time( nullptr );
+	EXPECT_GE( iAfter, iBefore );
+	EXPECT_LE( iAfter - iBefore, 30 );
 }

@@ -22,6 +22,7 @@ TEST( EditorMenutool, KeysEditAChartAndTheReportShowsIt )
 		"60: edit menu ScreenMiniMenuAreaMenu: Cut (off), Copy (off),", "Convert pause to beats, Undo\n",
 		"  note 192 0 hold 240\n", "  bpm 0 120.000\n" } )
 		EXPECT_NE( sOut.find( sz ), std::string::npos ) << sz << "\n" << sOut;
-	EXPECT_NE( RunTool( "menutool", "run --screen ScreenEdit --song x", &iExit, true ).find( "usage" ), std::string::npos );
+	EXPECT_NE( RunTool( "menutool", "run --screen ScreenEdit --song x", &iExit, true ).find( "cannot read the song in x" ), std::string::npos );
+	EXPECT_NE( iExit, 0 );
 }
 }

@@ -26,6 +26,7 @@
 #include "charts/GameManager.h"
 #include "core/RandomGenerator.h"
 #include "menus/ScreenJukebox.h"
+#include "arcade/ScreenPlayLights.h"
 #include "core/RageLog.h"
 #include "JudgmentLetters.h"
 #include "charts/Game.h"
@@ -34,6 +35,8 @@
 #include "gamestate/StatsManager.h"
 #include "results/ScreenEvaluation.h"
 #include "songs/Song.h"
+#include "sound/RageSoundManager.h"
+#include "arch/Sound/RageSoundDriver_Stepped.h"
 #include "sound/GameSoundRequestLog.h"
 #include <sstream>
 #include <cstdio>
@@ -46,7 +49,8 @@ namespace
 const char *const RUN_USAGE = "run --screen NAME [--input \"F P1 Start\" ...] [--frames N] [--style NAME] [--pref K=V ...] [--metric G::K=V ...] [--stage \"meter=7 M M M\" ...] [--seed N]   "
 	"the screens entered, system messages, sound requests, the music selection's state, the ranking's pages and shown texts, frame by frame at 1/60 s, then the stages' results; "
 	"--style joins P1 in that style of the current game and regular play (ScreenSelectMusic: \"single\" unless given); --seed seeds the random numbers; "
-	"--song DIR --steps TYPE:DIFFICULTY opens that chart (ScreenEdit), --key \"FRAME KEY down|up\" presses or lets go a key";
+	"--song DIR --steps TYPE:DIFFICULTY opens that chart (ScreenEdit); --song DIR [--steps DIFFICULTY] makes the song and P1's chart "
+	"of the style current (ScreenPlayLights, whose lamp blinks and messages are printed), --key \"FRAME KEY down|up\" presses or lets go a key";
 
 int g_iFrame = 0;
 // The program clock and the actors' clock follow the frames, so delays and
@@ -303,7 +307,7 @@ int Run( const std::vector<std::string> &args )
 		else
 			return CoreToolUsage( RUN_USAGE );
 	}
-	if( sScreen.empty() || sSongDir.empty() != sSteps.empty() )
+	if( sScreen.empty() || ( sSongDir.empty() && !sSteps.empty() ) )
 		return CoreToolUsage( RUN_USAGE );
 	if( !aShots.empty() )
 	{
@@ -343,7 +347,8 @@ int Run( const std::vector<std::string> &args )
 	std::vector<std::unique_ptr<Song>> apSongs;
 	std::vector<std::unique_ptr<Steps>> apSteps;
 	std::unique_ptr<Song> pEditSong;
-	if( !sSongDir.empty() && !LoadEditSong( sSongDir, sSteps, pEditSong ) )
+	const bool bEditChart = sSteps.find( ':' ) != std::string::npos;
+	if( !sSongDir.empty() && !( bEditChart ? LoadEditSong( sSongDir, sSteps, pEditSong ) : LoadPlaySong( sSongDir, sSteps, pEditSong ) ) )
 	{
 		ShutdownGame();
 		return 1;
@@ -355,7 +360,13 @@ int Run( const std::vector<std::string> &args )
 	// Each try of the jukebox's song choice, as it happens: gameplay's set-up
 	// logs too much for the recent lines to keep them.
 	ScreenJukebox::SetChoiceLogFn( []( const CStdString &s ) { printf( "%d: jukebox %s\n", g_iFrame, s.c_str() ); } );
+	ScreenPlayLights::SetTraceFn( []( const CStdString &s ) { printf( "%d: lights %s\n", g_iFrame, s.c_str() ); } );
 	std::string sLastLogLine = RageLog::GetNumRecentLines() ? RageLog::GetRecentLine( RageLog::GetNumRecentLines() - 1 ) : "";
+	// A song played for its lights follows its music: mixed in step with
+	// the frames' clock.
+	const bool bPlaySong = !sSongDir.empty() && !bEditChart;
+	if( bPlaySong )
+		SOUNDMAN->SetDriver( new RageSoundDriver_Stepped );
 	SCREENMAN->SetNewScreen( sScreen );
 	PrintNewFlowLines( sLastLogLine, 0 );
 	CStdString sTop, sMessage, sReport;
@@ -383,6 +394,8 @@ int Run( const std::vector<std::string> &args )
 			}
 		g_iClockUS += 16667;
 		g_fActorClock += 1 / 60.0f;
+		if( bPlaySong )
+			SOUNDMAN->Update( 1 / 60.0f );
 		SCREENMAN->Update( 1 / 60.0f );
 		PrintNewFlowLines( sLastLogLine, f );
 		for( const Shot &shot: aShots )
@@ -415,8 +428,10 @@ int Run( const std::vector<std::string> &args )
 		PrintTexts( SCREENMAN->GetTopScreen(), "  " );
 	editReport.PrintFinal();
 	ScreenJukebox::SetChoiceLogFn( nullptr );
+	ScreenPlayLights::SetTraceFn( nullptr );
 	SetGameSoundRequestLog( nullptr );
 	PrintResults();
+
 	ShutdownGame();
 	RageTimer::SetNowFn( nullptr );
 	Actor::SetProgramTimeFn( nullptr );

@@ -3,6 +3,7 @@
 #include "charts/GameManager.h"
 #include "charts/NoteData.h"
 #include "charts/Steps.h"
+#include "charts/Style.h"
 #include "charts/TimingData.h"
 #include "core/RageUtil.h"
 #include "editor/ScreenEdit.h"
@@ -38,6 +39,62 @@ bool ParseEditKey( const std::string &s, EditKey &out )
 	return out.iKey >= 0 && out.iKey < NUM_KEYS;
 }
 
+// The editor changes the song in memory only; saving comes later.
+static bool MountAndLoadSong( const std::string &sDir, std::unique_ptr<Song> &pOut )
+{
+	CStdString sHost = HostAbsolutePath( sDir );
+	while( sHost.size() > 1 && sHost.back() == '/' )
+		sHost.erase( sHost.size() - 1 );
+	const CStdString sGameDir = "/Songs/menutool/" + Basename( sHost ) + "/";
+	FILEMAN->Mount( "dir", sHost, sGameDir );
+	pOut.reset( new Song );
+	if( !pOut->LoadFromSongDir( sGameDir ) )
+	{
+		fprintf( stderr, "menutool: cannot read the song in %s\n", sDir.c_str() );
+		return false;
+	}
+	return true;
+}
+
+bool LoadPlaySong( const std::string &sDir, const std::string &sDifficulty, std::unique_ptr<Song> &pOut )
+{
+	Difficulty dc = DIFFICULTY_MEDIUM;
+	if( !sDifficulty.empty() )
+	{
+		dc = StringToDifficulty( sDifficulty );
+		if( dc == DIFFICULTY_INVALID )
+		{
+			fprintf( stderr, "menutool: --steps wants a difficulty or TYPE:DIFFICULTY, not \"%s\"\n", sDifficulty.c_str() );
+			return false;
+		}
+	}
+	if( !MountAndLoadSong( sDir, pOut ) )
+		return false;
+	// As the song library does: the music's length and the first and last beats.
+	pOut->TidyUpData();
+	if( GAMESTATE->GetCurrentStyle() == nullptr )
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+	const StepsType st = GAMESTATE->GetCurrentStyle()->m_StepsType;
+	Steps *pSteps = nullptr;
+	for( Steps *p: pOut->GetAllSteps() )
+		if( pSteps == nullptr && p->m_StepsType == st && p->GetDifficulty() == dc )
+			pSteps = p;
+	// Without a difficulty the nearest to Medium will do.
+	if( pSteps == nullptr && sDifficulty.empty() )
+		pSteps = pOut->GetClosestSteps( st, dc );
+	if( pSteps == nullptr )
+	{
+		fprintf( stderr, "menutool: %s has no %s chart of %s\n", sDir.c_str(), GameManager::StepsTypeToString( st ).c_str(),
+			sDifficulty.empty() ? "any difficulty" : sDifficulty.c_str() );
+		return false;
+	}
+	GAMESTATE->m_pCurSong.Set( pOut.get() );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSteps );
+	return true;
+}
+
 bool LoadEditSong( const std::string &sDir, const std::string &sSteps, std::unique_ptr<Song> &pOut )
 {
 	const size_t iColon = sSteps.find( ':' );
@@ -48,18 +105,8 @@ bool LoadEditSong( const std::string &sDir, const std::string &sSteps, std::uniq
 		fprintf( stderr, "menutool: --steps wants TYPE:DIFFICULTY, not \"%s\"\n", sSteps.c_str() );
 		return false;
 	}
-	CStdString sHost = HostAbsolutePath( sDir );
-	while( sHost.size() > 1 && sHost.back() == '/' )
-		sHost.erase( sHost.size() - 1 );
-	// The editor changes the song in memory only; saving comes later.
-	const CStdString sGameDir = "/Songs/menutool/" + Basename( sHost ) + "/";
-	FILEMAN->Mount( "dir", sHost, sGameDir );
-	pOut.reset( new Song );
-	if( !pOut->LoadFromSongDir( sGameDir ) )
-	{
-		fprintf( stderr, "menutool: cannot read the song in %s\n", sDir.c_str() );
+	if( !MountAndLoadSong( sDir, pOut ) )
 		return false;
-	}
 	Steps *pSteps = nullptr;
 	for( Steps *p: pOut->GetAllSteps() )
 		if( pSteps == nullptr && p->m_StepsType == st && p->GetDifficulty() == dc )

@@ -27,6 +27,9 @@ bool ParseEditKey( const std::string &s, EditKey &out );
 // makes the chart the current one in the editor's style; false with a
 // message on stderr when either is missing.
 bool LoadEditSong( const std::string &sDir, const std::string &sSteps, std::unique_ptr<Song> &pOut );
+// The same read-only use for play: the song and P1's chart of the current
+// style (single unless chosen) at a difficulty (nearest Medium when "").
+bool LoadPlaySong( const std::string &sDir, const std::string &sDifficulty, std::unique_ptr<Song> &pOut );
 
 void SendEditKey( const EditKey &k );
 

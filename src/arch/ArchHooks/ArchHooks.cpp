@@ -33,3 +33,9 @@ bool ArchHooks::GetNetworkInfo( CStdString &sIP, CStdString &sNetmask, CStdStrin
 	sError = "Not implemented";
 	return false;
 }
+
+bool ArchHooks::SetTime( tm newtime, CStdString &sError )
+{
+	sError = "Couldn't set the system time (Not implemented)";
+	return false;
+}

@@ -55,8 +55,10 @@ public:
 	// The machine's address and netmask, or false with the reason.
 	virtual bool GetNetworkInfo( CStdString &sIP, CStdString &sNetmask, CStdString &sError );
 
-	// Sets the system's local date and time.
-	virtual void SetTime( tm newtime ) {}
+	// Sets the system's local date and time; false with "Couldn't set the
+	// system time" and the reason when the system refused (on Linux the
+	// program needs CAP_SYS_TIME).
+	virtual bool SetTime( tm newtime, CStdString &sError );
 
 protected:
 	// Raise the calling thread to time-critical priority, or put it back.

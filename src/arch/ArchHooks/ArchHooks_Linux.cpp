@@ -228,15 +228,19 @@ bool ArchHooks_Linux::GetNetworkInfo( CStdString &sIP, CStdString &sNetmask, CSt
 	return bFound;
 }
 
-void ArchHooks_Linux::SetTime( tm newtime )
+bool ArchHooks_Linux::SetTime( tm newtime, CStdString &sError )
 {
 	newtime.tm_isdst = -1;
 	timespec ts;
+	errno = EINVAL;
 	ts.tv_sec = mktime( &newtime );
 	ts.tv_nsec = 0;
-	if( ts.tv_sec == -1 || clock_settime( CLOCK_REALTIME, &ts ) == -1 )
-		if( LOG )
-			LOG->Warn( "%s", FormatSystemError( errno, "Couldn't set the system time" ).c_str() );
+	if( ts.tv_sec != -1 && clock_settime( CLOCK_REALTIME, &ts ) == 0 )
+		return true;
+	sError = FormatSystemError( errno, "Couldn't set the system time" );
+	if( LOG )
+		LOG->Warn( "%s", sError.c_str() );
+	return false;
 }
 
 CStdString ArchHooks_Linux::GetClipboard()

@@ -18,7 +18,7 @@ public:
 	uint64_t GetDiskSpaceFree( const CStdString &sPath ) override;
 	uint64_t GetDiskSpaceTotal( const CStdString &sPath ) override;
 	bool GetNetworkInfo( CStdString &sIP, CStdString &sNetmask, CStdString &sError ) override;
-	void SetTime( tm newtime ) override;
+	bool SetTime( tm newtime, CStdString &sError ) override;
 
 protected:
 	void SetTimeCritical( bool bOn ) override;
