@@ -496,8 +496,8 @@ void ScreenEdit::InputPlay( const DeviceInput &DeviceI, InputEventType type, con
 	case EDIT_BUTTON_TOGGLE_AUTOPLAY:
 	{
 		const int iNew = PREFSMAN->m_iAutoPlay != PC_HUMAN ? PC_HUMAN : PC_AUTOPLAY;
+		// The preference broadcasts "AutoPlayChanged" itself.
 		PREFSMAN->m_iAutoPlay.Set( iNew );
-		MESSAGEMAN->Broadcast( "AutoPlayChanged" );
 		for( int i = 0; i < NUM_MULTI_PLAYERS; ++i )
 			GAMESTATE->m_pPlayerState[i]->m_PlayerController = iNew;
 		return;
