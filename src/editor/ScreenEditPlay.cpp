@@ -60,6 +60,15 @@ apActorCommands EditCommands( const CStdString &s )
 	return apActorCommands( new ActorCommands( s ) );
 }
 
+// The skins of the player state's map: a field made for a player state the
+// game state does not count as enabled would not load them itself.
+void CacheSkins( NoteField &field, const PlayerState &ps )
+{
+	for( const auto &it: ps.m_BeatToNoteSkin )
+		if( !it.second.empty() )
+			field.CacheNoteSkin( it.second );
+}
+
 const char RESET_COMMAND[] = "finishtweening;stopeffect;x,0;y,0;z,0;zoom,1;zoomz,1;rotationx,0;rotationy,0;rotationz,0;"
 	"skewx,0;basezoomx,1;basezoomy,1;aux,0;";
 }
@@ -108,6 +117,7 @@ void ScreenEdit::InitPlay()
 	m_NoteFieldRecord.SetName( "RecordNoteField" );
 	m_NoteFieldRecord.SetXY( ScreenW() / 2, ScreenH() / 2 );
 	m_NoteFieldRecord.Init( GAMESTATE->m_pPlayerState[PLAYER_1], 10 );
+	CacheSkins( m_NoteFieldRecord, *GAMESTATE->m_pPlayerState[PLAYER_1] );
 	m_NoteFieldRecord.Load( &m_NoteDataRecord, int( -ScreenH() / 2 ), int( ScreenH() / 2 ) );
 	m_NoteFieldRecord.SetVisible( false );
 	AddChild( &m_NoteFieldRecord );
@@ -118,6 +128,8 @@ void ScreenEdit::InitPlay()
 		m_Player[i].Init( "Player", pPs, nullptr, nullptr, nullptr, i < NUM_PLAYERS ? m_pScoreDisplay[i] : nullptr,
 			nullptr, nullptr, nullptr, nullptr );
 		pPs->m_PlayerController = PC_HUMAN;
+		if( m_Player[i].GetNoteField() )
+			CacheSkins( *m_Player[i].GetNoteField(), *pPs );
 		PlacePlayer( m_Player[i], i );
 		m_Player[i].SetVisible( false );
 		m_Player[i].Load( nd );
