@@ -264,7 +264,9 @@ void ScreenEdit::Update( float fDeltaTime )
 	}
 
 	UpdatePlay( fDeltaTime );
-	ScreenWithMenuElements::Update( fDeltaTime );
+	// Actors follow a changed music rate while playing, when asked to.
+	const float fRate = PREFSMAN->m_bRateModsAffectFGChanges ? GAMESTATE->m_SongOptions.m_fMusicRate : 1.0f;
+	ScreenWithMenuElements::Update( m_EditState == STATE_PLAYING ? fDeltaTime * fRate : fDeltaTime );
 	UpdateAssistTick();
 
 	const float fCursor = GAMESTATE->m_fSongBeat;

@@ -12,6 +12,7 @@
 #include "core/RageUtil.h"
 #include "engine/ScreenManager.h"
 #include "gameplay/ScoreDisplayNormal.h"
+#include "gameplay/ScreenGameplay.h"
 #include "gameplay/ScoreDisplayPercentage.h"
 #include "gamestate/GameState.h"
 #include "songs/Course.h"
@@ -291,6 +292,7 @@ void ScreenEdit::EnterPlayState( EditState newState )
 {
 	if( newState == STATE_EDITING )
 	{
+		ScreenGameplay::ResetDisplayOverrides();
 		m_Background.Unload();
 		m_ForegroundB.Unload();
 		m_Foreground.Unload();
@@ -310,6 +312,11 @@ void ScreenEdit::EnterPlayState( EditState newState )
 		GAMESTATE->m_iInputMode = 0;
 		GAMESTATE->ResetSyncBaseline();
 	}
+
+	// Play reads each player state's input player from its slot.
+	if( newState != STATE_EDITING )
+		for( PlayerState *pPs: GAMESTATE->m_pPlayerState )
+			pPs->m_InputPlayer = pPs->m_mp;
 
 	const bool bPlaying = newState == STATE_PLAYING;
 	const bool bBackgrounds = PREFSMAN->m_bEditorShowBGChangesPlay && newState != STATE_EDITING;
@@ -339,8 +346,14 @@ void ScreenEdit::EnterPlayState( EditState newState )
 	{
 		const bool bTwo = PREFSMAN->m_bEditorShowPlayer2Play && ColumnsPerPlayer() < 6;
 		m_Player[0].SetXY( bTwo ? ScreenW() / 4 : ScreenW() / 2, ScreenH() / 2 );
-		if( bTwo )
-			m_Player[1].SetXY( ScreenW() * 3 / 4, ScreenH() / 2 );
+		// Theme or script commands of an earlier run may have moved these.
+		for( Player &p: m_Player )
+			for( const char *szChild: { "NoteField", "Judgment", "Combo" } )
+				if( Actor *pChild = p.GetChild( szChild ) )
+				{
+					pChild->RunCommands( CStdString( RESET_COMMAND ) );
+					pChild->SetVisible( true );
+				}
 	}
 }
 
