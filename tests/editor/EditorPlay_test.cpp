@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "EditorHarness.h"
+#include "RecordingSoundDriver.h"
 #include "config/PrefsManager.h"
 #include "editor/EditMenus.h"
 #include "gamestate/GameState.h"
@@ -168,9 +169,13 @@ TEST_F( EditorPlayTest, PlayingPastTheEndReturnsToEditingOnTheEndMarkerWithoutAs
 {
 	Start();
 	h->Edit()->SetMarkers( 0, 192 );
+	ScopedRecordingSound sound;
 	Area( AREA_PLAY );
+	EXPECT_EQ( sound->m_asEvents, std::vector<std::string>( { "start music.ogg" } ) );
 	ASSERT_TRUE( FramesUntilEditing( 600 ) );
 	EXPECT_FLOAT_EQ( h->Beat(), 4 );
+	EXPECT_EQ( sound->Count( "start" ), 1 );
+	EXPECT_EQ( sound->m_asEvents.back(), "stop music.ogg" );
 	h->Frames( 10 );
 	EXPECT_EQ( h->Top(), "ScreenEdit" );
 }
@@ -189,11 +194,16 @@ TEST_F( EditorPlayTest, AssistTickSoundsOncePerNoteRowOfTheFirstPlayer )
 		Chart().SetTapNote( 3, 144, TAP_ORIGINAL_TAP );
 		h->Edit()->SetMarkers( 0, 192 );
 		GAMESTATE->m_SongOptions.m_bAssistTick = false;
+		ScopedRecordingSound sound;
 		Area( AREA_PLAY );
 		StepKey( KB_F4 );
 		EXPECT_TRUE( GAMESTATE->m_SongOptions.m_bAssistTick );
 		ASSERT_TRUE( FramesUntilEditing( 600 ) );
 		EXPECT_EQ( h->Edit()->GetAssistTickRows(), iPlayer == 0 ? std::vector<int>( { 48, 96, 144 } ) : std::vector<int>() );
+		int iTicks = 0;
+		for( const std::string &e: sound->m_asEvents )
+			iTicks += e == "start ScreenEdit assist tick.wav";
+		EXPECT_EQ( iTicks, iPlayer == 0 ? 3 : 0 );
 		GAMESTATE->m_SongOptions.m_bAssistTick = false;
 	}
 }
