@@ -178,7 +178,10 @@ void ScreenEdit::StopMusic()
 
 void ScreenEdit::PlayMusicAtSeconds( float fSeconds )
 {
-	StartMusic( fSeconds );
+	// The music runs only while playing or recording: a script moving the
+	// song while editing would leave it playing under a still cursor.
+	if( m_EditState == STATE_PLAYING || m_EditState == STATE_RECORDING )
+		StartMusic( fSeconds );
 }
 
 void ScreenEdit::PlaySelection()

@@ -222,3 +222,33 @@ TEST_F( EditorPlayTest, ASongNeedingANewerVersionPlaysWithoutItsBackgroundAndSay
 	EXPECT_EQ( EditorHarness::Notes( nd ), "48 0 tap\n" );
 }
 } // namespace
+
+namespace
+{
+// What the game state's Lua methods reach through the top screen.
+TEST_F( EditorPlayTest, ScriptHooksMoveThePlayingMusicAndReloadOrClearThePlayersCharts )
+{
+	Start();
+	Chart().SetTapNote( 0, 48, TAP_ORIGINAL_TAP );
+	h->Edit()->SetMarkers( 0, 768 );
+	Area( AREA_PLAY );
+	Chart().SetTapNote( 1, 96, TAP_ORIGINAL_TAP );
+	h->Edit()->ReloadSteps();
+	EXPECT_EQ( h->Edit()->GetPlayer( 0 ).GetNoteData().GetNumTapNotes(), 2 );
+	h->Edit()->UnloadSteps( 1 );
+	EXPECT_EQ( h->Edit()->GetPlayer( 1 ).GetNoteData().GetNumTapNotes(), 0 );
+	EXPECT_EQ( h->Edit()->GetPlayer( 0 ).GetNoteData().GetNumTapNotes(), 2 );
+
+	h->Edit()->SetSongPosition( 2.0f );
+	h->Frames( 1 );
+	EXPECT_NEAR( h->Beat(), 4, 0.05 );
+
+	h->Step( KB_ESC, true );
+	h->Step( KB_ESC, false );
+	ASSERT_EQ( h->Edit()->GetEditState(), STATE_EDITING );
+	const float fBeat = h->Beat();
+	h->Edit()->SetSongPosition( 10.0f );
+	h->Frames( 10 );
+	EXPECT_EQ( h->Beat(), fBeat );
+}
+} // namespace
