@@ -387,6 +387,13 @@ void ScreenEdit::UpdatePlay( float fDeltaTime )
 		const float fSeconds = m_soundMusic.GetPositionSeconds( nullptr, &tm );
 		GAMESTATE->UpdateSongPosition( fSeconds, m_pSong->m_Timing, tm );
 	}
+	else
+	{
+		// The sound would not start (no device): the run goes on by the clock.
+		LOG->Warn( "The music \"%s\" is not playing; the editor follows its clock", m_pSong->GetMusicPath().c_str() );
+		m_bClockMusic = true;
+		m_fClockSeconds = GAMESTATE->m_fMusicSeconds;
+	}
 
 	if( m_EditState == STATE_RECORDING )
 	{
