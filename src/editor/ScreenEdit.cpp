@@ -9,6 +9,7 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "engine/ScreenManager.h"
+#include "gameplay/ScoreDisplay.h"
 #include "gamestate/GameState.h"
 #include "menus/ScreenMiniMenu.h"
 #include "songs/Song.h"
@@ -46,6 +47,12 @@ ScreenEdit::~ScreenEdit()
 		LOG->Trace( "ScreenEdit::~ScreenEdit()" );
 	if( SOUND )
 		SOUND->StopMusic();
+	StopMusic();
+	for( ScoreDisplay *&p: m_pScoreDisplay )
+	{
+		RemoveChild( p );
+		SAFE_DELETE( p );
+	}
 }
 
 void ScreenEdit::Init()
@@ -151,6 +158,7 @@ void ScreenEdit::Init()
 		m_sprPlaceholders[i].SetName( PLACEHOLDERS[i] );
 		AddChild( &m_sprPlaceholders[i] );
 	}
+	InitPlay();
 	SortByDrawOrder();
 
 	const struct { RageSound *p; const char *szName; bool bPreload; } sounds[] = { { &m_soundAddNote, "AddNote", true },
@@ -196,6 +204,7 @@ const EditKeyMap &ScreenEdit::CurrentKeyMap() const
 
 void ScreenEdit::TransitionEditState( EditState em )
 {
+	LeavePlayState( em );
 	switch( em )
 	{
 	case STATE_EDITING:
@@ -227,6 +236,7 @@ void ScreenEdit::TransitionEditState( EditState em )
 		m_textInfo.PlayCommand( "On" );
 	}
 	GAMESTATE->m_bEditorShowMarks = bEditing || PREFSMAN->m_bEditorShowMeasureLinesPlay;
+	EnterPlayState( em );
 	m_EditState = em;
 }
 
@@ -253,7 +263,11 @@ void ScreenEdit::Update( float fDeltaTime )
 		}
 	}
 
-	ScreenWithMenuElements::Update( fDeltaTime );
+	UpdatePlay( fDeltaTime );
+	// Actors follow a changed music rate while playing, when asked to.
+	const float fRate = PREFSMAN->m_bRateModsAffectFGChanges ? GAMESTATE->m_SongOptions.m_fMusicRate : 1.0f;
+	ScreenWithMenuElements::Update( m_EditState == STATE_PLAYING ? fDeltaTime * fRate : fDeltaTime );
+	UpdateAssistTick();
 
 	const float fCursor = GAMESTATE->m_fSongBeat;
 	const float fDist = fabsf( fCursor - m_fTrailingBeat );
@@ -281,13 +295,20 @@ ScreenType ScreenEdit::GetScreenType() const
 
 void ScreenEdit::SetSongPosition( float fSeconds )
 {
-	// The music plays only while playing and recording, which come later.
-	if( SOUND )
-		SOUND->StopMusic();
+	PlayMusicAtSeconds( fSeconds );
 }
 
-void ScreenEdit::ReloadSteps() {}
-void ScreenEdit::UnloadSteps( int ) {}
+void ScreenEdit::ReloadSteps()
+{
+	for( Player &p: m_Player )
+		p.ReplaceNoteData( m_NoteDataEdit );
+}
+
+void ScreenEdit::UnloadSteps( int iIndex )
+{
+	if( iIndex >= 0 && iIndex < NUM_MULTI_PLAYERS )
+		m_Player[iIndex].ClearNoteData();
+}
 
 float ScreenEdit::GetMaximumBeatForNewNote() const
 {
@@ -338,26 +359,14 @@ void ScreenEdit::Input( const DeviceInput &DeviceI, InputEventType type, const G
 		m_bTextInfoNeedsUpdate = true;
 		break;
 	case STATE_RECORDING:
-		InputRecord( DeviceI, type, eb );
+		InputRecord( DeviceI, type, GameI, StyleI, eb );
 		break;
 	case STATE_PLAYING:
-		InputPlay( DeviceI, type, eb );
+		InputPlay( DeviceI, type, GameI, MenuI, StyleI, eb );
 		break;
 	default:
 		FAIL_M( ssprintf( "Invalid edit state %d", (int) m_EditState ) );
 	}
-}
-
-void ScreenEdit::InputRecord( const DeviceInput &, InputEventType type, EditButton eb )
-{
-	if( type == IET_FIRST_PRESS && eb == EDIT_BUTTON_RETURN_TO_EDIT )
-		TransitionEditState( STATE_EDITING );
-}
-
-void ScreenEdit::InputPlay( const DeviceInput &, InputEventType type, EditButton eb )
-{
-	if( type == IET_FIRST_PRESS && eb == EDIT_BUTTON_RETURN_TO_EDIT )
-		TransitionEditState( STATE_EDITING );
 }
 
 void ScreenEdit::HandleScreenMessage( ScreenMessage sm )

@@ -12,6 +12,9 @@
 #include "actors/Sprite.h"
 #include "charts/NoteData.h"
 #include "editor/EditKeyMap.h"
+#include "gameplay/Background.h"
+#include "gameplay/ForegroundB.h"
+#include "gameplay/Player.h"
 #include "gamestate/PlayerState.h"
 #include "playfield/NoteField.h"
 #include "sound/RageSound.h"
@@ -22,6 +25,7 @@
 class Song;
 class Steps;
 class Course;
+class ScoreDisplay;
 struct MenuDef;
 
 enum EditState
@@ -90,11 +94,41 @@ public:
 	};
 	const std::vector<OpenedMenu> &GetMenusOpened() const { return m_aMenusOpened; }
 
+	// Playing and recording the marked area (ScreenEditPlay.cpp).
+	void PlayMusicAtSeconds( float fSeconds );
+	const NoteData &GetRecordNoteData() const { return m_NoteDataRecord; }
+	Player &GetPlayer( int i ) { return m_Player[i]; }
+	Course *GetAttacksFromCourse() const { return m_pAttacksFromCourse; }
+	void SetAttacksFromCourse( Course *p ) { m_pAttacksFromCourse = p; }
+	// The assist tick's last row checked, one for the program.
+	static int &AssistTickLastRow();
+	// Assist ticks scheduled, each with the row it sounds for.
+	const std::vector<int> &GetAssistTickRows() const { return m_aiAssistTickRows; }
+	// Where the music position comes from while playing: the music sound,
+	// or (on) the screen's frames at the music rate, so that tests and
+	// tools stepping frames faster than real time stay in step.
+	static bool &MusicFollowsFrames();
+
 protected:
 	void TransitionEditState( EditState em );
 	void InputEdit( const DeviceInput &DeviceI, InputEventType type, EditButton eb );
-	void InputRecord( const DeviceInput &DeviceI, InputEventType type, EditButton eb );
-	void InputPlay( const DeviceInput &DeviceI, InputEventType type, EditButton eb );
+	void InputRecord( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const StyleInput &StyleI, EditButton eb );
+	void InputPlay( const DeviceInput &DeviceI, InputEventType type, const GameInput &GameI, const MenuInput &MenuI,
+		const StyleInput &StyleI, EditButton eb );
+	// Playing and recording (ScreenEditPlay.cpp).
+	void InitPlay();
+	void PlaySelection();
+	void RecordSelection();
+	void SetupModifiersForPlay();
+	void StartMusic( float fSeconds );
+	void StopMusic();
+	// Before and after the state's own steps of a transition.
+	void LeavePlayState( EditState newState );
+	void EnterPlayState( EditState newState );
+	// The frame's music position, held steps and the end of the area.
+	void UpdatePlay( float fDeltaTime );
+	void UpdateAssistTick();
+	void MergeRecording();
 	void HandleMainMenuChoice( int iCode, const std::vector<int> &aiAnswers );
 	void UpdateTextInfo();
 
@@ -167,6 +201,23 @@ private:
 	EditKeyMap m_EditMappings, m_RecordMappings, m_PlayMappings;
 	std::vector<std::string> m_asSoundsPlayed;
 	std::vector<OpenedMenu> m_aMenusOpened;
+
+	// Playing and recording.
+	NoteField m_NoteFieldRecord;
+	NoteData m_NoteDataRecord;
+	Player m_Player[NUM_MULTI_PLAYERS];
+	Background m_Background;
+	ForegroundB m_ForegroundB;
+	Foreground m_Foreground;
+	ScoreDisplay *m_pScoreDisplay[NUM_PLAYERS] = { nullptr, nullptr };
+	RageSound m_soundMusic, m_soundAssistTick;
+	// The music position when it follows the frames (or the sound gives none).
+	bool m_bClockMusic = false;
+	float m_fClockSeconds = 0;
+	// Per column of the first player: the music second of its press while
+	// recording, below -9000 when up.
+	float m_fRecordPressSeconds[Player::MAX_COLUMNS];
+	std::vector<int> m_aiAssistTickRows;
 };
 
 #endif

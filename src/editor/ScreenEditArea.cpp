@@ -337,9 +337,10 @@ void ScreenEdit::HandleAreaMenuChoice( int iCode, const std::vector<int> &aiAnsw
 		break;
 	}
 	case AREA_PLAY:
+		PlaySelection();
+		break;
 	case AREA_RECORD:
-		// Playing and recording come later.
-		PlayInvalid();
+		RecordSelection();
 		break;
 	case AREA_INSERT_AND_SHIFT:
 		NoteDataUtil::ShiftRows( m_NoteDataEdit, iRow, ROWS_PER_BEAT );

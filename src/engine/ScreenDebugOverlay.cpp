@@ -440,8 +440,10 @@ bool ScreenDebugOverlay::OverlayInput( const DeviceInput &DeviceI, InputEventTyp
 		for( int i = 0; i < NUM_LINES && iLine < 0; ++i )
 		{
 			const LineDef &d = g_Lines[i];
+			// The step editor's play keys bind F8 to its own AutoPlay switch.
+			const bool bEditorKey = d.iGameplayKey == KEY_F8 && GAMESTATE && GAMESTATE->m_bEditing;
 			if( ( g_bShown && d.cDebugKey && DeviceI.button == (DeviceButton) d.cDebugKey ) ||
-				( bGameplay && d.iGameplayKey && DeviceI.button == (DeviceButton) d.iGameplayKey ) )
+				( bGameplay && !bEditorKey && d.iGameplayKey && DeviceI.button == (DeviceButton) d.iGameplayKey ) )
 				iLine = i;
 		}
 	}

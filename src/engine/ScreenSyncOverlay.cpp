@@ -204,6 +204,9 @@ bool ScreenSyncOverlay::OverlayInput( const DeviceInput &DeviceI, InputEventType
 {
 	if( !IsActive() || DeviceI.device != DEVICE_KEYBOARD )
 		return false;
+	// The step editor's play keys bind F4, F11 and F12 themselves.
+	if( GAMESTATE && GAMESTATE->m_bEditing )
+		return false;
 	switch( DeviceI.button )
 	{
 	case KEY_F4: case KEY_F9: case KEY_F10: case KEY_F11: case KEY_F12: break;

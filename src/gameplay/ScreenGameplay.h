@@ -78,6 +78,9 @@ public:
 	bool IsGiveUpHeld() const { return !m_GiveUpTimer.IsZero(); }
 	const BitmapText &GetDebugText() const { return m_textDebug; }
 	Player &GetPlayer( int iSlot ) { return m_Player[iSlot]; }
+	// Undoes what scripts changed while playing: the window's place, the
+	// screen and player shaders, smooth lines (the editor's play too).
+	static void ResetDisplayOverrides();
 	LifeMeter *GetLifeMeter( PlayerNumber pn ) const { return m_pLifeMeter[pn]; }
 	CombinedLifeMeter *GetCombinedLifeMeter() const { return m_pCombinedLifeMeter; }
 	ScoreDisplay *GetScoreDisplay( PlayerNumber pn ) const { return m_pPrimaryScoreDisplay[pn]; }
@@ -141,7 +144,6 @@ protected:
 	std::vector<Actor *> GetTweenedElements();
 	void TweenInElements();
 	void TweenOutElements();
-	void ResetDisplayOverrides();
 	void Trace( const CStdString &sEvent );
 	void SetPlayState( PlayState ps );
 	void StartTransition( Transition &t, const CStdString &sName, ScreenMessage smDone );

@@ -15,6 +15,7 @@
 #include "charts/Style.h"
 #include "editor/ScreenEdit.h"
 #include "files/RageFileManager.h"
+#include "input/InputMapper.h"
 #include "menus/ScreenMiniMenu.h"
 #include "songs/Song.h"
 #include <filesystem>
@@ -25,9 +26,14 @@ class EditorHarness
 {
 public:
 	explicit EditorHarness( int iEditMode = 2, const std::vector<std::string> &asMetrics = {}, const std::vector<std::string> &asPrefs = {} ):
-		m_Menu( WithEditMode( iEditMode, asMetrics ), asPrefs ) {}
+		m_Menu( WithEditMode( iEditMode, asMetrics ), asPrefs )
+	{
+		// Play and record follow the harness's frames, not the wall clock.
+		ScreenEdit::MusicFollowsFrames() = true;
+	}
 	~EditorHarness()
 	{
+		ScreenEdit::MusicFollowsFrames() = false;
 		// The editor goes before the song it edits.
 		SCREENMAN->SetNewScreen( "ScreenHarnessIdle" );
 		m_Menu.Frames( 2 );
@@ -119,6 +125,43 @@ public:
 		Tap( iKey );
 		for( int m: aiMods )
 			Hold( m, false );
+	}
+	// A key as the game loop delivers it: mapped to the game, menu and
+	// style inputs of the current style (a column key steps).
+	void Step( int iKey, bool bDown )
+	{
+		const DeviceInput di( DEVICE_KEYBOARD, iKey, bDown ? 1.0f : 0.0f, RageTimer() );
+		INPUTFILTER->ButtonPressed( di, bDown );
+		GameInput gi;
+		MenuInput mi;
+		StyleInput si;
+		if( INPUTMAPPER->DeviceToGame( di, gi ) )
+		{
+			mi = INPUTMAPPER->GameToMenu( gi );
+			si = INPUTMAPPER->GameToStyle( gi );
+		}
+		SCREENMAN->Input( di, bDown ? IET_FIRST_PRESS : IET_RELEASE, gi, mi, si );
+	}
+	// The keyboard key of player 1's column.
+	static int ColumnKey( int iCol )
+	{
+		const GameInput gi = INPUTMAPPER->StyleToGame( StyleInput( PLAYER_1, iCol ) );
+		for( int iSlot = 0; iSlot < InputMapper::NUM_GAME_TO_DEVICE_SLOTS; ++iSlot )
+		{
+			DeviceInput di;
+			if( INPUTMAPPER->GameToDevice( gi, iSlot, di ) && di.device == DEVICE_KEYBOARD )
+				return di.button;
+		}
+		ADD_FAILURE() << "no key for column " << iCol;
+		return 0;
+	}
+	// Frames until the cursor (the song beat while the music runs) reaches
+	// the beat; false when it does not within the limit.
+	bool FramesUntilBeat( float fBeat, int iLimit = 3000 )
+	{
+		for( int i = 0; i < iLimit && GAMESTATE->m_fSongBeat < fBeat; ++i )
+			m_Menu.Frames( 1 );
+		return GAMESTATE->m_fSongBeat >= fBeat;
 	}
 	void Frames( int n ) { m_Menu.Frames( n ); }
 	// A menu button on the top screen (the mini menu), then time to close.
