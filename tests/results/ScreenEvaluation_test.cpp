@@ -12,6 +12,8 @@
 #include "gamestate/HighScoreList.h"
 #include "gamestate/Profile.h"
 #include "gamestate/ProfileManager.h"
+#include "gamestate/Screenshot.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "themes/AnnouncerManager.h"
@@ -599,4 +601,129 @@ TEST( Evaluation, ScreenshotMountsTheCard )
 	EXPECT_FALSE( MEMCARDMAN->IsMounted( PLAYER_1 ) );
 	EXPECT_TRUE( card.Exists( "Halcyra/Screenshots/screen00004.jpg" ) );
 	ASSERT_EQ( PROFILEMAN->GetProfile( PLAYER_1 )->m_vScreenshots.size(), 1u );
+}
+
+// The engine's own save: a profile listing three screenshots, with a
+// fourth file its list lost still on disk, gets screen00004.jpg (not a
+// file written over), listed with the digest md5sum gives.
+TEST( Evaluation, ScreenshotTakesTheNextFreeNumber )
+{
+	MenuHarness h( Metrics( { "CodeDetector::SaveScreenshot1=Left,Right" } ) );
+	ASSERT_TRUE( PROFILEMAN->CreateLocalProfile( "Shooter" ) );
+	PREFSMAN->m_sDefaultLocalProfileIDP1.Set( "00000000" );
+	JoinP1();
+	ASSERT_TRUE( PROFILEMAN->LoadLocalProfileFromMachine( PLAYER_1 ) );
+	const std::string sShots = "Data/LocalProfiles/00000000/Screenshots/";
+	for( int i = 0; i < 4; ++i )
+	{
+		const std::string sName = "screen0000" + std::to_string( i ) + ".jpg";
+		h.Home().WriteFile( sShots + sName, "an older shot" );
+		if( i < 3 )
+		{
+			Screenshot ss;
+			ss.sFileName = sName;
+			PROFILEMAN->GetProfile( PLAYER_1 )->m_vScreenshots.push_back( ss );
+		}
+	}
+	h.Show( "SE", 60 );
+	ASSERT_NE( Eval(), nullptr );
+	h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
+	const std::vector<Screenshot> &v = PROFILEMAN->GetProfile( PLAYER_1 )->m_vScreenshots;
+	ASSERT_EQ( v.size(), 4u );
+	EXPECT_EQ( v[3].sFileName, "screen00004.jpg" );
+	EXPECT_EQ( h.Home().ReadFile( sShots + "screen00003.jpg" ), "an older shot" );
+	int iExit = -1;
+	const std::string sSum = RunCommand( "md5sum " + ShellQuote( h.Home().HostPath( sShots + "screen00004.jpg" ) ), &iExit );
+	ASSERT_EQ( iExit, 0 ) << sSum;
+	EXPECT_EQ( v[3].sMD5, sSum.substr( 0, 32 ) );
+}
+
+// The banner area switched off leaves out the banner, the difficulty icons
+// and meters and the options texts; on, with a song, they are there. The
+// Marvelous line goes while the timing window is off, however ShowMarvelous
+// is set.
+TEST( Evaluation, AreasFollowTheirSwitches )
+{
+	const char *aszBannerArea[] = { "LargeBanner", "DifficultyIconP1", "DifficultyMeterP1", "PlayerOptionsP1" };
+	for( bool bBanner: { false, true } )
+	{
+		MenuHarness h( Metrics( { std::string( "SE::ShowBannerArea=" ) + ( bBanner ? "1" : "0" ) } ) );
+		JoinP1();
+		PlayFirstSteps( PLAYER_1 );
+		SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_GREAT, 10, 1000 );
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		for( const char *sz: aszBannerArea )
+			EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( sz ) != nullptr, bBanner ) << sz;
+		EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "MarvelousLabel" ), nullptr );
+	}
+	MenuHarness h( Metrics( { "SE::ShowMarvelous=1" } ), { "MarvelousTiming=0" } );
+	JoinP1();
+	h.Show( "SE", 2 );
+	ASSERT_NE( Eval(), nullptr );
+	EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( "MarvelousLabel" ), nullptr );
+	EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "PerfectLabel" ), nullptr );
+}
+
+// A radar bar runs BarActualMaxCommand only when it is full: 1.0, not
+// 0.99999.
+TEST( Evaluation, BarActualMaxCommand )
+{
+	for( float f: { 1.0f, 0.99999f } )
+	{
+		MenuHarness h( Metrics( { "SE::BarActualMaxCommand=zoomy,3" } ) );
+		JoinP1();
+		STATSMAN->m_CurStageStats.m_player[PLAYER_1].radarActual[(RadarCategory) 0] = f;
+		h.Show( "SE", 60 );
+		ASSERT_NE( Eval(), nullptr );
+		Actor *pBar = SCREENMAN->GetTopScreen()->GetChild( "BarActual1P1" );
+		ASSERT_NE( pBar, nullptr );
+		EXPECT_EQ( pBar->GetZoomY() == 3, f == 1.0f ) << f;
+	}
+}
+
+// A failed stage leaves no record; a failed course is recorded all the same;
+// Oni never moves the grade bonus into the score.
+TEST( Evaluation, FailedStagesAndCourses )
+{
+	{
+		MenuHarness h( Metrics() );
+		JoinP1();
+		PlayFirstSteps( PLAYER_1 );
+		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+		SetStage( pss, TNS_GREAT, 10, 1000 );
+		pss.bFailed = true;
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), -1 );
+		EXPECT_TRUE( PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( GAMESTATE->m_pCurSong.Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() ).vHighScores.empty() );
+	}
+	{
+		MenuHarness h( Metrics( { "SE::Type=course" } ), { "ScoringType=1" } );
+		JoinP1();
+		GAMESTATE->m_PlayMode = PLAY_MODE_ONI;
+		std::vector<Course *> vpCourses;
+		SONGMAN->GetAllCourses( vpCourses, true );
+		Course *pCourse = nullptr;
+		Trail *pTrail = nullptr;
+		for( Course *p: vpCourses )
+			if( pTrail == nullptr && ( pTrail = p->GetTrail( GAMESTATE->GetCurrentStyle()->m_StepsType ) ) != nullptr )
+				pCourse = p;
+		ASSERT_NE( pTrail, nullptr );
+		GAMESTATE->m_pCurCourse.Set( pCourse );
+		GAMESTATE->m_pCurTrail[PLAYER_1].Set( pTrail );
+		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+		SetStage( pss, TNS_MARVELOUS, 10, 1000 );
+		pss.bFailed = true;
+		pss.iBonus = 500;
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), 0 );
+		EXPECT_EQ( PROFILEMAN->GetMachineProfile()->GetCourseHighScoreList( pCourse, pTrail ).vHighScores.size(), 1u );
+		const int iBonus = pss.iBonus;
+		EXPECT_GT( iBonus, 500 ); // the grade's
+		h.Frames( 120 );
+		EXPECT_EQ( pss.iScore, 1000 );
+		EXPECT_EQ( pss.iBonus, iBonus );
+	}
 }
