@@ -71,6 +71,7 @@ CStdString Text( const char *szName )
 }
 
 ScreenEvaluation *Eval() { return dynamic_cast<ScreenEvaluation *>( SCREENMAN->GetTopScreen() ); }
+int Count( const std::vector<std::string> &v, const std::string &s ) { return (int) std::count( v.begin(), v.end(), s ); }
 }
 
 TEST( Evaluation, ScoreNumbersAndTotals )
@@ -219,29 +220,37 @@ TEST( Evaluation, RecordsOffInBattleAndWithoutSaving )
 	}
 }
 
-// Where the screen leads: event mode always on; a failed normal stage to
-// FailedScreen; a stage that is not the last to NextScreen.
+// Where the screen leads: event mode always on, without finishing the
+// stage; a failed normal stage to FailedScreen; a failed extra stage, a summary and a passed final stage to
+// EndScreen; a stage that is not the last to NextScreen, once finished.
 TEST( Evaluation, NextScreen )
 {
-	struct { std::vector<std::string> asPrefs; bool bFail; const char *szNext; } aCases[] = {
+	struct { std::vector<std::string> asPrefs; bool bFail; const char *szNext; int iStage = 0; const char *szType = "stage"; } aCases[] = {
 		{ { "EventMode=1" }, true, "SNext" },
 		{ {}, true, "SFailed" },
 		{ { "SongsPerPlay=3" }, false, "SNext" },
 		{ { "SongsPerPlay=1", "AllowExtraStage=0" }, false, "SEnd" },
+		{ { "SongsPerPlay=1" }, true, "SEnd", 1 },
+		{ { "SongsPerPlay=3" }, false, "SEnd", 0, "summary" },
 	};
 	for( const auto &c: aCases )
 	{
-		MenuHarness h( Metrics(), c.asPrefs );
+		SCOPED_TRACE( c.szNext );
+		MenuHarness h( Metrics( { std::string( "SE::Type=" ) + c.szType } ), c.asPrefs );
 		JoinP1();
 		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
 		SetStage( pss, TNS_GREAT, 10, 1000 );
 		pss.bFailed = c.bFail;
+		GAMESTATE->m_iCurrentStageIndex = c.iStage;
+		GAMESTATE->m_iNumStagesOfThisSong = 1;
 		h.Show( "SE", 60 );
 		ASSERT_NE( Eval(), nullptr );
 		// Back (held, as the delayed back wants it) acts as Start.
 		h.Press( PLAYER_1, MENU_BUTTON_BACK, IET_SLOW_REPEAT );
 		h.Frames( 120 );
-		EXPECT_EQ( h.Top(), c.szNext ) << c.szNext;
+		EXPECT_EQ( h.Top(), c.szNext );
+		const bool bFinished = std::string( c.szNext ) == "SNext" && c.asPrefs[0] != "EventMode=1";
+		EXPECT_EQ( GAMESTATE->m_iCurrentStageIndex, c.iStage + ( bFinished ? 1 : 0 ) );
 	}
 }
 
@@ -388,7 +397,6 @@ TEST( Evaluation, MenuToolStage )
 
 namespace
 {
-int Count( const std::vector<std::string> &v, const std::string &s ) { return (int) std::count( v.begin(), v.end(), s ); }
 
 // An announcer "Test" with a sound in each of the named lines, chosen.
 void Announcer( const MenuHarness &h, const std::vector<std::string> &asLines )
