@@ -120,6 +120,16 @@ TEST( Evaluation, TypeIgnoresCase )
 	}
 }
 
+TEST( EvaluationDeathTest, UnknownType )
+{
+	testing::FLAGS_gtest_death_test_style = "threadsafe";
+	EXPECT_DEATH( {
+		MenuHarness h( Metrics( { "SE::Type=x" } ) );
+		JoinP1();
+		h.Show( "SE", 2 );
+	}, "Unknown evaluation type \"x\"" );
+}
+
 // 5TH scoring: Tier01 adds 10000000 to the bonus; 1.5 s in, a tenth of it
 // moves into the score, once; a small bonus moves whole; Oni never moves it.
 TEST( Evaluation, GradeBonus )
