@@ -445,6 +445,10 @@ void StartUpGame( int argc, char *argv[] )
 	// and applied), then the theme's first screen.
 	ResetToStartState();
 	GAMESTATE->ApplyCmdline();
+	// Players joined here skip the screens that would finalize them: their
+	// profiles load now, so a command-line game keeps its records too.
+	if( GAMESTATE->GetNumSidesJoined() > 0 )
+		GAMESTATE->PlayersFinalized();
 	SCREENMAN->SetNewScreen( THEME->GetMetric( "Common", "InitialScreen" ) );
 
 	// 33: the codes from the metrics.

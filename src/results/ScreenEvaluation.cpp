@@ -439,7 +439,11 @@ void ScreenEvaluation::LoadScoreAreas()
 	{
 		AddGraphic( "score label", "ScoreLabel" );
 		FOREACH_EnabledPlayer( p )
+		{
+			// Logged so a run's shown score can be checked against a replay's.
+			LOG->Trace( "ScreenEvaluation: P%d's score %d", p + 1, m_ShownStats.m_player[p].iScore );
 			m_pScoreNumber[p] = AddText( "score", ssprintf( "ScoreNumberP%d", p + 1 ), FormatScore( m_ShownStats.m_player[p].iScore, 9 ), p );
+		}
 	}
 	m_vAreas.push_back( { "ShowTotalScoreArea", {} } );
 	if( THEME->GetMetricB( m_sName, "ShowTotalScoreArea" ) )

@@ -138,6 +138,8 @@ void ScreenEvaluation::CommitScores()
 	LOG->Trace( "done saving stats and high scores" );
 
 	// The second player's record may have moved or pushed out the first's.
+	// Machine lists are cut to their size only once names are entered: a
+	// record moved past that size is out.
 	FOREACH_HumanPlayer( p )
 	{
 		if( m_iMachineRecord[p] == -1 )
@@ -145,7 +147,7 @@ void ScreenEvaluation::CommitScores()
 		const HighScoreList *pList = MachineList( p );
 		int iFound = -1;
 		if( pList )
-			for( int i = 0; i < (int) pList->vHighScores.size() && iFound == -1; ++i )
+			for( int i = 0; i < std::min( (int) pList->vHighScores.size(), HighScoreList::GetMaxSize( true ) ) && iFound == -1; ++i )
 				if( pList->vHighScores[i] == m_HighScore[p] )
 					iFound = i;
 		m_iMachineRecord[p] = iFound;

@@ -14,6 +14,12 @@
 //                   make SHOT differ
 //   args TEXT       more command-line arguments of the engine
 //   log TEXT        the engine's log holds TEXT (anywhere, in any order)
+//   files DIR       the walk folder's DIR is copied into the engine's home
+//                   before the run (profiles, preferences)
+//   script FILE     the walk folder's FILE ("@SECONDS KEY down|up" lines,
+//                   keys sent by music time) joins the input script; the
+//                   probe "probe drop N SHOT" leaves its Nth press out
+//   file PATH TEXT  after the run, the home's file PATH holds TEXT
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -42,6 +48,11 @@ struct Walk
 	std::vector<Probe> aProbes;
 	std::string sArgs;
 	std::vector<std::string> asLogTexts;
+	std::vector<std::string> asFileDirs, asScriptFiles;
+	// (PATH, TEXT) of the "file" steps.
+	std::vector<std::pair<std::string, std::string>> aFileTexts;
+	// The "script" files' text, read by the caller.
+	std::string sTimedScript;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -82,6 +93,19 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			out.asLogTexts.push_back( step.sArg );
 			continue;
 		}
+		else if( step.sKind == "files" || step.sKind == "script" )
+		{
+			( step.sKind == "files" ? out.asFileDirs : out.asScriptFiles ).push_back( step.sArg );
+			continue;
+		}
+		else if( step.sKind == "file" )
+		{
+			const size_t iText = step.sArg.find( ' ' );
+			if( iText == std::string::npos )
+				return "file needs a path and a text: " + sLine;
+			out.aFileTexts.emplace_back( step.sArg.substr( 0, iText ), step.sArg.substr( iText + 1 ) );
+			continue;
+		}
 		else if( step.sKind == "args" )
 		{
 			out.sArgs += " " + step.sArg;
@@ -109,12 +133,44 @@ inline std::string Parse( const std::string &sText, Walk &out )
 	return "";
 }
 
-// The engine's --InputScript text ("FRAME KEY down|up" lines); sExtraKey is
-// pressed just before the shot sBeforeShot; with bSkipMarked the "key!" keys
-// are left out (their frames still pass).
+// The timed script without its iDrop-th press (from 1; 0 keeps all): the
+// press and the next release of the same key go.
+inline std::string TimedScriptWithout( const std::string &sScript, int iDrop )
+{
+	std::istringstream in( sScript );
+	std::ostringstream s;
+	std::string sLine, sDroppedKey;
+	int iPress = 0;
+	while( std::getline( in, sLine ) )
+	{
+		const size_t iKey = sLine.find( ' ' ), iDir = sLine.rfind( ' ' );
+		if( sLine.empty() || sLine[0] != '@' || iKey == iDir )
+			continue;
+		const std::string sKey = sLine.substr( iKey + 1, iDir - iKey - 1 ), sDir = sLine.substr( iDir + 1 );
+		if( sDir == "down" && ++iPress == iDrop )
+		{
+			sDroppedKey = sKey;
+			continue;
+		}
+		if( sDir == "up" && !sDroppedKey.empty() && sKey == sDroppedKey )
+		{
+			sDroppedKey.clear();
+			continue;
+		}
+		s << sLine << "\n";
+	}
+	return s.str();
+}
+
+// The engine's --InputScript text ("FRAME KEY down|up" lines, then the
+// timed script); sExtraKey is pressed just before the shot sBeforeShot (the
+// extra key "drop N" leaves the timed script's Nth press out instead); with
+// bSkipMarked the "key!" keys are left out (their frames still pass).
 inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false )
 {
 	std::ostringstream s;
+	const bool bDrop = sExtraKey.rfind( "drop ", 0 ) == 0;
+	s << TimedScriptWithout( walk.sTimedScript, bDrop ? atoi( sExtraKey.c_str() + 5 ) : 0 );
 	int f = 0;
 	auto key = [&]( const std::string &sKey ) {
 		s << f << " " << sKey << " down\n" << f + 2 << " " << sKey << " up\n";
@@ -130,9 +186,10 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			key( step.sArg );
 		else if( step.sKind == "shot" )
 		{
-			if( !sExtraKey.empty() && step.sArg == sBeforeShot && sExtraKey.rfind( "wait ", 0 ) == 0 )
+			const bool bBefore = !sExtraKey.empty() && !bDrop && step.sArg == sBeforeShot;
+			if( bBefore && sExtraKey.rfind( "wait ", 0 ) == 0 )
 				f += atoi( sExtraKey.c_str() + 5 );
-			else if( !sExtraKey.empty() && step.sArg == sBeforeShot )
+			else if( bBefore )
 			{
 				key( sExtraKey );
 				f += 30; // the moved cursor's tweens end

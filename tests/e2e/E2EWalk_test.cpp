@@ -37,10 +37,12 @@ struct EngineRun
 	int iExit = -1;
 	std::string sOutput;
 
-	EngineRun( const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "", bool bSkipMarked = false )
+	EngineRun( const std::string &sFolder, const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "", bool bSkipMarked = false )
 	{
 		if( !x.IsRunning() )
 			return;
+		for( const std::string &sDir: walk.asFileDirs )
+			std::filesystem::copy( sFolder + "/" + sDir, home.HostPath(), std::filesystem::copy_options::recursive );
 		home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked ) );
 		// A probe's engine may be left on a screen its keys never leave: it
 		// is stopped after its time.
@@ -63,6 +65,8 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_EQ( E2EWalk::Parse( E2EWalk::ReadHostFile( WalkFolder( GetParam() ) + "/walk.txt" ), m_Walk ), "" );
+		for( const std::string &sFile: m_Walk.asScriptFiles )
+			m_Walk.sTimedScript += E2EWalk::ReadHostFile( WalkFolder( GetParam() ) + "/" + sFile );
 	}
 	E2EWalk::Walk m_Walk;
 };
@@ -72,13 +76,15 @@ protected:
 // matches its golden within 16 per channel.
 TEST_P( E2E, WalkMatchesItsGoldens )
 {
-	EngineRun run( m_Walk );
+	EngineRun run( WalkFolder( GetParam() ), m_Walk );
 	ASSERT_TRUE( run.x.IsRunning() );
 	EXPECT_EQ( run.iExit, m_Walk.iExitCode ) << run.sOutput;
 	const std::string sLog = run.home.ReadFile( "Logs/log.txt" );
 	EXPECT_EQ( E2EWalk::ScreensInLog( sLog ), m_Walk.asScreens ) << sLog;
 	for( const std::string &sText: m_Walk.asLogTexts )
 		EXPECT_NE( sLog.find( sText ), std::string::npos ) << sText;
+	for( const auto &file: m_Walk.aFileTexts )
+		EXPECT_NE( run.home.ReadFile( file.first ).find( file.second ), std::string::npos ) << file.first << ": " << file.second;
 
 	const bool bUpdate = getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) != nullptr;
 	for( size_t i = 0; i < m_Walk.asShots.size(); ++i )
@@ -103,7 +109,7 @@ TEST_P( E2E, ProbeFailsOnItsShot )
 	for( const E2EWalk::Probe &probe: m_Walk.aProbes )
 	{
 		SCOPED_TRACE( ( probe.bSkips ? std::string( "skip" ) : probe.sKey ) + " before " + probe.sShot );
-		EngineRun run( m_Walk, probe.sKey, probe.sShot, probe.bSkips );
+		EngineRun run( WalkFolder( GetParam() ), m_Walk, probe.sKey, probe.sShot, probe.bSkips );
 		ASSERT_TRUE( run.x.IsRunning() );
 		const auto it = std::find( m_Walk.asShots.begin(), m_Walk.asShots.end(), probe.sShot );
 		ASSERT_NE( it, m_Walk.asShots.end() );
@@ -127,3 +133,23 @@ INSTANTIATE_TEST_SUITE_P( Walks, E2E, testing::ValuesIn( AllWalks() ), []( const
 	std::replace_if( s.begin(), s.end(), []( char c ) { return !isalnum( (unsigned char) c ); }, '_' );
 	return s;
 } );
+
+// The results walk's stage shows (by its log, which the walk checks) the
+// score "gametool play" gives for the same presses.
+TEST( E2EResults, StageScoreIsGametoolPlays )
+{
+	E2EWalk::Walk walk;
+	ASSERT_EQ( E2EWalk::Parse( E2EWalk::ReadHostFile( WalkFolder( "results" ) + "/walk.txt" ), walk ), "" );
+	const std::string sMark = "ScreenEvaluation: P1's score ";
+	std::string sShown;
+	for( const std::string &s: walk.asLogTexts )
+		if( s.rfind( sMark, 0 ) == 0 )
+			sShown = s.substr( sMark.size() );
+	ASSERT_FALSE( sShown.empty() );
+	ASSERT_EQ( walk.asScriptFiles.size(), 1u );
+	int iExit = -1;
+	const std::string sOut = RunTool( "gametool", "play " + ShellQuote( TREVALION_SOURCE_DIR "/Songs/Trevalion Demos/Sunrise Walk" ) +
+		" --steps Beginner --script " + ShellQuote( WalkFolder( "results" ) + "/" + walk.asScriptFiles[0] ), &iExit );
+	ASSERT_EQ( iExit, 0 ) << sOut;
+	EXPECT_NE( sOut.find( "\nScore " + sShown + "\n" ), std::string::npos ) << sOut;
+}

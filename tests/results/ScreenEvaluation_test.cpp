@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "../menus/MenuScreenHarness.h"
+#include "RecordingSoundDriver.h"
 #include "actors/BitmapText.h"
 #include "charts/GameManager.h"
 #include "config/PrefsManager.h"
@@ -11,9 +12,16 @@
 #include "gamestate/HighScoreList.h"
 #include "gamestate/Profile.h"
 #include "gamestate/ProfileManager.h"
+#include "gamestate/Screenshot.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
+#include "themes/AnnouncerManager.h"
+#include "files/RageFileManager.h"
+#include "input/MemoryCardManager.h"
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -63,6 +71,7 @@ CStdString Text( const char *szName )
 }
 
 ScreenEvaluation *Eval() { return dynamic_cast<ScreenEvaluation *>( SCREENMAN->GetTopScreen() ); }
+int Count( const std::vector<std::string> &v, const std::string &s ) { return (int) std::count( v.begin(), v.end(), s ); }
 }
 
 TEST( Evaluation, ScoreNumbersAndTotals )
@@ -109,6 +118,16 @@ TEST( Evaluation, TypeIgnoresCase )
 		ASSERT_NE( Eval(), nullptr );
 		EXPECT_EQ( Eval()->GetType(), c.second );
 	}
+}
+
+TEST( EvaluationDeathTest, UnknownType )
+{
+	testing::FLAGS_gtest_death_test_style = "threadsafe";
+	EXPECT_DEATH( {
+		MenuHarness h( Metrics( { "SE::Type=x" } ) );
+		JoinP1();
+		h.Show( "SE", 2 );
+	}, "Unknown evaluation type \"x\"" );
 }
 
 // 5TH scoring: Tier01 adds 10000000 to the bonus; 1.5 s in, a tenth of it
@@ -211,29 +230,37 @@ TEST( Evaluation, RecordsOffInBattleAndWithoutSaving )
 	}
 }
 
-// Where the screen leads: event mode always on; a failed normal stage to
-// FailedScreen; a stage that is not the last to NextScreen.
+// Where the screen leads: event mode always on, without finishing the
+// stage; a failed normal stage to FailedScreen; a failed extra stage, a summary and a passed final stage to
+// EndScreen; a stage that is not the last to NextScreen, once finished.
 TEST( Evaluation, NextScreen )
 {
-	struct { std::vector<std::string> asPrefs; bool bFail; const char *szNext; } aCases[] = {
+	struct { std::vector<std::string> asPrefs; bool bFail; const char *szNext; int iStage = 0; const char *szType = "stage"; } aCases[] = {
 		{ { "EventMode=1" }, true, "SNext" },
 		{ {}, true, "SFailed" },
 		{ { "SongsPerPlay=3" }, false, "SNext" },
 		{ { "SongsPerPlay=1", "AllowExtraStage=0" }, false, "SEnd" },
+		{ { "SongsPerPlay=1" }, true, "SEnd", 1 },
+		{ { "SongsPerPlay=3" }, false, "SEnd", 0, "summary" },
 	};
 	for( const auto &c: aCases )
 	{
-		MenuHarness h( Metrics(), c.asPrefs );
+		SCOPED_TRACE( c.szNext );
+		MenuHarness h( Metrics( { std::string( "SE::Type=" ) + c.szType } ), c.asPrefs );
 		JoinP1();
 		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
 		SetStage( pss, TNS_GREAT, 10, 1000 );
 		pss.bFailed = c.bFail;
+		GAMESTATE->m_iCurrentStageIndex = c.iStage;
+		GAMESTATE->m_iNumStagesOfThisSong = 1;
 		h.Show( "SE", 60 );
 		ASSERT_NE( Eval(), nullptr );
 		// Back (held, as the delayed back wants it) acts as Start.
 		h.Press( PLAYER_1, MENU_BUTTON_BACK, IET_SLOW_REPEAT );
 		h.Frames( 120 );
-		EXPECT_EQ( h.Top(), c.szNext ) << c.szNext;
+		EXPECT_EQ( h.Top(), c.szNext );
+		const bool bFinished = std::string( c.szNext ) == "SNext" && c.asPrefs[0] != "EventMode=1";
+		EXPECT_EQ( GAMESTATE->m_iCurrentStageIndex, c.iStage + ( bFinished ? 1 : 0 ) );
 	}
 }
 
@@ -376,4 +403,345 @@ TEST( Evaluation, MenuToolStage )
 	EXPECT_EQ( iExit, 0 ) << sOut;
 	EXPECT_NE( sOut.find( "text ScoreNumberP1 \" 41000033\"" ), std::string::npos ) << sOut;
 	EXPECT_NE( sOut.find( "name \"#P1#\", per-difficulty award FullComboMarvelouses" ), std::string::npos ) << sOut;
+}
+
+namespace
+{
+
+// An announcer "Test" with a sound in each of the named lines, chosen.
+void Announcer( const MenuHarness &h, const std::vector<std::string> &asLines )
+{
+	for( const std::string &s: asLines )
+		h.Home().WriteFile( "Announcers/Test/" + s + "/a.wav", "" );
+	FILEMAN->FlushDirCache();
+	ANNOUNCER->SwitchAnnouncer( "Test" );
+}
+
+// The current song and its first steps for the player.
+void PlayFirstSteps( PlayerNumber pn )
+{
+	Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+	GAMESTATE->m_pCurSong.Set( pSong );
+	GAMESTATE->m_pCurSteps[pn].Set( pSong->GetAllSteps().at( 0 ) );
+}
+}
+
+// The announcer calls the stage's best grade at once and cheers for it
+// CheerDelaySeconds later; a new record is called instead of the grade when
+// the announcer has that line.
+TEST( Evaluation, AnnouncerLinesAndCheer )
+{
+	for( bool bRecord: { false, true } )
+	{
+		SCOPED_TRACE( bRecord ? "record" : "no record" );
+		MenuHarness h( Metrics( { "SE::CheerDelaySeconds=2" } ) );
+		JoinP1();
+		Announcer( h, { "evaluation AAA", "evaluation cheer", "evaluation new record" } );
+		if( bRecord )
+			PlayFirstSteps( PLAYER_1 );
+		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+		SetStage( pss, TNS_PERFECT, 10, 1000 );
+		pss.iActualDancePoints = 19; // 95 %
+		ASSERT_EQ( pss.GetGrade(), GRADE_TIER02 );
+		h.SoundRequests().clear();
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		const std::string sGrade = "PlayOnceFromDir Announcers/Test/evaluation AAA/";
+		const std::string sRecord = "PlayOnceFromDir Announcers/Test/evaluation new record/";
+		const std::string sCheer = "PlayOnceFromDir Announcers/Test/evaluation cheer/";
+		EXPECT_EQ( Count( h.SoundRequests(), sGrade ), bRecord ? 0 : 1 ) << ::testing::PrintToString( h.SoundRequests() );
+		EXPECT_EQ( Count( h.SoundRequests(), sRecord ), bRecord ? 1 : 0 );
+		h.Frames( 112 ); // 1.9 s in
+		EXPECT_EQ( Count( h.SoundRequests(), sCheer ), 0 );
+		h.Frames( 12 );
+		EXPECT_EQ( Count( h.SoundRequests(), sCheer ), 1 );
+	}
+}
+
+// Two sequence sounds due at one time start in one update, in the list's
+// order; with PassedSoundTime 0 the pass sound Init started is still
+// playing at the first update and is not started again.
+TEST( Evaluation, SequenceAndPassSounds )
+{
+	MenuHarness h( Metrics( { "SE::NumSequenceSounds=2", "SE::SoundSeqTime1=0.5", "SE::SoundSeqName1=ScreenEvaluation try extra2",
+		"SE::SoundSeqTime2=0.5", "SE::SoundSeqName2=ScreenEvaluation try extra1", "SE::PassedSoundTime=0" } ) );
+	JoinP1();
+	SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_GREAT, 10, 1000 );
+	{
+		ScopedRecordingSound sound;
+		h.Show( "SE", 1 );
+		ASSERT_NE( Eval(), nullptr );
+		const std::string sPass = "start ScreenEvaluation passed.wav";
+		const std::vector<std::string> asSequence = { "start ScreenEvaluation try extra2.wav", "start ScreenEvaluation try extra1.wav" };
+		auto Sequence = [&] {
+			std::vector<std::string> v;
+			for( const std::string &s: sound->m_asEvents )
+				if( std::find( asSequence.begin(), asSequence.end(), s ) != asSequence.end() )
+					v.push_back( s );
+			return v;
+		};
+		int iFrames = 1;
+		while( Sequence().empty() && iFrames < 60 )
+		{
+			h.Frames( 1 );
+			++iFrames;
+		}
+		EXPECT_EQ( Sequence(), asSequence ) << ::testing::PrintToString( sound->m_asEvents );
+		EXPECT_GE( iFrames, 30 );
+		EXPECT_LE( iFrames, 32 );
+		h.Frames( 60 );
+		EXPECT_EQ( Count( sound->m_asEvents, sPass ), 1 ) << ::testing::PrintToString( sound->m_asEvents );
+		EXPECT_EQ( Sequence(), asSequence );
+		h.Show( "SNext", 2 );
+	}
+}
+
+// The final stage passed with the extra stage earned: the "try extra1"
+// notice and sound instead of an announcer line, and on Start NextScreen
+// after the stage is finished.
+TEST( Evaluation, TryExtraStage )
+{
+	MenuHarness h( Metrics( { "Preferences::ExtraStageGradeTier=2" } ), { "SongsPerPlay=1", "AllowExtraStage=1" } );
+	JoinP1();
+	Announcer( h, { "evaluation AAAA", "evaluation cheer" } );
+	SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_MARVELOUS, 10, 1000 );
+	GAMESTATE->m_iNumStagesOfThisSong = 1;
+	ASSERT_TRUE( GAMESTATE->IsFinalStage() );
+	ASSERT_TRUE( GAMESTATE->HasEarnedExtraStage() );
+	h.SoundRequests().clear();
+	h.Show( "SE", 30 );
+	ASSERT_NE( Eval(), nullptr );
+	EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "TryExtraStage" ), nullptr );
+	int iExtraSounds = 0, iAnnouncer = 0;
+	for( const std::string &s: h.SoundRequests() )
+	{
+		iExtraSounds += s.rfind( "PlayOnce " ) == 0 && s.find( "ScreenEvaluation try extra1" ) != std::string::npos;
+		iAnnouncer += s.rfind( "PlayOnceFromDir Announcers/" ) == 0 && s.find( "cheer" ) == std::string::npos;
+	}
+	EXPECT_EQ( iExtraSounds, 1 ) << ::testing::PrintToString( h.SoundRequests() );
+	EXPECT_EQ( iAnnouncer, 0 );
+	h.Press( PLAYER_1, MENU_BUTTON_START );
+	h.Frames( 120 );
+	EXPECT_EQ( h.Top(), "SNext" );
+	EXPECT_EQ( GAMESTATE->m_iCurrentStageIndex, 1 );
+}
+
+// Machine places are found again after both players' records went in: with
+// room for one record, P2's higher score pushes P1's out (-1); in event
+// mode the record goes in under the event name, which the search does not
+// find.
+TEST( Evaluation, MachineIndexesAfterTheReSearch )
+{
+	{
+		MenuHarness h( Metrics(), { "MaxHighScoresPerListForMachine=1" } );
+		JoinP1();
+		GAMESTATE->JoinPlayer( PLAYER_2 );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "versus" ) );
+		PlayFirstSteps( PLAYER_1 );
+		GAMESTATE->m_pCurSteps[PLAYER_2].Set( GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
+		SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_GREAT, 10, 1000 );
+		SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_2], TNS_MARVELOUS, 10, 2000 );
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), -1 );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_2 ), 0 );
+		const HighScoreList &hsl = PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( GAMESTATE->m_pCurSong.Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
+		ASSERT_FALSE( hsl.vHighScores.empty() );
+		EXPECT_EQ( hsl.vHighScores[0].m_sName, "#P2#" );
+	}
+	{
+		MenuHarness h( Metrics(), { "EventMode=1" } );
+		JoinP1();
+		PlayFirstSteps( PLAYER_1 );
+		SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_MARVELOUS, 10, 1000 );
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), -1 );
+		const HighScoreList &hsl = PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( GAMESTATE->m_pCurSong.Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
+		ASSERT_EQ( hsl.vHighScores.size(), 1u );
+		EXPECT_NE( hsl.vHighScores[0].m_sName, "#P1#" );
+		EXPECT_FALSE( hsl.vHighScores[0].m_sName.empty() );
+	}
+}
+
+// Test mode over a library without songs or courses leaves the song's parts
+// out with one warning instead of reaching for a song that is not there.
+TEST( Evaluation, ScreenTestModeWithAnEmptyLibrary )
+{
+	MenuHarness h( Metrics(), { "ScreenTestMode=1" } );
+	SONGMAN->FreeSongs();
+	SONGMAN->FreeCourses();
+	LogCapture log;
+	h.Show( "SE", 30 );
+	ASSERT_NE( Eval(), nullptr );
+	EXPECT_EQ( log.Count( "ScreenEvaluation test data: no song" ), 1 ) << log.Text();
+	EXPECT_EQ( GAMESTATE->m_pCurSong.Get(), nullptr );
+	h.Show( "SNext", 2 );
+}
+
+namespace
+{
+bool g_bCardMountedDuringShot = false;
+CStdString ShotOnCard( const CStdString &sDir, bool bCompressed, bool bMakeSignature, int iIndex )
+{
+	g_bCardMountedDuringShot = MEMCARDMAN->IsMounted( PLAYER_1 );
+	return FakeShot( sDir, bCompressed, bMakeSignature, iIndex );
+}
+}
+
+// A profile from a memory card: the card is mounted for the screenshot's
+// save into the card's profile and unmounted after it.
+TEST( Evaluation, ScreenshotMountsTheCard )
+{
+	TestDir card;
+	card.WriteFile( "Halcyra/Editable.ini", "[Editable]\nDisplayName=CARD\n" );
+	MenuHarness h( Metrics( { "CodeDetector::SaveScreenshot1=Left,Right" } ), { "MemoryCardOsMountPointP1=" + card.HostPath() } );
+	for( int i = 0; i < 500 && MEMCARDMAN->GetCardState( PLAYER_1 ) != MEMORY_CARD_STATE_READY; ++i )
+	{
+		MEMCARDMAN->Update();
+		std::this_thread::sleep_for( std::chrono::milliseconds( 10 ) );
+	}
+	ASSERT_EQ( MEMCARDMAN->GetCardState( PLAYER_1 ), MEMORY_CARD_STATE_READY );
+	JoinP1();
+	GAMESTATE->PlayersFinalized();
+	ASSERT_TRUE( PROFILEMAN->ProfileWasLoadedFromMemoryCard( PLAYER_1 ) );
+	ASSERT_FALSE( MEMCARDMAN->IsMounted( PLAYER_1 ) );
+	g_viShotIndexes.clear();
+	g_bShotFails = false;
+	g_bCardMountedDuringShot = false;
+	ScreenEvaluation::SetSaveScreenshotFn( ShotOnCard );
+	h.Show( "SE", 60 );
+	ASSERT_NE( Eval(), nullptr );
+	h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
+	ScreenEvaluation::SetSaveScreenshotFn( nullptr );
+	EXPECT_EQ( g_viShotIndexes, std::vector<int>{ -1 } );
+	EXPECT_TRUE( g_bCardMountedDuringShot );
+	EXPECT_FALSE( MEMCARDMAN->IsMounted( PLAYER_1 ) );
+	EXPECT_TRUE( card.Exists( "Halcyra/Screenshots/screen00004.jpg" ) );
+	ASSERT_EQ( PROFILEMAN->GetProfile( PLAYER_1 )->m_vScreenshots.size(), 1u );
+}
+
+// The engine's own save: a profile listing three screenshots, with a
+// fourth file its list lost still on disk, gets screen00004.jpg (not a
+// file written over), listed with the digest md5sum gives.
+TEST( Evaluation, ScreenshotTakesTheNextFreeNumber )
+{
+	MenuHarness h( Metrics( { "CodeDetector::SaveScreenshot1=Left,Right" } ) );
+	ASSERT_TRUE( PROFILEMAN->CreateLocalProfile( "Shooter" ) );
+	PREFSMAN->m_sDefaultLocalProfileIDP1.Set( "00000000" );
+	JoinP1();
+	ASSERT_TRUE( PROFILEMAN->LoadLocalProfileFromMachine( PLAYER_1 ) );
+	const std::string sShots = "Data/LocalProfiles/00000000/Screenshots/";
+	for( int i = 0; i < 4; ++i )
+	{
+		const std::string sName = "screen0000" + std::to_string( i ) + ".jpg";
+		h.Home().WriteFile( sShots + sName, "an older shot" );
+		if( i < 3 )
+		{
+			Screenshot ss;
+			ss.sFileName = sName;
+			PROFILEMAN->GetProfile( PLAYER_1 )->m_vScreenshots.push_back( ss );
+		}
+	}
+	h.Show( "SE", 60 );
+	ASSERT_NE( Eval(), nullptr );
+	h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
+	const std::vector<Screenshot> &v = PROFILEMAN->GetProfile( PLAYER_1 )->m_vScreenshots;
+	ASSERT_EQ( v.size(), 4u );
+	EXPECT_EQ( v[3].sFileName, "screen00004.jpg" );
+	EXPECT_EQ( h.Home().ReadFile( sShots + "screen00003.jpg" ), "an older shot" );
+	int iExit = -1;
+	const std::string sSum = RunCommand( "md5sum " + ShellQuote( h.Home().HostPath( sShots + "screen00004.jpg" ) ), &iExit );
+	ASSERT_EQ( iExit, 0 ) << sSum;
+	EXPECT_EQ( v[3].sMD5, sSum.substr( 0, 32 ) );
+}
+
+// The banner area switched off leaves out the banner, the difficulty icons
+// and meters and the options texts; on, with a song, they are there. The
+// Marvelous line goes while the timing window is off, however ShowMarvelous
+// is set.
+TEST( Evaluation, AreasFollowTheirSwitches )
+{
+	const char *aszBannerArea[] = { "LargeBanner", "DifficultyIconP1", "DifficultyMeterP1", "PlayerOptionsP1" };
+	for( bool bBanner: { false, true } )
+	{
+		MenuHarness h( Metrics( { std::string( "SE::ShowBannerArea=" ) + ( bBanner ? "1" : "0" ) } ) );
+		JoinP1();
+		PlayFirstSteps( PLAYER_1 );
+		SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_GREAT, 10, 1000 );
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		for( const char *sz: aszBannerArea )
+			EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( sz ) != nullptr, bBanner ) << sz;
+		EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "MarvelousLabel" ), nullptr );
+	}
+	MenuHarness h( Metrics( { "SE::ShowMarvelous=1" } ), { "MarvelousTiming=0" } );
+	JoinP1();
+	h.Show( "SE", 2 );
+	ASSERT_NE( Eval(), nullptr );
+	EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( "MarvelousLabel" ), nullptr );
+	EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "PerfectLabel" ), nullptr );
+}
+
+// A radar bar runs BarActualMaxCommand only when it is full: 1.0, not
+// 0.99999.
+TEST( Evaluation, BarActualMaxCommand )
+{
+	for( float f: { 1.0f, 0.99999f } )
+	{
+		MenuHarness h( Metrics( { "SE::BarActualMaxCommand=zoomy,3" } ) );
+		JoinP1();
+		STATSMAN->m_CurStageStats.m_player[PLAYER_1].radarActual[(RadarCategory) 0] = f;
+		h.Show( "SE", 60 );
+		ASSERT_NE( Eval(), nullptr );
+		Actor *pBar = SCREENMAN->GetTopScreen()->GetChild( "BarActual1P1" );
+		ASSERT_NE( pBar, nullptr );
+		EXPECT_EQ( pBar->GetZoomY() == 3, f == 1.0f ) << f;
+	}
+}
+
+// A failed stage leaves no record; a failed course is recorded all the same;
+// Oni never moves the grade bonus into the score.
+TEST( Evaluation, FailedStagesAndCourses )
+{
+	{
+		MenuHarness h( Metrics() );
+		JoinP1();
+		PlayFirstSteps( PLAYER_1 );
+		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+		SetStage( pss, TNS_GREAT, 10, 1000 );
+		pss.bFailed = true;
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), -1 );
+		EXPECT_TRUE( PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( GAMESTATE->m_pCurSong.Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() ).vHighScores.empty() );
+	}
+	{
+		MenuHarness h( Metrics( { "SE::Type=course" } ), { "ScoringType=1" } );
+		JoinP1();
+		GAMESTATE->m_PlayMode = PLAY_MODE_ONI;
+		std::vector<Course *> vpCourses;
+		SONGMAN->GetAllCourses( vpCourses, true );
+		Course *pCourse = nullptr;
+		Trail *pTrail = nullptr;
+		for( Course *p: vpCourses )
+			if( pTrail == nullptr && ( pTrail = p->GetTrail( GAMESTATE->GetCurrentStyle()->m_StepsType ) ) != nullptr )
+				pCourse = p;
+		ASSERT_NE( pTrail, nullptr );
+		GAMESTATE->m_pCurCourse.Set( pCourse );
+		GAMESTATE->m_pCurTrail[PLAYER_1].Set( pTrail );
+		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+		SetStage( pss, TNS_MARVELOUS, 10, 1000 );
+		pss.bFailed = true;
+		pss.iBonus = 500;
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), 0 );
+		EXPECT_EQ( PROFILEMAN->GetMachineProfile()->GetCourseHighScoreList( pCourse, pTrail ).vHighScores.size(), 1u );
+		const int iBonus = pss.iBonus;
+		EXPECT_GT( iBonus, 500 ); // the grade's
+		h.Frames( 120 );
+		EXPECT_EQ( pss.iScore, 1000 );
+		EXPECT_EQ( pss.iBonus, iBonus );
+	}
 }
