@@ -16,6 +16,7 @@
 #include "playfield/NoteField.h"
 #include "sound/RageSound.h"
 #include "widgets/SnapDisplay.h"
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,14 @@ public:
 	};
 	const std::vector<OpenedMenu> &GetMenusOpened() const { return m_aMenusOpened; }
 
+	// Saving, autosave, reverts and exports (ScreenEditSave.cpp).
+	bool IsAutoSavePending() const { return m_bAutoSavePending; }
+	float GetAutoSaveCountdown() const { return m_fAutoSaveCountdown; }
+	const CStdString &GetLuaName() const { return m_sLuaName; }
+	const Song *GetSongLastSave() const { return m_pSongLastSave.get(); }
+	// The built-in answers of the memory-card save screens.
+	static const ScreenMessage SM_SaveSucceeded = 14, SM_SaveFailed = 15;
+
 protected:
 	void TransitionEditState( EditState em );
 	void InputEdit( const DeviceInput &DeviceI, InputEventType type, EditButton eb );
@@ -97,6 +106,27 @@ protected:
 	void InputPlay( const DeviceInput &DeviceI, InputEventType type, EditButton eb );
 	void HandleMainMenuChoice( int iCode, const std::vector<int> &aiAnswers );
 	void UpdateTextInfo();
+
+	// Saving (ScreenEditSave.cpp): code 3 saves, 24 saves and leaves.
+	void SaveChart( int iSaveAction );
+	bool HandleSaveMessage( ScreenMessage sm );
+	void AutoSave();
+	// At mode 2 a pending change goes to the ".auto" files when the program
+	// is told to quit with the editor open.
+	void WriteOnQuit();
+	void CopyToLastSave();
+	void RevertToLastSave();
+	bool RevertFromDisk();
+	void ExportLua( const CStdString &sName, bool bSeconds );
+	void ExportTimesText( bool bBeatsOnly );
+	bool WriteExportFile( const CStdString &sPath, const CStdString &sText );
+	// Menu and dialog answers (ScreenEditMenus.cpp); false for other messages.
+	bool HandleMenuAnswer( ScreenMessage sm );
+	bool HandleFeatureMenuRow( int iCode, const std::vector<int> &aiAnswers, bool bAllowUndo );
+	void BackgroundChangeAnswer( const std::vector<int> &aiAnswers );
+	void PreferencesAnswer( const std::vector<int> &aiAnswers );
+	void OpenSongInformation();
+	void ReloadEditor();
 
 private:
 	const EditKeyMap &CurrentKeyMap() const;
@@ -167,6 +197,12 @@ private:
 	EditKeyMap m_EditMappings, m_RecordMappings, m_PlayMappings;
 	std::vector<std::string> m_asSoundsPlayed;
 	std::vector<OpenedMenu> m_aMenusOpened;
+
+	// The state at the last save; the song copy does not own its charts.
+	std::unique_ptr<Song> m_pSongLastSave;
+	std::unique_ptr<Steps> m_pStepsLastSave;
+	Steps *m_pStepsLastSaveOf = nullptr;
+	float m_fAttackDurationSeconds = 15;
 };
 
 #endif

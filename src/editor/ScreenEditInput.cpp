@@ -537,9 +537,15 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 			HandleAreaMenuChoice( AREA_RECORD, {}, true );
 		break;
 	case EDIT_BUTTON_INSERT_LABEL:
+		HandleFeatureMenuChoice( FEATURE_EDIT_LABEL, {}, true );
+		break;
 	case EDIT_BUTTON_JUMP_TO_BEAT:
+		HandleMainMenuChoice( MAIN_JUMP_TO_BEAT, {} );
+		break;
 	case EDIT_BUTTON_EXPORT_STEPS_TEXT:
 	case EDIT_BUTTON_EXPORT_BEATS_TEXT:
+		HandleMainMenuChoice( eb == EDIT_BUTTON_EXPORT_STEPS_TEXT ? MAIN_SAVE_STEPS_TEXT : MAIN_SAVE_BEATS_TEXT, {} );
+		break;
 	case EDIT_BUTTON_TOGGLE_ASSIST_TICK:
 		// Their entries, files and ticks come with the menu answers, play
 		// and saving.
