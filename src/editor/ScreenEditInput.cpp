@@ -517,7 +517,7 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 		HandleMainMenuChoice( MAIN_PLAY_PREVIEW_MUSIC, {} );
 		break;
 	case EDIT_BUTTON_SAVE:
-		m_bAutoSavePending = false;
+		// Only a save that worked clears the pending mark (the save does).
 		HandleMainMenuChoice( MAIN_SAVE, {} );
 		break;
 	case EDIT_BUTTON_PLAY_WHOLE_SONG:
