@@ -303,7 +303,7 @@ void ScreenEdit::ExportLua( const CStdString &sName, bool bSeconds )
 	}
 	const CStdString sFile = sName + ".xml";
 	const CStdString sPath = m_pSong->GetSongDir() + sFile;
-	if( !IsPlainFileName( sName ) )
+	if( !IsPlainFileName( sName ) || m_pSong->GetSongDir().empty() )
 	{
 		RefuseExport( sPath );
 		return;
@@ -325,7 +325,7 @@ void ScreenEdit::ExportTimesText( bool bBeatsOnly )
 	}
 	const CStdString sMusic = Basename( m_pSong->GetMusicPath() );
 	const CStdString sPath = m_pSong->GetSongDir() + sMusic + ".txt";
-	if( !IsPlainFileName( sMusic ) )
+	if( !IsPlainFileName( sMusic ) || m_pSong->GetSongDir().empty() )
 	{
 		RefuseExport( sPath );
 		return;
