@@ -153,4 +153,22 @@ TEST_F( EditorAnswers, TheCouplesPreferenceRestartsTheEditorAtTheSameBeatOnlyWhe
 	EXPECT_EQ( EditorHarness::Notes( pNew->GetNoteData() ), sBefore );
 	PREFSMAN->m_bEditorCouplesMode.Set( false );
 }
+
+TEST_F( EditorAnswers, PlayerOptionsOpenOverTheEditorAndHandPlayerOnesOptionsToTheOthers )
+{
+	Start();
+	GAMESTATE->m_pPlayerState[PLAYER_1]->m_PlayerOptions.m_fScrollSpeed = 2;
+	GAMESTATE->m_pPlayerState[PLAYER_2]->m_PlayerOptions.m_fScrollSpeed = 1;
+	MainMenu( MAIN_PLAYER_OPTIONS );
+	h->Frames( 60 );
+	ASSERT_EQ( h->Top(), "ScreenPlayerOptionsEdit" );
+	h->Menu( MENU_BUTTON_BACK, 120 );
+	ASSERT_EQ( h->Top(), "ScreenEdit" );
+	EXPECT_FLOAT_EQ( GAMESTATE->m_pPlayerState[PLAYER_2]->m_PlayerOptions.m_fScrollSpeed, 2 );
+	EXPECT_FLOAT_EQ( GAMESTATE->m_pPlayerState[PLAYER_2]->m_CurrentPlayerOptions.m_fScrollSpeed, 2 );
+
+	MainMenu( MAIN_SONG_OPTIONS );
+	h->Frames( 60 );
+	EXPECT_EQ( h->Top(), "ScreenSongOptionsEdit" );
+}
 }
