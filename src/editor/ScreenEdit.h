@@ -97,7 +97,7 @@ public:
 	const CStdString &GetLuaName() const { return m_sLuaName; }
 	const Song *GetSongLastSave() const { return m_pSongLastSave.get(); }
 	// The built-in answers of the memory-card save screens.
-	static const ScreenMessage SM_SaveSucceeded = 14, SM_SaveFailed = 15;
+	static constexpr ScreenMessage SM_SaveSucceeded = 14, SM_SaveFailed = 15;
 
 protected:
 	void TransitionEditState( EditState em );
