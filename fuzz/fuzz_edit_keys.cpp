@@ -5,21 +5,10 @@
 // menu button answering it. After every event the area markers are unset or
 // on rows at or after 0, the cursor lies in 0..GetMaximumBeatForMoving, and
 // the chart written as JX note text and read back has the same notes.
-#include "FuzzFiles.h"
-#include "charts/GameManager.h"
+#include "FuzzEditor.h"
 #include "charts/NoteDataUtil.h"
-#include "charts/Steps.h"
-#include "editor/ScreenEdit.h"
-#include "engine/EngineMain.h"
-#include "engine/Screen.h"
-#include "engine/ScreenManager.h"
-#include "files/RageFileManager.h"
-#include "gamestate/GameState.h"
-#include "input/InputFilter.h"
-#include "songs/Song.h"
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace
 {
@@ -34,39 +23,10 @@ const char *const SONG = "#TITLE:Fuzz;\n#MUSIC:none.ogg;\n#OFFSET:0;\n#BPMS:0=12
 	"1000\n0100\n0010\n0001\n,\n2000\n0000\n3000\n0M00\n;\n"
 	"#NOTES:\n dance-single:\n demo:\n Medium:\n 4:\n 0,0,0,0,0,0,0,0,0,0,0:\n1001\n0000\n0000\n0000\n;\n";
 
-std::unique_ptr<Song> g_pSong;
-
-// Where each input's editor is left for, before its song goes.
-class ScreenFuzzIdle: public Screen
-{
-public:
-	explicit ScreenFuzzIdle( const CStdString &sName ): Screen( sName ) {}
-};
-REGISTER_SCREEN_CLASS( ScreenFuzzIdle );
-
-// The engine's threads are stopped before the program's statics go, or the
-// exit would wait on them.
-void StopEngine()
-{
-	SCREENMAN->SetNewScreen( "ScreenFuzzIdle" );
-	SCREENMAN->Update( 1 / 60.0f );
-	GAMESTATE->m_pCurSteps[PLAYER_1].Set( nullptr );
-	GAMESTATE->m_pCurSong.Set( nullptr );
-	ShutdownGame();
-	g_pSong.reset();
-}
-
 void StartEngine()
 {
-	static bool bStarted = false;
-	if( bStarted )
+	if( !FuzzStartEditorEngine( {} ) )
 		return;
-	bStarted = true;
-	FuzzInitLog();
-	StartUpGame( { "fuzz", "--VideoRenderers=null", "--SoundDrivers=null", "--metric=Common::EditMode=2",
-		"--metric=ScreenEdit::PrevScreen=ScreenFuzzIdle",
-		"--metric=ScreenFuzzIdle::Class=ScreenFuzzIdle", "--metric=Common::InitialScreen=ScreenFuzzIdle", "--EditorAutoSave=0" } );
-	atexit( StopEngine );
 	FILEMAN->Mount( "mem", "", "/Songs/fuzz/Edit/" );
 	FuzzWriteFile( "/Songs/fuzz/Edit/song.jx", SONG );
 	// A song without music is not loaded: a silent stand-in.
@@ -97,26 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 	if( iSize > 4000 )
 		return 0;
 	StartEngine();
-	g_pSong.reset( new Song );
-	if( !g_pSong->LoadFromSongDir( "/Songs/fuzz/Edit/" ) )
-	{
-		// The loader refuses a music file it cannot read: the chart alone.
-		g_pSong.reset( new Song );
-		if( !g_pSong->LoadFromJXFile( "/Songs/fuzz/Edit/song.jx" ) )
-			abort();
-	}
-	Steps *pSteps = g_pSong->GetAllSteps().at( 0 );
-	GAMESTATE->m_pCurStyle.Set( GameManager::GetEditorStyleForStepsType( pSteps->m_StepsType ) );
-	GAMESTATE->m_pCurSong.Set( g_pSong.get() );
-	GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSteps );
-	GAMESTATE->m_fSongBeat = 0;
-	INPUTFILTER->ResetDevice( DEVICE_KEYBOARD );
-	SCREENMAN->SetNewScreen( "ScreenEdit" );
-	for( int i = 0; i < 40; ++i )
-		SCREENMAN->Update( 1 / 60.0f );
-	ScreenEdit *pEdit = dynamic_cast<ScreenEdit *>( SCREENMAN->GetTopScreen() );
-	if( pEdit == nullptr )
-		abort();
+	ScreenEdit *pEdit = FuzzOpenEditor( "/Songs/fuzz/Edit/" );
 	for( size_t i = 0; i < iSize; ++i )
 	{
 		const uint8_t b = pData[i];
@@ -143,11 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 			break;
 		Check( *pEdit, (int) i );
 	}
-	SCREENMAN->SetNewScreen( "ScreenFuzzIdle" );
-	for( int f = 0; f < 2; ++f )
-		SCREENMAN->Update( 1 / 60.0f );
-	GAMESTATE->m_pCurSteps[PLAYER_1].Set( nullptr );
-	GAMESTATE->m_pCurSong.Set( nullptr );
-	INPUTFILTER->ResetDevice( DEVICE_KEYBOARD );
+	FuzzCloseEditor();
 	return 0;
 }

@@ -8,6 +8,7 @@
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "engine/QuitFlag.h"
 #include "engine/ScreenManager.h"
 #include "gameplay/ScoreDisplay.h"
 #include "gamestate/GameState.h"
@@ -45,6 +46,10 @@ ScreenEdit::~ScreenEdit()
 {
 	if( LOG )
 		LOG->Trace( "ScreenEdit::~ScreenEdit()" );
+	// Window close, Alt+F4 and SIGTERM end the game loop with the editor
+	// still open: a pending change is not dropped with it.
+	if( IsQuitRequested() )
+		WriteOnQuit();
 	if( SOUND )
 		SOUND->StopMusic();
 	StopMusic();
@@ -78,6 +83,7 @@ void ScreenEdit::Init()
 
 	m_pSong = GAMESTATE->m_pCurSong.Get();
 	m_pSteps = GAMESTATE->m_pCurSteps[PLAYER_1].Get();
+	CopyToLastSave();
 	m_pAttacksFromCourse = nullptr;
 	GAMESTATE->m_bPastHereWeGo = false;
 	GAMESTATE->m_bEditing = true;
@@ -249,8 +255,7 @@ void ScreenEdit::Update( float fDeltaTime )
 		if( m_fAutoSaveCountdown > 0 )
 			m_fAutoSaveCountdown -= fDeltaTime;
 		else
-			// The autosave itself comes with saving; the timer restarts.
-			m_fAutoSaveCountdown = m_fAutoSaveInterval;
+			AutoSave();
 	}
 
 	if( m_fTextInfoCountdown >= 0 )
@@ -411,39 +416,8 @@ void ScreenEdit::HandleScreenMessage( ScreenMessage sm )
 		OpenMenu( EditMenus::HelpPage2(), SM_BackFromEditHelp2 );
 	else if( sm == SM_DoExit )
 		StartTransitioning( SM_ToNextScreen );
-	else if( sm == SM_BackFromStepsInformation || sm == SM_BackFromSongInformation || sm == SM_BackFromBGChange ||
-		sm == SM_BackFromPrefs || sm == SM_BackFromCourseModeMenu || sm == SM_BackFromInsertAttack )
+	else if( HandleSaveMessage( sm ) || HandleMenuAnswer( sm ) )
 	{
-		// Their answers are acted on with the menu choices, which come later.
-		m_bAutoSavePending = true;
-		PlayInvalid();
-	}
-}
-
-void ScreenEdit::HandleMainMenuChoice( int iCode, const std::vector<int> & )
-{
-	switch( iCode )
-	{
-	case MAIN_EDIT_STEPS_INFORMATION:
-		OpenStepsInformation();
-		break;
-	case MAIN_EDIT_BG_CHANGE:
-		OpenBackgroundChange();
-		break;
-	case MAIN_PREFERENCES:
-		OpenPreferences();
-		break;
-	case MAIN_EXIT:
-		if( THEME->GetMetricI( "Common", "EditMode" ) == EDIT_MODE_PRACTICE )
-		{
-			HandleScreenMessage( SM_DoExit );
-			break;
-		}
-		PlayInvalid();
-		break;
-	default:
-		PlayInvalid();
-		break;
 	}
 }
 

@@ -19,6 +19,7 @@
 #include "playfield/NoteField.h"
 #include "sound/RageSound.h"
 #include "widgets/SnapDisplay.h"
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,13 @@ public:
 	// or (on) the screen's frames at the music rate, so that tests and
 	// tools stepping frames faster than real time stay in step.
 	static bool &MusicFollowsFrames();
+	// Saving, autosave, reverts and exports (ScreenEditSave.cpp).
+	bool IsAutoSavePending() const { return m_bAutoSavePending; }
+	float GetAutoSaveCountdown() const { return m_fAutoSaveCountdown; }
+	const CStdString &GetLuaName() const { return m_sLuaName; }
+	const Song *GetSongLastSave() const { return m_pSongLastSave.get(); }
+	// The built-in answers of the memory-card save screens.
+	static constexpr ScreenMessage SM_SaveSucceeded = 14, SM_SaveFailed = 15;
 
 protected:
 	void TransitionEditState( EditState em );
@@ -131,6 +139,27 @@ protected:
 	void MergeRecording();
 	void HandleMainMenuChoice( int iCode, const std::vector<int> &aiAnswers );
 	void UpdateTextInfo();
+
+	// Saving (ScreenEditSave.cpp): code 3 saves, 24 saves and leaves.
+	void SaveChart( int iSaveAction );
+	bool HandleSaveMessage( ScreenMessage sm );
+	void AutoSave();
+	// At mode 2 a pending change goes to the ".auto" files when the program
+	// is told to quit with the editor open.
+	void WriteOnQuit();
+	void CopyToLastSave();
+	void RevertToLastSave();
+	bool RevertFromDisk();
+	void ExportLua( const CStdString &sName, bool bSeconds );
+	void ExportTimesText( bool bBeatsOnly );
+	bool WriteExportFile( const CStdString &sPath, const CStdString &sText );
+	// Menu and dialog answers (ScreenEditMenus.cpp); false for other messages.
+	bool HandleMenuAnswer( ScreenMessage sm );
+	bool HandleFeatureMenuRow( int iCode, const std::vector<int> &aiAnswers, bool bAllowUndo );
+	void BackgroundChangeAnswer( const std::vector<int> &aiAnswers );
+	void PreferencesAnswer( const std::vector<int> &aiAnswers );
+	void OpenSongInformation();
+	void ReloadEditor();
 
 private:
 	const EditKeyMap &CurrentKeyMap() const;
@@ -218,6 +247,11 @@ private:
 	// recording, below -9000 when up.
 	float m_fRecordPressSeconds[Player::MAX_COLUMNS];
 	std::vector<int> m_aiAssistTickRows;
+	// The state at the last save; the song copy does not own its charts.
+	std::unique_ptr<Song> m_pSongLastSave;
+	std::unique_ptr<Steps> m_pStepsLastSave;
+	Steps *m_pStepsLastSaveOf = nullptr;
+	float m_fAttackDurationSeconds = 15;
 };
 
 #endif

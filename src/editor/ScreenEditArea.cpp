@@ -408,9 +408,8 @@ void ScreenEdit::HandleFeatureMenuChoice( int iCode, const std::vector<int> &aiA
 			CouplesConversion( 0, -1 );
 		return;
 	default:
-		// Lua and text exports, labels and the couples switch come with
-		// the menu answers and saving.
-		PlayInvalid();
+		if( !HandleFeatureMenuRow( iCode, aiAnswers, bFramed ) )
+			SCREENMAN->SystemMessage( ssprintf( "Vesk menu fall-through (%d)", iCode ) );
 		return;
 	}
 	if( bFramed )

@@ -517,7 +517,7 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 		HandleMainMenuChoice( MAIN_PLAY_PREVIEW_MUSIC, {} );
 		break;
 	case EDIT_BUTTON_SAVE:
-		m_bAutoSavePending = false;
+		// Only a save that worked clears the pending mark (the save does).
 		HandleMainMenuChoice( MAIN_SAVE, {} );
 		break;
 	case EDIT_BUTTON_PLAY_WHOLE_SONG:
@@ -537,9 +537,15 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 			HandleAreaMenuChoice( AREA_RECORD, {}, true );
 		break;
 	case EDIT_BUTTON_INSERT_LABEL:
+		HandleFeatureMenuChoice( FEATURE_EDIT_LABEL, {}, true );
+		break;
 	case EDIT_BUTTON_JUMP_TO_BEAT:
+		HandleMainMenuChoice( MAIN_JUMP_TO_BEAT, {} );
+		break;
 	case EDIT_BUTTON_EXPORT_STEPS_TEXT:
 	case EDIT_BUTTON_EXPORT_BEATS_TEXT:
+		HandleMainMenuChoice( eb == EDIT_BUTTON_EXPORT_STEPS_TEXT ? MAIN_SAVE_STEPS_TEXT : MAIN_SAVE_BEATS_TEXT, {} );
+		break;
 	case EDIT_BUTTON_TOGGLE_ASSIST_TICK:
 		// Their entries, files and ticks come with the menu answers, play
 		// and saving.

@@ -55,6 +55,21 @@ unsigned GetHashForDirectory( const CStdString &sDir )
 	return iHash;
 }
 
+namespace
+{
+SafeWritePointFn g_pSafeWritePoint = nullptr;
+void SafeWritePoint( const char *szPoint, const CStdString &sPath )
+{
+	if( g_pSafeWritePoint )
+		g_pSafeWritePoint( szPoint, sPath );
+}
+}
+
+void SetSafeWritePointFn( SafeWritePointFn pfn )
+{
+	g_pSafeWritePoint = pfn;
+}
+
 bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
 {
 	if( pbOpenFailed )
@@ -72,7 +87,17 @@ bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStd
 			*pbOpenFailed = true;
 		return false;
 	}
-	bool bOK = f.Write( sContents ) == (int) sContents.size() && f.Flush() != -1;
+	bool bOK;
+	if( g_pSafeWritePoint )
+	{
+		// In two halves, so the point between them is a real half-written file.
+		const CStdString sFirst = sContents.substr( 0, sContents.size() / 2 ), sRest = sContents.substr( sContents.size() / 2 );
+		bOK = f.Write( sFirst ) == (int) sFirst.size() && f.Flush() != -1;
+		SafeWritePoint( "half-written", sPath );
+		bOK = bOK && f.Write( sRest ) == (int) sRest.size() && f.Flush() != -1;
+	}
+	else
+		bOK = f.Write( sContents ) == (int) sContents.size() && f.Flush() != -1;
 	sError = f.GetError();
 	f.Close();
 	if( bOK && !f.GetError().empty() )
@@ -80,6 +105,8 @@ bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStd
 		bOK = false;
 		sError = f.GetError();
 	}
+	if( bOK )
+		SafeWritePoint( "before-rename", sPath );
 	if( bOK && !FILEMAN->Move( sTemp, sPath ) )
 	{
 		bOK = false;
@@ -87,7 +114,20 @@ bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStd
 	}
 	if( !bOK )
 		FILEMAN->Remove( sTemp );
+	else
+		SafeWritePoint( "after-rename", sPath );
 	return bOK;
+}
+
+bool CopyFileSafely( const CStdString &sFrom, const CStdString &sTo, CStdString &sError )
+{
+	CStdString sContents;
+	if( !GetFileContents( sFrom, sContents ) )
+	{
+		sError = "the file could not be read";
+		return false;
+	}
+	return WriteFileSafely( sTo, sContents, sError );
 }
 
 bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine )

@@ -33,6 +33,15 @@ bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine =
 // On failure the old file is untouched and sError says why (the open's
 // error when bOpenFailed is set).
 bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
+// A copy made the same way (the copy's ".new", synced, then renamed), so a
+// backup is either the old one or a whole copy of sFrom.
+bool CopyFileSafely( const CStdString &sFrom, const CStdString &sTo, CStdString &sError );
+// Called at each step of a safe write, with the point's name and the path
+// being written ("half-written": half the bytes are in the ".new" file;
+// "before-rename", "after-rename"), so tests can cut a save short at each
+// one. None by default.
+typedef void (*SafeWritePointFn)( const char *szPoint, const CStdString &sPath );
+void SetSafeWritePointFn( SafeWritePointFn pfn );
 // Follows ".redir" files: each names its target relative to its own folder.
 CStdString DerefRedir( const CStdString &sPath );
 // How many redirects in a row any redirect-following look-up follows; a

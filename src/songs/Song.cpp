@@ -414,11 +414,13 @@ static CStdString SaveTarget( const CStdString &sPath, bool bAutosave )
 	return bAutosave ? sPath + ".auto" : sPath;
 }
 
-// A failed backup does not stop the save.
+// A failed backup does not stop the save. It goes through a temporary name,
+// so a cut-short copy never takes the place of the last good backup.
 static void BackUp( const CStdString &sPath )
 {
-	if( IsAFile( sPath ) )
-		FileCopy( sPath, sPath + ".old" );
+	CStdString sError;
+	if( IsAFile( sPath ) && !CopyFileSafely( sPath, sPath + ".old", sError ) && LOG )
+		LOG->Warn( "Backup of \"%s\" failed: %s", sPath.c_str(), sError.c_str() );
 }
 
 bool Song::SaveToSongFile()
@@ -429,13 +431,13 @@ bool Song::SaveToSongFile()
 	TranslateTitles();
 
 	const bool bWritten = SaveToJXFile( GetSongFilePath(), false, false );
-	if( EditorSaveDWIs() )
-		SaveToDWIFile( false );
+	const bool bDWIWritten = !EditorSaveDWIs() || SaveToDWIFile( false );
 	SaveToCacheFile();
 	// Without the JX file the other chart files are all the folder has.
 	if( bWritten )
 		MoveOtherChartFilesAside();
-	return bWritten;
+	// A DWI file asked for and not written is a failed save too.
+	return bWritten && bDWIWritten;
 }
 
 void Song::MoveOtherChartFilesAside() const
@@ -447,7 +449,8 @@ void Song::MoveOtherChartFilesAside() const
 	{
 		if( !IsAFile( sFile ) )
 			continue;
-		if( !FileCopy( sFile, sFile + ".old" ) )
+		CStdString sError;
+		if( !CopyFileSafely( sFile, sFile + ".old", sError ) )
 		{
 			if( LOG )
 				LOG->Warn( "Backup of \"%s\" failed", sFile.c_str() );
@@ -462,9 +465,8 @@ bool Song::AutoSaveToSongFile()
 	Trace( "Song::AutoSaveToSongFile()" );
 	SortLabels();
 	const bool bWritten = SaveToJXFile( GetSongFilePath(), false, true );
-	if( EditorSaveDWIs() )
-		SaveToDWIFile( true );
-	return bWritten;
+	const bool bDWIWritten = !EditorSaveDWIs() || SaveToDWIFile( true );
+	return bWritten && bDWIWritten;
 }
 
 bool Song::SaveToJXFile( const CStdString &sPath, bool bSavingCache, bool bAutosave ) const

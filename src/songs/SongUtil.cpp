@@ -97,7 +97,7 @@ CStdString SongUtil::GetFirstDifference( const Song &a, const Song &b )
 }
 
 // What the Lua views add to song time.
-static float LuaViewExtraSeconds()
+float SongUtil::LuaViewExtraSeconds()
 {
 	float fExtra = TimingData::GetGlobalOffsetSeconds();
 	if( PREFSMAN && PREFSMAN->m_bSyncToPelkoHardware.Get() )

@@ -27,6 +27,9 @@ namespace SongUtil
 	void ListNotesInRange( const NoteData &nd, int iStartRow, int iEndRow, bool bSeconds, const Song &song,
 		std::vector<NoteData::NoteRecord> &aOut );
 	CStdString NotesToLuaText( const NoteData &nd, const CStdString &sName, int iStartRow, int iEndRow, const Song *pSong );
+	// What those views add to the song time: "GlobalOffsetSeconds", plus
+	// 0.009 s with "SyncToPelkoHardware".
+	float LuaViewExtraSeconds();
 
 	// Drops the charts the unlock system still locks.
 	void RemoveLockedSteps( const Song *pSong, std::vector<Steps *> &vpStepsInOut );

@@ -14,6 +14,7 @@
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "editor/ScreenEdit.h"
+#include "engine/ScreenPrompt.h"
 #include "files/RageFileManager.h"
 #include "input/InputMapper.h"
 #include "menus/ScreenMiniMenu.h"
@@ -39,13 +40,21 @@ public:
 		m_Menu.Frames( 2 );
 	}
 
-	// A copy of a demo song ("Sunrise Walk").
-	bool LoadDemo( const std::string &sName )
+	// A copy of a demo song ("Sunrise Walk"); sDriver "failwritedir" mounts
+	// it where writes fail once FailingFileDriver's budget is spent.
+	bool LoadDemo( const std::string &sName, const std::string &sDriver = "dir" )
 	{
-		const std::filesystem::path from = std::filesystem::path( TREVALION_SOURCE_DIR ) / "Songs" / "Trevalion Demos" / sName;
-		std::filesystem::copy( from, m_SongDir.HostPath( sName ), std::filesystem::copy_options::recursive );
-		return Load( sName );
+		std::filesystem::copy( DemoPath( sName ), m_SongDir.HostPath( sName ), std::filesystem::copy_options::recursive );
+		return Load( sName, m_SongDir.HostPath( sName ), sDriver );
 	}
+	static std::filesystem::path DemoPath( const std::string &sName )
+	{
+		return std::filesystem::path( TREVALION_SOURCE_DIR ) / "Songs" / "Trevalion Demos" / sName;
+	}
+	// A song folder of the test's own, used in place.
+	bool LoadFolder( const std::string &sHostPath ) { return Load( "Folder", sHostPath, "dir" ); }
+	// The real path of a file of the loaded song's folder.
+	std::string SongFile( const std::string &sName ) const { return m_sSongHostDir + "/" + sName; }
 	// A song of the test's own: one file "song.jx".
 	bool LoadJX( const std::string &sText )
 	{
@@ -53,7 +62,7 @@ public:
 		// Songs without music are not loaded: the demo's music stands in.
 		std::filesystem::copy_file( std::filesystem::path( TREVALION_SOURCE_DIR ) / "Songs/Trevalion Demos/Sunrise Walk/sunrise-walk.ogg",
 			m_SongDir.HostPath( "Small/music.ogg" ) );
-		return Load( "Small" );
+		return Load( "Small", m_SongDir.HostPath( "Small" ), "dir" );
 	}
 	// A JX song at 120 BPM with dance-single charts; each chart is
 	// "Difficulty:description:note rows" with 4th rows split by ','.
@@ -164,6 +173,38 @@ public:
 		return GAMESTATE->m_fSongBeat >= fBeat;
 	}
 	void Frames( int n ) { m_Menu.Frames( n ); }
+	// Updates of whole seconds each (the autosave counts editing time).
+	void Seconds( int n )
+	{
+		for( int i = 0; i < n; ++i )
+			SCREENMAN->Update( 1.0f );
+	}
+	// Types the answer into the open text entry, in place of its initial
+	// answer, and accepts it.
+	void Type( const std::string &sAnswer )
+	{
+		m_Menu.Frames( 30 );
+		Chord( { KB_LCTRL }, KB_BACK );
+		for( char c: sAnswer )
+			Tap( (unsigned char) c );
+		Tap( KB_ENTER );
+		m_Menu.Frames( 40 );
+	}
+	// Picks the answer of the open prompt and accepts it.
+	void Answer( PromptAnswer a )
+	{
+		m_Menu.Frames( 30 );
+		for( int i = 0; i < 3; ++i )
+		{
+			ScreenPrompt *p = m_Menu.TopAs<ScreenPrompt>();
+			ASSERT_NE( p, nullptr ) << "no prompt is open";
+			if( p->GetAnswer() == a )
+				break;
+			m_Menu.Press( PLAYER_1, p->GetAnswer() < a ? MENU_BUTTON_RIGHT : MENU_BUTTON_LEFT );
+			m_Menu.Frames( 2 );
+		}
+		Menu( MENU_BUTTON_START );
+	}
 	// A menu button on the top screen (the mini menu), then time to close.
 	void Menu( MenuButton mb, int iFrames = 40 )
 	{
@@ -230,16 +271,18 @@ private:
 		v.push_back( "ScreenEdit::PrevScreen=ScreenHarnessIdle" );
 		return v;
 	}
-	bool Load( const std::string &sName )
+	bool Load( const std::string &sName, const std::string &sHostPath, const std::string &sDriver )
 	{
 		const CStdString sDir = "/Songs/Editor/" + sName + "/";
-		FILEMAN->Mount( "dir", m_SongDir.HostPath( sName ), sDir );
+		m_sSongHostDir = sHostPath;
+		FILEMAN->Mount( sDriver, sHostPath, sDir );
 		m_pSong.reset( new Song );
 		return m_pSong->LoadFromSongDir( sDir );
 	}
 
 	// Destroyed in reverse: the engine (and its screens) before the song.
 	TestDir m_SongDir;
+	std::string m_sSongHostDir;
 	std::unique_ptr<Song> m_pSong;
 	ScreenEdit *m_pEdit = nullptr;
 	MenuHarness m_Menu;
