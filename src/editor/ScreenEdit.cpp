@@ -127,6 +127,7 @@ void ScreenEdit::Init()
 	m_textInputTips.SetText( EditMenus::HelpText() );
 	m_textPlayRecordHelp.SetText( THEME->GetMetric( m_sName, "PlayRecordHelpText" ) );
 	m_textPlayRecordHelp.SetVisible( false );
+	InitPlayReadouts();
 
 	const int iCols = m_NoteDataEdit.GetNumTracks();
 	const float fLabelX = ( iCols / 2 + 0.5f ) * 35.2f;
@@ -227,6 +228,7 @@ void ScreenEdit::TransitionEditState( EditState em )
 		m_textInfo.PlayCommand( "On" );
 	}
 	GAMESTATE->m_bEditorShowMarks = bEditing || PREFSMAN->m_bEditorShowMeasureLinesPlay;
+	ShowPlayReadouts( !bEditing );
 	m_EditState = em;
 }
 
@@ -254,6 +256,8 @@ void ScreenEdit::Update( float fDeltaTime )
 	}
 
 	ScreenWithMenuElements::Update( fDeltaTime );
+	if( m_EditState == STATE_PLAYING || m_EditState == STATE_RECORDING )
+		UpdatePlayReadouts();
 
 	const float fCursor = GAMESTATE->m_fSongBeat;
 	const float fDist = fabsf( fCursor - m_fTrailingBeat );
@@ -438,8 +442,3 @@ void ScreenEdit::HandleMainMenuChoice( int iCode, const std::vector<int> & )
 	}
 }
 
-void ScreenEdit::UpdateTextInfo()
-{
-	++m_iTextInfoUpdates;
-	m_bTextInfoNeedsUpdate = false;
-}
