@@ -58,15 +58,17 @@ EditCoursesMenu::EditCoursesMenu()
 {
 	if( LOG )
 		LOG->Trace( "EditCoursesMenu::EditCoursesMenu()" );
-	std::vector<CStdString> asLabels;
-	for( int r = 0; r < NUM_ROWS; ++r )
-		asLabels.push_back( RowName( (Row) r ) );
-	m_Rows.Load( this, GROUP, asLabels );
 
 	m_CourseBanner.SetName( "CourseBanner" );
 	m_CourseBanner.SetXY( THEME->GetMetricF( GROUP, "CourseBannerX" ), THEME->GetMetricF( GROUP, "CourseBannerY" ) );
 	m_CourseBanner.ScaleToClipped( THEME->GetMetricF( GROUP, "CourseBannerWidth" ), THEME->GetMetricF( GROUP, "CourseBannerHeight" ) );
 	AddChild( &m_CourseBanner );
+
+	// After the banner: the course's title is drawn over it.
+	std::vector<CStdString> asLabels;
+	for( int r = 0; r < NUM_ROWS; ++r )
+		asLabels.push_back( RowName( (Row) r ) );
+	m_Rows.Load( this, GROUP, asLabels );
 
 	m_soundChangeRow.Load( THEME->GetPath( EC_SOUNDS, GROUP, "row" ) );
 	m_soundChangeValue.Load( THEME->GetPath( EC_SOUNDS, GROUP, "value" ) );

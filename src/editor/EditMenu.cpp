@@ -99,28 +99,7 @@ EditMenu::EditMenu()
 		LOG->Trace( "EditMenu::EditMenu()" );
 	SetName( "EditMenu" );
 
-	for( int i = 0; i < 2; ++i )
-	{
-		m_sprArrows[i].Load( THEME->GetPath( EC_GRAPHICS, GROUP, i == 0 ? "left" : "right" ) );
-		m_sprArrows[i].SetX( THEME->GetMetricF( GROUP, ssprintf( "Arrows%dX", i + 1 ) ) );
-		AddChild( &m_sprArrows[i] );
-	}
-	const CStdString sLabelOn = THEME->GetMetric( GROUP, "RowLabelOnCommand" ), sValueOn = THEME->GetMetric( GROUP, "RowValueOnCommand" );
-	for( int r = 0; r < NUM_EDIT_MENU_ROWS; ++r )
-	{
-		const float fY = THEME->GetMetricF( GROUP, ssprintf( "Row%dY", r + 1 ) );
-		m_textLabel[r].LoadFromFont( THEME->GetPath( EC_FONTS, GROUP, "title" ) );
-		m_textLabel[r].SetXY( THEME->GetMetricF( GROUP, "RowLabelsX" ), fY );
-		m_textLabel[r].SetText( EditMenuRowToThemedString( (EditMenuRow) r ) );
-		m_textLabel[r].RunCommands( sLabelOn );
-		AddChild( &m_textLabel[r] );
-		m_textValue[r].LoadFromFont( THEME->GetPath( EC_FONTS, GROUP, "value" ) );
-		m_textValue[r].SetXY( THEME->GetMetricF( GROUP, ssprintf( "RowValue%dX", r + 1 ) ), fY );
-		m_textValue[r].SetText( "blah" );
-		m_textValue[r].RunCommands( sValueOn );
-		AddChild( &m_textValue[r] );
-	}
-
+	// Banners and meters first: the texts are drawn over them.
 	m_GroupBanner.SetName( "GroupBanner" );
 	m_GroupBanner.ScaleToClipped( THEME->GetMetricF( GROUP, "GroupBannerWidth" ), THEME->GetMetricF( GROUP, "GroupBannerHeight" ) );
 	ActorUtil::SetXYFromMetrics( &m_GroupBanner, GROUP );
@@ -139,6 +118,27 @@ EditMenu::EditMenu()
 		p->Load( "EditDifficultyMeter" );
 		ActorUtil::SetXYFromMetrics( p, GROUP );
 		AddChild( p );
+	}
+
+	for( int i = 0; i < 2; ++i )
+	{
+		m_sprArrows[i].Load( THEME->GetPath( EC_GRAPHICS, GROUP, i == 0 ? "left" : "right" ) );
+		m_sprArrows[i].SetX( THEME->GetMetricF( GROUP, ssprintf( "Arrows%dX", i + 1 ) ) );
+		AddChild( &m_sprArrows[i] );
+	}
+	const CStdString sLabelOn = THEME->GetMetric( GROUP, "RowLabelOnCommand" ), sValueOn = THEME->GetMetric( GROUP, "RowValueOnCommand" );
+	for( int r = 0; r < NUM_EDIT_MENU_ROWS; ++r )
+	{
+		const float fY = THEME->GetMetricF( GROUP, ssprintf( "Row%dY", r + 1 ) );
+		m_textLabel[r].LoadFromFont( THEME->GetPath( EC_FONTS, GROUP, "title" ) );
+		m_textLabel[r].SetXY( THEME->GetMetricF( GROUP, "RowLabelsX" ), fY );
+		m_textLabel[r].SetText( EditMenuRowToThemedString( (EditMenuRow) r ) );
+		m_textLabel[r].RunCommands( sLabelOn );
+		AddChild( &m_textLabel[r] );
+		m_textValue[r].LoadFromFont( THEME->GetPath( EC_FONTS, GROUP, "value" ) );
+		m_textValue[r].SetXY( THEME->GetMetricF( GROUP, ssprintf( "RowValue%dX", r + 1 ) ), fY );
+		m_textValue[r].RunCommands( sValueOn );
+		AddChild( &m_textValue[r] );
 	}
 
 	m_soundChangeRow.Load( THEME->GetPath( EC_SOUNDS, GROUP, "row" ) );
@@ -198,14 +198,14 @@ void EditMenu::MoveToRow( EditMenuRow row )
 
 void EditMenu::MoveUp()
 {
-	const bool bSkipSource = m_SelectedRow == ROW_ACTION && GetSelectedSteps() != nullptr;
+	const bool bSkipSource = m_SelectedRow == ROW_ACTION && HasChart();
 	MoveToRow( bSkipSource ? ROW_STEPS : (EditMenuRow) ( m_SelectedRow - 1 ) );
 	m_soundChangeRow.PlayRandom();
 }
 
 void EditMenu::MoveDown()
 {
-	const bool bSkipSource = m_SelectedRow == ROW_STEPS && GetSelectedSteps() != nullptr;
+	const bool bSkipSource = m_SelectedRow == ROW_STEPS && HasChart();
 	MoveToRow( bSkipSource ? ROW_ACTION : (EditMenuRow) ( m_SelectedRow + 1 ) );
 	m_soundChangeRow.PlayRandom();
 }
@@ -289,7 +289,7 @@ void EditMenu::OnRowValueChanged( EditMenuRow row )
 		// fall through
 	case ROW_SOURCE_STEPS_TYPE:
 	{
-		const bool bCreating = !m_vpSteps.empty() && GetSelectedSteps() == nullptr;
+		const bool bCreating = !m_vpSteps.empty() && !HasChart();
 		for( EditMenuRow r: { ROW_SOURCE_STEPS_TYPE, ROW_SOURCE_STEPS } )
 		{
 			m_textLabel[r].SetVisible( bCreating );
@@ -331,7 +331,7 @@ void EditMenu::OnRowValueChanged( EditMenuRow row )
 			else
 				m_SourceMeter.SetFromMeterAndDifficulty( 0, e.dc );
 		}
-		m_SourceMeter.SetVisible( !bBlank && !m_vpSteps.empty() && GetSelectedSteps() == nullptr );
+		m_SourceMeter.SetVisible( !bBlank && !m_vpSteps.empty() && !HasChart() );
 
 		m_Actions.clear();
 		if( !m_vpSteps.empty() )

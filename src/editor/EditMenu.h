@@ -102,6 +102,8 @@ public:
 private:
 	void UpdateArrows();
 	void ChangeSelection( int iDir );
+	// Whether the chosen steps entry holds a chart (false for an empty list).
+	bool HasChart() const { return !m_vpSteps.empty() && m_vpSteps[m_iSelection[ROW_STEPS]].pSteps != nullptr; }
 	static int EditMode();
 
 	EditMenuRow m_SelectedRow = ROW_GROUP;

@@ -44,9 +44,11 @@ void ScreenEditCoursesMenu::Init()
 void ScreenEditCoursesMenu::HandleScreenMessage( ScreenMessage sm )
 {
 	m_Menu.HandleScreenMessage( sm );
+	// Both ways out lead to "NextScreen".
 	if( sm == SM_ToNextScreen || sm == SM_ToPrevScreen )
 		SCREENMAN->SetNewScreen( THEME->GetMetric( m_sName, "NextScreen" ) );
-	ScreenWithMenuElements::HandleScreenMessage( sm );
+	else
+		ScreenWithMenuElements::HandleScreenMessage( sm );
 }
 
 void ScreenEditCoursesMenu::MenuUp( PlayerNumber )

@@ -145,9 +145,15 @@ void ScreenEditMenu::HandleScreenMessage( ScreenMessage sm )
 		RefreshNumStepsLoadedFromProfile();
 	}
 	else if( sm == SM_ToNextScreen )
+	{
 		SCREENMAN->SetNewScreen( "ScreenEdit" );
+		return;
+	}
 	else if( sm == SM_ToPrevScreen )
+	{
 		SCREENMAN->SetNewScreen( THEME->GetMetric( m_sName, "PrevScreen" ) );
+		return;
+	}
 	else if( sm == SM_DeleteDone )
 	{
 		LOG->Trace( "Delete successful; deleting steps from memory" );

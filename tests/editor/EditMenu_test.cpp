@@ -120,6 +120,25 @@ TEST_F( EditMenuTest, PracticeModeListsOnlyExistingChartsAndOnlyEdits )
 	EXPECT_EQ( Screen()->GetExplanation().GetText(), "Choose the chart to edit or create." );
 }
 
+TEST_F( EditMenuTest, AStepsTypeWithoutChartsLeavesNothingToDo )
+{
+	Start( 0 );
+	Show( lib.Find( "Alpha" ) );
+	Choose( ROW_STEPS_TYPE, GameManager::StepsTypeToThemedString( STEPS_TYPE_DANCE_DOUBLE ) );
+	EXPECT_TRUE( Menu().GetStepsEntries().empty() );
+	EXPECT_EQ( Menu().GetValue( ROW_STEPS ).GetText(), "" );
+	EXPECT_TRUE( Menu().GetActions().empty() );
+	while( Menu().GetSelectedRow() != ROW_ACTION )
+		Press( MENU_BUTTON_DOWN );
+	const int iInvalids = Invalids();
+	Press( MENU_BUTTON_START );
+	Settle( 10 );
+	EXPECT_EQ( Invalids(), iInvalids + 1 );
+	EXPECT_NE( Screen(), nullptr );
+	Press( MENU_BUTTON_UP );
+	EXPECT_EQ( Menu().GetSelectedRow(), ROW_SOURCE_STEPS );
+}
+
 TEST_F( EditMenuTest, HomeModeOffersTheEditsAndANewOneWithItsSource )
 {
 	Start( 1 );
