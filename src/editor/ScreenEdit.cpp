@@ -140,6 +140,7 @@ void ScreenEdit::Init()
 	m_textInputTips.SetText( EditMenus::HelpText() );
 	m_textPlayRecordHelp.SetText( THEME->GetMetric( m_sName, "PlayRecordHelpText" ) );
 	m_textPlayRecordHelp.SetVisible( false );
+	InitPlayReadouts();
 
 	const int iCols = m_NoteDataEdit.GetNumTracks();
 	const float fLabelX = ( iCols / 2 + 0.5f ) * 35.2f;
@@ -243,6 +244,7 @@ void ScreenEdit::TransitionEditState( EditState em )
 	}
 	GAMESTATE->m_bEditorShowMarks = bEditing || PREFSMAN->m_bEditorShowMeasureLinesPlay;
 	EnterPlayState( em );
+	ShowPlayReadouts( !bEditing );
 	m_EditState = em;
 }
 
@@ -273,6 +275,8 @@ void ScreenEdit::Update( float fDeltaTime )
 	const float fRate = PREFSMAN->m_bRateModsAffectFGChanges ? GAMESTATE->m_SongOptions.m_fMusicRate : 1.0f;
 	ScreenWithMenuElements::Update( m_EditState == STATE_PLAYING ? fDeltaTime * fRate : fDeltaTime );
 	UpdateAssistTick();
+	if( m_EditState == STATE_PLAYING || m_EditState == STATE_RECORDING )
+		UpdatePlayReadouts();
 
 	const float fCursor = GAMESTATE->m_fSongBeat;
 	const float fDist = fabsf( fCursor - m_fTrailingBeat );
@@ -421,8 +425,3 @@ void ScreenEdit::HandleScreenMessage( ScreenMessage sm )
 	}
 }
 
-void ScreenEdit::UpdateTextInfo()
-{
-	++m_iTextInfoUpdates;
-	m_bTextInfoNeedsUpdate = false;
-}

@@ -84,6 +84,13 @@ public:
 	const BitmapText &GetSnapModeLabel( int i ) const { return i == 0 ? m_textSnapModeLeft : m_textSnapModeRight; }
 	const BitmapText &GetInputTips() const { return m_textInputTips; }
 	int GetTimesTextInfoUpdated() const { return m_iTextInfoUpdates; }
+	const BitmapText &GetTextInfo() const { return m_textInfo; }
+	const BitmapText &GetTextCurrents() const { return m_textCurrents; }
+	const BitmapText &GetTextAttacks( int i ) const { return m_textAttacks[i]; }
+	// Enters a state as the play and record keys do, for tests and tools.
+	void SetEditState( EditState em ) { TransitionEditState( em ); }
+	// The information panel's text as it stands now.
+	CStdString BuildTextInfo() const;
 	// Theme and shared sounds played, by name ("AddNote", "line", "invalid").
 	const std::vector<std::string> &GetSoundsPlayed() const { return m_asSoundsPlayed; }
 	// The menus opened, each with its shown rows' enabled flags.
@@ -139,6 +146,9 @@ protected:
 	void MergeRecording();
 	void HandleMainMenuChoice( int iCode, const std::vector<int> &aiAnswers );
 	void UpdateTextInfo();
+	void InitPlayReadouts();
+	void ShowPlayReadouts( bool bPlayingOrRecording );
+	void UpdatePlayReadouts();
 
 	// Saving (ScreenEditSave.cpp): code 3 saves, 24 saves and leaves.
 	void SaveChart( int iSaveAction );
@@ -204,6 +214,9 @@ private:
 	SnapDisplay m_SnapDisplay;
 	BitmapText m_textSnapModeLeft, m_textSnapModeRight;
 	BitmapText m_textInputTips, m_textInfo, m_textPlayRecordHelp;
+	// The beat and time while playing, and one modifier list per player state.
+	enum { NUM_ATTACK_LISTS = 8 };
+	BitmapText m_textCurrents, m_textAttacks[NUM_ATTACK_LISTS];
 	ActorFrame m_LifeFrame[2];
 	Sprite m_sprPlaceholders[4];
 	bool m_bTextInfoNeedsUpdate = true;

@@ -102,8 +102,9 @@ public:
 	bool LoadFromCRSFile( const CStdString &sPath, bool bFromMemoryCard = false );
 	// To sPath (empty: m_sFilePath), with the radar cache when bSavingCache.
 	// Written beside the target and moved over it once complete, so a failed
-	// write keeps the old file; false then.
-	bool Save( const CStdString &sPath = CStdString(), bool bSavingCache = false );
+	// write keeps the old file; false then, with the warning's text in
+	// pWarningOut when given.
+	bool Save( const CStdString &sPath = CStdString(), bool bSavingCache = false, CStdString *pWarningOut = nullptr );
 	// The file's text, lines ended by CR LF.
 	CStdString GetCRSText( bool bSavingCache = false ) const;
 	// Reads the file again; a card course is never reread (its card is

@@ -448,7 +448,7 @@ CStdString Course::GetCRSText( bool bSavingCache ) const
 	return s;
 }
 
-bool Course::Save( const CStdString &sPathIn, bool bSavingCache )
+bool Course::Save( const CStdString &sPathIn, bool bSavingCache, CStdString *pWarningOut )
 {
 	if( m_bAutogen )
 		RageFatalError( "Can't save an autogen course!" );
@@ -456,7 +456,11 @@ bool Course::Save( const CStdString &sPathIn, bool bSavingCache )
 	CStdString sError;
 	if( !WriteFileSafely( sPath, GetCRSText( bSavingCache ), sError ) )
 	{
-		{ if( LOG ) LOG->Warn( "Could not write course file '%s': %s", sPath.c_str(), sError.c_str() ); }
+		const CStdString sWarning = ssprintf( "Could not write course file '%s': %s", sPath.c_str(), sError.c_str() );
+		if( LOG )
+			LOG->Warn( "%s", sWarning.c_str() );
+		if( pWarningOut )
+			*pWarningOut = sWarning;
 		return false;
 	}
 	return true;

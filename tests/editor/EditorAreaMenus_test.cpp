@@ -279,7 +279,8 @@ TEST( EditorCourses, CourseDisplayListsCoursesWithAFixedEntryOfTheSong )
 	h.Tap( 'c' );
 	h.Frames( 20 );
 	EXPECT_EQ( h.Top(), "ScreenMiniMenuCourseDisplay" );
-	EXPECT_EQ( EditMenus::CourseDisplay().rows[0].choices, ( std::vector<CStdString>{ "OFF", "Walk Course" } ) );
+	// The bundled demo course plays Sunrise Walk too.
+	EXPECT_EQ( EditMenus::CourseDisplay().rows[0].choices, ( std::vector<CStdString>{ "OFF", "Walk Course", "Demo Tour" } ) );
 	h.Menu( MENU_BUTTON_BACK );
 }
 }

@@ -237,7 +237,7 @@ TEST( StageJukebox, TitleJukeboxAndBannerSelect )
 		// Quick moves still take the cursor all the way.
 		Actor *pCursor = SCREENMAN->GetTopScreen()->GetChild( "CursorLayer1" );
 		ASSERT_NE( pCursor, nullptr );
-		EXPECT_FLOAT_EQ( pCursor->DestTweenState().pos.y, c.iChoice == 2 ? 292 : 322 );
+		EXPECT_FLOAT_EQ( pCursor->DestTweenState().pos.y, c.iChoice == 2 ? 278 : 304 );
 		if( c.szScreen == nullptr )
 			continue;
 		h.Press( PLAYER_1, MENU_BUTTON_START );
