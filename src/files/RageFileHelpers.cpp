@@ -55,24 +55,45 @@ unsigned GetHashForDirectory( const CStdString &sDir )
 	return iHash;
 }
 
-bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+namespace
+{
+std::atomic<FileWriteStepFn> g_FileWriteStepFn( nullptr );
+}
+
+void SetFileWriteStepFn( FileWriteStepFn fn ) { g_FileWriteStepFn = fn; }
+
+void FileWriteStep( const char *szStep, const CStdString &sPath )
+{
+	if( FileWriteStepFn fn = g_FileWriteStepFn.load() )
+		fn( szStep, sPath );
+}
+
+bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
 {
 	if( pbOpenFailed )
 		*pbOpenFailed = false;
-	const CStdString sTemp = sPath + ".new";
 	// One left by a save that was cut short is never the real file: it goes,
 	// so that neither its permissions nor a link in its place decide where
 	// this save's bytes end up.
-	FILEMAN->Remove( sTemp ); // also a link the listings do not show
+	FileWriteStep( "remove", sPath );
+	FILEMAN->Remove( sPath ); // also a link the listings do not show
+	FileWriteStep( "open", sPath );
 	RageFile f;
-	if( !f.Open( sTemp, RageFile::WRITE | RageFile::SLOW_FLUSH ) )
+	if( !f.Open( sPath, RageFile::WRITE | RageFile::SLOW_FLUSH ) )
 	{
 		sError = f.GetError();
 		if( pbOpenFailed )
 			*pbOpenFailed = true;
 		return false;
 	}
-	bool bOK = f.Write( sContents ) == (int) sContents.size() && f.Flush() != -1;
+	// In two halves, so that a stop between them leaves a half-written file.
+	const size_t iHalf = sContents.size() / 2;
+	const size_t iRest = sContents.size() - iHalf;
+	bool bOK = f.Write( sContents.data(), iHalf ) == (int) iHalf;
+	FileWriteStep( "write half", sPath );
+	bOK = bOK && f.Write( sContents.data() + iHalf, iRest ) == (int) iRest;
+	FileWriteStep( "flush", sPath );
+	bOK = bOK && f.Flush() != -1;
 	sError = f.GetError();
 	f.Close();
 	if( bOK && !f.GetError().empty() )
@@ -80,14 +101,24 @@ bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStd
 		bOK = false;
 		sError = f.GetError();
 	}
-	if( bOK && !FILEMAN->Move( sTemp, sPath ) )
-	{
-		bOK = false;
-		sError = "the new file could not replace the old one";
-	}
 	if( !bOK )
-		FILEMAN->Remove( sTemp );
+		FILEMAN->Remove( sPath );
 	return bOK;
+}
+
+bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+{
+	const CStdString sTemp = sPath + ".new";
+	if( !WriteFileSynced( sTemp, sContents, sError, pbOpenFailed ) )
+		return false;
+	FileWriteStep( "move", sPath );
+	if( !FILEMAN->Move( sTemp, sPath ) )
+	{
+		sError = "the new file could not replace the old one";
+		FILEMAN->Remove( sTemp );
+		return false;
+	}
+	return true;
 }
 
 bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine )

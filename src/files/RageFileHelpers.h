@@ -33,6 +33,19 @@ bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine =
 // On failure the old file is untouched and sError says why (the open's
 // error when bOpenFailed is set).
 bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
+// The first half of WriteFileSafely: sPath itself is replaced (one left
+// there is removed first), written, synced and closed; on failure it is
+// removed. No rename.
+bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
+
+// A plug-in called just before each step of a save that must survive being
+// cut short ("remove", "open", "write half", "flush", "move", "sign",
+// "mkdir"), with the path the step works on: tests stop the program there
+// and look at what is left. None by default; the saves above and the
+// profile's call it.
+typedef void (*FileWriteStepFn)( const char *szStep, const CStdString &sPath );
+void SetFileWriteStepFn( FileWriteStepFn fn );
+void FileWriteStep( const char *szStep, const CStdString &sPath );
 // Follows ".redir" files: each names its target relative to its own folder.
 CStdString DerefRedir( const CStdString &sPath );
 // How many redirects in a row any redirect-following look-up follows; a
