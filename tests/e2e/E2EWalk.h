@@ -14,6 +14,9 @@
 //                   make SHOT differ
 //   args TEXT       more command-line arguments of the engine
 //   log TEXT        the engine's log holds TEXT (anywhere, in any order)
+//   at SECONDS KEY down|up  a key at that music time ("@SECONDS" of the
+//                   input script: during gameplay, whatever the frame)
+//   file PATH TEXT  after the run the user data file PATH holds TEXT
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -42,6 +45,8 @@ struct Walk
 	std::vector<Probe> aProbes;
 	std::string sArgs;
 	std::vector<std::string> asLogTexts;
+	std::vector<std::string> asTimedKeys;
+	std::vector<std::pair<std::string, std::string>> aFileTexts;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -80,6 +85,19 @@ inline std::string Parse( const std::string &sText, Walk &out )
 		else if( step.sKind == "log" )
 		{
 			out.asLogTexts.push_back( step.sArg );
+			continue;
+		}
+		else if( step.sKind == "at" )
+		{
+			out.asTimedKeys.push_back( "@" + step.sArg );
+			continue;
+		}
+		else if( step.sKind == "file" )
+		{
+			const size_t iPathEnd = step.sArg.find( ' ' );
+			if( iPathEnd == std::string::npos )
+				return "file needs a path and a text: " + sLine;
+			out.aFileTexts.push_back( { step.sArg.substr( 0, iPathEnd ), step.sArg.substr( iPathEnd + 1 ) } );
 			continue;
 		}
 		else if( step.sKind == "args" )
@@ -139,8 +157,18 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			}
 			s << f << " left shift down\n" << f << " prtsc down\n" << f + 1 << " prtsc up\n" << f + 2 << " left shift up\n";
 			f += 4;
+			// A probe's run has what it needs after its shot: Alt+F4 ends
+			// it there, since the rest of the walk may no longer fit.
+			const bool bProbe = !sExtraKey.empty() || bSkipMarked;
+			if( bProbe && step.sArg == sBeforeShot )
+			{
+				s << f + 4 << " left alt down\n" << f + 4 << " F4 down\n";
+				break;
+			}
 		}
 	}
+	for( const std::string &sTimed: walk.asTimedKeys )
+		s << sTimed << "\n";
 	return s.str();
 }
 

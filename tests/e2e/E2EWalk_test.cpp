@@ -45,9 +45,11 @@ struct EngineRun
 		// A probe's engine may be left on a screen its keys never leave: it
 		// is stopped after its time.
 		sOutput = RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
-			" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) + walk.sArgs +
+			" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
 			" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
-			" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) + " 2>&1", &iExit );
+			" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) +
+			// Last, so that a walk may choose another sound driver.
+			walk.sArgs + " 2>&1", &iExit );
 	}
 	std::string Shot( size_t i ) const
 	{
@@ -79,6 +81,8 @@ TEST_P( E2E, WalkMatchesItsGoldens )
 	EXPECT_EQ( E2EWalk::ScreensInLog( sLog ), m_Walk.asScreens ) << sLog;
 	for( const std::string &sText: m_Walk.asLogTexts )
 		EXPECT_NE( sLog.find( sText ), std::string::npos ) << sText;
+	for( const auto &file: m_Walk.aFileTexts )
+		EXPECT_NE( run.home.ReadFile( file.first ).find( file.second ), std::string::npos ) << file.first << " lacks " << file.second;
 
 	const bool bUpdate = getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) != nullptr;
 	for( size_t i = 0; i < m_Walk.asShots.size(); ++i )
