@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <random>
 #include <set>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
