@@ -57,47 +57,43 @@ unsigned GetHashForDirectory( const CStdString &sDir )
 
 namespace
 {
-SafeWritePointFn g_pSafeWritePoint = nullptr;
-void SafeWritePoint( const char *szPoint, const CStdString &sPath )
-{
-	if( g_pSafeWritePoint )
-		g_pSafeWritePoint( szPoint, sPath );
-}
+std::atomic<FileWriteStepFn> g_FileWriteStepFn( nullptr );
 }
 
-void SetSafeWritePointFn( SafeWritePointFn pfn )
+void SetFileWriteStepFn( FileWriteStepFn fn ) { g_FileWriteStepFn = fn; }
+
+void FileWriteStep( const char *szStep, const CStdString &sPath )
 {
-	g_pSafeWritePoint = pfn;
+	if( FileWriteStepFn fn = g_FileWriteStepFn.load() )
+		fn( szStep, sPath );
 }
 
-bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
 {
 	if( pbOpenFailed )
 		*pbOpenFailed = false;
-	const CStdString sTemp = sPath + ".new";
 	// One left by a save that was cut short is never the real file: it goes,
 	// so that neither its permissions nor a link in its place decide where
 	// this save's bytes end up.
-	FILEMAN->Remove( sTemp ); // also a link the listings do not show
+	FileWriteStep( "remove", sPath );
+	FILEMAN->Remove( sPath ); // also a link the listings do not show
+	FileWriteStep( "open", sPath );
 	RageFile f;
-	if( !f.Open( sTemp, RageFile::WRITE | RageFile::SLOW_FLUSH ) )
+	if( !f.Open( sPath, RageFile::WRITE | RageFile::SLOW_FLUSH ) )
 	{
 		sError = f.GetError();
 		if( pbOpenFailed )
 			*pbOpenFailed = true;
 		return false;
 	}
-	bool bOK;
-	if( g_pSafeWritePoint )
-	{
-		// In two halves, so the point between them is a real half-written file.
-		const CStdString sFirst = sContents.substr( 0, sContents.size() / 2 ), sRest = sContents.substr( sContents.size() / 2 );
-		bOK = f.Write( sFirst ) == (int) sFirst.size() && f.Flush() != -1;
-		SafeWritePoint( "half-written", sPath );
-		bOK = bOK && f.Write( sRest ) == (int) sRest.size() && f.Flush() != -1;
-	}
-	else
-		bOK = f.Write( sContents ) == (int) sContents.size() && f.Flush() != -1;
+	// In two halves, so that a stop between them leaves a half-written file.
+	const size_t iHalf = sContents.size() / 2;
+	const size_t iRest = sContents.size() - iHalf;
+	bool bOK = f.Write( sContents.data(), iHalf ) == (int) iHalf;
+	FileWriteStep( "write half", sPath );
+	bOK = bOK && f.Write( sContents.data() + iHalf, iRest ) == (int) iRest;
+	FileWriteStep( "flush", sPath );
+	bOK = bOK && f.Flush() != -1;
 	sError = f.GetError();
 	f.Close();
 	if( bOK && !f.GetError().empty() )
@@ -105,18 +101,25 @@ bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStd
 		bOK = false;
 		sError = f.GetError();
 	}
-	if( bOK )
-		SafeWritePoint( "before-rename", sPath );
-	if( bOK && !FILEMAN->Move( sTemp, sPath ) )
-	{
-		bOK = false;
-		sError = "the new file could not replace the old one";
-	}
 	if( !bOK )
-		FILEMAN->Remove( sTemp );
-	else
-		SafeWritePoint( "after-rename", sPath );
+		FILEMAN->Remove( sPath );
 	return bOK;
+}
+
+bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+{
+	const CStdString sTemp = sPath + ".new";
+	if( !WriteFileSynced( sTemp, sContents, sError, pbOpenFailed ) )
+		return false;
+	FileWriteStep( "move", sPath );
+	if( !FILEMAN->Move( sTemp, sPath ) )
+	{
+		sError = "the new file could not replace the old one";
+		FILEMAN->Remove( sTemp );
+		return false;
+	}
+	FileWriteStep( "moved", sPath );
+	return true;
 }
 
 bool CopyFileSafely( const CStdString &sFrom, const CStdString &sTo, CStdString &sError )

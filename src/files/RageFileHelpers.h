@@ -36,12 +36,19 @@ bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStd
 // A copy made the same way (the copy's ".new", synced, then renamed), so a
 // backup is either the old one or a whole copy of sFrom.
 bool CopyFileSafely( const CStdString &sFrom, const CStdString &sTo, CStdString &sError );
-// Called at each step of a safe write, with the point's name and the path
-// being written ("half-written": half the bytes are in the ".new" file;
-// "before-rename", "after-rename"), so tests can cut a save short at each
-// one. None by default.
-typedef void (*SafeWritePointFn)( const char *szPoint, const CStdString &sPath );
-void SetSafeWritePointFn( SafeWritePointFn pfn );
+// The first half of WriteFileSafely: sPath itself is replaced (one left
+// there is removed first), written, synced and closed; on failure it is
+// removed. No rename.
+bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
+
+// A plug-in called just before each step of a save that must survive being
+// cut short ("remove", "open", "write half", "flush", "move", "moved",
+// "sign", "mkdir"), with the path the step works on: tests stop the program there
+// and look at what is left. None by default; the saves above and the
+// profile's call it.
+typedef void (*FileWriteStepFn)( const char *szStep, const CStdString &sPath );
+void SetFileWriteStepFn( FileWriteStepFn fn );
+void FileWriteStep( const char *szStep, const CStdString &sPath );
 // Follows ".redir" files: each names its target relative to its own folder.
 CStdString DerefRedir( const CStdString &sPath );
 // How many redirects in a row any redirect-following look-up follows; a

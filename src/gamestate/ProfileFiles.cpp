@@ -36,22 +36,25 @@ const unsigned MAX_DISPLAY_NAME_LENGTH = 12;
 
 bool WriteNewFile( const CStdString &sPath, const CStdString &sContents )
 {
-	FILEMAN->Remove( sPath );
-	RageFile f;
-	if( !f.Open( sPath, RageFile::WRITE | RageFile::SLOW_FLUSH ) )
-	{
-		LOG->Warn( "Couldn't open %s for writing: %s", sPath.c_str(), f.GetError().c_str() );
-		return false;
-	}
-	bool bOK = f.Write( sContents ) == (int) sContents.size() && f.Flush() != -1;
-	f.Close();
-	bOK = bOK && f.GetError().empty();
-	if( !bOK )
-	{
-		LOG->Warn( "Couldn't write %s: %s", sPath.c_str(), f.GetError().c_str() );
-		FILEMAN->Remove( sPath );
-	}
-	return bOK;
+	CStdString sError;
+	bool bOpenFailed;
+	if( WriteFileSynced( sPath, sContents, sError, &bOpenFailed ) )
+		return true;
+	LOG->Warn( bOpenFailed ? "Couldn't open %s for writing: %s" : "Couldn't write %s: %s", sPath.c_str(), sError.c_str() );
+	return false;
+}
+
+// A rename into place, announced to the save's step plug-in first.
+bool MoveIntoPlace( const CStdString &sFrom, const CStdString &sTo )
+{
+	FileWriteStep( "move", sTo );
+	return FILEMAN->Move( sFrom, sTo );
+}
+
+void MakeDir( const CStdString &sDir )
+{
+	FileWriteStep( "mkdir", sDir );
+	FILEMAN->CreateDir( sDir );
 }
 
 // Writes every file as ".new", then renames them into place in the order
@@ -67,7 +70,7 @@ bool CommitFiles( const std::vector<std::pair<CStdString, CStdString>> &vFiles )
 		return false;
 	}
 	for( const auto &f: vFiles )
-		if( !FILEMAN->Move( f.first + ".new", f.first ) )
+		if( !MoveIntoPlace( f.first + ".new", f.first ) )
 		{
 			LOG->Warn( "Couldn't move %s.new into place", f.first.c_str() );
 			return false;
@@ -77,6 +80,7 @@ bool CommitFiles( const std::vector<std::pair<CStdString, CStdString>> &vFiles )
 
 bool SignInto( const CStdString &sFile, const CStdString &sSigFile )
 {
+	FileWriteStep( "sign", sSigFile );
 	return PREFSMAN && PREFSMAN->m_bSignProfileData.Get() && CryptManager::SignFileToFile( sFile, sSigFile );
 }
 
@@ -294,9 +298,9 @@ bool Profile::SaveStatsXmlToDir( const CStdString &sDir, bool bSignData ) const
 		bOK = WriteNewFile( sStats + ".new", sXml ) &&
 			SignInto( sStats + ".new", sSig + ".new" ) &&
 			SignInto( sSig + ".new", sDontShare + ".new" ) &&
-			FILEMAN->Move( sSig + ".new", sSig ) &&
-			FILEMAN->Move( sDontShare + ".new", sDontShare ) &&
-			FILEMAN->Move( sStats + ".new", sStats );
+			MoveIntoPlace( sSig + ".new", sSig ) &&
+			MoveIntoPlace( sDontShare + ".new", sDontShare ) &&
+			MoveIntoPlace( sStats + ".new", sStats );
 		if( !bOK )
 		{
 			// Whatever of this save is not in place goes; the old trio stays.
@@ -342,8 +346,8 @@ bool Profile::SaveAllToDir( const CStdString &sDir, bool bSignData )
 	SaveEditableDataToDir( sDir );
 	const bool bResult = SaveStatsXmlToDir( sDir, bSignData );
 	SaveStatsWebPageToDir( sDir );
-	FILEMAN->CreateDir( sDir + "Edits/" );
-	FILEMAN->CreateDir( sDir + "Screenshots/" );
+	MakeDir( sDir + "Edits/" );
+	MakeDir( sDir + "Screenshots/" );
 	return bResult;
 }
 
@@ -365,7 +369,7 @@ bool Profile::BackupToDir( const CStdString &sFromDir, const CStdString &sToDir 
 		}
 		vFiles.push_back( { sToDir + szFile, sContents } );
 	}
-	FILEMAN->CreateDir( sToDir );
+	MakeDir( sToDir );
 	bOK = CommitFiles( vFiles ) && bOK;
 	FILEMAN->FlushDirCache( sToDir );
 	return bOK;

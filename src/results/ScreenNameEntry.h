@@ -41,6 +41,7 @@ public:
 	const std::vector<int> &GetColumnToPosition( PlayerNumber pn ) const { return m_ColToStringIndex[pn]; }
 	const BitmapText &GetSelectedLetter( PlayerNumber pn, int iCol ) const { return m_textSelectedChars[pn][iCol]; }
 	int GetStepsPlayed() const { return m_iStepsPlayed; }
+	const ReceptorArrowRow &GetReceptorRow( PlayerNumber pn ) const { return m_ReceptorArrowRow[pn]; }
 
 private:
 	bool Build();

@@ -8,6 +8,7 @@
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "core/RandomGenerator.h"
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
 #include "gamestate/HighScore.h"
@@ -53,8 +54,9 @@ void ScreenNameEntryTraditional::FillTestData()
 	{
 		Song *pSong = SONGMAN ? SONGMAN->GetRandomSong() : nullptr;
 		// The library's random pick is empty until its lists are shuffled.
+		// The engine's generator, so "RandomSeed" repeats the pick.
 		if( pSong == nullptr && SONGMAN && !SONGMAN->GetAllSongs().empty() )
-			pSong = SONGMAN->GetAllSongs()[rand() % SONGMAN->GetAllSongs().size()];
+			pSong = SONGMAN->GetAllSongs()[g_RandomNumberGenerator( (int) SONGMAN->GetAllSongs().size() )];
 		if( pSong == nullptr || pSong->GetAllSteps().empty() )
 		{
 			LOG->Warn( "ScreenNameEntryTraditional test data: no %s; no results are made", pSong == nullptr ? "song" : "chart in the song" );

@@ -20,6 +20,8 @@
 //                   keys sent by music time) joins the input script; the
 //                   probe "probe drop N SHOT" leaves its Nth press out
 //   file PATH TEXT  after the run, the home's file PATH holds TEXT
+//   at SECONDS KEY down|up  a key at that music time ("@SECONDS" of the
+//                   input script: during gameplay, whatever the frame)
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -53,6 +55,8 @@ struct Walk
 	std::vector<std::pair<std::string, std::string>> aFileTexts;
 	// The "script" files' text, read by the caller.
 	std::string sTimedScript;
+	// "@SECONDS KEY down|up" lines of the "at" steps.
+	std::vector<std::string> asTimedKeys;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -96,6 +100,11 @@ inline std::string Parse( const std::string &sText, Walk &out )
 		else if( step.sKind == "files" || step.sKind == "script" )
 		{
 			( step.sKind == "files" ? out.asFileDirs : out.asScriptFiles ).push_back( step.sArg );
+			continue;
+		}
+		else if( step.sKind == "at" )
+		{
+			out.asTimedKeys.push_back( "@" + step.sArg );
 			continue;
 		}
 		else if( step.sKind == "file" )
@@ -196,8 +205,18 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			}
 			s << f << " left shift down\n" << f << " prtsc down\n" << f + 1 << " prtsc up\n" << f + 2 << " left shift up\n";
 			f += 4;
+			// A probe's run has what it needs after its shot: Alt+F4 ends
+			// it there, since the rest of the walk may no longer fit.
+			const bool bProbe = !sExtraKey.empty() || bSkipMarked;
+			if( bProbe && step.sArg == sBeforeShot )
+			{
+				s << f + 4 << " left alt down\n" << f + 4 << " F4 down\n";
+				break;
+			}
 		}
 	}
+	for( const std::string &sTimed: walk.asTimedKeys )
+		s << sTimed << "\n";
 	return s.str();
 }
 

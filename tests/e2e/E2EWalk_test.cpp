@@ -47,9 +47,11 @@ struct EngineRun
 		// A probe's engine may be left on a screen its keys never leave: it
 		// is stopped after its time.
 		sOutput = RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
-			" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) + walk.sArgs +
+			" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
 			" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
-			" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) + " 2>&1", &iExit );
+			" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) +
+			// Last, so that a walk may choose another sound driver.
+			walk.sArgs + " 2>&1", &iExit );
 	}
 	std::string Shot( size_t i ) const
 	{

@@ -155,7 +155,7 @@ int TapsInFile( const CStdString &sPath )
 	h->SetBeat( 1 );
 	h->Tap( '1' );
 	g_iKillAt = iKillAt;
-	SetSafeWritePointFn( KillAtPoint );
+	SetFileWriteStepFn( KillAtPoint );
 	switch( action )
 	{
 	case SAVE:
@@ -173,7 +173,7 @@ int TapsInFile( const CStdString &sPath )
 	default:
 		break;
 	}
-	SetSafeWritePointFn( nullptr );
+	SetFileWriteStepFn( nullptr );
 	Say( ssprintf( "points %d\n", g_iPoint ) );
 	_exit( 0 );
 }

@@ -15,6 +15,9 @@
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "sound/RageSoundManager.h"
+#include "files/RageFile.h"
+#include "files/RageFileManager.h"
+#include "themes/ThemeManager.h"
 #include <algorithm>
 #include <set>
 
@@ -155,6 +158,69 @@ TEST( StageJukebox, StageBack )
 	EXPECT_EQ( h.Top(), "ScreenPrev" );
 	EXPECT_FALSE( Has( "construct ScreenNext" ) );
 	EXPECT_TRUE( SCREENMAN->GetPreparedScreens().empty() );
+}
+
+// An overlay without tweens (a theme of the test's own replaces the
+// default's, which tweens) has the next screen prepared on the first pass
+// of the messages.
+TEST( StageJukebox, StageOverlayWithoutTweens )
+{
+	MenuHarness h( StageMetrics() );
+	for( const auto &file: std::vector<std::pair<const char *, const char *>>{
+		{ "/Themes/StageFixture/metrics.ini", "[Global]\nFallbackTheme=default\n" },
+		{ "/Themes/StageFixture/BGAnimations/ScreenStage overlay.xml",
+			"<ActorFrame><children><Layer Type='Quad' InitCommand='zoomto,64,64'/></children></ActorFrame>\n" } } )
+	{
+		RageFile f;
+		ASSERT_TRUE( f.Open( file.first, RageFile::WRITE ) );
+		f.Write( file.second );
+	}
+	FILEMAN->FlushDirCache( "/Themes" );
+	THEME->SwitchThemeAndLanguage( "StageFixture", THEME->GetCurLanguage() );
+	ASSERT_EQ( THEME->GetCurThemeName(), "StageFixture" );
+	h.Show( "ScreenStage", 1 );
+	ASSERT_NE( SCREENMAN->GetTopScreen()->GetChild( "Overlay" ), nullptr );
+	EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( "Overlay" )->GetTweenTimeLeft(), 0 );
+	EXPECT_TRUE( Has( "init ScreenNext" ) );
+}
+
+// The splash: a preparing longer than the minimum delay leaves right after
+// it; Back within a longer minimum leads to PrevScreen and drops what was
+// prepared.
+TEST( StageJukebox, SplashDelayAndBack )
+{
+	auto Metrics = []( const char *szMinimum ) {
+		return std::vector<std::string>{ "ScreenA::Class=ScreenSplash", "ScreenA::Fallback=ScreenWithMenuElements",
+			"ScreenA::AllowStartToSkip=0", "ScreenA::PrepareScreen=1", std::string( "ScreenA::MinimumLoadDelaySeconds=" ) + szMinimum,
+			"ScreenA::NextScreen=ScreenNext", "ScreenA::PrevScreen=ScreenPrev", "ScreenNext::Class=ScreenRecording",
+			"ScreenPrev::Class=ScreenRecording" };
+	};
+	auto ShowUntilPrepared = []( MenuHarness &h ) {
+		h.Show( "ScreenA", 1, false );
+		for( int i = 0; i < 600 && !Has( "init ScreenNext" ); ++i )
+			h.Frames( 1 );
+		ASSERT_TRUE( Has( "init ScreenNext" ) );
+	};
+	{
+		MenuHarness h( Metrics( "0.5" ) );
+		PrepTakes( 1 );
+		ShowUntilPrepared( h );
+		// In the same pass of the messages or the next: not 0.5 s later.
+		if( h.Top() != "ScreenNext" )
+			h.Frames( 1 );
+		EXPECT_EQ( h.Top(), "ScreenNext" );
+	}
+	{
+		MenuHarness h( Metrics( "2" ), { "DelayedBack=0" } );
+		ShowUntilPrepared( h );
+		EXPECT_FALSE( SCREENMAN->GetPreparedScreens().empty() );
+		h.Frames( 30 );
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		h.Press( PLAYER_1, MENU_BUTTON_BACK );
+		h.Frames( 120 );
+		EXPECT_EQ( h.Top(), "ScreenPrev" );
+		EXPECT_TRUE( SCREENMAN->GetPreparedScreens().empty() );
+	}
 }
 
 // Start, Coin and (when allowed) Back leave for the start screen, in pay

@@ -272,17 +272,69 @@ TEST( NameEntryTraditional, LateJoinerStageGivesNoFeat )
 }
 
 // Test mode makes three stages of both players with five records each,
-// all under the fill-in names: both spell, each with three feats.
+// all under the fill-in names: both spell, each with three feats. With no
+// song, or songs without charts, it makes none and says so once.
 TEST( NameEntryTraditional, ScreenTestMode )
 {
-	MenuHarness h( Metrics(), { "ScreenTestMode=1" } );
-	h.Show( "SN", 40 );
-	ASSERT_NE( Trad( h ), nullptr );
-	for( PlayerNumber pn: { PLAYER_1, PLAYER_2 } )
+	enum { SONGS, NO_SONG, NO_CHARTS };
+	for( int iCase: { SONGS, NO_SONG, NO_CHARTS } )
 	{
-		EXPECT_TRUE( Keys( h ).IsEntering( pn ) ) << pn;
-		EXPECT_EQ( Trad( h )->GetNumFeats( pn ), 3 ) << pn;
+		SCOPED_TRACE( iCase );
+		MenuHarness h( Metrics(), { "ScreenTestMode=1" } );
+		if( iCase == NO_SONG )
+			SONGMAN->FreeSongs();
+		if( iCase == NO_CHARTS )
+			for( Song *pSong: SONGMAN->GetAllSongs() )
+			{
+				// The charts made from others go with the last of those.
+				auto Real = [pSong] {
+					for( Steps *p: pSong->GetAllSteps() )
+						if( !p->IsAutogen() )
+							return p;
+					return (Steps *) nullptr;
+				};
+				while( Steps *p = Real() )
+					pSong->DeleteSteps( p );
+				ASSERT_TRUE( pSong->GetAllSteps().empty() );
+			}
+		LogCapture log;
+		h.Show( "SN", 40 );
+		ASSERT_NE( Trad( h ), nullptr );
+		EXPECT_EQ( log.Count( "test data" ), iCase == SONGS ? 0 : 1 );
+		for( PlayerNumber pn: { PLAYER_1, PLAYER_2 } )
+		{
+			EXPECT_EQ( Keys( h ).IsEntering( pn ), iCase == SONGS ) << pn;
+			EXPECT_EQ( Trad( h )->GetNumFeats( pn ), iCase == SONGS ? 3 : 0 ) << pn;
+		}
 	}
+}
+
+// The bundled blacklist is upper case, as the screens store names, and the
+// default theme uses it: each of its words blanks a name holding it.
+TEST( NameEntryTraditional, BundledBlacklist )
+{
+	MenuHarness h( Metrics() );
+	Join( PLAYER_1 );
+	AddStage( PLAYER_1, 1000 );
+	RageFile f;
+	ASSERT_TRUE( f.Open( "/Data/NamesBlacklist.dat" ) );
+	CStdString sLine;
+	int iWords = 0;
+	while( f.GetLine( sLine ) > 0 )
+	{
+		sLine.Trim();
+		if( sLine.empty() )
+			continue;
+		++iWords;
+		CStdString sUpper = sLine;
+		sUpper.MakeUpper();
+		EXPECT_EQ( sLine, sUpper );
+		GAMESTATE->StoreRankingName( PLAYER_1, "X" + sLine + "Y" );
+		EXPECT_EQ( GAMESTATE->m_sLastEnteredName[PLAYER_1], "" ) << sLine;
+	}
+	EXPECT_GT( iWords, 5 );
+	GAMESTATE->StoreRankingName( PLAYER_1, "AB" );
+	EXPECT_EQ( GAMESTATE->m_sLastEnteredName[PLAYER_1], "AB" );
 }
 
 namespace

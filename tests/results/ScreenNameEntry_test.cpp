@@ -123,6 +123,10 @@ TEST( NameEntry, RememberedNameAndSteps )
 		{
 			Step( PLAYER_1, c.iStepCol );
 			EXPECT_EQ( Old( h )->GetStepsPlayed(), 1 );
+			// Only the stepped column's receptor flashes.
+			const ReceptorArrowRow &row = Old( h )->GetReceptorRow( PLAYER_1 );
+			for( int iCol = 0; iCol < row.GetNumCols(); ++iCol )
+				EXPECT_EQ( row.GetReceptor( iCol ).GetTweenTimeLeft() > 0, iCol == c.iStepCol ) << iCol;
 		}
 		EXPECT_EQ( Letters( Old( h ), PLAYER_1, 4 ), c.asLetters );
 		h.Press( PLAYER_1, MENU_BUTTON_START );
