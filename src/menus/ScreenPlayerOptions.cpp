@@ -117,10 +117,14 @@ void ScreenPlayerOptions::Input( const DeviceInput &DeviceI, InputEventType type
 		}
 	}
 
+	// The row Start was pressed on: Start may move the cursor on (to the
+	// exit row in five-key navigation) before the row is written, and the
+	// disqualification mark must follow the choice just made.
+	const int iStartRow = bHuman ? GetCurrentRow( pn ) : -1;
 	ScreenOptionsMaster::Input( DeviceI, type, GameI, MenuI, StyleI );
 
-	if( bHuman && bStartPress && GetCurrentRow( pn ) >= 0 && GetCurrentRow( pn ) < GetNumRows() )
-		ExportRowForPlayer( GetCurrentRow( pn ), pn );
+	if( bHuman && bStartPress && iStartRow >= 0 && iStartRow < GetNumRows() )
+		ExportRowForPlayer( iStartRow, pn );
 }
 
 void ScreenPlayerOptions::HandleScreenMessage( ScreenMessage sm )

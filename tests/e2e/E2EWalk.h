@@ -14,6 +14,10 @@
 //                   make SHOT differ
 //   args TEXT       more command-line arguments of the engine
 //   log TEXT        the engine's log holds TEXT (anywhere, in any order)
+//   restart [ARGS]  the engine (which has ended) starts again in the same
+//                   home, with ARGS added to the walk's args; frames count
+//                   from 0 again and shots go on numbering
+//   file PATH TEXT  after the walk, the home's file PATH holds TEXT
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -42,6 +46,12 @@ struct Walk
 	std::vector<Probe> aProbes;
 	std::string sArgs;
 	std::vector<std::string> asLogTexts;
+	// One entry per run of the engine: its extra args and exit code.
+	std::vector<std::string> asRunArgs{ "" };
+	std::vector<int> aiExitCodes{ 0 };
+	std::vector<std::pair<std::string, std::string>> aFileTexts;
+	// The shots taken before each run starts.
+	std::vector<size_t> aiShotsBeforeRun{ 0 };
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -64,6 +74,14 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			continue;
 		const size_t iSpace = sLine.find( ' ' );
 		Step step = { sLine.substr( 0, iSpace ), iSpace == std::string::npos ? "" : sLine.substr( iSpace + 1 ) };
+		if( step.sKind == "restart" )
+		{
+			out.asRunArgs.push_back( step.sArg.empty() ? "" : " " + step.sArg );
+			out.aiExitCodes.push_back( 0 );
+			out.aiShotsBeforeRun.push_back( out.asShots.size() );
+			out.aSteps.push_back( step );
+			continue;
+		}
 		if( step.sArg.empty() )
 			return "no argument: " + sLine;
 		if( step.sKind == "key!" )
@@ -76,10 +94,18 @@ inline std::string Parse( const std::string &sText, Walk &out )
 		else if( step.sKind == "shot" )
 			out.asShots.push_back( step.sArg );
 		else if( step.sKind == "exit" )
-			out.iExitCode = atoi( step.sArg.c_str() );
+			out.iExitCode = out.aiExitCodes.back() = atoi( step.sArg.c_str() );
 		else if( step.sKind == "log" )
 		{
 			out.asLogTexts.push_back( step.sArg );
+			continue;
+		}
+		else if( step.sKind == "file" )
+		{
+			const size_t iBlank = step.sArg.find( ' ' );
+			if( iBlank == std::string::npos )
+				return "file needs a path and a text: " + sLine;
+			out.aFileTexts.emplace_back( step.sArg.substr( 0, iBlank ), step.sArg.substr( iBlank + 1 ) );
 			continue;
 		}
 		else if( step.sKind == "args" )
@@ -111,17 +137,23 @@ inline std::string Parse( const std::string &sText, Walk &out )
 
 // The engine's --InputScript text ("FRAME KEY down|up" lines); sExtraKey is
 // pressed just before the shot sBeforeShot; with bSkipMarked the "key!" keys
-// are left out (their frames still pass).
-inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false )
+// are left out (their frames still pass). iRun picks the run of a walk
+// that restarts the engine.
+inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false, size_t iRun = 0 )
 {
 	std::ostringstream s;
 	int f = 0;
+	size_t iThisRun = 0;
 	auto key = [&]( const std::string &sKey ) {
 		s << f << " " << sKey << " down\n" << f + 2 << " " << sKey << " up\n";
 		f += 4;
 	};
 	for( const Step &step: walk.aSteps )
 	{
+		if( step.sKind == "restart" )
+			++iThisRun;
+		if( iThisRun != iRun )
+			continue;
 		if( step.sKind == "wait" )
 			f += atoi( step.sArg.c_str() );
 		else if( step.sKind == "key" && bSkipMarked && step.bSkippedByProbe )

@@ -35,19 +35,28 @@ struct EngineRun
 	PrivateXServer x;
 	TestDir home;
 	int iExit = -1;
-	std::string sOutput;
+	std::vector<int> aiExits;
+	std::string sOutput, sLog;
 
-	EngineRun( const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "", bool bSkipMarked = false )
+	// iShotsNeeded: runs that would start past that many shots are left out.
+	EngineRun( const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "", bool bSkipMarked = false,
+		size_t iShotsNeeded = std::string::npos )
 	{
 		if( !x.IsRunning() )
 			return;
-		home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked ) );
-		// A probe's engine may be left on a screen its keys never leave: it
-		// is stopped after its time.
-		sOutput = RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
-			" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) + walk.sArgs +
-			" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
-			" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) + " 2>&1", &iExit );
+		for( size_t iRun = 0; iRun < walk.asRunArgs.size() && walk.aiShotsBeforeRun[iRun] < iShotsNeeded; ++iRun )
+		{
+			home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked, iRun ) );
+			// A probe's engine may be left on a screen its keys never leave: it
+			// is stopped after its time.
+			sOutput += RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
+				" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) + walk.sArgs + walk.asRunArgs[iRun] +
+				" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
+				" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) + " 2>&1", &iExit );
+			aiExits.push_back( iExit );
+			// Each run starts a new log.
+			sLog += home.ReadFile( "Logs/log.txt" );
+		}
 	}
 	std::string Shot( size_t i ) const
 	{
@@ -74,11 +83,13 @@ TEST_P( E2E, WalkMatchesItsGoldens )
 {
 	EngineRun run( m_Walk );
 	ASSERT_TRUE( run.x.IsRunning() );
-	EXPECT_EQ( run.iExit, m_Walk.iExitCode ) << run.sOutput;
-	const std::string sLog = run.home.ReadFile( "Logs/log.txt" );
+	EXPECT_EQ( run.aiExits, m_Walk.aiExitCodes ) << run.sOutput;
+	const std::string &sLog = run.sLog;
 	EXPECT_EQ( E2EWalk::ScreensInLog( sLog ), m_Walk.asScreens ) << sLog;
 	for( const std::string &sText: m_Walk.asLogTexts )
 		EXPECT_NE( sLog.find( sText ), std::string::npos ) << sText;
+	for( const auto &file: m_Walk.aFileTexts )
+		EXPECT_NE( run.home.ReadFile( file.first ).find( file.second ), std::string::npos ) << file.first << " holds " << file.second;
 
 	const bool bUpdate = getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) != nullptr;
 	for( size_t i = 0; i < m_Walk.asShots.size(); ++i )
@@ -103,11 +114,11 @@ TEST_P( E2E, ProbeFailsOnItsShot )
 	for( const E2EWalk::Probe &probe: m_Walk.aProbes )
 	{
 		SCOPED_TRACE( ( probe.bSkips ? std::string( "skip" ) : probe.sKey ) + " before " + probe.sShot );
-		EngineRun run( m_Walk, probe.sKey, probe.sShot, probe.bSkips );
-		ASSERT_TRUE( run.x.IsRunning() );
 		const auto it = std::find( m_Walk.asShots.begin(), m_Walk.asShots.end(), probe.sShot );
 		ASSERT_NE( it, m_Walk.asShots.end() );
 		const size_t iProbe = it - m_Walk.asShots.begin();
+		EngineRun run( m_Walk, probe.sKey, probe.sShot, probe.bSkips, iProbe + 1 );
+		ASSERT_TRUE( run.x.IsRunning() );
 		for( size_t i = 0; i <= iProbe; ++i )
 		{
 			ImageCompare::Image shot, golden;
