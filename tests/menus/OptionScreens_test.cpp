@@ -259,11 +259,11 @@ TEST_F( OptionScreens, DefaultThemeScreens )
 TEST_F( OptionScreens, PlayerOptionsShowSongOptions )
 {
 	struct { int iShow; bool bStartWhileLeaving; const char *szNext; } aCases[] = {
-		{ 0, true, "ScreenGameplay" }, { 1, false, "ScreenSongOptions" }, { -1, false, "ScreenGameplay" }, { -1, true, "ScreenSongOptions" },
+		{ 0, true, "ScreenStage" }, { 1, false, "ScreenSongOptions" }, { -1, false, "ScreenStage" }, { -1, true, "ScreenSongOptions" },
 	};
 	for( const auto &c: aCases )
 	{
-		Start( { "ScreenGameplay::Class=ScreenRecording", "ScreenSongOptions::Class=ScreenRecording" }, { PLAYER_1 }, "ScreenHarnessIdle" );
+		Start( { "ScreenStage::Class=ScreenRecording", "ScreenSongOptions::Class=ScreenRecording" }, { PLAYER_1 }, "ScreenHarnessIdle" );
 		PREFSMAN->m_iShowSongOptions.Set( c.iShow );
 		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
 		h->Show( "ScreenPlayerOptions", 90, false );
@@ -286,6 +286,11 @@ TEST_F( OptionScreens, PlayerOptionsShowSongOptions )
 			Press( MENU_BUTTON_START );
 			EXPECT_EQ( p->GetGoToSongOptions(), c.iShow != 0 ) << "more presses change nothing";
 			EXPECT_EQ( SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_START ), iStarts + ( bAsk ? 1 : 0 ) );
+			if( bAsk )
+			{
+				h->Frames( 40 );
+				EXPECT_GT( p->GetOptionsMessage().GetDiffuse().a, 0.9f ) << "the message stays while the transition runs";
+			}
 		}
 		h->Frames( 400 );
 		EXPECT_EQ( h->Top(), c.szNext ) << "ShowSongOptions " << c.iShow;
@@ -296,8 +301,8 @@ TEST_F( OptionScreens, PlayerOptionsShowSongOptions )
 // options the player came with.
 TEST_F( OptionScreens, CancelAllThenBack )
 {
-	Start( { "ScreenPlayerOptions::PrevScreen=ScreenHarnessIdle", "CodeDetector::CancelAllPlayerOptions=Up,Up,Down,Down",
-		"ScreenPlayerOptions::CancelAllP1ShowCommand=diffusealpha,1" }, { PLAYER_1 }, "ScreenHarnessIdle" );
+	Start( { "ScreenPlayerOptions::PrevScreen=ScreenHarnessIdle", "CodeDetector::CancelAllPlayerOptions=Up,Up,Down,Down" }, { PLAYER_1 },
+		"ScreenHarnessIdle" );
 	PREFSMAN->m_sDefaultModifiers.Set( "1.5x" );
 	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
 	PlayerOptions &po = GAMESTATE->m_pPlayerState[PLAYER_1]->m_PlayerOptions;
