@@ -53,6 +53,7 @@ public:
 	using Screen::MenuBack;
 
 	PromptAnswer GetAnswer() const { return m_Answer; }
+	const CStdString &GetText() const { return m_sText; }
 	// ANSWER_CANCEL when the last prompt was cancelled.
 	static PromptAnswer s_LastAnswer;
 

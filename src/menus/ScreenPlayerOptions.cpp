@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "menus/ScreenPlayerOptions.h"
+#include <algorithm>
 #include "actors/ActorUtil.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
@@ -117,18 +118,26 @@ void ScreenPlayerOptions::Input( const DeviceInput &DeviceI, InputEventType type
 		}
 	}
 
+	// The row Start was pressed on: Start may move the cursor on (to the
+	// exit row in five-key navigation) before the row is written, and the
+	// disqualification mark must follow the choice just made.
+	const int iStartRow = bHuman ? GetCurrentRow( pn ) : -1;
 	ScreenOptionsMaster::Input( DeviceI, type, GameI, MenuI, StyleI );
 
-	if( bHuman && bStartPress && GetCurrentRow( pn ) >= 0 && GetCurrentRow( pn ) < GetNumRows() )
-		ExportRowForPlayer( GetCurrentRow( pn ), pn );
+	if( bHuman && bStartPress && iStartRow >= 0 && iStartRow < GetNumRows() )
+		ExportRowForPlayer( iStartRow, pn );
 }
 
 void ScreenPlayerOptions::HandleScreenMessage( ScreenMessage sm )
 {
-	if( m_bAskOptionsMessage && sm == SM_BeginFadingOut && !IsTransitioning() )
+	const bool bStartsLeaving = m_bAskOptionsMessage && sm == SM_BeginFadingOut && !IsTransitioning();
+	ScreenOptionsMaster::HandleScreenMessage( sm );
+	if( bStartsLeaving )
 	{
 		m_bLeaving = true;
-		const float fLength = m_Out.GetLengthSeconds();
+		// Transitions tween in their StartTransitioning command, which the
+		// length taken at load does not see: measure the running one.
+		const float fLength = std::max( m_Out.GetLengthSeconds(), m_Out.GetTweenTimeLeft() );
 		m_sprOptionsMessage.StopTweening();
 		m_sprOptionsMessage.SetDiffuse( RageColor( 1, 1, 1, 0 ) );
 		m_sprOptionsMessage.BeginTweening( 0.15f );
@@ -139,7 +148,6 @@ void ScreenPlayerOptions::HandleScreenMessage( ScreenMessage sm )
 		m_sprOptionsMessage.SetDiffuseAlpha( 0 );
 		m_sprOptionsMessage.SetZoomY( 0 );
 	}
-	ScreenOptionsMaster::HandleScreenMessage( sm );
 }
 
 void ScreenPlayerOptions::Update( float fDeltaTime )

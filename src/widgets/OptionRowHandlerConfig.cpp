@@ -7,6 +7,8 @@ void OptionRowHandlerConfig::Init()
 {
 	OptionRowHandler::Init();
 	m_pOpt = nullptr;
+	for( int &i: m_iImported )
+		i = -1;
 }
 
 void OptionRowHandlerConfig::Load( OptionRowDefinition &defOut, CStdString sParam )
@@ -38,7 +40,10 @@ void OptionRowHandlerConfig::ImportOption( const OptionRowDefinition &def, const
 		iSelection = 0;
 	}
 	for( PlayerNumber p: vpns )
+	{
 		SelectExactlyOne( iSelection, vbSelectedOut[p] );
+		m_iImported[p] = iSelection;
+	}
 }
 
 int OptionRowHandlerConfig::ExportOption( const OptionRowDefinition &def, const std::vector<PlayerNumber> &vpns,
@@ -50,8 +55,11 @@ int OptionRowHandlerConfig::ExportOption( const OptionRowDefinition &def, const 
 	for( PlayerNumber p: vpns )
 	{
 		const int iSel = GetOneSelection( vbSelected[p] );
+		if( iSel == m_iImported[p] )
+			continue;
 		const int iOld = m_pOpt->Get();
 		m_pOpt->Put( iSel );
+		m_iImported[p] = iSel;
 		if( m_pOpt->Get() != iOld )
 			bChanged = true;
 	}

@@ -18,6 +18,14 @@ public:
 	int ExportOption( const OptionRowDefinition &def, const std::vector<PlayerNumber> &vpns,
 		const std::vector<bool> vbSelected[NUM_PLAYERS] ) const override;
 	ConfOption *m_pOpt;
+
+private:
+	// The choice each player's row was given at import (-1: none). A row
+	// left as it was writes nothing: several rows may move one preference
+	// (SongsPerPlay, SongsPerPlayOrEvent and EventMode; CoinMode and
+	// CoinModeNoHome), and an untouched later row must not undo a change
+	// made on an earlier one.
+	mutable int m_iImported[NUM_PLAYERS];
 };
 
 #endif

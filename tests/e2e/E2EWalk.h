@@ -22,6 +22,9 @@
 //   file PATH TEXT  after the run, the home's file PATH holds TEXT
 //   at SECONDS KEY down|up  a key at that music time ("@SECONDS" of the
 //                   input script: during gameplay, whatever the frame)
+//   restart [ARGS]  the engine (which has ended) starts again in the same
+//                   home, with ARGS added to the walk's args; frames count
+//                   from 0 again and shots go on numbering
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
 #include <fstream>
@@ -57,6 +60,11 @@ struct Walk
 	std::string sTimedScript;
 	// "@SECONDS KEY down|up" lines of the "at" steps.
 	std::vector<std::string> asTimedKeys;
+	// One entry per run of the engine: its extra args and exit code.
+	std::vector<std::string> asRunArgs{ "" };
+	std::vector<int> aiExitCodes{ 0 };
+	// The shots taken before each run starts.
+	std::vector<size_t> aiShotsBeforeRun{ 0 };
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -79,6 +87,14 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			continue;
 		const size_t iSpace = sLine.find( ' ' );
 		Step step = { sLine.substr( 0, iSpace ), iSpace == std::string::npos ? "" : sLine.substr( iSpace + 1 ) };
+		if( step.sKind == "restart" )
+		{
+			out.asRunArgs.push_back( step.sArg.empty() ? "" : " " + step.sArg );
+			out.aiExitCodes.push_back( 0 );
+			out.aiShotsBeforeRun.push_back( out.asShots.size() );
+			out.aSteps.push_back( step );
+			continue;
+		}
 		if( step.sArg.empty() )
 			return "no argument: " + sLine;
 		if( step.sKind == "key!" )
@@ -91,7 +107,7 @@ inline std::string Parse( const std::string &sText, Walk &out )
 		else if( step.sKind == "shot" )
 			out.asShots.push_back( step.sArg );
 		else if( step.sKind == "exit" )
-			out.iExitCode = atoi( step.sArg.c_str() );
+			out.iExitCode = out.aiExitCodes.back() = atoi( step.sArg.c_str() );
 		else if( step.sKind == "log" )
 		{
 			out.asLogTexts.push_back( step.sArg );
@@ -172,21 +188,28 @@ inline std::string TimedScriptWithout( const std::string &sScript, int iDrop )
 }
 
 // The engine's --InputScript text ("FRAME KEY down|up" lines, then the
-// timed script); sExtraKey is pressed just before the shot sBeforeShot (the
-// extra key "drop N" leaves the timed script's Nth press out instead); with
-// bSkipMarked the "key!" keys are left out (their frames still pass).
-inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false )
+// timed script and the "at" keys, in every run); sExtraKey is pressed just
+// before the shot sBeforeShot (the extra key "drop N" leaves the timed
+// script's Nth press out instead); with bSkipMarked the "key!" keys are
+// left out (their frames still pass). iRun picks the run of a walk that
+// restarts the engine.
+inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false, size_t iRun = 0 )
 {
 	std::ostringstream s;
 	const bool bDrop = sExtraKey.rfind( "drop ", 0 ) == 0;
 	s << TimedScriptWithout( walk.sTimedScript, bDrop ? atoi( sExtraKey.c_str() + 5 ) : 0 );
 	int f = 0;
+	size_t iThisRun = 0;
 	auto key = [&]( const std::string &sKey ) {
 		s << f << " " << sKey << " down\n" << f + 2 << " " << sKey << " up\n";
 		f += 4;
 	};
 	for( const Step &step: walk.aSteps )
 	{
+		if( step.sKind == "restart" )
+			++iThisRun;
+		if( iThisRun != iRun )
+			continue;
 		if( step.sKind == "wait" )
 			f += atoi( step.sArg.c_str() );
 		else if( step.sKind == "key" && bSkipMarked && step.bSkippedByProbe )

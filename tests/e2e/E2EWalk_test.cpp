@@ -35,23 +35,32 @@ struct EngineRun
 	PrivateXServer x;
 	TestDir home;
 	int iExit = -1;
-	std::string sOutput;
+	std::vector<int> aiExits;
+	std::string sOutput, sLog;
 
-	EngineRun( const std::string &sFolder, const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "", bool bSkipMarked = false )
+	// iShotsNeeded: runs that would start past that many shots are left out.
+	EngineRun( const std::string &sFolder, const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "",
+		bool bSkipMarked = false, size_t iShotsNeeded = std::string::npos )
 	{
 		if( !x.IsRunning() )
 			return;
 		for( const std::string &sDir: walk.asFileDirs )
 			std::filesystem::copy( sFolder + "/" + sDir, home.HostPath(), std::filesystem::copy_options::recursive );
-		home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked ) );
-		// A probe's engine may be left on a screen its keys never leave: it
-		// is stopped after its time.
-		sOutput = RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
-			" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
-			" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
-			" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) +
-			// Last, so that a walk may choose another sound driver.
-			walk.sArgs + " 2>&1", &iExit );
+		for( size_t iRun = 0; iRun < walk.asRunArgs.size() && walk.aiShotsBeforeRun[iRun] < iShotsNeeded; ++iRun )
+		{
+			home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked, iRun ) );
+			// A probe's engine may be left on a screen its keys never leave: it
+			// is stopped after its time.
+			sOutput += RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
+				" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
+				" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
+				" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) +
+				// Last, so that a walk may choose another sound driver.
+				walk.sArgs + walk.asRunArgs[iRun] + " 2>&1", &iExit );
+			aiExits.push_back( iExit );
+			// Each run starts a new log.
+			sLog += home.ReadFile( "Logs/log.txt" );
+		}
 	}
 	std::string Shot( size_t i ) const
 	{
@@ -80,8 +89,8 @@ TEST_P( E2E, WalkMatchesItsGoldens )
 {
 	EngineRun run( WalkFolder( GetParam() ), m_Walk );
 	ASSERT_TRUE( run.x.IsRunning() );
-	EXPECT_EQ( run.iExit, m_Walk.iExitCode ) << run.sOutput;
-	const std::string sLog = run.home.ReadFile( "Logs/log.txt" );
+	EXPECT_EQ( run.aiExits, m_Walk.aiExitCodes ) << run.sOutput;
+	const std::string &sLog = run.sLog;
 	EXPECT_EQ( E2EWalk::ScreensInLog( sLog ), m_Walk.asScreens ) << sLog;
 	for( const std::string &sText: m_Walk.asLogTexts )
 		EXPECT_NE( sLog.find( sText ), std::string::npos ) << sText;
@@ -111,11 +120,11 @@ TEST_P( E2E, ProbeFailsOnItsShot )
 	for( const E2EWalk::Probe &probe: m_Walk.aProbes )
 	{
 		SCOPED_TRACE( ( probe.bSkips ? std::string( "skip" ) : probe.sKey ) + " before " + probe.sShot );
-		EngineRun run( WalkFolder( GetParam() ), m_Walk, probe.sKey, probe.sShot, probe.bSkips );
-		ASSERT_TRUE( run.x.IsRunning() );
 		const auto it = std::find( m_Walk.asShots.begin(), m_Walk.asShots.end(), probe.sShot );
 		ASSERT_NE( it, m_Walk.asShots.end() );
 		const size_t iProbe = it - m_Walk.asShots.begin();
+		EngineRun run( WalkFolder( GetParam() ), m_Walk, probe.sKey, probe.sShot, probe.bSkips, iProbe + 1 );
+		ASSERT_TRUE( run.x.IsRunning() );
 		for( size_t i = 0; i <= iProbe; ++i )
 		{
 			ImageCompare::Image shot, golden;

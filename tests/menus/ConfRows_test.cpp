@@ -134,7 +134,10 @@ TEST_F( ConfRows, NameListsMatchWithoutCase )
 	ConfOption &ann = Row( "Announcer" );
 	ASSERT_EQ( ann.names.size(), 2u ) << "the installed announcer is listed";
 	EXPECT_EQ( ann.names[1], "Other" );
-	ANNOUNCER->SwitchAnnouncer( "Other" );
+	// The current announcer named in other case is still found.
+	ANNOUNCER->SwitchAnnouncer( "other" );
+	ASSERT_FALSE( ANNOUNCER->GetCurrentAnnouncerName().empty() );
+	EXPECT_EQ( Choice( "Announcer" ), "Other" );
 	ann.Put( 0 );
 	EXPECT_EQ( ANNOUNCER->GetCurrentAnnouncerName(), "" );
 	ann.Put( 1 );
@@ -144,8 +147,8 @@ TEST_F( ConfRows, NameListsMatchWithoutCase )
 
 	ConfOption &lang = Row( "Language" );
 	ASSERT_FALSE( lang.names.empty() );
-	if( lang.names[0].CompareNoCase( THEME->GetCurLanguage() ) == 0 )
-		EXPECT_EQ( lang.Get(), 0 );
+	ASSERT_EQ( lang.names[0].CompareNoCase( THEME->GetCurLanguage() ), 0 ) << "the default theme's one language";
+	EXPECT_EQ( lang.Get(), 0 );
 
 	ConfOption &skin = Row( "DefaultNoteSkin" );
 	ASSERT_FALSE( skin.names.empty() );

@@ -8,6 +8,9 @@
 #include "gamestate/ProfileManager.h"
 #include "engine/ScreenPrompt.h"
 #include "engine/ScreenTextEntry.h"
+#include "gamestate/PlayerState.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
 #include <memory>
 
 // The metric-built option screens on the default theme, through the menu
@@ -55,6 +58,7 @@ struct OptionScreens: testing::Test
 		fx.RestartGameType = [] { Calls().push_back( "RestartGameType" ); };
 		fx.SetMixVolume = []( float f ) { Calls().push_back( ssprintf( "SetMixVolume %.2f", f ) ); };
 		fx.RegenerateAutogenSteps = [] { Calls().push_back( "RegenerateAutogenSteps" ); };
+		fx.SwitchGame = []( const Game *p ) { GAMESTATE->m_pCurGame = p; };
 		h->Show( sScreen, 90, false );
 		Calls().clear();
 	}
@@ -118,6 +122,20 @@ TEST_F( OptionScreens, ChangedRowIsSavedOnLeaving )
 	EXPECT_TRUE( Calls().empty() );
 }
 
+// Rows moving one preference: an untouched row keeps what another set.
+TEST_F( OptionScreens, UntouchedRowsWriteNothing )
+{
+	Start( Master( "conf,SongsPerPlay|conf,SongsPerPlayOrEvent|conf,EventMode|conf,CoinMode|conf,CoinModeNoHome" ) );
+	ASSERT_EQ( PREFSMAN->m_CoinMode.Get(), PrefsManager::COIN_MODE_HOME );
+	Press( MENU_BUTTON_DOWN );
+	for( int i = 0; i < 3; ++i )
+		Press( MENU_BUTTON_RIGHT );
+	Leave();
+	EXPECT_EQ( PREFSMAN->m_iSongsPerPlay.Get(), 6 );
+	EXPECT_TRUE( PREFSMAN->m_bEventMode.Get() );
+	EXPECT_EQ( PREFSMAN->m_CoinMode.Get(), PrefsManager::COIN_MODE_HOME ) << "CoinModeNoHome shows HOME as PAY";
+}
+
 TEST_F( OptionScreens, EffectsOfTheChangedRows )
 {
 	struct { const char *szLine; std::vector<std::string> vsCalls; } aCases[] = {
@@ -137,6 +155,21 @@ TEST_F( OptionScreens, EffectsOfTheChangedRows )
 	}
 }
 
+// A changed game type restarts it and goes to the first screen, not NextScreen.
+TEST_F( OptionScreens, GameChangeGoesToTheInitialScreen )
+{
+	std::vector<std::string> v = Master( "conf,Game", "", "ScreenHarnessNext" );
+	v.push_back( "ScreenHarnessNext::Class=ScreenRecording" );
+	Start( v );
+	const Game *pGame = GAMESTATE->m_pCurGame;
+	Press( MENU_BUTTON_RIGHT );
+	Leave();
+	EXPECT_NE( GAMESTATE->m_pCurGame, pGame );
+	EXPECT_EQ( Calls(), std::vector<std::string>{ "RestartGameType" } );
+	EXPECT_EQ( h->Top(), "ScreenHarnessIdle" );
+	GAMESTATE->m_pCurGame = pGame;
+}
+
 // Only the first human's choices count in Together mode; with player 2
 // alone, that is player 2.
 TEST_F( OptionScreens, TogetherExportsTheFirstHuman )
@@ -146,6 +179,17 @@ TEST_F( OptionScreens, TogetherExportsTheFirstHuman )
 	Press( MENU_BUTTON_RIGHT, PLAYER_2 );
 	Leave( PLAYER_2 );
 	EXPECT_EQ( PREFSMAN->m_iNumBackgrounds.Get(), 15 );
+
+	// Both human, a row of each player's own: only player 1's choices are
+	// written.
+	Start( Master( "list,Speed", "together" ), { PLAYER_1, PLAYER_2 } );
+	PlayerOptions *apo[] = { &GAMESTATE->m_pPlayerState[PLAYER_1]->m_PlayerOptions, &GAMESTATE->m_pPlayerState[PLAYER_2]->m_PlayerOptions };
+	const CStdString sP1 = apo[0]->GetString(), sP2 = apo[1]->GetString();
+	Press( MENU_BUTTON_RIGHT, PLAYER_1 );
+	Press( MENU_BUTTON_RIGHT, PLAYER_2 );
+	Leave( PLAYER_1 );
+	EXPECT_NE( apo[0]->GetString(), sP1 );
+	EXPECT_EQ( apo[1]->GetString(), sP2 );
 }
 
 TEST_F( OptionScreens, NoNextScreenStaysOnStart )
@@ -178,6 +222,14 @@ TEST_F( OptionScreens, Profiles )
 	EXPECT_EQ( h->Top(), "ScreenOptionsMenu" );
 	EXPECT_EQ( PREFSMAN->m_sDefaultLocalProfileIDP1.Get(), "00000000" );
 	EXPECT_NE( h->Home().ReadFile( "Data/Trevalion.ini" ).find( "DefaultLocalProfileIDP1=00000000" ), std::string::npos );
+
+	// Back writes nothing: a missing ID stays as it was.
+	PREFSMAN->m_sDefaultLocalProfileIDP1.Set( "00000007" );
+	h->Show( "ScreenProfileOptions", 90, false );
+	Press( MENU_BUTTON_BACK );
+	h->Frames( 240 );
+	EXPECT_EQ( h->Top(), "ScreenOptionsMenu" );
+	EXPECT_EQ( PREFSMAN->m_sDefaultLocalProfileIDP1.Get(), "00000007" );
 }
 
 // The default theme's option screens build, and their conf lines hold the 80
@@ -207,11 +259,11 @@ TEST_F( OptionScreens, DefaultThemeScreens )
 TEST_F( OptionScreens, PlayerOptionsShowSongOptions )
 {
 	struct { int iShow; bool bStartWhileLeaving; const char *szNext; } aCases[] = {
-		{ 0, true, "ScreenGameplay" }, { 1, false, "ScreenSongOptions" }, { -1, false, "ScreenGameplay" }, { -1, true, "ScreenSongOptions" },
+		{ 0, true, "ScreenStage" }, { 1, false, "ScreenSongOptions" }, { -1, false, "ScreenStage" }, { -1, true, "ScreenSongOptions" },
 	};
 	for( const auto &c: aCases )
 	{
-		Start( { "ScreenGameplay::Class=ScreenRecording", "ScreenSongOptions::Class=ScreenRecording" }, { PLAYER_1 }, "ScreenHarnessIdle" );
+		Start( { "ScreenStage::Class=ScreenRecording", "ScreenSongOptions::Class=ScreenRecording" }, { PLAYER_1 }, "ScreenHarnessIdle" );
 		PREFSMAN->m_iShowSongOptions.Set( c.iShow );
 		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
 		h->Show( "ScreenPlayerOptions", 90, false );
@@ -224,13 +276,133 @@ TEST_F( OptionScreens, PlayerOptionsShowSongOptions )
 		ASSERT_EQ( h->TopAs<ScreenPlayerOptions>(), p ) << "leaving takes the out transition";
 		if( c.bStartWhileLeaving )
 		{
+			const int iStarts = SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_START );
+			EXPECT_EQ( p->GetOptionsMessage().GetState(), 0 );
 			Press( MENU_BUTTON_START );
 			EXPECT_EQ( p->GetGoToSongOptions(), c.iShow != 0 );
+			const bool bAsk = c.iShow == -1;
+			EXPECT_EQ( p->GetOptionsMessage().GetState(), bAsk ? 1 : 0 ) << "the message's second frame";
+			EXPECT_EQ( SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_START ), iStarts + ( bAsk ? 1 : 0 ) );
 			Press( MENU_BUTTON_START );
 			EXPECT_EQ( p->GetGoToSongOptions(), c.iShow != 0 ) << "more presses change nothing";
+			EXPECT_EQ( SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_START ), iStarts + ( bAsk ? 1 : 0 ) );
+			if( bAsk )
+			{
+				h->Frames( 40 );
+				EXPECT_GT( p->GetOptionsMessage().GetDiffuse().a, 0.9f ) << "the message stays while the transition runs";
+			}
 		}
 		h->Frames( 400 );
 		EXPECT_EQ( h->Top(), c.szNext ) << "ShowSongOptions " << c.iShow;
+	}
+}
+
+// "Cancel all" puts the default modifiers back; Back then restores the
+// options the player came with.
+TEST_F( OptionScreens, CancelAllThenBack )
+{
+	Start( { "ScreenPlayerOptions::PrevScreen=ScreenHarnessIdle", "CodeDetector::CancelAllPlayerOptions=Up,Up,Down,Down" }, { PLAYER_1 },
+		"ScreenHarnessIdle" );
+	PREFSMAN->m_sDefaultModifiers.Set( "1.5x" );
+	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	PlayerOptions &po = GAMESTATE->m_pPlayerState[PLAYER_1]->m_PlayerOptions;
+	po.Init();
+	po.FromString( "3x, reverse" );
+	const CStdString sCameWith = po.GetString();
+	h->Show( "ScreenPlayerOptions", 90, false );
+	ScreenPlayerOptions *p = h->TopAs<ScreenPlayerOptions>();
+	ASSERT_NE( p, nullptr );
+	Press( MENU_BUTTON_RIGHT );
+	Press( MENU_BUTTON_START );
+	EXPECT_NE( po.GetString(), sCameWith );
+	ASSERT_NE( p->GetCancelAll( PLAYER_1 ), nullptr );
+	EXPECT_EQ( p->GetCancelAll( PLAYER_1 )->GetDiffuse().a, 0 );
+
+	h->Buttons( PLAYER_1, { "Up", "Up", "Down", "Down" }, MENU_BUTTON_DOWN );
+	h->Frames( 2 );
+	PlayerOptions def;
+	def.FromString( "1.5x" );
+	EXPECT_EQ( po.GetString(), def.GetString() );
+	EXPECT_EQ( p->GetCancelAll( PLAYER_1 )->GetDiffuse().a, 1 ) << "Show ran on CancelAllP1";
+
+	Press( MENU_BUTTON_BACK );
+	h->Frames( 240 );
+	EXPECT_EQ( h->Top(), "ScreenHarnessIdle" );
+	EXPECT_EQ( po.GetString(), sCameWith );
+}
+
+// A disqualifying modifier shows the mark as soon as Start is pressed on it.
+TEST_F( OptionScreens, DisqualifiedAtOnce )
+{
+	Start( { "ScreenPlayerOptions::LineNames=Dq", "ScreenPlayerOptions::LineDq=list,Dq", "ScreenOptionsMaster::Dq=2",
+		"ScreenOptionsMaster::DqDefault=mod,no planted", "ScreenOptionsMaster::Dq,1=name,Off", "ScreenOptionsMaster::Dq,2=mod,planted;name,Planted" },
+		{ PLAYER_1 }, "ScreenHarnessIdle" );
+	PREFSMAN->m_bDisqualification.Set( true );
+	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	ASSERT_FALSE( SONGMAN->GetAllSongs().empty() );
+	Song *pSong = SONGMAN->GetAllSongs().front();
+	ASSERT_FALSE( pSong->GetAllSteps().empty() );
+	GAMESTATE->m_pCurSong.Set( pSong );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSong->GetAllSteps().front() );
+	h->Show( "ScreenPlayerOptions", 90, false );
+	ScreenPlayerOptions *p = h->TopAs<ScreenPlayerOptions>();
+	ASSERT_NE( p, nullptr );
+	ASSERT_NE( p->GetDisqualify( PLAYER_1 ), nullptr );
+	EXPECT_FALSE( p->GetDisqualify( PLAYER_1 )->GetVisible() );
+	Press( MENU_BUTTON_RIGHT );
+	Press( MENU_BUTTON_START );
+	EXPECT_TRUE( p->GetDisqualify( PLAYER_1 )->GetVisible() );
+	EXPECT_EQ( h->TopAs<ScreenPlayerOptions>(), p ) << "still on the screen";
+}
+
+// Over another screen (or while editing) the option screens pop with their
+// own message instead of changing screens.
+TEST_F( OptionScreens, StackedScreensPopWithTheirMessages )
+{
+	struct { const char *szScreen; bool bEditing; const char *szMessage; } aCases[] = {
+		{ "ScreenPlayerOptions", false, "SM_BackFromPlayerOptions" },
+		{ "ScreenSongOptions", true, "SM_BackFromSongOptions" },
+		{ "ScreenOM", true, "" },
+	};
+	for( const auto &c: aCases )
+	{
+		Start( Master( "conf,Windowed", "", "ScreenHarnessNext" ), { PLAYER_1 }, "ScreenHarnessIdle" );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		std::vector<std::string> vsMessages;
+		Behaviours()["ScreenHarnessIdle"].OnMessage = [&]( ScreenRecording &, ScreenMessage sm ) {
+			const CStdString s = ScreenMessageHelpers::ScreenMessageToString( sm );
+			if( s.Left( 7 ) == "SM_Back" )
+				vsMessages.push_back( s );
+		};
+		GAMESTATE->m_bEditing = c.bEditing;
+		SCREENMAN->AddNewScreenToTop( c.szScreen );
+		h->Frames( 90 );
+		ASSERT_EQ( h->Top(), c.szScreen );
+		Leave();
+		EXPECT_EQ( h->Top(), "ScreenHarnessIdle" ) << c.szScreen;
+		EXPECT_EQ( vsMessages, c.szMessage[0] ? std::vector<std::string>{ c.szMessage } : std::vector<std::string>{} ) << c.szScreen;
+		GAMESTATE->m_bEditing = false;
+		Behaviours().erase( "ScreenHarnessIdle" );
+	}
+}
+
+// The song options note a changed fail type in the game state.
+TEST_F( OptionScreens, FailTypeChangeIsFlagged )
+{
+	for( bool bChange: { false, true } )
+	{
+		Start( { "ScreenSongOptions::NextScreen=ScreenHarnessIdle" }, { PLAYER_1 }, "ScreenHarnessIdle" );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		GAMESTATE->m_bChangedFailType = false;
+		h->Show( "ScreenSongOptions", 90, false );
+		ASSERT_NE( Screen(), nullptr );
+		Press( MENU_BUTTON_DOWN );
+		ASSERT_NE( Screen()->GetRow( 1 ).GetRowDef().name.find( "Fail" ), std::string::npos );
+		if( bChange )
+			Press( MENU_BUTTON_RIGHT );
+		Leave();
+		EXPECT_EQ( h->Top(), "ScreenHarnessIdle" );
+		EXPECT_EQ( GAMESTATE->m_bChangedFailType, bChange );
 	}
 }
 
@@ -285,4 +457,28 @@ TEST_F( OptionScreens, ProfileChanges )
 	SCREENMAN->GetTopScreen()->HandleScreenMessage( ScreenMessageHelpers::ToScreenMessage( "SM_DoneDeleting" ) );
 	h->Frames( 30 );
 	EXPECT_TRUE( Names().empty() );
+	EXPECT_FALSE( h->Home().Exists( "Data/LocalProfiles/00000000" ) );
+
+	// Rename and Delete on "-NONE-" only play the invalid sound.
+	for( int iRow: { (int) ScreenProfileOptions::PO_DELETE, (int) ScreenProfileOptions::PO_RENAME } )
+	{
+		p = h->TopAs<ScreenOptions>();
+		ASSERT_NE( p, nullptr );
+		while( p->GetCurrentRow( PLAYER_1 ) != iRow )
+			Press( MENU_BUTTON_DOWN );
+		const int iInvalid = SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_INVALID );
+		Press( MENU_BUTTON_START );
+		h->Frames( 30 );
+		EXPECT_EQ( SCREENMAN->GetTimesPlayed( ScreenManager::SOUND_INVALID ), iInvalid + 1 ) << iRow;
+		EXPECT_EQ( h->Top(), "ScreenProfileOptions" ) << iRow;
+	}
+
+	// Every ID taken: the error prompt names the profile.
+	for( int i = 0; i < 1000; ++i )
+		h->Home().WriteFile( ssprintf( "Data/LocalProfiles/%08d/Editable.ini", i ), "" );
+	FILEMAN->FlushDirCache();
+	Answer( "SM_DoneCreating", "Bob", false );
+	ScreenPrompt *pPrompt = h->TopAs<ScreenPrompt>();
+	ASSERT_NE( pPrompt, nullptr );
+	EXPECT_EQ( pPrompt->GetText(), "Error creating profile 'Bob'." );
 }
