@@ -195,6 +195,10 @@ void ServiceRoomList::Write( NetPacket &p ) const
 void ServiceRoomList::Read( NetPacket &p )
 {
 	p.Position = 2;
+	ReadRooms( p );
+}
+void ServiceRoomList::ReadRooms( NetPacket &p )
+{
 	vRooms.resize( p.Read1() );
 	for( RoomEntry &r: vRooms ) { r.sName = p.ReadNT(); r.sDescription = p.ReadNT(); }
 	for( RoomEntry &r: vRooms ) r.iState = p.Read1();

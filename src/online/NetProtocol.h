@@ -110,7 +110,9 @@ namespace NetProtocol
 		void Write( NetPacket &p ) const; void Read( NetPacket &p ); };
 	struct RoomEntry { std::string sName, sDescription; int iState = 0; };
 	struct ServiceRoomList { std::vector<RoomEntry> vRooms;
-		void Write( NetPacket &p ) const; void Read( NetPacket &p ); };
+		void Write( NetPacket &p ) const; void Read( NetPacket &p );
+		// The list where the cursor stands (behind a room title).
+		void ReadRooms( NetPacket &p ); };
 }
 
 #endif

@@ -13,6 +13,8 @@ Command line:
                               send CMD FIELD...      u8:N u16:N u32:N nt:TEXT
                               raw HEX                bytes as they stand
                               sleep SECONDS | silence SECONDS | close
+                              trace    from here every frame read is also
+                                       printed as it comes, "got [...]"
                             and prints every frame it read as "recv [...]".
 """
 import json
@@ -149,6 +151,8 @@ class Peer:
                     p, self.buf = self.buf[4:4 + n], self.buf[4 + n:]
                     self.log.append(p)
                     del self.log[:-16]
+                    if getattr(self, "trace", False):
+                        print("got " + json.dumps(decode(p)), flush=True)
                     return p
             left = deadline - time.time()
             if left <= 0 or self.closed:
@@ -224,6 +228,8 @@ def serve(script_path):
             peer.send_raw(bytes.fromhex("".join(words[1:])))
         elif op in ("sleep", "silence"):
             time.sleep(float(words[1]))
+        elif op == "trace":
+            peer.trace = True
         elif op == "close":
             peer.close()
             print("closed", flush=True)
