@@ -73,7 +73,7 @@ void ScreenNetEvaluation::RedoUserTexts()
 	const float fX = THEME->GetMetricF( GROUP, ssprintf( "User%dX", m_iShowSide ) );
 	const float fY = THEME->GetMetricF( GROUP, ssprintf( "User%dY", m_iShowSide ) );
 	const float fDX = THEME->GetMetricF( GROUP, "UserDX" ), fDY = THEME->GetMetricF( GROUP, "UserDY" );
-	const CStdString sFont = THEME->GetPathF( GROUP, "names" );
+	const CStdString sFont = THEME->GetPath( EC_FONTS, GROUP, "names" );
 	for( int i = 0; i < iUsers; ++i )
 	{
 		BitmapText *p = new BitmapText;

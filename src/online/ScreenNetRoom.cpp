@@ -35,7 +35,7 @@ void ScreenNetRoom::Init()
 {
 	ScreenNetSelectBase::Init();
 	const CStdString sName = GetName();
-	m_soundChangeSel.Load( THEME->GetPathS( sName, "change sel" ) );
+	m_soundChangeSel.Load( THEME->GetPath( EC_SOUNDS, sName, "change sel" ) );
 
 	m_pTitleBG = ThemeGraphic::Make( sName, "TitleBG", "TitleBG" );
 	m_pTitleBG->SetWidth( THEME->GetMetricF( sName, "TitleBGWidth" ) );
@@ -43,7 +43,7 @@ void ScreenNetRoom::Init()
 	ActorUtil::SetXYAndOnCommand( m_pTitleBG, sName, this );
 	AddChild( m_pTitleBG );
 
-	m_textTitle.LoadFromFont( THEME->GetPathF( sName, "wheel" ) );
+	m_textTitle.LoadFromFont( THEME->GetPath( EC_FONTS, sName, "wheel" ) );
 	m_textTitle.SetShadowLength( 0 );
 	m_textTitle.SetText( "" );
 	m_textTitle.SetName( "Title" );

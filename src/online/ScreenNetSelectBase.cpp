@@ -69,7 +69,7 @@ void ScreenNetSelectBase::Init()
 	m_pChatInputBox = LoadBox( "ChatInputBox" );
 	m_pChatOutputBox = LoadBox( "ChatOutputBox" );
 
-	const CStdString sFont = THEME->GetPathF( sName, "chat" );
+	const CStdString sFont = THEME->GetPath( EC_FONTS, sName, "chat" );
 	m_textChatInput.LoadFromFont( sFont );
 	m_textChatInput.SetHorizAlign( align_left );
 	m_textChatInput.SetVertAlign( align_top );
@@ -211,7 +211,7 @@ void ScreenNetSelectBase::UpdateUsers()
 
 	const float fX = THEME->GetMetricF( sName, "UsersX" ), fY = THEME->GetMetricF( sName, "UsersY" );
 	const float fDX = THEME->GetMetricF( sName, "UsersDX" ), fAY = THEME->GetMetricF( sName, "UsersAY" );
-	const CStdString sFont = THEME->GetPathF( sName, "chat" );
+	const CStdString sFont = THEME->GetPath( EC_FONTS, sName, "chat" );
 	for( int i = 0; i < (int) NSMAN->m_ActivePlayer.size(); ++i )
 	{
 		const int iUser = NSMAN->m_ActivePlayer[i];

@@ -88,8 +88,8 @@ void ScreenNetSelectMusic::Init()
 		AddChild( &m_OptionIconRow[p] );
 	}
 
-	m_soundChangeOpt.Load( THEME->GetPathS( sName, "change opt" ) );
-	m_soundChangeSel.Load( THEME->GetPathS( sName, "change sel" ) );
+	m_soundChangeOpt.Load( THEME->GetPath( EC_SOUNDS, sName, "change opt" ) );
+	m_soundChangeSel.Load( THEME->GetPath( EC_SOUNDS, sName, "change sel" ) );
 
 	if( NSMAN )
 	{
