@@ -131,3 +131,98 @@ TEST( NetScreens, InputInTheFirstSecondIsIgnored )
 	r.Frames( 60 );
 	EXPECT_TRUE( p->AcceptsInput() );
 }
+
+TEST( NetScreens, StartSendsTheChoiceAndServerModesZeroAndOneAnswer )
+{
+	NetScreensRun r( PeerHello() + "expect 11\nexpect 8\n"
+		"send 136 u8:0 nt:Missing nt:Nobody nt:\n"
+		"send 136 u8:1 nt:neon\\sstride nt:trevalion\\sdemo\\sband nt:\n"
+		"send 136 u8:1 nt:Missing nt:Nobody nt:\n" + PEER_WAIT );
+	r.JoinSingle();
+	r.Show( "ScreenNetSelectMusic" );
+	ScreenNetSelectMusic *p = r.h.TopAs<ScreenNetSelectMusic>();
+	ASSERT_NE( nullptr, p );
+	ASSERT_TRUE( SelectTitle( r, "Bounce Step" ) );
+	r.Step( MENU_BUTTON_START );
+	// Connected, the choice waits for the server.
+	ASSERT_TRUE( r.Until( [&] { const Song *s = p->GetWheel().GetSelectedSong(); return s && s->GetDisplayMainTitle() == "Neon Stride"; } ) );
+	r.Frames( 30 );
+	EXPECT_EQ( "ScreenNetSelectMusic", r.h.Top() );
+
+	const std::string s = r.Done();
+	EXPECT_TRUE( NetScreensRun::Has( s, "[8, 2, \"Bounce Step\", \"Peer Band\", \"\"]" ) ) << s;
+	EXPECT_TRUE( NetScreensRun::Has( s, "[8, 1, \"Missing\", \"Nobody\", \"\"]" ) ) << s;
+	EXPECT_TRUE( NetScreensRun::Has( s, "[8, 0, \"neon stride\", \"trevalion demo band\", \"\"]" ) ) << s;
+	EXPECT_EQ( 4, NetScreensRun::Count( s, 8 ) ) << s;
+}
+
+TEST( NetScreens, ServerModeTwoStartsItsSongAndThreeTheWheels )
+{
+	struct Case { const char *szName, *szSend, *szTitle; };
+	const Case cases[] = {
+		// A song this machine lacks starts nothing; the one it has starts.
+		{ "two", "send 136 u8:2 nt:Missing nt:Nobody nt:\nsend 136 u8:2 nt:Sunrise\\sWalk nt:Trevalion\\sDemo\\sBand nt:\n", "Sunrise Walk" },
+		{ "three", "send 136 u8:3 nt: nt: nt:\n", "Bounce Step" },
+	};
+	for( const Case &c: cases )
+	{
+		SCOPED_TRACE( c.szName );
+		NetScreensRun r( PeerHello() + "expect 7\n" + c.szSend + PEER_WAIT );
+		r.JoinSingle();
+		r.Show( "ScreenNetSelectMusic" );
+		ASSERT_NE( nullptr, r.h.TopAs<ScreenNetSelectMusic>() );
+		ASSERT_TRUE( SelectTitle( r, "Bounce Step" ) );
+		r.Type( "go" );
+		r.Key( KB_ENTER );
+		ASSERT_TRUE( r.Until( [&] { return r.h.Top() == "SNext"; } ) );
+		ASSERT_NE( nullptr, GAMESTATE->m_pCurSong.Get() );
+		EXPECT_EQ( c.szTitle, GAMESTATE->m_pCurSong.Get()->GetDisplayMainTitle() );
+		EXPECT_EQ( c.szTitle, GAMESTATE->m_pPreferredSong->GetDisplayMainTitle() );
+		const Steps *pSteps = GAMESTATE->m_pCurSteps[PLAYER_1].Get();
+		ASSERT_NE( nullptr, pSteps );
+		EXPECT_EQ( GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get(), pSteps->GetDifficulty() );
+		EXPECT_EQ( 0, NetScreensRun::Count( r.Done(), 8 ) );
+	}
+}
+
+TEST( NetScreens, DownStepsToTheNextDifficultyTheSongHasAndWraps )
+{
+	NetScreensRun r( "" );
+	r.JoinSingle();
+	GAMESTATE->m_PreferredDifficulty[PLAYER_1].Set( DIFFICULTY_BEGINNER );
+	r.Show( "ScreenNetSelectMusic" );
+	ScreenNetSelectMusic *p = r.h.TopAs<ScreenNetSelectMusic>();
+	ASSERT_NE( nullptr, p );
+	ASSERT_TRUE( SelectTitle( r, "Bounce Step" ) );
+	r.Frames( 10 );
+	EXPECT_EQ( DIFFICULTY_BEGINNER, p->GetChosenDifficulty( PLAYER_1 ) );
+	const Difficulty expect[] = { DIFFICULTY_HARD, DIFFICULTY_BEGINNER };
+	for( Difficulty d: expect )
+	{
+		r.Step( MENU_BUTTON_DOWN );
+		EXPECT_EQ( d, p->GetChosenDifficulty( PLAYER_1 ) );
+		EXPECT_EQ( d, GAMESTATE->m_PreferredDifficulty[PLAYER_1].Get() );
+		ASSERT_NE( nullptr, GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
+		EXPECT_EQ( d, GAMESTATE->m_pCurSteps[PLAYER_1].Get()->GetDifficulty() );
+	}
+}
+
+TEST( NetScreens, UpOpensThePlayerOptionsAndComingBackReportsThem )
+{
+	NetScreensRun r( PeerHello() + PEER_WAIT );
+	r.JoinSingle();
+	r.Show( "ScreenNetSelectMusic" );
+	ASSERT_NE( nullptr, r.h.TopAs<ScreenNetSelectMusic>() );
+	r.Step( MENU_BUTTON_UP );
+	r.Frames( 30 );
+	EXPECT_EQ( "ScreenPlayerOptions", r.h.Top() );
+	EXPECT_TRUE( GAMESTATE->m_bEditing );
+	SCREENMAN->PopTopScreen( ScreenMessageHelpers::ToScreenMessage( "SM_BackFromPlayerOptions" ) );
+	r.Frames( 30 );
+	EXPECT_EQ( "ScreenNetSelectMusic", r.h.Top() );
+	EXPECT_FALSE( GAMESTATE->m_bEditing );
+	const std::string s = r.Done();
+	EXPECT_TRUE( NetScreensRun::Has( s, "[10, 3]" ) ) << s;
+	EXPECT_EQ( 2, NetScreensRun::Count( s, 11 ) ) << s;
+	EXPECT_LT( s.find( "got [10, 3]" ), s.rfind( "got [10, 1]" ) ) << s;
+}

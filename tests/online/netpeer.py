@@ -11,6 +11,7 @@ Command line:
                             the script's lines against the first connection:
                               expect CMD [SECONDS]   wait for a frame, print it
                               send CMD FIELD...      u8:N u16:N u32:N nt:TEXT
+                                                     (\\n a line feed, \\s a space)
                               raw HEX                bytes as they stand
                               sleep SECONDS | silence SECONDS | close
                               trace    from here every frame read is also
@@ -196,7 +197,7 @@ def parse_field(f):
     if kind == "u8": return u8(int(value, 0))
     if kind == "u16": return u16(int(value, 0))
     if kind == "u32": return u32(int(value, 0))
-    if kind == "nt": return nt(value.replace("\\n", "\n"))
+    if kind == "nt": return nt(value.replace("\\n", "\n").replace("\\s", " "))
     raise ValueError("bad field " + f)
 
 
