@@ -1,6 +1,8 @@
 // Runs alone: the scripted peer answers in real time.
 #include "NetScreensTestSupport.h"
 #include "online/ScreenNetSelectMusic.h"
+#include "online/ScreenNetRoom.h"
+#include "widgets/RoomWheelData.h"
 #include "songs/Song.h"
 #include "charts/Steps.h"
 #include "themes/ThemeManager.h"
@@ -225,4 +227,113 @@ TEST( NetScreens, UpOpensThePlayerOptionsAndComingBackReportsThem )
 	EXPECT_TRUE( NetScreensRun::Has( s, "[10, 3]" ) ) << s;
 	EXPECT_EQ( 2, NetScreensRun::Count( s, 11 ) ) << s;
 	EXPECT_LT( s.find( "got [10, 3]" ), s.rfind( "got [10, 1]" ) ) << s;
+}
+
+namespace
+{
+// The service's room list: rooms a (state 0) and b (state 5).
+const char *const ROOMS_AB = "send 140 u8:1 u8:1 u8:2 nt:a nt:A nt:b nt:B u8:0 u8:5\n";
+
+ScreenNetRoom *ShowRooms( NetScreensRun &r )
+{
+	r.JoinSingle();
+	r.Show( "ScreenNetRoom" );
+	return r.h.TopAs<ScreenNetRoom>();
+}
+// The service packet as netpeer.py prints it: hex of the sub-packet.
+std::string Service( const std::string &sBytes )
+{
+	std::string s = "[12, \"";
+	for( unsigned char c: sBytes )
+		s += ssprintf( "%02x", c );
+	return s + "\"]";
+}
+}
+
+TEST( NetScreens, RoomListFillsTheWheelBehindCreateRoom )
+{
+	NetScreensRun r( PeerHello() + "expect 10\n" + ROOMS_AB + "expect 7\nsend 140 u8:1 u8:1 u8:0\n" + PEER_WAIT );
+	ScreenNetRoom *p = ShowRooms( r );
+	ASSERT_NE( nullptr, p );
+	RoomWheel &w = p->GetWheel();
+	ASSERT_TRUE( r.Until( [&] { return w.GetNumItems() == 2; } ) );
+	const RageColor open = THEME->GetMetricC( "ScreenNetRoom", "OpenRoomColor" );
+	EXPECT_EQ( "Create Room", w.GetItem( 0 )->m_sText );
+	const char *const szNames[] = { "a", "b" };
+	for( int i = 0; i < 2; ++i )
+	{
+		const RoomWheelData *pData = static_cast<const RoomWheelData *>( w.GetItem( i + 1 ) );
+		EXPECT_EQ( szNames[i], pData->m_sText );
+		EXPECT_EQ( CStdString( szNames[i] ).ToUpper(), pData->m_sDesc );
+		EXPECT_EQ( open, pData->m_color ) << i; // state 5 draws as open
+	}
+
+	r.Type( "go" );
+	r.Key( KB_ENTER );
+	ASSERT_TRUE( r.Until( [&] { return w.GetNumItems() == 0; } ) );
+	EXPECT_EQ( "Create Room", w.GetItem( 0 )->m_sText );
+	EXPECT_EQ( 0, p->GetSelectedRoom() );
+	EXPECT_TRUE( p->GetRooms().empty() );
+}
+
+TEST( NetScreens, RoomsAreEnteredAndCreatedAndCancellingSendsNothing )
+{
+	NetScreensRun r( PeerHello() + "expect 10\n" + ROOMS_AB + PEER_WAIT );
+	ScreenNetRoom *p = ShowRooms( r );
+	ASSERT_NE( nullptr, p );
+	ASSERT_TRUE( r.Until( [&] { return p->GetWheel().GetNumItems() == 2; } ) );
+
+	r.Step( MENU_BUTTON_RIGHT );
+	r.Step( MENU_BUTTON_RIGHT );
+	r.Frames( 30 );
+	r.Step( MENU_BUTTON_START ); // on b
+	r.Frames( 10 );
+	r.Step( MENU_BUTTON_LEFT );
+	r.Step( MENU_BUTTON_LEFT );
+	r.Frames( 30 );
+
+	// "Create Room": a name, then a description; Escape cancels either.
+	auto Entry = [&]( const std::string &sTyped, bool bCancel ) {
+		r.Frames( 40 );
+		ASSERT_EQ( "ScreenTextEntry", r.h.Top() );
+		r.Type( sTyped );
+		r.Key( bCancel ? KB_ESC : KB_ENTER );
+		r.Frames( 60 );
+	};
+	r.Step( MENU_BUTTON_START );
+	Entry( "nope", true );
+	EXPECT_EQ( "ScreenNetRoom", r.h.Top() );
+	r.Step( MENU_BUTTON_START );
+	Entry( "nope", false );
+	Entry( "never", true );
+	EXPECT_EQ( "ScreenNetRoom", r.h.Top() );
+	r.Step( MENU_BUTTON_START );
+	Entry( "mine", false );
+	Entry( "fun", false );
+	r.Frames( 10 );
+
+	// Escape backs out at once (a pad's Back may have to be held).
+	r.Key( KB_ESC, MenuInput( PLAYER_1, MENU_BUTTON_BACK ) );
+	ASSERT_TRUE( r.Until( [&] { return r.h.Top() == "SPrev"; } ) );
+	const std::string s = r.Done();
+	EXPECT_TRUE( NetScreensRun::Has( s, Service( std::string( "\x01\x01" "b", 3 ) + '\0' ) ) ) << s;
+	EXPECT_TRUE( NetScreensRun::Has( s, Service( std::string( "\x02\x01" "mine", 6 ) + '\0' + "fun" + '\0' ) ) ) << s;
+	EXPECT_EQ( 2, NetScreensRun::Count( s, 12 ) ) << s;
+	EXPECT_TRUE( NetScreensRun::Has( s, "[10, 7]" ) ) << s;
+	EXPECT_TRUE( NetScreensRun::Has( s, "[10, 6]" ) ) << s;
+}
+
+TEST( NetScreens, RoomTitleShowsAndBeingInARoomGoesToTheMusic )
+{
+	NetScreensRun r( PeerHello() + "expect 10\nsend 140 u8:1 u8:0 nt:Lobby nt:Welcome u8:0 u8:1 nt:a nt:A u8:2\n"
+		"expect 7\nsend 140 u8:1 u8:0 nt:Room\\s1 nt:Hi u8:1 u8:0\n" + PEER_WAIT );
+	ScreenNetRoom *p = ShowRooms( r );
+	ASSERT_NE( nullptr, p );
+	ASSERT_TRUE( r.Until( [&] { return p->GetWheel().GetNumItems() == 1; } ) );
+	EXPECT_EQ( "Lobby\nWelcome", p->GetTitle().GetText() );
+	EXPECT_EQ( THEME->GetMetricC( "ScreenNetRoom", "InGameRoomColor" ), p->GetWheel().GetItem( 1 )->m_color );
+	EXPECT_EQ( "ScreenNetRoom", r.h.Top() );
+	r.Type( "go" );
+	r.Key( KB_ENTER );
+	ASSERT_TRUE( r.Until( [&] { return r.h.Top() == "SMusic"; } ) );
 }
