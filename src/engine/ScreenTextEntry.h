@@ -48,6 +48,7 @@ public:
 	using Screen::MenuBack;
 
 	const TextEntryAnswer &GetAnswer() const { return m_Answer; }
+	const CStdString &GetQuestion() const { return m_sQuestion; }
 	const BitmapText &GetAnswerText() const { return m_textAnswer; }
 	const BitmapText &GetKey( int iRow, int iColumn ) const { return m_textKeys[iRow][iColumn]; }
 
