@@ -101,7 +101,7 @@ struct Login
 };
 }
 
-TEST( NetLoginScreens, HashIsMd5UpperSaltedWithTheSaltInDecimal )
+TEST( NetScreensLogin, HashIsMd5UpperSaltedWithTheSaltInDecimal )
 {
 	struct Case { uint32_t iSalt; const char *szHash; };
 	const Case cases[] = { { 0, HASH_PLAIN }, { 1234, HASH_1234 }, { 4294967295u, HASH_MINUS1 } };
@@ -109,7 +109,7 @@ TEST( NetLoginScreens, HashIsMd5UpperSaltedWithTheSaltInDecimal )
 		EXPECT_EQ( c.szHash, ScreenJXOnlineLogin::PasswordHash( "abc", c.iSalt ) ) << c.iSalt;
 }
 
-TEST( NetLoginScreens, LoginSendsOnlyTheHashAndGoesOnWhenAccepted )
+TEST( NetScreensLogin, LoginSendsOnlyTheHashAndGoesOnWhenAccepted )
 {
 	struct Case { const char *szSalt, *szHash; int iSalted; };
 	const Case cases[] = { { "", HASH_PLAIN, 0 }, { "1234", HASH_1234, 1 }, { "4294967295", HASH_MINUS1, 1 } };
@@ -131,7 +131,7 @@ TEST( NetLoginScreens, LoginSendsOnlyTheHashAndGoesOnWhenAccepted )
 	}
 }
 
-TEST( NetLoginScreens, RefusalAsksAgainWithTheReason )
+TEST( NetScreensLogin, RefusalAsksAgainWithTheReason )
 {
 	Login l( PeerHello() + "expect 12\nsend 140 u8:0 u8:1 nt:Bad\\spassword\nexpect 12\nsend 140 u8:0 u8:0\n" + PEER_WAIT, true, false );
 	NetScreensRun &r = l.r;
@@ -146,7 +146,7 @@ TEST( NetLoginScreens, RefusalAsksAgainWithTheReason )
 	l.ExpectNoPassword();
 }
 
-TEST( NetLoginScreens, OnlyPlayerTwoIsAskedForItself )
+TEST( NetScreensLogin, OnlyPlayerTwoIsAskedForItself )
 {
 	Login l( PeerHello() + "expect 12\nsend 140 u8:0 u8:0\n" + PEER_WAIT, false, true );
 	NetScreensRun &r = l.r;
@@ -161,7 +161,7 @@ TEST( NetLoginScreens, OnlyPlayerTwoIsAskedForItself )
 	EXPECT_TRUE( NetScreensRun::Has( s, "[12, \"000100" + Hex( "Bob" ) + "00" + Hex( HASH_PLAIN ) + "00\"]" ) ) << s;
 }
 
-TEST( NetLoginScreens, ProfilesMustExistAndDiffer )
+TEST( NetScreensLogin, ProfilesMustExistAndDiffer )
 {
 	{
 		Login l( "", true, false, {} );
@@ -217,7 +217,7 @@ struct DefaultPort
 };
 }
 
-TEST( NetLoginScreens, NetworkOptionsConnectAndDisconnect )
+TEST( NetScreensLogin, NetworkOptionsConnectAndDisconnect )
 {
 	ScriptedServer peer( PeerHello() + PEER_WAIT );
 	NetScreensRun r( "" );
@@ -241,7 +241,7 @@ TEST( NetLoginScreens, NetworkOptionsConnectAndDisconnect )
 	EXPECT_EQ( "ScreenNetworkOptions", r.h.Top() );
 }
 
-TEST( NetLoginScreens, NetworkOptionsStartAndStopTheServer )
+TEST( NetScreensLogin, NetworkOptionsStartAndStopTheServer )
 {
 	HeldPort held;
 	DefaultPort port( held.Port() );
