@@ -106,6 +106,7 @@ void ScreenNetworkOptions::HandleScreenMessage( ScreenMessage sm )
 			NSMAN->ShowConnectionResult();
 			SCREENMAN->SetNewScreen( GetName() );
 			PREFSMAN->m_sLastConnectedServer.Set( sAddress );
+			PREFSMAN->SavePrefsToDisk();
 		}
 	}
 	else if( sm == SM_ServerNameEnter && NSMAN )

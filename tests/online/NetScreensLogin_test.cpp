@@ -231,6 +231,9 @@ TEST( NetScreensLogin, NetworkOptionsConnectAndDisconnect )
 	EXPECT_TRUE( NSMAN->IsConnected() );
 	EXPECT_EQ( "Connection to Peer successful.", NSMAN->m_sLastSystemMessage );
 	EXPECT_EQ( peer.Address(), std::string( PREFSMAN->m_sLastConnectedServer.Get() ) );
+	std::string sFiles;
+	ReadTree( r.h.Home().HostPath(), sFiles );
+	EXPECT_NE( std::string::npos, sFiles.find( "LastConnectedServer=" + peer.Address() ) );
 	ASSERT_NE( nullptr, r.h.TopAs<ScreenNetworkOptions>() );
 	EXPECT_EQ( "Disconnect from Peer", r.h.TopAs<ScreenNetworkOptions>()->GetRow( 0 ).GetRowDef().choices[0] );
 

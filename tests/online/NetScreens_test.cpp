@@ -337,3 +337,25 @@ TEST( NetScreens, RoomTitleShowsAndBeingInARoomGoesToTheMusic )
 	r.Key( KB_ENTER );
 	ASSERT_TRUE( r.Until( [&] { return r.h.Top() == "SMusic"; } ) );
 }
+
+TEST( NetScreens, ConnectedMachinesBranchToTheOnlineScreens )
+{
+	struct Case { bool bConnected; const char *szAfterStyle, *szAfterGameplay; };
+	const Case cases[] = { { true, "ScreenNetSelectMusic", "ScreenNetEvaluation" }, { false, "ScreenSelectMusic", "ScreenEvaluationStage" } };
+	for( const Case &c: cases )
+	{
+		SCOPED_TRACE( c.bConnected );
+		// The screens the branches lead to only record that they were reached.
+		NetScreensRun r( c.bConnected ? PeerHello() + PEER_WAIT : std::string(),
+			{ "ScreenNetEvaluation::Class=ScreenRecording", "ScreenEvaluationStage::Class=ScreenRecording" } );
+		r.JoinSingle();
+		EXPECT_EQ( c.szAfterStyle, THEME->GetMetric( "ScreenSelectStyle", "NextScreen1" ) );
+		r.Show( "ScreenAfterGameplay", 30 );
+		EXPECT_EQ( c.szAfterGameplay, r.h.Top() );
+		if( c.bConnected )
+		{
+			const std::string s = r.Done();
+			EXPECT_EQ( 1, NetScreensRun::Count( s, 6 ) ) << s; // the style, reported once
+		}
+	}
+}
