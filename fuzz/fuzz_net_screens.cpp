@@ -7,6 +7,7 @@
 // 4 another of the four screens. Beyond not crashing: the client's lists
 // stay consistent, and the selection screens list one text per active user.
 #include "FuzzFiles.h"
+#include "FuzzScreens.h"
 #include "charts/GameManager.h"
 #include "core/CommandLine.h"
 #include "engine/EngineMain.h"
@@ -28,13 +29,6 @@
 
 namespace
 {
-class ScreenFuzzDone: public Screen
-{
-public:
-	explicit ScreenFuzzDone( const CStdString &sName ): Screen( sName ) {}
-};
-REGISTER_SCREEN_CLASS( ScreenFuzzDone );
-
 const char *const SCREENS[] = { "ScreenNetSelectMusic", "ScreenNetRoom", "ScreenNetEvaluation", "ScreenJXOnlineLogin" };
 
 void StartEngine()

@@ -186,7 +186,7 @@ TEST_F( OptionScreens, DefaultThemeScreens )
 {
 	Start( {}, { PLAYER_1 }, "ScreenOptionsMenu" );
 	ASSERT_NE( Screen(), nullptr );
-	EXPECT_EQ( Screen()->GetRow( 0 ).GetRowDef().choices.size(), 10u ); // with the operator's pages
+	EXPECT_EQ( Screen()->GetRow( 0 ).GetRowDef().choices.size(), 11u ); // with the operator's pages and Network
 	int iConfRows = 0;
 	for( const char *sz: { "ScreenGameOptions", "ScreenMachineOptions", "ScreenGraphicOptions", "ScreenSoundOptions", "ScreenAppearanceOptions" } )
 	{
