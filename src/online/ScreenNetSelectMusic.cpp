@@ -418,7 +418,7 @@ void ScreenNetSelectMusic::HandleScreenMessage( ScreenMessage sm )
 			p.Position = 0;
 			NetProtocol::ServiceRoomTitle t;
 			t.Read( p );
-			if( !t.bInRoom )
+			if( t.iInRoom != 1 )
 				SCREENMAN->SetNewScreen( THEME->GetMetric( GetName(), "RoomSelectScreen" ) );
 		}
 	}

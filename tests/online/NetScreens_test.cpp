@@ -359,3 +359,16 @@ TEST( NetScreens, ConnectedMachinesBranchToTheOnlineScreens )
 		}
 	}
 }
+
+TEST( NetScreens, MusicScreenGoesBackToTheRoomsUnlessTheTitleSaysInARoom )
+{
+	NetScreensRun r( PeerHello() + "expect 11\nsend 140 u8:1 u8:0 nt:Room nt:x u8:1\n"
+		"expect 7\nsend 140 u8:1 u8:0 nt:Room nt:x u8:2\n" + PEER_WAIT );
+	r.JoinSingle();
+	r.Show( "ScreenNetSelectMusic" );
+	r.Frames( 30 );
+	EXPECT_EQ( "ScreenNetSelectMusic", r.h.Top() ); // in-room flag 1: stays
+	r.Type( "go" );
+	r.Key( KB_ENTER );
+	EXPECT_TRUE( r.Until( [&] { return r.h.Top() == "SRooms"; } ) );
+}
