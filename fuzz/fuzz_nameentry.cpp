@@ -7,6 +7,7 @@
 // (the high four bits). Beyond not crashing: every name stored in a record
 // or in the profile is valid UTF-8 and no longer than the length.
 #include "FuzzFiles.h"
+#include "FuzzScreens.h"
 #include "FuzzTheme.h"
 #include "actors/FontManager.h"
 #include "arch/Dialog/Dialog.h"
@@ -42,13 +43,6 @@
 
 namespace
 {
-class ScreenFuzzDone: public Screen
-{
-public:
-	explicit ScreenFuzzDone( const CStdString &sName ): Screen( sName ) {}
-};
-REGISTER_SCREEN_CLASS( ScreenFuzzDone );
-
 const int MAX_LENGTH = 15;
 
 struct World

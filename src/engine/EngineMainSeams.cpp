@@ -35,6 +35,7 @@
 #include "online/ScreenUserPacks.h"
 #include "online/UserPackManager.h"
 #include "results/ScreenEvaluation.h"
+#include "widgets/RoomWheel.h"
 #include "songs/SongManager.h"
 #include "songs/SongServices.h"
 #include "charts/Style.h"
@@ -148,6 +149,11 @@ void ConnectEngineSeams()
 	GraphicsWindow::SetFocusChangedFn( FocusChanged );
 	GraphicsWindow::SetQuitFn( RequestQuit );
 	ScreenEvaluation::SetSaveScreenshotFn( SaveScreenshot );
+	// The room wheel's "Create Room" asks for the name in the text entry.
+	RoomWheel::SetTextEntryFn( []( ScreenMessage sm, const CStdString &sQuestion, const CStdString &sInitial, int iMax ) {
+		if( SCREENMAN )
+			SCREENMAN->TextEntry( sm, sQuestion, sInitial, iMax );
+	} );
 	ThemeManager::SetSystemMessageHook( SystemMessage );
 	ThemeManager::SetSystemMessageNoAnimateHook( SystemMessageNoAnimate );
 	ThemeManager::SetThemeChangedHook( ThemeChanged );
@@ -290,6 +296,7 @@ void DisconnectEngineSeams()
 	GraphicsWindow::SetFocusChangedFn( nullptr );
 	GraphicsWindow::SetQuitFn( nullptr );
 	ScreenEvaluation::SetSaveScreenshotFn( nullptr );
+	RoomWheel::SetTextEntryFn( nullptr );
 	ThemeManager::SetSystemMessageHook( nullptr );
 	ThemeManager::SetSystemMessageNoAnimateHook( nullptr );
 	ThemeManager::SetThemeChangedHook( nullptr );

@@ -266,6 +266,19 @@ void ScreenTextEntry::End( bool bCancelled )
 
 	s_bCancelledLast = bCancelled;
 	s_sLastAnswer = bCancelled ? CStdString() : m_Answer.GetUtf8();
+	// A password lives on only in the class data, for its reader to take.
+	if( m_bPassword )
+	{
+		m_Answer.Wipe();
+		m_textAnswer.SetText( "" );
+	}
+}
+
+CStdString ScreenTextEntry::TakeLastAnswer()
+{
+	CStdString s = s_sLastAnswer;
+	TextEntryAnswer::WipeText( s_sLastAnswer );
+	return s;
 }
 
 void ScreenTextEntry::HandleScreenMessage( ScreenMessage sm )

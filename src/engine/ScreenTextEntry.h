@@ -48,11 +48,15 @@ public:
 	using Screen::MenuBack;
 
 	const TextEntryAnswer &GetAnswer() const { return m_Answer; }
+	const CStdString &GetQuestion() const { return m_sQuestion; }
 	const BitmapText &GetAnswerText() const { return m_textAnswer; }
 	const BitmapText &GetKey( int iRow, int iColumn ) const { return m_textKeys[iRow][iColumn]; }
 
-	// UTF-8, without font-alias replacement; "" when cancelled.
+	// UTF-8, without font-alias replacement; "" when cancelled. A password
+	// stays here only until its reader takes it.
 	static CStdString s_sLastAnswer;
+	// The answer, wiped from the class data as it is handed over.
+	static CStdString TakeLastAnswer();
 	static bool s_bCancelledLast;
 
 protected:

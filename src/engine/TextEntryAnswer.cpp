@@ -47,6 +47,22 @@ bool TextEntryAnswer::Clear()
 	return true;
 }
 
+void TextEntryAnswer::Wipe()
+{
+	volatile CStdStringW::value_type *p = m_sAnswer.empty() ? nullptr : &m_sAnswer[0];
+	for( size_t i = 0; p && i < m_sAnswer.size(); ++i )
+		p[i] = 0;
+	m_sAnswer.clear();
+}
+
+void TextEntryAnswer::WipeText( CStdString &s )
+{
+	volatile char *p = s.empty() ? nullptr : &s[0];
+	for( size_t i = 0; p && i < s.size(); ++i )
+		p[i] = 0;
+	s.clear();
+}
+
 CStdString TextEntryAnswer::GetUtf8() const
 {
 	return WStringToUtf8( m_sAnswer );

@@ -18,6 +18,10 @@ public:
 	// False on an empty answer.
 	bool Backspace();
 	bool Clear();
+	// Overwrites the characters before dropping them (a password's).
+	void Wipe();
+	// Overwrites a text's bytes, then empties it.
+	static void WipeText( CStdString &s );
 
 	CStdString GetUtf8() const;
 	// What the screen shows: "*" per byte of the UTF-8 text for a

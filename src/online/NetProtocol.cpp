@@ -184,7 +184,7 @@ void ServiceRoomTitle::Write( NetPacket &p ) const
 {
 	p.Clear(); p.Write1( 1 ); p.Write1( 0 ); p.WriteNT( sTitle ); p.WriteNT( sSubtitle ); p.Write1( bInRoom );
 }
-void ServiceRoomTitle::Read( NetPacket &p ) { p.Position = 2; sTitle = p.ReadNT(); sSubtitle = p.ReadNT(); bInRoom = p.Read1() != 0; }
+void ServiceRoomTitle::Read( NetPacket &p ) { p.Position = 2; sTitle = p.ReadNT(); sSubtitle = p.ReadNT(); iInRoom = p.Read1(); bInRoom = iInRoom != 0; }
 
 void ServiceRoomList::Write( NetPacket &p ) const
 {
@@ -195,6 +195,10 @@ void ServiceRoomList::Write( NetPacket &p ) const
 void ServiceRoomList::Read( NetPacket &p )
 {
 	p.Position = 2;
+	ReadRooms( p );
+}
+void ServiceRoomList::ReadRooms( NetPacket &p )
+{
 	vRooms.resize( p.Read1() );
 	for( RoomEntry &r: vRooms ) { r.sName = p.ReadNT(); r.sDescription = p.ReadNT(); }
 	for( RoomEntry &r: vRooms ) r.iState = p.Read1();

@@ -106,11 +106,14 @@ namespace NetProtocol
 		void Write( NetPacket &p ) const; void Read( NetPacket &p ); };
 	struct ServiceLoginAnswer { int iResult = 0; std::string sReason;
 		void Write( NetPacket &p ) const; void Read( NetPacket &p ); };
-	struct ServiceRoomTitle { std::string sTitle, sSubtitle; bool bInRoom = false;
+	// iInRoom: the flag's byte as read (screens tell 1 from other values).
+	struct ServiceRoomTitle { std::string sTitle, sSubtitle; bool bInRoom = false; int iInRoom = 0;
 		void Write( NetPacket &p ) const; void Read( NetPacket &p ); };
 	struct RoomEntry { std::string sName, sDescription; int iState = 0; };
 	struct ServiceRoomList { std::vector<RoomEntry> vRooms;
-		void Write( NetPacket &p ) const; void Read( NetPacket &p ); };
+		void Write( NetPacket &p ) const; void Read( NetPacket &p );
+		// The list where the cursor stands (behind a room title).
+		void ReadRooms( NetPacket &p ); };
 }
 
 #endif

@@ -372,6 +372,10 @@ void NetworkSyncManager::SendServicePacket()
 	sp.sBytes.assign( (const char *) m_ServicePacket.Data, iLen );
 	sp.Write( m_Packet );
 	SendPacket();
+	// A log-in carries a password hash: no copy outlives the send.
+	memset( &sp.sBytes[0], 0, sp.sBytes.size() );
+	m_ServicePacket.Clear();
+	m_Packet.Clear();
 }
 
 bool NetworkSyncManager::TakeScoreboardChange( int iSection )

@@ -204,6 +204,14 @@ void ScreenEvaluation::AddOwned( Actor *p, const CStdString &sName )
 		m_vAreas.back().vpActors.push_back( p );
 }
 
+Actor *ScreenEvaluation::GetOwned( const CStdString &sName ) const
+{
+	for( const std::unique_ptr<Actor> &p: m_vOwned )
+		if( p->GetName() == sName )
+			return p.get();
+	return nullptr;
+}
+
 Actor *ScreenEvaluation::AddGraphic( const CStdString &sElement, const CStdString &sName, bool bStopAnimating )
 {
 	Actor *p = ActorUtil::MakeActor( THEME->GetPathG( m_sName + " " + sElement ) );

@@ -64,6 +64,9 @@ public:
 
 protected:
 	void EndScreen();
+	// An area actor by name (the first of that name); null when not shown.
+	Actor *GetOwned( const CStdString &sName ) const;
+	GradeDisplay *GetGradeDisplay( PlayerNumber pn ) const { return m_pGradeDisplay[pn]; }
 
 private:
 	// ScreenEvaluation.cpp: the areas.

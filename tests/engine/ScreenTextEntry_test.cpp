@@ -89,6 +89,19 @@ TEST_F( TextEntryTest, PasswordShowsAStarPerByte )
 	EXPECT_EQ( Entry()->GetAnswerText().GetText(), "*****" );
 }
 
+TEST_F( TextEntryTest, PasswordLivesOnOnlyUntilItsReaderTakesIt )
+{
+	Open( "", 8, true );
+	In().Type( "secret" );
+	In().Key( KB_ENTER );
+	// The entry wiped its own copy as it closed; the class data holds the
+	// answer until it is taken, and then nothing.
+	EXPECT_EQ( Answer(), "" );
+	EXPECT_EQ( Entry()->GetAnswerText().GetText(), "" );
+	EXPECT_EQ( ScreenTextEntry::TakeLastAnswer(), "secret" );
+	EXPECT_EQ( ScreenTextEntry::s_sLastAnswer, "" );
+}
+
 TEST_F( TextEntryTest, EscapeCancels )
 {
 	Open( "abc" );

@@ -238,7 +238,7 @@ TEST_F( OptionScreens, DefaultThemeScreens )
 {
 	Start( {}, { PLAYER_1 }, "ScreenOptionsMenu" );
 	ASSERT_NE( Screen(), nullptr );
-	EXPECT_EQ( Screen()->GetRow( 0 ).GetRowDef().choices.size(), 16u ); // with the operator's pages and tools
+	EXPECT_EQ( Screen()->GetRow( 0 ).GetRowDef().choices.size(), 17u ); // with the operator's pages and tools, and Network
 	int iConfRows = 0;
 	for( const char *sz: { "ScreenGameOptions", "ScreenMachineOptions", "ScreenGraphicOptions", "ScreenSoundOptions", "ScreenAppearanceOptions" } )
 	{

@@ -158,4 +158,43 @@ private:
 	std::thread m_Thread;
 };
 
+// netpeer.py's scripted server on a free port: started with the script,
+// read to its end after the client is done.
+class ScriptedServer
+{
+public:
+	explicit ScriptedServer( const std::string &sScript )
+	{
+		m_Dir.WriteFile( "script.txt", sScript );
+		std::string sCmd = "python3 " + ShellQuote( NetPeerDir() + "/netpeer.py" ) + " serve " + ShellQuote( m_Dir.HostPath( "script.txt" ) );
+		m_pPipe = popen( sCmd.c_str(), "r" );
+		char szLine[64] = "";
+		if( m_pPipe && fgets( szLine, sizeof(szLine), m_pPipe ) )
+			sscanf( szLine, "port %d", &m_iPort );
+	}
+	~ScriptedServer() { Transcript(); }
+	int Port() const { return m_iPort; }
+	std::string Address() const { return "127.0.0.1:" + std::to_string( m_iPort ); }
+	// Everything it printed after the port line, once it has finished.
+	std::string Transcript()
+	{
+		if( m_pPipe )
+		{
+			char buf[4096];
+			size_t n;
+			while( (n = fread( buf, 1, sizeof(buf), m_pPipe )) > 0 )
+				m_sOut.append( buf, n );
+			pclose( m_pPipe );
+			m_pPipe = nullptr;
+		}
+		return m_sOut;
+	}
+
+private:
+	TestDir m_Dir;
+	FILE *m_pPipe = nullptr;
+	int m_iPort = 0;
+	std::string m_sOut;
+};
+
 #endif

@@ -11,8 +11,11 @@ Command line:
                             the script's lines against the first connection:
                               expect CMD [SECONDS]   wait for a frame, print it
                               send CMD FIELD...      u8:N u16:N u32:N nt:TEXT
+                                                     (\\n a line feed, \\s a space)
                               raw HEX                bytes as they stand
                               sleep SECONDS | silence SECONDS | close
+                              trace    from here every frame read is also
+                                       printed as it comes, "got [...]"
                             and prints every frame it read as "recv [...]".
 """
 import json
@@ -149,6 +152,8 @@ class Peer:
                     p, self.buf = self.buf[4:4 + n], self.buf[4 + n:]
                     self.log.append(p)
                     del self.log[:-16]
+                    if getattr(self, "trace", False):
+                        print("got " + json.dumps(decode(p)), flush=True)
                     return p
             left = deadline - time.time()
             if left <= 0 or self.closed:
@@ -192,7 +197,7 @@ def parse_field(f):
     if kind == "u8": return u8(int(value, 0))
     if kind == "u16": return u16(int(value, 0))
     if kind == "u32": return u32(int(value, 0))
-    if kind == "nt": return nt(value.replace("\\n", "\n"))
+    if kind == "nt": return nt(value.replace("\\n", "\n").replace("\\s", " "))
     raise ValueError("bad field " + f)
 
 
@@ -224,6 +229,8 @@ def serve(script_path):
             peer.send_raw(bytes.fromhex("".join(words[1:])))
         elif op in ("sleep", "silence"):
             time.sleep(float(words[1]))
+        elif op == "trace":
+            peer.trace = True
         elif op == "close":
             peer.close()
             print("closed", flush=True)
