@@ -139,14 +139,16 @@ std::string Script()
 	for( int i = 0; i < 15; ++i )
 		Key( "down", 6 );
 	Key( "enter", 60 );
-	Key( "right" );
+	// The prompt opens on Cancel, the last answer: No is one to the left.
+	Key( "left" );
 	Key( "enter", 120 );
 	// Ends the run should the editor still be open.
 	s << f << " left alt down\n" << f + 2 << " F4 down\n";
 	return s.str();
 }
 
-// songtool's listing without its song-file line, by chart.
+// songtool's listing without its song-file and cache lines (where it was
+// read from, not what), by chart.
 std::map<std::string, std::string> Charts( const std::string &sDir )
 {
 	int iExit = -1;
@@ -159,7 +161,7 @@ std::map<std::string, std::string> Charts( const std::string &sDir )
 	{
 		if( s.compare( 0, 6, "chart " ) == 0 )
 			sChart = s;
-		else if( s.compare( 0, 10, "song file:" ) != 0 )
+		else if( s.compare( 0, 10, "song file:" ) != 0 && s.compare( 0, 11, "cache used:" ) != 0 )
 			charts[sChart] += s + "\n";
 	}
 	return charts;
@@ -228,7 +230,16 @@ TEST( EditorEndToEnd, NotesAddedInTheEditorPlayWithTheMusicAndAreSaved )
 		GTEST_SKIP() << "Ctrl+S did not save (\"Save successful.\" is not in the log): the saved chart and the exit are not checked";
 	}
 	EXPECT_NE( sLog.find( "ScreenManager::SetNewScreen( ScreenExit )" ), std::string::npos ) << "Exit, No did not leave";
-	std::map<std::string, std::string> after = Charts( sCopy );
+	// Writes go to the user data folder, mounted over the song folders: the
+	// song the engine loads next is its saved file over the copy.
+	const std::string sSaved = home.HostPath( "Songs/E2E/Sunrise Walk" );
+	ASSERT_TRUE( std::filesystem::exists( sSaved + "/Sunrise Walk.jx" ) );
+	EXPECT_EQ( home.ReadFile( "Songs/E2E/Sunrise Walk/Sunrise Walk.jx.old" ), home.ReadFile( "extra/E2E/Sunrise Walk/Sunrise Walk.jx" ) );
+	const std::string sLoaded = home.HostPath( "loaded/Sunrise Walk" );
+	std::filesystem::create_directories( home.HostPath( "loaded" ) );
+	std::filesystem::copy( sCopy, sLoaded, std::filesystem::copy_options::recursive );
+	std::filesystem::copy( sSaved, sLoaded, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing );
+	std::map<std::string, std::string> after = Charts( sLoaded );
 	const std::string sEasy = "chart dance-single Easy 2 \"demo\"";
 	ASSERT_EQ( after.count( sEasy ), 1u );
 	EXPECT_EQ( after[sEasy], "0 0.000 0.500 0 tap\n48 1.000 1.000 1 tap\n48 1.000 1.000 2 tap\n"
