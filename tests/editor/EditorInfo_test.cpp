@@ -5,6 +5,7 @@
 #include "gamestate/GameState.h"
 #include "gamestate/PlayerState.h"
 #include <gtest/gtest.h>
+#include <regex>
 #include <fstream>
 #include <sstream>
 
@@ -100,18 +101,23 @@ TEST_F( EditorInfoTest, PlayingLeavesThePanelAndFillsTheReadoutAndModifierLists 
 	h->Edit()->SetEditState( STATE_PLAYING );
 	const int iRefreshes = h->Edit()->GetTimesTextInfoUpdated();
 	const ScreenMessage smUpdate = ScreenMessageHelpers::ToScreenMessage( "SM_UpdateTextInfo" );
-	h->SetBeat( 6 );
+	std::vector<std::string> asReadouts;
 	for( int i = 0; i < 3; ++i )
 	{
 		h->Edit()->HandleScreenMessage( smUpdate );
 		h->Frames( 10 );
+		asReadouts.push_back( h->Edit()->GetTextCurrents().GetText() );
 	}
 	// The refresh keeps arriving; the panel still shows beat 1.
 	EXPECT_GT( h->Edit()->GetTimesTextInfoUpdated(), iRefreshes + 3 );
 	EXPECT_EQ( h->Edit()->GetTextInfo().GetText(), sPanel );
 	EXPECT_FALSE( h->Edit()->GetTextInfo().GetVisible() );
 
-	EXPECT_EQ( h->Edit()->GetTextCurrents().GetText(), "Beat:\n  6.000\nTime:\n  3.000\n" );
+	// The read-out follows the playing music: beat and time each frame.
+	const std::regex readout( "Beat:\n  -?[0-9]+\\.[0-9]{3}\nTime:\n  -?[0-9]+\\.[0-9]{3}\n" );
+	for( const std::string &sReadout: asReadouts )
+		EXPECT_TRUE( std::regex_match( sReadout, readout ) ) << sReadout;
+	EXPECT_NE( asReadouts.front(), asReadouts.back() );
 	EXPECT_TRUE( h->Edit()->GetTextCurrents().GetVisible() );
 	const std::string sMods = h->Edit()->GetTextAttacks( 0 ).GetText();
 	EXPECT_EQ( sMods.find( ", " ), std::string::npos ) << sMods;
@@ -123,7 +129,7 @@ TEST_F( EditorInfoTest, PlayingLeavesThePanelAndFillsTheReadoutAndModifierLists 
 	// Back to editing: the panel refreshes again and the read-outs go.
 	h->Edit()->SetEditState( STATE_EDITING );
 	h->Frames( 10 );
-	EXPECT_EQ( h->Edit()->GetTextInfo().GetText().find( "Current beat:\n  6.000\n" ), 0u );
+	EXPECT_EQ( h->Edit()->GetTextInfo().GetText().find( ssprintf( "Current beat:\n  %.3f\n", GAMESTATE->m_fSongBeat ) ), 0u );
 	EXPECT_FALSE( h->Edit()->GetTextCurrents().GetVisible() );
 }
 } // namespace
