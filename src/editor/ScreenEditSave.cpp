@@ -281,7 +281,7 @@ bool ScreenEdit::WriteExportFile( const CStdString &sPath, const CStdString &sTe
 			LOG->Warn( "Backup of \"%s\" failed: %s", sPath.c_str(), sError.c_str() );
 	}
 	FlushDirCache( Dirname( sPath ) );
-	// The safe write logs the Part's warning itself.
+	// The safe write logs its own warning.
 	if( !NotesWriterJX::WriteFileSafely( sPath, sText ) )
 	{
 		SCREENMAN->SystemMessage( "Error creating file. Bad filename?" );
