@@ -49,7 +49,6 @@ struct Walk
 {
 	std::vector<Step> aSteps;
 	std::vector<std::string> asScreens, asShots;
-	int iExitCode = 0;
 	std::vector<Probe> aProbes;
 	std::string sArgs;
 	std::vector<std::string> asLogTexts;
@@ -107,7 +106,7 @@ inline std::string Parse( const std::string &sText, Walk &out )
 		else if( step.sKind == "shot" )
 			out.asShots.push_back( step.sArg );
 		else if( step.sKind == "exit" )
-			out.iExitCode = out.aiExitCodes.back() = atoi( step.sArg.c_str() );
+			out.aiExitCodes.back() = atoi( step.sArg.c_str() );
 		else if( step.sKind == "log" )
 		{
 			out.asLogTexts.push_back( step.sArg );

@@ -34,7 +34,6 @@ struct EngineRun
 {
 	PrivateXServer x;
 	TestDir home;
-	int iExit = -1;
 	std::vector<int> aiExits;
 	std::string sOutput, sLog;
 
@@ -49,6 +48,7 @@ struct EngineRun
 		for( size_t iRun = 0; iRun < walk.asRunArgs.size() && walk.aiShotsBeforeRun[iRun] < iShotsNeeded; ++iRun )
 		{
 			home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked, iRun ) );
+			int iExit = -1;
 			// A probe's engine may be left on a screen its keys never leave: it
 			// is stopped after its time.
 			sOutput += RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
