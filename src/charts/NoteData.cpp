@@ -59,12 +59,12 @@ void NoteData::AppendTapNote( int iTrack, int iRow, const TapNote &tn )
 {
 	ASSERT( tn.type != TapNote::empty && iRow >= 0 );
 	TrackMap &track = m_TapNotes[iTrack];
-	if( !track.empty() && std::prev( track.end() )->first >= iRow )
-	{
-		track.insert_or_assign( iRow, tn );
-		return;
-	}
-	track.emplace_hint( track.end(), iRow, tn );
+	// The end hint checks the last cell; a row not past it falls back to a
+	// search, and a cell already there is kept by emplace, so it is assigned.
+	const size_t iOldSize = track.size();
+	iterator it = track.emplace_hint( track.end(), iRow, tn );
+	if( track.size() == iOldSize )
+		it->second = tn;
 }
 
 void NoteData::AddHoldNote( int iTrack, int iStartRow, int iEndRow, TapNote tn )

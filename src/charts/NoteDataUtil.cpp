@@ -19,7 +19,25 @@ void Warn( const CStdString &sWhat, int iRow )
 struct Span
 {
 	const char *b, *e;
+	bool bPlain; // known one-character codes only (see IsPlainLine)
 };
+
+// What a character means to the scan, outside braces: part of a plain line,
+// a measure or line break or a brace, or anything else.
+enum CharClass : unsigned char { CHAR_PLAIN = 0, CHAR_OTHER = 1, CHAR_BREAK = 2 };
+struct CharClasses
+{
+	unsigned char c[256];
+	CharClasses()
+	{
+		std::fill( c, c + 256, (unsigned char) CHAR_OTHER );
+		for( const char *p = "01234MmKkAa"; *p; ++p )
+			c[(unsigned char) *p] = CHAR_PLAIN;
+		for( const char *p = "{,\n"; *p; ++p )
+			c[(unsigned char) *p] = CHAR_BREAK;
+	}
+};
+const CharClasses g_CharClasses;
 
 bool IsBlank( char c ) { return CStdString::IsSpace( c ); }
 
@@ -42,15 +60,54 @@ const TapNote *PlainNote( char cCode )
 // A line of known one-character codes only: no blanks, keysounds or attacks.
 bool IsPlainLine( const char *p, const char *e )
 {
-	static const struct Table
-	{
-		bool b[256] = {};
-		Table() { for( const char *c = "01234MmKkAa"; *c; ++c ) b[(unsigned char) *c] = true; }
-	} table;
 	for( ; p != e; ++p )
-		if( !table.b[(unsigned char) *p] )
+		if( g_CharClasses.c[(unsigned char) *p] != CHAR_PLAIN )
 			return false;
 	return true;
+}
+
+// A non-empty cell of a plain measure: its line, track and code.
+struct PlainCell
+{
+	int iLine, iTrack;
+	char cCode;
+};
+
+// A measure whose lines are each exactly iNumTracks plain codes ended by a
+// line feed (or CR LF), with blanks only between lines: its non-empty cells
+// into aCells, its number of lines, and the text after the measure's ","
+// (past the end of the text for the last measure). nullptr for any other
+// measure.
+const char *ReadPlainMeasure( const char *p, const char *pTextEnd, int iNumTracks, std::vector<PlainCell> &aCells, int &iLinesOut )
+{
+	aCells.clear();
+	for( int iLine = 0;; ++iLine )
+	{
+		while( p != pTextEnd && IsBlank( *p ) )
+			++p;
+		if( p == pTextEnd || *p == ',' )
+		{
+			iLinesOut = iLine;
+			return p + 1;
+		}
+		if( pTextEnd - p <= iNumTracks )
+			return nullptr;
+		const char *pLineEnd = p + iNumTracks;
+		if( *pLineEnd == '\r' && pLineEnd + 1 != pTextEnd )
+			++pLineEnd;
+		if( *pLineEnd != '\n' )
+			return nullptr;
+		for( int t = 0; t < iNumTracks; ++t )
+		{
+			const unsigned char c = (unsigned char) p[t];
+			if( c == '0' )
+				continue;
+			if( g_CharClasses.c[c] != CHAR_PLAIN )
+				return nullptr;
+			aCells.push_back( { iLine, t, (char) c } );
+		}
+		p = pLineEnd + 1;
+	}
 }
 
 // One cell of a line; returns false at the end of the line. The cell's note
@@ -110,9 +167,12 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 				Warn( "a hold end without a hold", iRow );
 				return;
 			}
-			TapNote head = out.GetTapNote( t, aOpenHold[t] );
-			out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
-			out.AddHoldNote( t, aOpenHold[t], iRow, head );
+			// A note after the head would have dropped the hold, so the head
+			// is the track's last cell, and no other hold reaches it: the
+			// hold only needs its length.
+			NoteData::iterator head = std::prev( out.GetTrackEnd( t ) );
+			DEBUG_ASSERT( head->first == aOpenHold[t] );
+			head->second.iDuration = iRow - aOpenHold[t];
 			aOpenHold[t] = -1;
 			return;
 		}
@@ -136,35 +196,73 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 	// One pass: measures end at "," and lines at a line feed, both outside
 	// "{...}", which may hold any text. Blank lines do not count.
 	std::vector<Span> aLines;
+	std::vector<PlainCell> aPlainCells;
 	const char *p = sText.data(), *const pTextEnd = p + sText.size();
 	int iDepth = 0;
 	for( int m = 0; p <= pTextEnd; ++m )
 	{
+		// Most measures are lines of exactly one plain code a track: those
+		// are placed without the general reader below, which a measure
+		// falls back to (from its start) at anything else.
+		int iPlainLines = 0;
+		const char *pAfter = ReadPlainMeasure( p, pTextEnd, iNumTracks, aPlainCells, iPlainLines );
+		if( pAfter != nullptr && (iPlainLines == 0 || ROWS_PER_MEASURE % iPlainLines == 0) )
+		{
+			const int iMeasureRow = m * ROWS_PER_MEASURE;
+			const int iRowsPerLine = iPlainLines == 0 ? 0 : ROWS_PER_MEASURE / iPlainLines;
+			for( const PlainCell &cell : aPlainCells )
+			{
+				const char cCode = CStdString::ToUpperASCII( cell.cCode );
+				PlaceCell( cell.iTrack, iMeasureRow + cell.iLine * iRowsPerLine, PlainNote( cCode ), cCode );
+			}
+			p = pAfter;
+			continue;
+		}
+
 		aLines.clear();
 		const char *pLine = p;
+		unsigned uLineClass = CHAR_PLAIN; // CHAR_OTHER once the line holds more than plain codes
 		for( ;; ++p )
 		{
 			// Outside braces only "{", "," and a line feed mean anything.
 			if( iDepth == 0 )
-				while( p != pTextEnd && *p != '{' && *p != ',' && *p != '\n' )
-					++p;
+			{
+				for( ; p != pTextEnd; ++p )
+				{
+					const unsigned uClass = g_CharClasses.c[(unsigned char) *p];
+					if( uClass == CHAR_BREAK )
+						break;
+					uLineClass |= uClass;
+				}
+			}
+			else
+				uLineClass = CHAR_OTHER;
 			const bool bEnd = p == pTextEnd;
 			const char c = bEnd ? 0 : *p;
 			if( c == '{' )
+			{
 				++iDepth;
+				uLineClass = CHAR_OTHER;
+			}
 			else if( c == '}' && iDepth > 0 )
 				--iDepth;
 			const bool bMeasureEnd = bEnd || (c == ',' && iDepth == 0);
 			if( bMeasureEnd || (c == '\n' && iDepth == 0) )
 			{
-				Span line = { pLine, p };
-				while( line.b < line.e && IsBlank( *line.b ) )
-					++line.b;
-				while( line.e > line.b && IsBlank( line.e[-1] ) )
-					--line.e;
+				Span line = { pLine, p, uLineClass == CHAR_PLAIN };
+				if( !line.bPlain )
+				{
+					// Blanks around the codes, or cells with more than a code.
+					while( line.b < line.e && IsBlank( *line.b ) )
+						++line.b;
+					while( line.e > line.b && IsBlank( line.e[-1] ) )
+						--line.e;
+					line.bPlain = IsPlainLine( line.b, line.e );
+				}
 				if( line.b != line.e )
 					aLines.push_back( line );
 				pLine = p + 1;
+				uLineClass = CHAR_PLAIN;
 			}
 			if( bMeasureEnd )
 				break;
@@ -187,7 +285,7 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 			}
 			const int iRow = iMeasureRow + l * iRowsPerLine;
 			const char *pCell = aLines[l].b, *const pLineEnd = aLines[l].e;
-			if( IsPlainLine( pCell, pLineEnd ) )
+			if( aLines[l].bPlain )
 			{
 				// One character a cell, as most lines are: no cell reader needed.
 				const int iCells = std::min( (int) (pLineEnd - pCell), iNumTracks );

@@ -20,37 +20,19 @@ void NoteNodePool::AddChunk()
 	m_iNextChunkBlocks = std::min( m_iNextChunkBlocks * 2, MAX_CHUNK_BLOCKS );
 }
 
-void *NoteNodePool::Allocate( size_t iSize )
+void *NoteNodePool::AllocateOther( size_t iSize )
 {
 	if( m_iBlockSize == 0 )
 	{
 		// Whole multiples of the largest alignment, so every block is aligned.
 		const size_t iAlign = alignof( std::max_align_t );
 		m_iBlockSize = std::max( (iSize + iAlign - 1) / iAlign * iAlign, sizeof( FreeBlock ) );
+		return Allocate( iSize );
 	}
-	if( iSize > m_iBlockSize || iSize + alignof( std::max_align_t ) <= m_iBlockSize )
-		return ::operator new( iSize );
-	if( m_pFree != nullptr )
-	{
-		FreeBlock *p = m_pFree;
-		m_pFree = p->pNext;
-		return p;
-	}
-	if( m_pNext == m_pEnd )
-		AddChunk();
-	void *p = m_pNext;
-	m_pNext += m_iBlockSize;
-	return p;
+	return ::operator new( iSize );
 }
 
-void NoteNodePool::Free( void *p, size_t iSize )
+void NoteNodePool::FreeOther( void *p )
 {
-	if( iSize > m_iBlockSize || iSize + alignof( std::max_align_t ) <= m_iBlockSize )
-	{
-		::operator delete( p );
-		return;
-	}
-	FreeBlock *pBlock = (FreeBlock *) p;
-	pBlock->pNext = m_pFree;
-	m_pFree = pBlock;
+	::operator delete( p );
 }

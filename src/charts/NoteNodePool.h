@@ -18,11 +18,41 @@ public:
 	NoteNodePool &operator=( const NoteNodePool & ) = delete;
 	~NoteNodePool();
 
-	void *Allocate( size_t iSize );
-	void Free( void *p, size_t iSize );
+	// A chart is read a node at a time: the block cases stay inline.
+	void *Allocate( size_t iSize )
+	{
+		if( !IsBlockSize( iSize ) )
+			return AllocateOther( iSize );
+		if( m_pFree != nullptr )
+		{
+			FreeBlock *p = m_pFree;
+			m_pFree = p->pNext;
+			return p;
+		}
+		if( m_pNext == m_pEnd )
+			AddChunk();
+		void *p = m_pNext;
+		m_pNext += m_iBlockSize;
+		return p;
+	}
+	void Free( void *p, size_t iSize )
+	{
+		if( !IsBlockSize( iSize ) )
+		{
+			FreeOther( p );
+			return;
+		}
+		FreeBlock *pBlock = (FreeBlock *) p;
+		pBlock->pNext = m_pFree;
+		m_pFree = pBlock;
+	}
 
 private:
 	struct FreeBlock { FreeBlock *pNext; };
+	// Sizes that round up to the block size (fixed by the first allocation).
+	bool IsBlockSize( size_t iSize ) const { return iSize <= m_iBlockSize && iSize + alignof( std::max_align_t ) > m_iBlockSize; }
+	void *AllocateOther( size_t iSize );
+	static void FreeOther( void *p );
 	void AddChunk();
 
 	size_t m_iBlockSize = 0; // fixed by the first allocation

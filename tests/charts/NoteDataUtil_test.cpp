@@ -50,6 +50,45 @@ TEST( NoteText, RoundTripKeepsEveryNote )
 	EXPECT_EQ( indented, nd );
 }
 
+// Plain lines (one code a track and a line feed) take a quicker road than
+// lines with blanks, extra columns or bracketed cells; every layout of the
+// same notes reads alike, a hold opened on one road ending on the other too.
+TEST( NoteText, EveryLayoutOfTheSameNotesReadsAlike )
+{
+	const CStdString sPlain =
+		"2000\n0m00\n3000\n0001\n,\n"
+		"0400\n0000\n0000\n0000\n0000\n0000\n0000\n0000\n,\n"
+		"0300\n1000\n";
+	NoteData expected;
+	expected.SetNumTracks( 4 );
+	expected.AddHoldNote( 0, 0, 96, TAP_ORIGINAL_HOLD_HEAD );
+	expected.SetTapNote( 1, 48, TAP_ORIGINAL_MINE );
+	expected.SetTapNote( 3, 144, TAP_ORIGINAL_TAP );
+	expected.AddHoldNote( 1, 192, 384, TAP_ORIGINAL_ROLL_HEAD );
+	expected.SetTapNote( 0, 480, TAP_ORIGINAL_TAP );
+
+	auto Replace = []( CStdString s, const CStdString &sFrom, const CStdString &sTo ) { s.Replace( sFrom, sTo ); return s; };
+	const struct { const char *szName; CStdString sText; } aCases[] = {
+		{ "plain", sPlain },
+		{ "CR LF", Replace( sPlain, "\n", "\r\n" ) },
+		{ "blank lines", Replace( sPlain, "\n", "\n\n" ) },
+		{ "blanks around lines", "  " + Replace( sPlain, "\n", " \t\n  " ) },
+		{ "no last line feed", sPlain.substr( 0, sPlain.size() - 1 ) },
+		{ "upper case", Replace( sPlain, "m", "M" ) },
+		{ "extra column", Replace( sPlain, "0001\n", "00010\n" ) },
+		{ "roll ends on a blank-led line", Replace( sPlain, "0300", " 0300" ) },
+		{ "roll starts on a blank-ended line", Replace( sPlain, "0400", "0400 " ) },
+		// A keysound on an empty cell is dropped; the measure takes the long road.
+		{ "bracketed cell", Replace( sPlain, "0001\n", "00[2]01\n" ) },
+	};
+	for( const auto &c : aCases )
+	{
+		NoteData nd;
+		NoteDataUtil::LoadFromNoteText( nd, c.sText, 4 );
+		EXPECT_EQ( nd, expected ) << c.szName;
+	}
+}
+
 TEST( NoteText, MeasuresUseTheFewestLines )
 {
 	NoteData nd;

@@ -42,6 +42,24 @@ TEST( NoteData, StructureAndCells )
 	EXPECT_EQ( copy.GetNumTracks(), 0 );
 }
 
+// Appending is SetTapNote for rows in order; a row not past the last cell
+// still lands (or replaces) like SetTapNote.
+TEST( NoteData, AppendTapNoteActsAsSetTapNote )
+{
+	NoteData nd;
+	nd.SetNumTracks( 1 );
+	nd.AppendTapNote( 0, 10, TAP_ORIGINAL_TAP );
+	nd.AppendTapNote( 0, 20, TAP_ORIGINAL_MINE );
+	nd.AppendTapNote( 0, 5, TAP_ORIGINAL_TAP );   // before the end
+	nd.AppendTapNote( 0, 20, TAP_ORIGINAL_ATTACK ); // an existing row
+	NoteData set;
+	set.SetNumTracks( 1 );
+	set.SetTapNote( 0, 5, TAP_ORIGINAL_TAP );
+	set.SetTapNote( 0, 10, TAP_ORIGINAL_TAP );
+	set.SetTapNote( 0, 20, TAP_ORIGINAL_ATTACK );
+	EXPECT_EQ( nd, set );
+}
+
 TEST( NoteData, HoldsEraseWhatTheyCoverAndMerge )
 {
 	NoteData nd;
