@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "config/MsdFile.h"
 #include "files/RageFile.h"
+#include <cstring>
 
 bool MsdFile::ReadFile( const CStdString &sPath, Escapes escapes )
 {
@@ -38,12 +39,6 @@ static size_t TrailingBackslashes( const CStdString &s )
 	return iLast == CStdString::npos ? s.size() : s.size() - iLast - 1;
 }
 
-// The characters of "/#\\:;" that end a run of plain text.
-static inline bool IsSpecialInRun( char c )
-{
-	return c == '/' || c == '#' || c == '\\' || c == ':' || c == ';';
-}
-
 void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 {
 	m_aValues.clear();
@@ -53,8 +48,7 @@ void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 	bool bInValue = false;
 	CStdString sParam;
 	auto EndParam = [&]() { m_aValues.back().push_back( std::move( sParam ) ); sParam.clear(); };
-	// Only these can end or change a run of plain text inside a value
-	// (IsSpecialInRun below the first character of a run).
+	// Only these can end or change a run of plain text inside a value.
 	static const char szSpecial[] = "/#\\:;";
 
 	const size_t iLen = sData.size();
@@ -80,12 +74,11 @@ void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 		}
 		if( strchr( szSpecial, c ) == nullptr )
 		{
-			// Copy the whole run of plain text at once.
-			// (An open-coded find_first_of: the library's searches the set
-			// once per character, the bulk of reading a chart.)
-			size_t iEnd = i + 1;
-			while( iEnd < iLen && !IsSpecialInRun( sData[iEnd] ) )
-				++iEnd;
+			// Copy the whole run of plain text at once, found by strcspn,
+			// which scans many characters a step (the bulk of reading a
+			// chart). A NUL stops it early; the NUL is then added below as
+			// text, as any other character.
+			const size_t iEnd = i + 1 + strcspn( sData.c_str() + i + 1, szSpecial );
 			sParam.append( sData, i, iEnd - i );
 			i = iEnd - 1;
 			continue;

@@ -64,6 +64,10 @@ TEST_F( MsdFileTest, EscapesCommentsAndRecovery )
 	};
 	for( const Case &c : aCases )
 		EXPECT_EQ( Values( c.szIn, c.escapes ), c.expected ) << c.szIn;
+
+	// A NUL inside a run of text is text: the run goes on after it.
+	EXPECT_EQ( Values( CStdString( "#A:x\0y\0;#B:1;", 13 ) ),
+		(std::vector<MsdFile::Value>{ { "A", CStdString( "x\0y\0", 4 ) }, { "B", "1" } }) );
 }
 
 TEST_F( MsdFileTest, EscapedTextReadsBackInEveryEscapingMode )
