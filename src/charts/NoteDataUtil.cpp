@@ -57,6 +57,18 @@ const TapNote *PlainNote( char cCode )
 	}
 }
 
+// PlainNote of either case of every character.
+struct PlainNotes
+{
+	const TapNote *p[256];
+	PlainNotes()
+	{
+		for( int c = 0; c < 256; ++c )
+			p[c] = PlainNote( CStdString::ToUpperASCII( (char) c ) );
+	}
+};
+const PlainNotes g_PlainNotes;
+
 // A line of known one-character codes only: no blanks, keysounds or attacks.
 bool IsPlainLine( const char *p, const char *e )
 {
@@ -210,11 +222,10 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 		{
 			const int iMeasureRow = m * ROWS_PER_MEASURE;
 			const int iRowsPerLine = iPlainLines == 0 ? 0 : ROWS_PER_MEASURE / iPlainLines;
+			// Plain codes are all known, so the code needs no upper-casing
+			// for a warning; '3' has no case.
 			for( const PlainCell &cell : aPlainCells )
-			{
-				const char cCode = CStdString::ToUpperASCII( cell.cCode );
-				PlaceCell( cell.iTrack, iMeasureRow + cell.iLine * iRowsPerLine, PlainNote( cCode ), cCode );
-			}
+				PlaceCell( cell.iTrack, iMeasureRow + cell.iLine * iRowsPerLine, g_PlainNotes.p[(unsigned char) cell.cCode], cell.cCode );
 			p = pAfter;
 			continue;
 		}
