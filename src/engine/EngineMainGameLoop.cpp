@@ -128,7 +128,12 @@ void FeedScriptedInput()
 	auto range = g_InputScript.equal_range( g_iScriptFrame++ );
 	for( auto it = range.first; it != range.second; ++it )
 		INPUTFILTER->ButtonPressed( DeviceInput( DEVICE_KEYBOARD, it->second.first, it->second.second ? 1.0f : 0.0f, RageTimer() ), it->second.second );
-	// Timed keys go in the first frame whose music seconds reach them.
+	// Timed keys go in the first frame of gameplay whose music seconds reach
+	// them: a menu's music sample moves the music seconds too, and would send
+	// them all before the song starts.
+	const Screen *pTop = SCREENMAN ? SCREENMAN->GetTopScreen() : nullptr;
+	if( pTop == nullptr || pTop->GetScreenType() != SCREEN_TYPE_GAMEPLAY )
+		return;
 	for( ; g_iNextTimedKey < g_TimedInputScript.size() && GAMESTATE &&
 		GAMESTATE->m_fMusicSeconds >= g_TimedInputScript[g_iNextTimedKey].fSeconds; ++g_iNextTimedKey )
 	{
@@ -456,6 +461,7 @@ CStdString SaveScreenshot( const CStdString &sDir, bool bCompressed, bool bMakeS
 			SCREENMAN->PlayInvalidSound();
 		return CStdString();
 	}
+	LOG->Trace( "Saved screenshot %s", sPath.c_str() );
 	if( SCREENMAN )
 		SCREENMAN->PlayScreenshotSound();
 	FILEMAN->FlushDirCache( sDir );

@@ -150,6 +150,16 @@ TEST( EngineGameLoop, AwaitHoldsTheScriptUntilTheFileHoldsTheText )
 	EXPECT_GE( aiUpdatesBefore[1], 15 );
 }
 
+// Keys by music time wait for gameplay: a menu's music sample (here the
+// music seconds set by hand) does not send them.
+TEST( EngineGameLoop, TimedKeysWaitForGameplay )
+{
+	const std::vector<std::string> asEvents = RunLoop( "@1 escape down\n@1.1 escape up\n6 left alt down\n6 F4 down\n", {},
+		[] { GAMESTATE->m_fMusicSeconds = 12.5f; } );
+	EXPECT_TRUE( Only( asEvents, { "MenuBack" } ).empty() );
+	EXPECT_FALSE( Only( asEvents, { "update ScreenRec" } ).empty() );
+}
+
 // While editing a coin is not counted but still reaches the screen; Alt+Enter
 // toggles the window mode once and the screen does not see the Enter.
 TEST( EngineGameLoop, CoinWhileEditingAndWindowModeKey )
