@@ -123,11 +123,13 @@ bool ScriptFrameMayRun()
 
 void FeedScriptedInput()
 {
-	if( !ScriptFrameMayRun() )
-		return;
-	auto range = g_InputScript.equal_range( g_iScriptFrame++ );
-	for( auto it = range.first; it != range.second; ++it )
-		INPUTFILTER->ButtonPressed( DeviceInput( DEVICE_KEYBOARD, it->second.first, it->second.second ? 1.0f : 0.0f, RageTimer() ), it->second.second );
+	// An await holds the frame keys only: the timed ones follow the music.
+	if( ScriptFrameMayRun() )
+	{
+		auto range = g_InputScript.equal_range( g_iScriptFrame++ );
+		for( auto it = range.first; it != range.second; ++it )
+			INPUTFILTER->ButtonPressed( DeviceInput( DEVICE_KEYBOARD, it->second.first, it->second.second ? 1.0f : 0.0f, RageTimer() ), it->second.second );
+	}
 	// Timed keys go in the first frame of gameplay whose music seconds reach
 	// them: a menu's music sample moves the music seconds too, and would send
 	// them all before the song starts.
