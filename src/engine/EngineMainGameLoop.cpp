@@ -59,6 +59,14 @@ struct TimedKey { double fSeconds; DeviceButton b; bool bDown; };
 std::vector<TimedKey> g_TimedInputScript;
 size_t g_iNextTimedKey = 0;
 int g_iFrame = 0;
+// "FRAME await PATH TEXT": the script's frames stop at FRAME until the host
+// file PATH holds TEXT after the end of the last text awaited in it, so that
+// a script can follow another program (another engine's log). The script's
+// frame is the game's frame less the frames spent waiting.
+struct AwaitedText { std::string sPath, sText; };
+std::multimap<int, AwaitedText> g_InputScriptAwaits;
+std::map<std::string, size_t> g_AwaitedUpTo;
+int g_iScriptFrame = 0, g_iWaitingSince = -1;
 // With a constant update delta the actors' clock (timed pulses and glows)
 // follows the frames too, so a scripted run draws the same pictures.
 float g_fFrameClockSeconds = 0;
@@ -69,12 +77,65 @@ bool Held( int iKey )
 	return INPUTFILTER && INPUTFILTER->IsBeingPressed( DeviceInput( DEVICE_KEYBOARD, (DeviceButton) iKey ) );
 }
 
+// Whether the host file holds the text past the last awaited one; the next
+// await on that file then looks after it.
+bool FoundAwaitedText( const AwaitedText &a )
+{
+	std::ifstream f( a.sPath, std::ios::binary );
+	if( !f )
+		return false;
+	size_t &iFrom = g_AwaitedUpTo[a.sPath];
+	f.seekg( (std::streamoff) iFrom );
+	const std::string sNew( ( std::istreambuf_iterator<char>( f ) ), std::istreambuf_iterator<char>() );
+	const size_t iAt = sNew.find( a.sText );
+	if( iAt == std::string::npos )
+		return false;
+	iFrom += iAt + a.sText.size();
+	return true;
+}
+
+// The awaits of the script's frame are met, in order; the frame does not
+// advance until they all are.
+bool ScriptFrameMayRun()
+{
+	auto range = g_InputScriptAwaits.equal_range( g_iScriptFrame );
+	for( auto it = range.first; it != range.second; ++it )
+	{
+		if( it->second.sPath.empty() )
+			continue; // met before
+		if( !FoundAwaitedText( it->second ) )
+		{
+			if( g_iWaitingSince < 0 )
+				g_iWaitingSince = g_iFrame;
+			return false;
+		}
+		it->second.sPath.clear();
+	}
+	if( g_iWaitingSince >= 0 )
+	{
+		// The text itself stays out of the log: an await on this log would
+		// find it there.
+		LOG->Trace( "Input script: frame %d went on after %d frames of waiting", g_iScriptFrame, g_iFrame - g_iWaitingSince );
+		g_iWaitingSince = -1;
+	}
+	return true;
+}
+
 void FeedScriptedInput()
 {
-	auto range = g_InputScript.equal_range( g_iFrame );
-	for( auto it = range.first; it != range.second; ++it )
-		INPUTFILTER->ButtonPressed( DeviceInput( DEVICE_KEYBOARD, it->second.first, it->second.second ? 1.0f : 0.0f, RageTimer() ), it->second.second );
-	// Timed keys go in the first frame whose music seconds reach them.
+	// An await holds the frame keys only: the timed ones follow the music.
+	if( ScriptFrameMayRun() )
+	{
+		auto range = g_InputScript.equal_range( g_iScriptFrame++ );
+		for( auto it = range.first; it != range.second; ++it )
+			INPUTFILTER->ButtonPressed( DeviceInput( DEVICE_KEYBOARD, it->second.first, it->second.second ? 1.0f : 0.0f, RageTimer() ), it->second.second );
+	}
+	// Timed keys go in the first frame of gameplay whose music seconds reach
+	// them: a menu's music sample moves the music seconds too, and would send
+	// them all before the song starts.
+	const Screen *pTop = SCREENMAN ? SCREENMAN->GetTopScreen() : nullptr;
+	if( pTop == nullptr || pTop->GetScreenType() != SCREEN_TYPE_GAMEPLAY )
+		return;
 	for( ; g_iNextTimedKey < g_TimedInputScript.size() && GAMESTATE &&
 		GAMESTATE->m_fMusicSeconds >= g_TimedInputScript[g_iNextTimedKey].fSeconds; ++g_iNextTimedKey )
 	{
@@ -180,6 +241,8 @@ bool LoadInputScript( const CStdString &sPath )
 	g_InputScript.clear();
 	g_TimedInputScript.clear();
 	g_iNextTimedKey = 0;
+	g_InputScriptAwaits.clear();
+	g_AwaitedUpTo.clear();
 	// A host file named on the command line, not a game file.
 	std::ifstream f( sPath.c_str() );
 	if( !f )
@@ -201,6 +264,14 @@ bool LoadInputScript( const CStdString &sPath )
 		split( sLine, " ", asBits, true );
 		if( asBits.size() < 3 )
 			continue;
+		if( asBits[1] == "await" && asBits.size() >= 4 )
+		{
+			// The text is the rest of the line after the path, blanks and all.
+			const size_t iPath = sRaw.find( asBits[2], sRaw.find( "await" ) + 5 );
+			const std::string sText = sRaw.substr( sRaw.find_first_not_of( ' ', iPath + asBits[2].size() ) );
+			g_InputScriptAwaits.insert( std::make_pair( atoi( asBits[0].c_str() ), AwaitedText{ asBits[2], sText } ) );
+			continue;
+		}
 		// Key names may hold blanks ("left shift"): the key is what lies
 		// between the frame and the direction.
 		const CStdString sKey = JoinStrings( " ", std::vector<CStdString>( asBits.begin() + 1, asBits.end() - 1 ) );
@@ -252,7 +323,8 @@ void GameLoop()
 		RageTimer::SetNowFn( FrameClock );
 	}
 	RageTimer timer;
-	g_iFrame = 0;
+	g_iFrame = g_iScriptFrame = 0;
+	g_iWaitingSince = -1;
 	while( !IsQuitRequested() )
 	{
 		{
@@ -391,6 +463,7 @@ CStdString SaveScreenshot( const CStdString &sDir, bool bCompressed, bool bMakeS
 			SCREENMAN->PlayInvalidSound();
 		return CStdString();
 	}
+	LOG->Trace( "Saved screenshot %s", sPath.c_str() );
 	if( SCREENMAN )
 		SCREENMAN->PlayScreenshotSound();
 	FILEMAN->FlushDirCache( sDir );

@@ -495,6 +495,7 @@ bool NetworkSyncManager::HandleFrame( int iLength )
 	{
 		Text t;
 		t.Read( m_Packet );
+		LOG->Trace( "Chat: %s", t.sText.c_str() );
 		m_sChatText += t.sText + " \n ";
 		if( m_sChatText.size() > CHAT_KEEP )
 			m_sChatText = m_sChatText.substr( m_sChatText.size() - CHAT_KEEP );

@@ -156,16 +156,12 @@ bool ScreenNetSelectBase::ChatInput( const DeviceInput &DeviceI, InputEventType 
 
 void ScreenNetSelectBase::HandleScreenMessage( ScreenMessage sm )
 {
+	// The framework's handler goes to "PrevScreen" and "NextScreen" itself: a
+	// second SetNewScreen here loaded the next screen twice.
+	if( sm == SM_ToNextScreen && SOUND )
+		SOUND->StopMusic();
 	ScreenWithMenuElements::HandleScreenMessage( sm );
-	if( sm == SM_ToPrevScreen )
-		SCREENMAN->SetNewScreen( THEME->GetMetric( GetName(), "PrevScreen" ) );
-	else if( sm == SM_ToNextScreen )
-	{
-		if( SOUND )
-			SOUND->StopMusic();
-		SCREENMAN->SetNewScreen( THEME->GetMetric( GetName(), "NextScreen" ) );
-	}
-	else if( sm == SM_AddToChat )
+	if( sm == SM_AddToChat )
 		UpdateChatOutput();
 	else if( sm == SM_UsersUpdate )
 		UpdateUsers();

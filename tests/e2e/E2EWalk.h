@@ -25,8 +25,12 @@
 //   restart [ARGS]  the engine (which has ended) starts again in the same
 //                   home, with ARGS added to the walk's args; frames count
 //                   from 0 again and shots go on numbering
+//   await TEXT      the walk holds here until the engine's log holds TEXT
+//                   after the text of the last await on that log
+//   await peer TEXT the same on the log of the engine walked alongside
 // "#" starts a comment line. Keys take 4 frames, shots 4.
 
+#include "TestSupport.h"
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,6 +68,8 @@ struct Walk
 	std::vector<int> aiExitCodes{ 0 };
 	// The shots taken before each run starts.
 	std::vector<size_t> aiShotsBeforeRun{ 0 };
+	// Host paths of the logs the "await" steps read, set by the runner.
+	std::string sLogPath, sPeerLogPath;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -150,7 +156,7 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			out.aProbes.push_back( probe );
 			continue;
 		}
-		else if( step.sKind != "wait" && step.sKind != "key" )
+		else if( step.sKind != "wait" && step.sKind != "key" && step.sKind != "await" )
 			return "unknown step: " + sLine;
 		out.aSteps.push_back( step );
 	}
@@ -211,6 +217,11 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			continue;
 		if( step.sKind == "wait" )
 			f += atoi( step.sArg.c_str() );
+		else if( step.sKind == "await" )
+		{
+			const bool bPeer = step.sArg.rfind( "peer ", 0 ) == 0;
+			s << f << " await " << ( bPeer ? walk.sPeerLogPath : walk.sLogPath ) << " " << step.sArg.substr( bPeer ? 5 : 0 ) << "\n";
+		}
 		else if( step.sKind == "key" && bSkipMarked && step.bSkippedByProbe )
 			f += 4;
 		else if( step.sKind == "key" )
@@ -240,6 +251,19 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 	for( const std::string &sTimed: walk.asTimedKeys )
 		s << sTimed << "\n";
 	return s.str();
+}
+
+// The engine's command line: on OpenGL in the X server sDisplay, its home
+// sHome, a frame of 1/60 s, keys from sScript; sArgs last, so that a walk
+// may choose another sound driver.
+inline std::string EngineCommand( const std::string &sTrevalion, const std::string &sDisplay, const std::string &sHome,
+	const std::string &sScript, const std::string &sArgs )
+{
+	// A probe's engine may be left on a screen its keys never leave: it is
+	// stopped after its time.
+	return "DISPLAY=" + sDisplay + " TREVALION_HOME=" + ShellQuote( sHome ) + " LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( sTrevalion ) +
+		" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
+		" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( sScript ) + sArgs + " 2>&1";
 }
 
 // The screens the log says were set, in order.

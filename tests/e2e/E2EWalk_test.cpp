@@ -49,14 +49,8 @@ struct EngineRun
 		{
 			home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked, iRun ) );
 			int iExit = -1;
-			// A probe's engine may be left on a screen its keys never leave: it
-			// is stopped after its time.
-			sOutput += RunCommand( "DISPLAY=" + x.Name() + " TREVALION_HOME=" + ShellQuote( home.HostPath() ) +
-				" LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
-				" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
-				" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ) +
-				// Last, so that a walk may choose another sound driver.
-				walk.sArgs + walk.asRunArgs[iRun] + " 2>&1", &iExit );
+			sOutput += RunCommand( E2EWalk::EngineCommand( std::string( TOOLS_DIR ) + "/trevalion", x.Name(), home.HostPath(),
+				home.HostPath( "script.txt" ), walk.sArgs + walk.asRunArgs[iRun] ), &iExit );
 			aiExits.push_back( iExit );
 			// Each run starts a new log.
 			sLog += home.ReadFile( "Logs/log.txt" );

@@ -117,6 +117,49 @@ TEST( EngineGameLoop, EventsWithoutFocusAreDropped )
 	EXPECT_FALSE( Only( asEvents, { "update ScreenRec" } ).empty() );
 }
 
+// An await holds the script's frame (and every key after it) until the file
+// holds the text; a second await of the same text needs a second one. The
+// screen writes the file at 0.1 s (frame 5) and adds to it at 0.3 s.
+TEST( EngineGameLoop, AwaitHoldsTheScriptUntilTheFileHoldsTheText )
+{
+	TestDir other;
+	const std::string sPath = other.HostPath( "log.txt" );
+	const ScreenMessage SM_Write = SM_User + 101;
+	Behaviours()["ScreenRec"].OnMessage = [&]( ScreenRecording &, ScreenMessage sm ) {
+		if( sm == SM_Write )
+			other.WriteFile( "log.txt", other.ReadFile( "log.txt" ) + "... SetNewScreen( X ) ..." );
+	};
+	const std::vector<std::string> asEvents = RunLoop( "1 await " + sPath + " SetNewScreen( X )\n1 escape down\n2 escape up\n"
+		"3 await " + sPath + " SetNewScreen( X )\n3 escape down\n4 escape up\n5 left alt down\n5 F4 down\n",
+		{}, [&] {
+			SCREENMAN->PostMessageToTopScreen( SM_Write, 0.1f );
+			SCREENMAN->PostMessageToTopScreen( SM_Write, 0.3f );
+		} );
+	Behaviours().erase( "ScreenRec" );
+	// The updates before each Back.
+	std::vector<int> aiUpdatesBefore;
+	int iUpdates = 0;
+	for( const std::string &s: Only( asEvents, { "update ScreenRec", "MenuBack" } ) )
+		if( s.rfind( "MenuBack", 0 ) == 0 )
+			aiUpdatesBefore.push_back( iUpdates );
+		else
+			++iUpdates;
+	ASSERT_EQ( aiUpdatesBefore.size(), 2u );
+	EXPECT_GE( aiUpdatesBefore[0], 5 );
+	EXPECT_LT( aiUpdatesBefore[0], 10 );
+	EXPECT_GE( aiUpdatesBefore[1], 15 );
+}
+
+// Keys by music time wait for gameplay: a menu's music sample (here the
+// music seconds set by hand) does not send them.
+TEST( EngineGameLoop, TimedKeysWaitForGameplay )
+{
+	const std::vector<std::string> asEvents = RunLoop( "@1 escape down\n@1.1 escape up\n6 left alt down\n6 F4 down\n", {},
+		[] { GAMESTATE->m_fMusicSeconds = 12.5f; } );
+	EXPECT_TRUE( Only( asEvents, { "MenuBack" } ).empty() );
+	EXPECT_FALSE( Only( asEvents, { "update ScreenRec" } ).empty() );
+}
+
 // While editing a coin is not counted but still reaches the screen; Alt+Enter
 // toggles the window mode once and the screen does not see the Enter.
 TEST( EngineGameLoop, CoinWhileEditingAndWindowModeKey )

@@ -85,9 +85,12 @@ TEST( NetScreens, OfflineTypesNothingAndStartPlaysAtOnce )
 	r.Type( "1" );
 	EXPECT_EQ( "", p->GetTypedText() );
 	// Enter goes on to the framework: here it is the Start of a pad.
+	LogCapture log;
 	r.Key( KB_ENTER, MenuInput( PLAYER_1, MENU_BUTTON_START ) );
 	r.Frames( 120 );
 	EXPECT_EQ( "SNext", r.h.Top() );
+	// Set once: the next screen is not loaded twice.
+	EXPECT_EQ( 1, log.Count( "SetNewScreen( SNext )" ) );
 	ASSERT_NE( nullptr, GAMESTATE->m_pCurSong.Get() );
 	EXPECT_EQ( "Bounce Step", GAMESTATE->m_pCurSong.Get()->GetDisplayMainTitle() );
 	EXPECT_NE( nullptr, GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
@@ -371,4 +374,17 @@ TEST( NetScreens, MusicScreenGoesBackToTheRoomsUnlessTheTitleSaysInARoom )
 	r.Type( "go" );
 	r.Key( KB_ENTER );
 	EXPECT_TRUE( r.Until( [&] { return r.h.Top() == "SRooms"; } ) );
+}
+
+// Back leaves for "PrevScreen", which is loaded once.
+TEST( NetScreens, BackGoesToThePreviousScreenOnce )
+{
+	NetScreensRun r( "" );
+	r.JoinSingle();
+	r.Show( "ScreenNetSelectMusic" );
+	LogCapture log;
+	r.Key( KB_ESC, MenuInput( PLAYER_1, MENU_BUTTON_BACK ) );
+	EXPECT_TRUE( r.Until( [&] { return r.h.Top() == "SPrev"; } ) );
+	r.Frames( 30 );
+	EXPECT_EQ( 1, log.Count( "SetNewScreen( SPrev )" ) );
 }
