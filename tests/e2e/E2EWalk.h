@@ -5,6 +5,8 @@
 //   screen NAME   the engine enters NAME next (its SetNewScreen log line)
 //   wait N        N frames pass
 //   key NAME      a key (a name of the input script) is pressed and released
+//   press NAME    a key goes down and stays (a modifier, a held column)
+//   release NAME  it comes up again
 //   shot NAME     shift+Print; the picture is compared with NAME.png
 //   exit CODE     the engine ends with that code
 //   probe KEY SHOT  a check of the goldens: KEY added before SHOT must make
@@ -25,9 +27,21 @@
 //   restart [ARGS]  the engine (which has ended) starts again in the same
 //                   home, with ARGS added to the walk's args; frames count
 //                   from 0 again and shots go on numbering
-// "#" starts a comment line. Keys take 4 frames, shots 4.
+//   song DIR GROUP  the source tree's song folder DIR is copied into the
+//                   home's "Added/GROUP" and read as an additional song
+//                   folder (one a walk); the bundled DIR must stay as it was
+//   near SHOT N     SHOT's pixels also match the golden's up to N rows
+//                   above or below (a picture scrolling by the music, whose
+//                   start is a little late or early from run to run)
+//   notes LINE      after the run, songtool's listing of that copy as the
+//                   engine saved it is the listing of DIR but for the
+//                   charts given by "notes chart ..." lines, each of which
+//                   holds exactly the "notes" lines after it
+// "#" starts a comment line. Keys take 4 frames, shots 4, presses and
+// releases 2.
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +78,12 @@ struct Walk
 	std::vector<int> aiExitCodes{ 0 };
 	// The shots taken before each run starts.
 	std::vector<size_t> aiShotsBeforeRun{ 0 };
+	// The "song" step's folder (from the source tree) and group.
+	std::string sSongDir, sSongGroup;
+	// The "notes" lines, in order.
+	std::vector<std::string> asNotes;
+	// The "near" shots' rows.
+	std::map<std::string, int> aiNearRows;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -130,6 +150,30 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			out.aFileTexts.emplace_back( step.sArg.substr( 0, iText ), step.sArg.substr( iText + 1 ) );
 			continue;
 		}
+		else if( step.sKind == "song" )
+		{
+			const size_t iGroup = step.sArg.rfind( ' ' );
+			if( iGroup == std::string::npos || !out.sSongDir.empty() )
+				return "song needs a folder and a group, once: " + sLine;
+			out.sSongDir = step.sArg.substr( 0, iGroup );
+			out.sSongGroup = step.sArg.substr( iGroup + 1 );
+			continue;
+		}
+		else if( step.sKind == "near" )
+		{
+			const size_t iRows = step.sArg.rfind( ' ' );
+			if( iRows == std::string::npos )
+				return "near needs a shot and rows: " + sLine;
+			out.aiNearRows[step.sArg.substr( 0, iRows )] = atoi( step.sArg.c_str() + iRows + 1 );
+			continue;
+		}
+		else if( step.sKind == "notes" )
+		{
+			if( out.asNotes.empty() && step.sArg.compare( 0, 6, "chart " ) != 0 )
+				return "the first notes line names a chart: " + sLine;
+			out.asNotes.push_back( step.sArg );
+			continue;
+		}
 		else if( step.sKind == "args" )
 		{
 			out.sArgs += " " + step.sArg;
@@ -150,7 +194,7 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			out.aProbes.push_back( probe );
 			continue;
 		}
-		else if( step.sKind != "wait" && step.sKind != "key" )
+		else if( step.sKind != "wait" && step.sKind != "key" && step.sKind != "press" && step.sKind != "release" )
 			return "unknown step: " + sLine;
 		out.aSteps.push_back( step );
 	}
@@ -191,7 +235,9 @@ inline std::string TimedScriptWithout( const std::string &sScript, int iDrop )
 // before the shot sBeforeShot (the extra key "drop N" leaves the timed
 // script's Nth press out instead); with bSkipMarked the "key!" keys are
 // left out (their frames still pass). iRun picks the run of a walk that
-// restarts the engine.
+// restarts the engine. A probe's run ends after its shot, but for leaving
+// the "key!" keys out of a walk that checks notes: that run goes on, so
+// that the notes it saves can be checked too.
 inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false, size_t iRun = 0 )
 {
 	std::ostringstream s;
@@ -215,6 +261,11 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			f += 4;
 		else if( step.sKind == "key" )
 			key( step.sArg );
+		else if( step.sKind == "press" || step.sKind == "release" )
+		{
+			s << f << " " << step.sArg << ( step.sKind == "press" ? " down\n" : " up\n" );
+			f += 2;
+		}
 		else if( step.sKind == "shot" )
 		{
 			const bool bBefore = !sExtraKey.empty() && !bDrop && step.sArg == sBeforeShot;
@@ -229,7 +280,7 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			f += 4;
 			// A probe's run has what it needs after its shot: Alt+F4 ends
 			// it there, since the rest of the walk may no longer fit.
-			const bool bProbe = !sExtraKey.empty() || bSkipMarked;
+			const bool bProbe = !sExtraKey.empty() || ( bSkipMarked && walk.asNotes.empty() );
 			if( bProbe && step.sArg == sBeforeShot )
 			{
 				s << f + 4 << " left alt down\n" << f + 4 << " F4 down\n";
