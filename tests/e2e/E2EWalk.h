@@ -30,9 +30,6 @@
 //   song DIR GROUP  the source tree's song folder DIR is copied into the
 //                   home's "Added/GROUP" and read as an additional song
 //                   folder (one a walk); the bundled DIR must stay as it was
-//   near SHOT N     SHOT's pixels also match the golden's up to N rows
-//                   above or below (a picture scrolling by the music, whose
-//                   start is a little late or early from run to run)
 //   notes LINE      after the run, songtool's listing of that copy as the
 //                   engine saved it is the listing of DIR but for the
 //                   charts given by "notes chart ..." lines, each of which
@@ -41,7 +38,6 @@
 // releases 2.
 
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,8 +78,6 @@ struct Walk
 	std::string sSongDir, sSongGroup;
 	// The "notes" lines, in order.
 	std::vector<std::string> asNotes;
-	// The "near" shots' rows.
-	std::map<std::string, int> aiNearRows;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -157,14 +151,6 @@ inline std::string Parse( const std::string &sText, Walk &out )
 				return "song needs a folder and a group, once: " + sLine;
 			out.sSongDir = step.sArg.substr( 0, iGroup );
 			out.sSongGroup = step.sArg.substr( iGroup + 1 );
-			continue;
-		}
-		else if( step.sKind == "near" )
-		{
-			const size_t iRows = step.sArg.rfind( ' ' );
-			if( iRows == std::string::npos )
-				return "near needs a shot and rows: " + sLine;
-			out.aiNearRows[step.sArg.substr( 0, iRows )] = atoi( step.sArg.c_str() + iRows + 1 );
 			continue;
 		}
 		else if( step.sKind == "notes" )

@@ -131,11 +131,6 @@ protected:
 			m_Walk.sTimedScript += E2EWalk::ReadHostFile( WalkFolder( GetParam() ) + "/" + sFile );
 	}
 	E2EWalk::Walk m_Walk;
-	int NearRows( const std::string &sShot ) const
-	{
-		const auto it = m_Walk.aiNearRows.find( sShot );
-		return it == m_Walk.aiNearRows.end() ? 0 : it->second;
-	}
 };
 }
 
@@ -170,7 +165,7 @@ TEST_P( E2E, WalkMatchesItsGoldens )
 		if( bUpdate )
 			ASSERT_EQ( ImageCompare::SavePNG( sGolden, shot ), "" );
 		else
-			EXPECT_TRUE( ImageCompare::MatchesPNG( shot, sGolden, GetParam() + "-" + m_Walk.asShots[i], 16, SHOT_SLACK, false, NearRows( m_Walk.asShots[i] ) ) );
+			EXPECT_TRUE( ImageCompare::MatchesPNG( shot, sGolden, GetParam() + "-" + m_Walk.asShots[i], 16, SHOT_SLACK ) );
 	}
 }
 
@@ -194,7 +189,7 @@ TEST_P( E2E, ProbeFailsOnItsShot )
 			ImageCompare::Image shot, golden;
 			ASSERT_EQ( ImageCompare::LoadPNG( run.Shot( i ), shot ), "" ) << run.sOutput;
 			ASSERT_EQ( ImageCompare::LoadPNG( WalkFolder( GetParam() ) + "/" + m_Walk.asShots[i] + ".png", golden ), "" );
-			const ImageCompare::Difference d = ImageCompare::Compare( shot, golden, 16, false, NearRows( m_Walk.asShots[i] ) );
+			const ImageCompare::Difference d = ImageCompare::Compare( shot, golden, 16 );
 			if( i < iProbe )
 				EXPECT_LE( d.iDiffering, SHOT_SLACK ) << m_Walk.asShots[i];
 			else

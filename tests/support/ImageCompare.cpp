@@ -83,7 +83,7 @@ int PixelDelta( const uint8_t *a, const uint8_t *b, bool bCompareAlpha )
 }
 }
 
-Difference Compare( const Image &actual, const Image &expected, int iTolerance, bool bCompareAlpha, int iNearRows )
+Difference Compare( const Image &actual, const Image &expected, int iTolerance, bool bCompareAlpha )
 {
 	Difference d;
 	if( actual.iWidth != expected.iWidth || actual.iHeight != expected.iHeight )
@@ -94,20 +94,7 @@ Difference Compare( const Image &actual, const Image &expected, int iTolerance, 
 	for( int y = 0; y < actual.iHeight; ++y )
 		for( int x = 0; x < actual.iWidth; ++x )
 		{
-			int iDelta = PixelDelta( actual.At( x, y ), expected.At( x, y ), bCompareAlpha );
-			if( iDelta > iTolerance && iNearRows > 0 )
-			{
-				// Both ways: each picture's pixel has its like near it in
-				// the other, so a line gone or added still differs.
-				int iActualNear = iDelta, iExpectedNear = iDelta;
-				for( int dy = -iNearRows; dy <= iNearRows; ++dy )
-					if( y + dy >= 0 && y + dy < actual.iHeight )
-					{
-						iActualNear = std::min( iActualNear, PixelDelta( actual.At( x, y ), expected.At( x, y + dy ), bCompareAlpha ) );
-						iExpectedNear = std::min( iExpectedNear, PixelDelta( expected.At( x, y ), actual.At( x, y + dy ), bCompareAlpha ) );
-					}
-				iDelta = std::max( iActualNear, iExpectedNear );
-			}
+			const int iDelta = PixelDelta( actual.At( x, y ), expected.At( x, y ), bCompareAlpha );
 			d.iMaxDelta = std::max( d.iMaxDelta, iDelta );
 			if( iDelta <= iTolerance )
 				continue;
@@ -151,9 +138,9 @@ std::string FailureFolder()
 }
 
 ::testing::AssertionResult Matches( const Image &actual, const Image &expected, const std::string &sName,
-	int iTolerance, int iMaxDiffering, bool bCompareAlpha, int iNearRows )
+	int iTolerance, int iMaxDiffering, bool bCompareAlpha )
 {
-	const Difference d = Compare( actual, expected, iTolerance, bCompareAlpha, iNearRows );
+	const Difference d = Compare( actual, expected, iTolerance, bCompareAlpha );
 	if( d.bSameSize && d.iDiffering <= iMaxDiffering )
 		return ::testing::AssertionSuccess();
 
@@ -177,7 +164,7 @@ std::string FailureFolder()
 }
 
 ::testing::AssertionResult MatchesPNG( const Image &actual, const std::string &sExpectedHostPath, const std::string &sName,
-	int iTolerance, int iMaxDiffering, bool bCompareAlpha, int iNearRows )
+	int iTolerance, int iMaxDiffering, bool bCompareAlpha )
 {
 	Image expected;
 	const std::string sError = LoadPNG( sExpectedHostPath, expected );
@@ -187,6 +174,6 @@ std::string FailureFolder()
 		return ::testing::AssertionFailure() << "no stored picture: " << sError << "; the actual one is in "
 			<< FailureFolder() << "/" << sName << ".actual.png";
 	}
-	return Matches( actual, expected, sName, iTolerance, iMaxDiffering, bCompareAlpha, iNearRows );
+	return Matches( actual, expected, sName, iTolerance, iMaxDiffering, bCompareAlpha );
 }
 }

@@ -46,9 +46,7 @@ struct Difference
 	int iFirstX = -1, iFirstY = -1;
 };
 // bCompareAlpha false ignores the fourth channel (screenshots carry none).
-// With iNearRows a pixel also matches the expected one up to that many rows
-// above or below it (a scrolling picture one frame's clock apart).
-Difference Compare( const Image &actual, const Image &expected, int iTolerance, bool bCompareAlpha = false, int iNearRows = 0 );
+Difference Compare( const Image &actual, const Image &expected, int iTolerance, bool bCompareAlpha = false );
 
 // Differing pixels red (brighter for a bigger step), the rest the expected
 // picture dimmed to a quarter.
@@ -62,10 +60,10 @@ std::string FailureFolder();
 // failure "<sName>.actual.png", "<sName>.expected.png" and "<sName>.diff.png"
 // are written into FailureFolder(), and the message names them.
 ::testing::AssertionResult Matches( const Image &actual, const Image &expected, const std::string &sName,
-	int iTolerance, int iMaxDiffering = 0, bool bCompareAlpha = false, int iNearRows = 0 );
+	int iTolerance, int iMaxDiffering = 0, bool bCompareAlpha = false );
 // The same against a stored PNG; a missing or unreadable file fails.
 ::testing::AssertionResult MatchesPNG( const Image &actual, const std::string &sExpectedHostPath, const std::string &sName,
-	int iTolerance, int iMaxDiffering = 0, bool bCompareAlpha = false, int iNearRows = 0 );
+	int iTolerance, int iMaxDiffering = 0, bool bCompareAlpha = false );
 }
 
 #endif

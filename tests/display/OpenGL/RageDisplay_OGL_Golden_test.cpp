@@ -242,19 +242,3 @@ TEST( ImageCompareTest, AFailureKeepsTheActualAndADifferencePicture )
 	EXPECT_FALSE( ImageCompare::MatchesPNG( actual, dir.HostPath( "missing.png" ), "missing", 3 ) );
 	unsetenv( "TREVALION_IMAGE_FAILURES" );
 }
-
-// Near rows forgive a picture moved up or down by at most that many rows,
-// and nothing else: a line two rows off, or one gone, still differs.
-TEST( ImageCompareTest, NearRowsForgiveOnlyASmallVerticalShift )
-{
-	Image expected( 8, 8 ), moved( 8, 8 ), gone( 8, 8 );
-	expected.Fill( 0, 4, 8, 5, 0xFFFFFFFF );
-	moved.Fill( 0, 5, 8, 6, 0xFFFFFFFF );
-	EXPECT_EQ( ImageCompare::Compare( moved, expected, 16 ).iDiffering, 16 );
-	EXPECT_EQ( ImageCompare::Compare( moved, expected, 16, false, 1 ).iDiffering, 0 );
-	moved = Image( 8, 8 );
-	moved.Fill( 0, 6, 8, 7, 0xFFFFFFFF );
-	EXPECT_EQ( ImageCompare::Compare( moved, expected, 16, false, 1 ).iDiffering, 16 );
-	EXPECT_EQ( ImageCompare::Compare( gone, expected, 16, false, 1 ).iDiffering, 8 );
-	EXPECT_EQ( ImageCompare::Compare( expected, gone, 16, false, 1 ).iDiffering, 8 );
-}
