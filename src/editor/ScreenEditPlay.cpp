@@ -158,8 +158,11 @@ void ScreenEdit::StartMusic( float fSeconds )
 	p.m_StopMode = StopMode::Continue;
 	m_soundMusic.StopPlaying();
 	m_fClockSeconds = fSeconds;
-	// A song without playable music still runs, on the screen's clock.
-	m_bClockMusic = MusicFollowsFrames() || !m_soundMusic.IsLoaded();
+	// A song without playable music still runs, on the screen's clock; so
+	// does every song with a constant frame time, where the rest of the
+	// engine keeps to the frames too and the music's start, on its own
+	// thread, would move the picture from run to run.
+	m_bClockMusic = MusicFollowsFrames() || PREFSMAN->m_fConstantUpdateDeltaSeconds > 0 || !m_soundMusic.IsLoaded();
 	if( m_soundMusic.IsLoaded() )
 	{
 		m_soundMusic.SetParams( p );

@@ -5,6 +5,8 @@
 //   screen NAME   the engine enters NAME next (its SetNewScreen log line)
 //   wait N        N frames pass
 //   key NAME      a key (a name of the input script) is pressed and released
+//   press NAME    a key goes down and stays (a modifier, a held column)
+//   release NAME  it comes up again
 //   shot NAME     shift+Print; the picture is compared with NAME.png
 //   exit CODE     the engine ends with that code
 //   probe KEY SHOT  a check of the goldens: KEY added before SHOT must make
@@ -28,7 +30,15 @@
 //   await TEXT      the walk holds here until the engine's log holds TEXT
 //                   after the text of the last await on that log
 //   await peer TEXT the same on the log of the engine walked alongside
-// "#" starts a comment line. Keys take 4 frames, shots 4.
+//   song DIR GROUP  the source tree's song folder DIR is copied into the
+//                   home's "Added/GROUP" and read as an additional song
+//                   folder (one a walk); the bundled DIR must stay as it was
+//   notes LINE      after the run, songtool's listing of that copy as the
+//                   engine saved it is the listing of DIR but for the
+//                   charts given by "notes chart ..." lines, each of which
+//                   holds exactly the "notes" lines after it
+// "#" starts a comment line. Keys take 4 frames, shots 4, presses and
+// releases 2.
 
 #include "TestSupport.h"
 #include <fstream>
@@ -70,6 +80,10 @@ struct Walk
 	std::vector<size_t> aiShotsBeforeRun{ 0 };
 	// Host paths of the logs the "await" steps read, set by the runner.
 	std::string sLogPath, sPeerLogPath;
+	// The "song" step's folder (from the source tree) and group.
+	std::string sSongDir, sSongGroup;
+	// The "notes" lines, in order.
+	std::vector<std::string> asNotes;
 };
 
 inline std::string ReadHostFile( const std::string &sPath )
@@ -136,6 +150,22 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			out.aFileTexts.emplace_back( step.sArg.substr( 0, iText ), step.sArg.substr( iText + 1 ) );
 			continue;
 		}
+		else if( step.sKind == "song" )
+		{
+			const size_t iGroup = step.sArg.rfind( ' ' );
+			if( iGroup == std::string::npos || !out.sSongDir.empty() )
+				return "song needs a folder and a group, once: " + sLine;
+			out.sSongDir = step.sArg.substr( 0, iGroup );
+			out.sSongGroup = step.sArg.substr( iGroup + 1 );
+			continue;
+		}
+		else if( step.sKind == "notes" )
+		{
+			if( out.asNotes.empty() && step.sArg.compare( 0, 6, "chart " ) != 0 )
+				return "the first notes line names a chart: " + sLine;
+			out.asNotes.push_back( step.sArg );
+			continue;
+		}
 		else if( step.sKind == "args" )
 		{
 			out.sArgs += " " + step.sArg;
@@ -156,7 +186,8 @@ inline std::string Parse( const std::string &sText, Walk &out )
 			out.aProbes.push_back( probe );
 			continue;
 		}
-		else if( step.sKind != "wait" && step.sKind != "key" && step.sKind != "await" )
+		else if( step.sKind != "wait" && step.sKind != "key" && step.sKind != "await" && step.sKind != "press" &&
+			step.sKind != "release" )
 			return "unknown step: " + sLine;
 		out.aSteps.push_back( step );
 	}
@@ -197,7 +228,9 @@ inline std::string TimedScriptWithout( const std::string &sScript, int iDrop )
 // before the shot sBeforeShot (the extra key "drop N" leaves the timed
 // script's Nth press out instead); with bSkipMarked the "key!" keys are
 // left out (their frames still pass). iRun picks the run of a walk that
-// restarts the engine.
+// restarts the engine. A probe's run ends after its shot, but for leaving
+// the "key!" keys out of a walk that checks notes: that run goes on, so
+// that the notes it saves can be checked too.
 inline std::string InputScript( const Walk &walk, const std::string &sExtraKey = "", const std::string &sBeforeShot = "", bool bSkipMarked = false, size_t iRun = 0 )
 {
 	std::ostringstream s;
@@ -226,6 +259,11 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			f += 4;
 		else if( step.sKind == "key" )
 			key( step.sArg );
+		else if( step.sKind == "press" || step.sKind == "release" )
+		{
+			s << f << " " << step.sArg << ( step.sKind == "press" ? " down\n" : " up\n" );
+			f += 2;
+		}
 		else if( step.sKind == "shot" )
 		{
 			const bool bBefore = !sExtraKey.empty() && !bDrop && step.sArg == sBeforeShot;
@@ -240,7 +278,7 @@ inline std::string InputScript( const Walk &walk, const std::string &sExtraKey =
 			f += 4;
 			// A probe's run has what it needs after its shot: Alt+F4 ends
 			// it there, since the rest of the walk may no longer fit.
-			const bool bProbe = !sExtraKey.empty() || bSkipMarked;
+			const bool bProbe = !sExtraKey.empty() || ( bSkipMarked && walk.asNotes.empty() );
 			if( bProbe && step.sArg == sBeforeShot )
 			{
 				s << f + 4 << " left alt down\n" << f + 4 << " F4 down\n";
@@ -260,9 +298,11 @@ inline std::string EngineCommand( const std::string &sTrevalion, const std::stri
 	const std::string &sScript, const std::string &sArgs )
 {
 	// A probe's engine may be left on a screen its keys never leave: it is
-	// stopped after its time.
+	// stopped after its time. The engine takes an option's first value, so
+	// the silent driver goes in only when the walk names none of its own.
+	const std::string sSoundArg = sArgs.find( "--SoundDrivers=" ) == std::string::npos ? " --SoundDrivers=null" : "";
 	return "DISPLAY=" + sDisplay + " TREVALION_HOME=" + ShellQuote( sHome ) + " LIBGL_ALWAYS_SOFTWARE=1 timeout 300 " + ShellQuote( sTrevalion ) +
-		" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=null --ForceLogFlush=1"
+		" --VideoRenderers=opengl --AllowUnacceleratedRenderer=1" + sSoundArg + " --ForceLogFlush=1"
 		" --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" + ShellQuote( sScript ) + sArgs + " 2>&1";
 }
 

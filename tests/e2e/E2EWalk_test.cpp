@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "ImageCompare.h"
 #include "E2EWalk.h"
+#include "SongListing.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +37,8 @@ struct EngineRun
 	TestDir home;
 	std::vector<int> aiExits;
 	std::string sOutput, sLog;
+	// The bundled song folder before the runs.
+	std::string sSongTree;
 
 	// iShotsNeeded: runs that would start past that many shots are left out.
 	EngineRun( const std::string &sFolder, const E2EWalk::Walk &walk, const std::string &sProbeKey = "", const std::string &sProbeShot = "",
@@ -45,12 +48,20 @@ struct EngineRun
 			return;
 		for( const std::string &sDir: walk.asFileDirs )
 			std::filesystem::copy( sFolder + "/" + sDir, home.HostPath(), std::filesystem::copy_options::recursive );
+		std::string sSongArgs;
+		if( !walk.sSongDir.empty() )
+		{
+			sSongTree = FileTree( SongSource( walk ) );
+			std::filesystem::create_directories( home.HostPath( "Added/" + walk.sSongGroup ) );
+			std::filesystem::copy( SongSource( walk ), SongCopy( walk ), std::filesystem::copy_options::recursive );
+			sSongArgs = " --AdditionalSongFolders=" + ShellQuote( home.HostPath( "Added" ) );
+		}
 		for( size_t iRun = 0; iRun < walk.asRunArgs.size() && walk.aiShotsBeforeRun[iRun] < iShotsNeeded; ++iRun )
 		{
 			home.WriteFile( "script.txt", E2EWalk::InputScript( walk, sProbeKey, sProbeShot, bSkipMarked, iRun ) );
 			int iExit = -1;
 			sOutput += RunCommand( E2EWalk::EngineCommand( std::string( TOOLS_DIR ) + "/trevalion", x.Name(), home.HostPath(),
-				home.HostPath( "script.txt" ), walk.sArgs + walk.asRunArgs[iRun] ), &iExit );
+				home.HostPath( "script.txt" ), sSongArgs + walk.sArgs + walk.asRunArgs[iRun] ), &iExit );
 			aiExits.push_back( iExit );
 			// Each run starts a new log.
 			sLog += home.ReadFile( "Logs/log.txt" );
@@ -61,6 +72,44 @@ struct EngineRun
 		char sz[32];
 		snprintf( sz, sizeof( sz ), "Screenshots/screen%05zu.png", i );
 		return home.HostPath( sz );
+	}
+	static std::string SongSource( const E2EWalk::Walk &walk ) { return std::string( TREVALION_SOURCE_DIR ) + "/" + walk.sSongDir; }
+	static std::string SongName( const E2EWalk::Walk &walk ) { return std::filesystem::path( walk.sSongDir ).filename().string(); }
+	std::string SongCopy( const E2EWalk::Walk &walk ) const { return home.HostPath( "Added/" + walk.sSongGroup + "/" + SongName( walk ) ); }
+
+	// "" when the song copy as the engine saved it lists as the walk's
+	// "notes" say; else the charts that differ.
+	std::string NotesMismatch( const E2EWalk::Walk &walk ) const
+	{
+		// The engine writes to the user data folder mounted over the song
+		// folders: the song it reads next is its saved files over the copy.
+		const std::string sLoaded = home.HostPath( "Loaded/" + SongName( walk ) ), sSaved = home.HostPath( "Songs/" + walk.sSongGroup + "/" + SongName( walk ) );
+		std::filesystem::remove_all( sLoaded );
+		std::filesystem::create_directories( sLoaded );
+		std::filesystem::copy( SongCopy( walk ), sLoaded, std::filesystem::copy_options::recursive );
+		if( std::filesystem::exists( sSaved ) )
+			std::filesystem::copy( sSaved, sLoaded, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing );
+		int iExit = -1;
+		const std::map<std::string, std::string> listed = SongCharts( sLoaded, &iExit );
+		if( iExit != 0 )
+			return "songtool load failed on " + sLoaded;
+		std::map<std::string, std::string> expected = SongCharts( SongSource( walk ) );
+		std::string sChart;
+		for( const std::string &s: walk.asNotes )
+		{
+			if( s.compare( 0, 6, "chart " ) == 0 )
+				expected[sChart = s].clear();
+			else
+				expected[sChart] += s + "\n";
+		}
+		std::string sDiff;
+		for( const auto &chart: expected )
+			if( !listed.count( chart.first ) || listed.at( chart.first ) != chart.second )
+				sDiff += chart.first + ", expected:\n" + chart.second + "listed:\n" + ( listed.count( chart.first ) ? listed.at( chart.first ) : "(none)\n" );
+		for( const auto &chart: listed )
+			if( !expected.count( chart.first ) )
+				sDiff += chart.first + ", not expected:\n" + chart.second;
+		return sDiff;
 	}
 };
 
@@ -90,6 +139,14 @@ TEST_P( E2E, WalkMatchesItsGoldens )
 		EXPECT_NE( sLog.find( sText ), std::string::npos ) << sText;
 	for( const auto &file: m_Walk.aFileTexts )
 		EXPECT_NE( run.home.ReadFile( file.first ).find( file.second ), std::string::npos ) << file.first << ": " << file.second;
+	if( !m_Walk.sSongDir.empty() )
+	{
+		EXPECT_EQ( FileTree( EngineRun::SongSource( m_Walk ) ), run.sSongTree ) << "the bundled song changed";
+	}
+	if( !m_Walk.asNotes.empty() )
+	{
+		EXPECT_EQ( run.NotesMismatch( m_Walk ), "" );
+	}
 
 	const bool bUpdate = getenv( "TREVALION_UPDATE_E2E_GOLDENS" ) != nullptr;
 	for( size_t i = 0; i < m_Walk.asShots.size(); ++i )
@@ -129,6 +186,11 @@ TEST_P( E2E, ProbeFailsOnItsShot )
 				EXPECT_LE( d.iDiffering, SHOT_SLACK ) << m_Walk.asShots[i];
 			else
 				EXPECT_GT( d.iDiffering, SHOT_SLACK ) << m_Walk.asShots[i];
+		}
+		// Such a run went on to save its notes (see E2EWalk::InputScript).
+		if( probe.bSkips && !m_Walk.asNotes.empty() )
+		{
+			EXPECT_NE( run.NotesMismatch( m_Walk ), "" ) << "the notes saved without the \"key!\" keys are the walk's";
 		}
 	}
 }

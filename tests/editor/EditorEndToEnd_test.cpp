@@ -2,6 +2,7 @@
 #include "core/global.h"
 #include "TestSupport.h"
 #include "ImageCompare.h"
+#include "SongListing.h"
 #include "../sound/SoundOutputUtil.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -147,33 +148,12 @@ std::string Script()
 	return s.str();
 }
 
-// songtool's listing without its song-file and cache lines (where it was
-// read from, not what), by chart.
 std::map<std::string, std::string> Charts( const std::string &sDir )
 {
 	int iExit = -1;
-	const std::string sOut = RunTool( "songtool", "load " + ShellQuote( sDir ) + " --notes", &iExit );
-	EXPECT_EQ( iExit, 0 ) << sOut;
-	std::map<std::string, std::string> charts;
-	std::istringstream in( sOut );
-	std::string sChart = "song";
-	for( std::string s; std::getline( in, s ); )
-	{
-		if( s.compare( 0, 6, "chart " ) == 0 )
-			sChart = s;
-		else if( s.compare( 0, 10, "song file:" ) != 0 && s.compare( 0, 11, "cache used:" ) != 0 )
-			charts[sChart] += s + "\n";
-	}
+	const std::map<std::string, std::string> charts = SongCharts( sDir, &iExit );
+	EXPECT_EQ( iExit, 0 ) << sDir;
 	return charts;
-}
-
-std::string Tree( const std::string &sDir )
-{
-	std::string s;
-	for( const auto &e: std::filesystem::recursive_directory_iterator( sDir ) )
-		if( e.is_regular_file() )
-			s += e.path().string() + " " + std::to_string( e.file_size() ) + "\n";
-	return s;
 }
 
 // Sunrise Walk's Easy from the command line, four notes added in its empty
@@ -187,7 +167,7 @@ TEST( EditorEndToEnd, NotesAddedInTheEditorPlayWithTheMusicAndAreSaved )
 	const std::string sCopy = home.HostPath( "extra/E2E/Sunrise Walk" );
 	std::filesystem::create_directories( home.HostPath( "extra/E2E" ) );
 	std::filesystem::copy( g_sBundled, sCopy, std::filesystem::copy_options::recursive );
-	const std::string sBundledTree = Tree( g_sBundled );
+	const std::string sBundledTree = FileTree( g_sBundled );
 	const std::map<std::string, std::string> before = Charts( g_sBundled );
 	home.WriteFile( "script.txt", Script() );
 
@@ -223,7 +203,7 @@ TEST( EditorEndToEnd, NotesAddedInTheEditorPlayWithTheMusicAndAreSaved )
 		EXPECT_LT( found[i].first, 0.97 ) << "heard again at output frame " << found[i].second << " (first at " << found[0].second << ")";
 
 	// The bundled song is untouched whatever the editor did.
-	EXPECT_EQ( Tree( g_sBundled ), sBundledTree );
+	EXPECT_EQ( FileTree( g_sBundled ), sBundledTree );
 
 	if( sLog.find( "Save successful." ) == std::string::npos )
 	{

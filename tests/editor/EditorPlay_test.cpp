@@ -226,6 +226,26 @@ TEST_F( EditorPlayTest, ASongNeedingANewerVersionPlaysWithoutItsBackgroundAndSay
 namespace
 {
 // What the game state's Lua methods reach through the top screen.
+// With a constant frame time (as the harness runs) play follows the frames
+// even where the music plays, so runs faster or slower than real time draw
+// the same pictures: here a beat every 30 frames from the start.
+TEST_F( EditorPlayTest, AConstantFrameTimePlaysByTheFramesNotTheMusic )
+{
+	Start();
+	ScreenEdit::MusicFollowsFrames() = false;
+	h->Edit()->SetMarkers( 0, 192 );
+	LogCapture log;
+	Area( AREA_PLAY );
+	ASSERT_EQ( h->Edit()->GetEditState(), STATE_PLAYING );
+	const float fStart = h->Beat();
+	for( int i = 1; i <= 3; ++i )
+	{
+		h->Frames( 30 );
+		EXPECT_NEAR( h->Beat(), fStart + i, 0.001 ) << i;
+	}
+	EXPECT_FALSE( log.Has( "is not playing" ) ) << log.Text();
+}
+
 TEST_F( EditorPlayTest, ScriptHooksMoveThePlayingMusicAndReloadOrClearThePlayersCharts )
 {
 	Start();
