@@ -85,6 +85,14 @@ int64_t DriveChat( std::vector<std::unique_ptr<Client>> &v, size_t iFirst )
 	return iDelivered;
 }
 
+double Percentile( std::vector<double> v, int iPercent )
+{
+	if( v.empty() )
+		return 0;
+	std::sort( v.begin(), v.end() );
+	return v[std::min( v.size() - 1, v.size() * iPercent / 100 )];
+}
+
 std::string FrameOf( const uint8_t *p, int iLen )
 {
 	std::string s = { char( iLen >> 24 ), char( iLen >> 16 ), char( iLen >> 8 ), char( iLen ) };
@@ -189,14 +197,28 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 	const bool bPaced = state.range( 0 ) != 0;
 	NetworkSyncServer server( "Bench" );
 	server.StartServer( 0 );
+	// When the server read each ping, to split a round trip into the way
+	// there (mostly the wait for the next update) and the way back.
+	std::atomic<int64_t> iPingReadAt{ 0 };
+	server.m_OnReceive = [&]( int, const NetPacket &p, int iLength ) {
+		if( iLength > 0 && p.Data[0] == NSC_Ping )
+			iPingReadAt = std::chrono::steady_clock::now().time_since_epoch().count();
+	};
 	std::atomic<bool> bStop{ false };
+	// Where a paced figure's time goes: how late each update woke against
+	// its slot, and how long each update ran.
+	std::vector<double> vLateMicros, vUpdateMicros;
 	std::thread t( [&] {
 		auto next = std::chrono::steady_clock::now();
 		while( !bStop )
 		{
+			auto tStart = std::chrono::steady_clock::now();
+			if( bPaced )
+				vLateMicros.push_back( std::chrono::duration<double, std::micro>( tStart - next ).count() );
 			server.Update();
 			if( bPaced )
 			{
+				vUpdateMicros.push_back( std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - tStart ).count() );
 				next += std::chrono::microseconds( 16667 );
 				std::this_thread::sleep_until( next );
 			}
@@ -214,7 +236,7 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 	// figure is the server's, not this loop's.
 	std::atomic<bool> bStopChat{ false };
 	std::thread chat( [&] { while( !bStopChat ) DriveChat( clients, 1 ); } );
-	std::vector<double> vMicros;
+	std::vector<double> vMicros, vThereMicros, vBackMicros;
 	NetPacket p;
 	for( auto _: state )
 	{
@@ -229,15 +251,25 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 			while( p.ReceiveFrom( pinger.s ) > 0 )
 				bAnswered |= p.Data[0] == NSS_PingReply;
 		}
-		vMicros.push_back( std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - t0 ).count() );
+		auto t1 = std::chrono::steady_clock::now();
+		vMicros.push_back( std::chrono::duration<double, std::micro>( t1 - t0 ).count() );
+		const std::chrono::steady_clock::time_point tRead{ std::chrono::steady_clock::duration( iPingReadAt.load() ) };
+		vThereMicros.push_back( std::chrono::duration<double, std::micro>( tRead - t0 ).count() );
+		vBackMicros.push_back( std::chrono::duration<double, std::micro>( t1 - tRead ).count() );
 	}
 	bStopChat = true;
 	chat.join();
 	bStop = true;
 	t.join();
-	std::sort( vMicros.begin(), vMicros.end() );
-	state.counters["p50_us"] = vMicros[vMicros.size() / 2];
-	state.counters["p99_us"] = vMicros[std::min( vMicros.size() - 1, vMicros.size() * 99 / 100 )];
+	state.counters["p50_us"] = Percentile( vMicros, 50 );
+	state.counters["p99_us"] = Percentile( vMicros, 99 );
+	state.counters["there_p99_us"] = Percentile( vThereMicros, 99 );
+	state.counters["back_p99_us"] = Percentile( vBackMicros, 99 );
+	if( bPaced )
+	{
+		state.counters["wake_late_p99_us"] = Percentile( vLateMicros, 99 );
+		state.counters["update_p99_us"] = Percentile( vUpdateMicros, 99 );
+	}
 }
 BENCHMARK( BM_PingWhile63Chat )->Arg( 0 )->Iterations( 2000 )->UseRealTime()->Unit( benchmark::kMicrosecond );
 BENCHMARK( BM_PingWhile63Chat )->Arg( 1 )->Iterations( 300 )->UseRealTime()->Unit( benchmark::kMicrosecond );

@@ -12,6 +12,7 @@
 #include "core/RageUtil.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -130,4 +131,25 @@ void BM_SaveAllToDir( benchmark::State &state )
 		benchmark::DoNotOptimize( pro.SaveAllToDir( bSign ? "SaveSigned/" : "Save/", bSign ) );
 }
 BENCHMARK( BM_SaveAllToDir )->Arg( 0 )->Arg( 1 )->Unit( benchmark::kMillisecond );
+
+// The save's parts without its files: the tree built and dropped, and the
+// text written from a tree built once.
+void BM_StatsXmlTree( benchmark::State &state )
+{
+	const Profile &pro = Fixture().m_Profile;
+	for( auto _: state )
+		delete pro.SaveStatsXmlCreateNode();
+}
+BENCHMARK( BM_StatsXmlTree )->Unit( benchmark::kMillisecond );
+
+void BM_StatsXmlText( benchmark::State &state )
+{
+	std::unique_ptr<XmlNode> pRoot( Fixture().m_Profile.SaveStatsXmlCreateNode() );
+	XmlWriteOptions opts;
+	opts.m_bWriteTabs = false;
+	opts.m_sStylesheet = "Stats.xsl";
+	for( auto _: state )
+		benchmark::DoNotOptimize( pRoot->GetXML( opts ) );
+}
+BENCHMARK( BM_StatsXmlText )->Unit( benchmark::kMillisecond );
 }

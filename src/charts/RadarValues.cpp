@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "charts/RadarValues.h"
 #include "core/RageUtil.h"
+#include "core/NumberText.h"
 #include "config/XmlFile.h"
 #include <cstdlib>
 
@@ -63,7 +64,7 @@ XmlNode *RadarValues::CreateNode() const
 {
 	XmlNode *pNode = new XmlNode( "RadarValues" );
 	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
-		pNode->AppendChild( RadarCategoryToString( (RadarCategory) i ), ssprintf( "%.3f", m_fValues[i] ) );
+		pNode->AppendChild( RadarCategoryToString( (RadarCategory) i ), FloatToFixedString( m_fValues[i], 3 ) );
 	return pNode;
 }
 

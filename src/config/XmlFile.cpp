@@ -5,6 +5,7 @@
 #include "files/RageFile.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "core/NumberText.h"
 #include "arch/Dialog/Dialog.h"
 
 // Deeper documents are refused: no engine file nests anywhere near this, and
@@ -139,8 +140,8 @@ bool XmlNode::GetChildValue( const CStdString &sName, DateTime &out ) const
 	return p != nullptr && out.FromString( p->m_sValue );
 }
 
-void XmlNode::SetValue( int iValue ) { m_sValue = ssprintf( "%d", iValue ); }
-void XmlNode::SetValue( float fValue ) { m_sValue = ssprintf( "%f", fValue ); }
+void XmlNode::SetValue( int iValue ) { m_sValue = IntToString( iValue ); }
+void XmlNode::SetValue( float fValue ) { m_sValue = FloatToFixedString( fValue ); }
 
 const CStdString *XmlNode::GetAttr( const CStdString &sName ) const
 {
@@ -185,7 +186,7 @@ void XmlNode::AppendAttr( const CStdString &sName, const CStdString &sValue )
 
 void XmlNode::AppendAttr( const CStdString &sName, int iValue )
 {
-	AppendAttr( sName, ssprintf( "%d", iValue ) );
+	AppendAttr( sName, IntToString( iValue ) );
 }
 
 void XmlNode::SetAttr( const CStdString &sName, const CStdString &sValue )

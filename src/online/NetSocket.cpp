@@ -280,6 +280,10 @@ int NetSocket::SendChunk()
 		return -1;
 	}
 	outgoing.erase( 0, iSent );
+	// A peer that fell behind once must not keep its queue's largest size
+	// for the rest of the connection: sixty-four of them would hold megabytes.
+	if( outgoing.empty() && outgoing.capacity() > OUTGOING_KEPT )
+		std::string().swap( outgoing );
 	return (int) iSent;
 }
 

@@ -21,7 +21,8 @@ public:
 		MAX_FRAME = 1020,              // no honest sender sends more payload
 		MAX_INCOMING = 64 * 1024,      // reading pauses beyond this
 		MAX_OUTGOING = 256 * 1024,     // a peer this far behind is failed
-		CHUNK = 1024
+		CHUNK = 1024,
+		OUTGOING_KEPT = 64 * 1024      // an emptied queue keeps at most this much room
 	};
 
 	NetSocket();

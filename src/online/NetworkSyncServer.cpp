@@ -230,6 +230,11 @@ void NetworkSyncServer::HandleMessage( int iClient, NetPacket &p, int iLength )
 	case NSC_Ping:
 		WriteBare( m_Reply, NSS_PingReply );
 		SendToClient( iClient );
+		// A ping measures the way there and back, not this update's length:
+		// the reply leaves now (after what was queued before it) instead of
+		// with the update's flush.
+		if( c.socket.handle >= 0 && c.socket.state != NetSocket::Failed )
+			c.socket.SendChunk();
 		break;
 	case NSC_Hello:
 	{

@@ -133,6 +133,26 @@ TEST( NetSocket, UnreadPeerIsFailedInsteadOfBlocking )
 	EXPECT_EQ( NetSocket::Failed, p.server.state );
 }
 
+TEST( NetSocket, DrainedBacklogGivesItsRoomBack )
+{
+	Pair p;
+	// 200 KiB queued at once (as a server's update queues them), then sent
+	// while the client reads.
+	p.server.holdSends = true;
+	p.server.QueueBytes( std::string( 200 * 1024, 'q' ) );
+	ASSERT_NE( NetSocket::Failed, p.server.state );
+	ASSERT_GT( p.server.outgoing.capacity(), size_t( NetSocket::OUTGOING_KEPT ) );
+	double fDeadline = NetSocket::Now() + 10;
+	while( !p.server.outgoing.empty() && NetSocket::Now() < fDeadline )
+	{
+		p.client.ClearIncoming();
+		p.client.ReadChunk();
+		p.server.SendChunk();
+	}
+	EXPECT_TRUE( p.server.outgoing.empty() );
+	EXPECT_LE( p.server.outgoing.capacity(), size_t( NetSocket::OUTGOING_KEPT ) );
+}
+
 TEST( NetSocket, IncomingIsBoundedWhileNobodyReadsFrames )
 {
 	Pair p;

@@ -192,11 +192,12 @@ def main():
     time.sleep(1.0)
     grew = rss_end - rss10
     print("rounds %d lines %d rss %d kB -> %d kB fds %d -> %d" % (rounds, total, rss10, rss_end, fds_before, fds(pid)))
-    # The tested server runs under the address sanitizer, whose allocator
-    # maps its per-size pools and shadow pages in steps of hundreds of kB: a
-    # run keeping nothing has been seen 0 and 1.6 MB higher. A leak of the
-    # rounds (81 a minute, 56 clients each) grows far past 4 MB.
-    assert grew < 4096, "resident memory grew by %d kB" % grew
+    # Measured from the 10 s mark, once every pool the room uses is mapped
+    # (the first seconds move the sanitizer's figure by megabytes). A queue
+    # that fell behind gives its room back when it drains, so a slow client
+    # leaves no high-water mark; a leak of the rounds (about 100 a minute, 56
+    # clients each) grows far past 1 MiB.
+    assert grew < 1024, "resident memory grew by %d kB" % grew
     assert fds(pid) == fds_before, "descriptors %d, were %d" % (fds(pid), fds_before)
     print("ok")
 
