@@ -1,4 +1,5 @@
 // Runs alone: the engine plays a whole song in real time in a window of a private X server, heard through ALSA.
+// Slow: 60: the song lasts about a minute, and a loaded machine stretches the engine's start and end.
 #include "core/global.h"
 #include "TestSupport.h"
 #include "ImageCompare.h"
