@@ -1,5 +1,4 @@
 // Slow: 95: dozens of engines, each in a folder of its own, killed while they save
-// Cores: 3: the children cut at their write points run three at a time
 #include "core/global.h"
 #include "EditorHarness.h"
 #include "engine/QuitFlag.h"
@@ -76,7 +75,7 @@ void CopyFolder( const fs::path &from, const fs::path &to )
 
 enum Action { SAVE, AUTOSAVE, AUTOSAVE_TO_NEW_FILE, QUIT, LOOP };
 
-// Children cut at their write points side by side (the file's "Cores").
+// Children cut at their write points side by side.
 const int CHILDREN_AT_ONCE = 3;
 
 int g_iKillAt = 0, g_iPoint = 0, g_fdOut = -1;

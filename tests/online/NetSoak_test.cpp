@@ -1,5 +1,4 @@
 // Slow: 64: a 60-second room of 64 clients against a server in its own process.
-// Cores: 2: the clients (python) and the server each keep a core busy.
 #include "NetTestSupport.h"
 #include <gtest/gtest.h>
 
