@@ -1,4 +1,4 @@
-// Runs alone: it moves the X input focus, which another test setting the focus on the shared server would disturb.
+// Shares: x-focus: it moves the input focus of the suite's X server, which another test setting that focus would disturb.
 // The game window on the X server of scripts/run-tests, driven from a second
 // X connection as a window manager or another program would.
 #include "../display/OpenGL/OpenGLTestSupport.h"

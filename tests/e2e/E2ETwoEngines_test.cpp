@@ -1,6 +1,5 @@
-// Runs alone: two engines run in windows of private X servers and follow each other in real time.
-// Holds: port8765 (the host engine's built-in server opens the default port)
-// Timeout: 400 (a song of 41 s played by two engines, each drawn in software)
+// Shares: port8765: the host engine's built-in server opens the default port
+// Slow: 70: a song of 41 s played by two engines, each drawn in software
 // Two engines linked through the host's built-in LAN server, each walked by
 // its own input script (tests/data/e2e/online/host.txt and guest.txt, in
 // the walk format of E2EWalk.h) with its own X server and home; each waits

@@ -1,4 +1,4 @@
-// Runs alone: the engine runs in a window of a private X server and is waited for.
+// Slow: 100: each walk starts the engine several times in a window of an X server and a home of its own.
 // The end-to-end walks: the real engine on OpenGL under a private X server,
 // driven by scripted keys through the default theme. Each folder under
 // tests/data/e2e holds one walk ("walk.txt") and its golden screenshots;

@@ -1,3 +1,4 @@
+// Slow: 65: the engine edits and plays a whole song
 // The engine edits and plays a song in a window of a private X server, heard through ALSA, on the frame clock.
 #include "core/global.h"
 #include "TestSupport.h"

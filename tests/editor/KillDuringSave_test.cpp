@@ -1,10 +1,11 @@
-// Runs alone: dozens of engines started one after another and killed at moments of real time
+// Slow: 95: dozens of engines, each in a folder of its own, killed while they save
 #include "core/global.h"
 #include "EditorHarness.h"
 #include "engine/QuitFlag.h"
 #include "files/RageFileHelpers.h"
 #include "songs/Song.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +74,9 @@ void CopyFolder( const fs::path &from, const fs::path &to )
 }
 
 enum Action { SAVE, AUTOSAVE, AUTOSAVE_TO_NEW_FILE, QUIT, LOOP };
+
+// Children cut at their write points side by side.
+const int CHILDREN_AT_ONCE = 3;
 
 int g_iKillAt = 0, g_iPoint = 0, g_fdOut = -1;
 
@@ -185,9 +189,14 @@ struct ChildRun
 	std::string sOut;
 };
 
-// Forks the child; with iKillAfterReadyMS >= 0 the parent kills it that long
-// after it says "ready".
-ChildRun RunChild( Action action, const std::string &sFolder, const std::string &sTemp, int iKillAt, int iKillAfterReadyMS = -1 )
+// A child forked and not yet waited for.
+struct StartedChild
+{
+	pid_t pid = -1;
+	int fd = -1;
+};
+
+StartedChild StartChild( Action action, const std::string &sFolder, const std::string &sTemp, int iKillAt )
 {
 	int aPipe[2];
 	EXPECT_EQ( pipe( aPipe ), 0 );
@@ -199,25 +208,37 @@ ChildRun RunChild( Action action, const std::string &sFolder, const std::string 
 		Child( action, sFolder, sTemp, iKillAt, aPipe[1] );
 	}
 	close( aPipe[1] );
+	return { pid, aPipe[0] };
+}
+
+// Reads what the child says until it ends; with iKillAfterReadyMS >= 0 the
+// parent kills it that long after it says "ready".
+ChildRun FinishChild( StartedChild c, int iKillAfterReadyMS = -1 )
+{
 	ChildRun r;
 	char buf[4096];
 	ssize_t n;
-	while( ( n = read( aPipe[0], buf, sizeof( buf ) ) ) > 0 )
+	while( ( n = read( c.fd, buf, sizeof( buf ) ) ) > 0 )
 	{
 		r.sOut.append( buf, n );
 		if( iKillAfterReadyMS >= 0 && r.sOut.find( "ready\n" ) != std::string::npos )
 		{
 			usleep( iKillAfterReadyMS * 1000 );
-			kill( pid, SIGKILL );
+			kill( c.pid, SIGKILL );
 			iKillAfterReadyMS = -1;
 		}
 	}
-	close( aPipe[0] );
+	close( c.fd );
 	int iStatus = 0;
-	waitpid( pid, &iStatus, 0 );
+	waitpid( c.pid, &iStatus, 0 );
 	r.bKilled = WIFSIGNALED( iStatus ) && WTERMSIG( iStatus ) == SIGKILL;
 	r.iExit = WIFEXITED( iStatus ) ? WEXITSTATUS( iStatus ) : -1;
 	return r;
+}
+
+ChildRun RunChild( Action action, const std::string &sFolder, const std::string &sTemp, int iKillAt, int iKillAfterReadyMS = -1 )
+{
+	return FinishChild( StartChild( action, sFolder, sTemp, iKillAt ), iKillAfterReadyMS );
 }
 
 // (a) A kill at each write point of one kind of save, on a fresh copy each time.
@@ -237,27 +258,47 @@ void KillAtEveryPoint( Action action )
 	const int iPoints = atoi( whole.sOut.c_str() + whole.sOut.find( "points " ) + 7 );
 	ASSERT_GE( iPoints, 6 ) << whole.sOut;
 
-	for( int k = 1; k <= iPoints; ++k )
+	// The points are cut a few at a time, each in a copy of its own: the
+	// children are separate processes, so they may run side by side.
+	for( int iFirst = 1; iFirst <= iPoints; iFirst += CHILDREN_AT_ONCE )
 	{
-		CopyFolder( base, work );
-		const ChildRun cut = RunChild( action, work.string(), temp.m_sPath, k );
-		ASSERT_TRUE( cut.bKilled ) << k << ": " << cut.sOut;
-		const auto now = Snapshot( work );
-		std::set<std::string> names;
-		for( const auto *m: { &before, &after, &now } )
-			for( const auto &it: *m )
-				names.insert( it.first );
-		for( const std::string &sName: names )
+		const int iLast = std::min( iPoints, iFirst + CHILDREN_AT_ONCE - 1 );
+		auto Work = [&]( int k ) { return fs::path( temp.m_sPath ) / ( "work" + std::to_string( k ) ); };
+		std::map<int, StartedChild> started;
+		for( int k = iFirst; k <= iLast; ++k )
 		{
-			auto Get = [&]( const std::map<std::string, std::string> &m ) { return m.count( sName ) ? m.at( sName ) : "<absent>"; };
-			const std::string sNow = Get( now );
-			EXPECT_TRUE( sNow == Get( before ) || sNow == Get( after ) ) << cut.sOut << sName << " is neither version";
+			CopyFolder( base, Work( k ) );
+			started[k] = StartChild( action, Work( k ).string(), temp.m_sPath, k );
+		}
+		std::map<int, ChildRun> cuts;
+		for( int k = iFirst; k <= iLast; ++k )
+			cuts[k] = FinishChild( started[k] );
+		for( int k = iFirst; k <= iLast; ++k )
+		{
+			const ChildRun &cut = cuts[k];
+			ASSERT_TRUE( cut.bKilled ) << k << ": " << cut.sOut;
+			const auto now = Snapshot( Work( k ) );
+			std::set<std::string> names;
+			for( const auto *m: { &before, &after, &now } )
+				for( const auto &it: *m )
+					names.insert( it.first );
+			for( const std::string &sName: names )
+			{
+				auto Get = [&]( const std::map<std::string, std::string> &m ) { return m.count( sName ) ? m.at( sName ) : "<absent>"; };
+				const std::string sNow = Get( now );
+				EXPECT_TRUE( sNow == Get( before ) || sNow == Get( after ) ) << cut.sOut << sName << " is neither version";
+			}
 		}
 		// The folder loads with whatever is left, and the next save of the
 		// same kind replaces a stale ".new".
-		const ChildRun next = RunChild( action, work.string(), temp.m_sPath, 0 );
-		EXPECT_EQ( next.iExit, 0 ) << cut.sOut << next.sOut;
-		EXPECT_FALSE( HasNewFiles( work ) ) << cut.sOut;
+		for( int k = iFirst; k <= iLast; ++k )
+			started[k] = StartChild( action, Work( k ).string(), temp.m_sPath, 0 );
+		for( int k = iFirst; k <= iLast; ++k )
+		{
+			const ChildRun next = FinishChild( started[k] );
+			EXPECT_EQ( next.iExit, 0 ) << cuts[k].sOut << next.sOut;
+			EXPECT_FALSE( HasNewFiles( Work( k ) ) ) << cuts[k].sOut;
+		}
 	}
 }
 

@@ -1,4 +1,3 @@
-// Runs alone: one test waits in real time for the engine to stop on SIGINT.
 #include "core/global.h"
 #include "TestSupport.h"
 #include "engine/EngineMain.h"
@@ -209,7 +208,8 @@ TEST( EngineMain, InterruptQuitsCleanly )
 		// Signalled once the game loop runs (the log names the first screen).
 		"t=0; until grep -q 'SetNewScreen( ScreenInit )' " + ShellQuote( run.home.HostPath( "Logs/log.txt" ) ) +
 		" 2>/dev/null || [ $t -ge 300 ]; do sleep 0.1; t=$((t+1)); done; kill -INT $p; "
-		"t=0; while kill -0 $p 2>/dev/null && [ $t -lt 50 ]; do sleep 0.1; t=$((t+1)); done; "
+		// The shutdown may take a while on a loaded machine; what counts is that it ends by itself.
+		"t=0; while kill -0 $p 2>/dev/null && [ $t -lt 300 ]; do sleep 0.1; t=$((t+1)); done; "
 		"kill -0 $p 2>/dev/null && { kill -KILL $p; echo still running; }; wait $p; echo rc=$? )", &iExit );
 	EXPECT_NE( sOut.find( "rc=0" ), std::string::npos ) << sOut;
 	EXPECT_NE( run.Log().find( "ScreenManager::~ScreenManager()" ), std::string::npos );

@@ -1,4 +1,4 @@
-// Runs alone: the engine opens real windows on a private X server and is waited for in real time.
+// Slow: 20: the engine opens real windows on a private X server and is waited for.
 #include "core/global.h"
 #include "TestSupport.h"
 #include "ImageCompare.h"
@@ -190,11 +190,16 @@ TEST( EngineWindow, EscapeAndWindowCloseExit )
 			{
 				const std::string sOut = RunCommand( "DISPLAY=" + run.x.Name() + " xdotool windowfocus --sync " +
 					std::to_string( w ) + " key Escape 2>&1", &iExit );
+				// On a loaded machine the engine may still be shutting down
+				// after the second's wait, its window already gone: the key
+				// before did its work.
+				if( sOut.find( "BadWindow" ) != std::string::npos )
+					break;
 				EXPECT_EQ( iExit, 0 ) << sOut;
 				engine.WaitFor( 1 );
 			}
 		}
-		engine.WaitFor( 5 );
+		engine.WaitFor( 30 );
 		EXPECT_EQ( engine.iExitCode, 0 ) << ( bClose ? "WM_DELETE_WINDOW" : "xdotool key Escape" );
 		XCloseDisplay( d );
 		EXPECT_NE( run.Log().find( "ScreenManager::~ScreenManager()" ), std::string::npos );

@@ -1,4 +1,5 @@
 // Runs alone: the engine plays a whole song in real time in a window of a private X server, heard through ALSA.
+// Slow: 60: the song lasts about a minute, and a loaded machine stretches the engine's start and end.
 #include "core/global.h"
 #include "TestSupport.h"
 #include "ImageCompare.h"
@@ -92,7 +93,9 @@ TEST( GameplayEndToEnd, TheDemoSongPlaysInTimeWithItsMusicAndGivesTheToolsStatis
 	ASSERT_TRUE( x.IsRunning() );
 	TestDir home;
 	ScopedAlsaFileOutput out( home );
-	home.WriteFile( "script.txt", "@15.26 left shift down\n@15.26 prtsc down\n@15.3 prtsc up\n@15.3 left shift up\n" );
+	// Released well after the press: a slow frame taking in press and release
+	// at once would see Shift let go by the time Print is handled.
+	home.WriteFile( "script.txt", "@15.26 left shift down\n@15.26 prtsc down\n@15.5 prtsc up\n@15.5 left shift up\n" );
 	const std::string sArgs = " --VideoRenderers=opengl --AllowUnacceleratedRenderer=1 --SoundDrivers=WaveOut --ForceLogFlush=1"
 		" --player=1 --mode=\"style,single;playmode,regular;song,Trevalion Demos/Shifting Gears;steps,Medium\""
 		" --metric=Common::InitialScreen=ScreenGameplay --AutoPlay=1 --metric=ScreenGameplay::NextScreen=ScreenExit"

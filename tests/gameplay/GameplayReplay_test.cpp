@@ -1,3 +1,4 @@
+// Slow: 45: whole songs replayed, some at several frame rates
 #include "core/global.h"
 #include "../support/GameplayScreen.h"
 #include "core/RandomGenerator.h"

@@ -1,3 +1,4 @@
+// Slow: 45: whole songs replayed and drawn every frame
 // The replay with the player drawn every frame by the OpenGL renderer:
 // drawing reads the judging state and must never change it.
 #include "core/global.h"

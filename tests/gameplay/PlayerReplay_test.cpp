@@ -1,3 +1,4 @@
+// Slow: 50: whole songs replayed at several frame rates
 #include "core/global.h"
 #include "../support/PlayerReplay.h"
 #include "archutils/Alsa/AlsaPcm.h"

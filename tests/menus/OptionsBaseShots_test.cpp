@@ -1,4 +1,3 @@
-// Runs alone: the engine draws by OpenGL (llvmpipe) in a window of the test's X server.
 // The option-row screen base end to end on the default theme's look: the
 // fixture screen with 30 rows and two players, and a mini menu over the
 // title menu, each compared with tests/data/e2e/options-base/*.png within 16

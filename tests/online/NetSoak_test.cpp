@@ -1,4 +1,4 @@
-// Runs alone: a 60-second room of 64 clients against a server in its own process.
+// Slow: 64: a 60-second room of 64 clients against a server in its own process.
 #include "NetTestSupport.h"
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Runs alone: kills a real 200 MB install at moments measured in real time.
+// Slow: 30: kills a real 200 MB install at moments measured on the same machine.
 #include "core/global.h"
 #include "online/UserPackManager.h"
 #include "files/RageFileHelpers.h"

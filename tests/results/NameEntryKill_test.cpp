@@ -1,3 +1,4 @@
+// Slow: 75: a save killed before each of its file steps, every kill in an engine of its own
 #include "core/global.h"
 #include "NameEntryTestSupport.h"
 #include "config/PrefsManager.h"
