@@ -1,16 +1,18 @@
 // The music selection over a library of 10 000 songs (100 groups of 100,
 // each with its own banner file), started on the null renderer: the wheel
-// moved one row a frame for 600 frames, then left to settle. Reports the
-// time of one frame while moving (the input that moves the wheel, the
-// screen's selection change and its pending-load step, and the rest of the
-// frame's update) and the textures loaded while moving and after settling.
-// Goals: under 1 ms a frame; no texture load until the wheel settles.
+// moved one row a frame for 600 frames (then on to the next song row), then
+// left to settle. Reports the time of one frame while moving (the input that
+// moves the wheel, the screen's selection change and its pending-load step,
+// and the rest of the frame's update), the textures read from files while
+// moving and after settling, and whether the settled song's full banner
+// shows. Goals: under 1 ms a frame; no texture load until the wheel settles,
+// then the full banner.
 // BENCH_SELECT_MUSIC_GROUPS sets the group count (100 songs each).
 #include "core/global.h"
 #include "charts/GameInput.h"
 #include "charts/GameManager.h"
-#include "actors/Sprite.h"
 #include "core/RageUtil.h"
+#include "display/RageTexture.h"
 #include "display/RageTextureManager.h"
 #include "engine/EngineMain.h"
 #include "engine/QuitFlag.h"
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -72,20 +75,22 @@ void Press( MenuButton mb, InputEventType type = IET_FIRST_PRESS )
 	SCREENMAN->Input( DeviceInput(), type, gi, mi, StyleInput() );
 }
 
-// Banner files of the library now held as textures (full images, as the
-// banner or the frame step loads them; the low-resolution copies of the
-// banner cache come from memory and are not counted here).
-int BannersLoaded( const std::vector<Song *> &vSongs )
+double ThreadCpuMicroseconds()
 {
-	int n = 0;
-	for( const Song *p: vSongs )
-	{
-		if( p->GetBannerPath().empty() )
-			continue;
-		const RageTextureID id( p->GetBannerPath() );
-		n += TEXTUREMAN->IsTextureRegistered( id ) || TEXTUREMAN->IsTextureRegistered( Sprite::SongBannerTexture( id ) );
-	}
-	return n;
+	timespec ts;
+	clock_gettime( CLOCK_THREAD_CPUTIME_ID, &ts );
+	return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+// Whether the banner shows the full image of the selected song (not its
+// low-resolution copy from the banner cache, nor an older banner).
+bool ShowsFullBanner( const ScreenSelectMusic &screen )
+{
+	const Song *pSong = GAMESTATE->m_pCurSong.Get();
+	if( pSong == nullptr || pSong->GetBannerPath().empty() )
+		return false;
+	const RageTexture *pTexture = screen.GetBanner().GetLatestBanner().GetTexture();
+	return pTexture != nullptr && pTexture->GetID().filename == pSong->GetBannerPath();
 }
 
 void BM_WheelOneRowAFrame( benchmark::State &state )
@@ -122,44 +127,66 @@ void BM_WheelOneRowAFrame( benchmark::State &state )
 
 	const std::vector<Song *> vSongs = SONGMAN->GetAllSongs();
 	const int iFrames = 600;
-	std::vector<double> vUs;
+	std::vector<double> vUs, vCpuUs;
 	std::set<const Song *> setPassed;
-	int iTexturesMoving = 0, iBannersMoving = 0, iTexturesSettled = 0, iBannersSettled = 0;
+	// Textures read from files (every load counts, even of one released
+	// again in the same phase), and whether the settled song's full banner
+	// went up.
+	int iTexturesMoving = 0, iTexturesSettled = 0;
+	bool bFullBannerMoving = false, bFullBannerSettled = false;
 	for( auto _: state )
 	{
 		vUs.clear();
-		const int iTexturesBefore = TEXTUREMAN->GetNumTextures(), iBannersBefore = BannersLoaded( vSongs );
+		vCpuUs.clear();
+		const int iTexturesBefore = TEXTUREMAN->GetNumTexturesLoaded();
 		for( int f = 0; f < iFrames; ++f )
 		{
 			const auto start = std::chrono::steady_clock::now();
+			const double fCpuStart = ThreadCpuMicroseconds();
 			Press( MENU_BUTTON_RIGHT );
 			Press( MENU_BUTTON_RIGHT, IET_RELEASE );
 			SCREENMAN->Update( 1 / 60.0f );
 			vUs.push_back( std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - start ).count() );
+			vCpuUs.push_back( ThreadCpuMicroseconds() - fCpuStart );
 			setPassed.insert( GAMESTATE->m_pCurSong.Get() );
 		}
-		iTexturesMoving = TEXTUREMAN->GetNumTextures() - iTexturesBefore;
-		iBannersMoving = BannersLoaded( vSongs ) - iBannersBefore;
+		// On to the next song row at the same pace (untimed), so that the
+		// wheel always settles on a song with a banner of its own.
+		for( int f = 0; f < 1000 && pScreen->GetWheel().GetSelectedType() != TYPE_SONG; ++f )
+		{
+			Press( MENU_BUTTON_RIGHT );
+			Press( MENU_BUTTON_RIGHT, IET_RELEASE );
+			SCREENMAN->Update( 1 / 60.0f );
+		}
+		iTexturesMoving = TEXTUREMAN->GetNumTexturesLoaded() - iTexturesBefore;
+		bFullBannerMoving = ShowsFullBanner( *pScreen );
 		state.PauseTiming();
 		for( int f = 0; f < 300; ++f )
 			SCREENMAN->Update( 1 / 60.0f );
-		iTexturesSettled = TEXTUREMAN->GetNumTextures() - iTexturesBefore - iTexturesMoving;
-		iBannersSettled = BannersLoaded( vSongs ) - iBannersBefore - iBannersMoving;
+		iTexturesSettled = TEXTUREMAN->GetNumTexturesLoaded() - iTexturesBefore - iTexturesMoving;
+		bFullBannerSettled = ShowsFullBanner( *pScreen );
 		state.ResumeTiming();
 	}
+	const auto Mean = []( const std::vector<double> &v ) {
+		double fSum = 0;
+		for( double f: v )
+			fSum += f;
+		return fSum / v.size();
+	};
 	std::sort( vUs.begin(), vUs.end() );
-	double fSum = 0;
-	for( double f: vUs )
-		fSum += f;
+	std::sort( vCpuUs.begin(), vCpuUs.end() );
 	state.counters["songs"] = (double) vSongs.size();
 	state.counters["rows_passed"] = (double) setPassed.size();
-	state.counters["frame_us_mean"] = fSum / vUs.size();
+	state.counters["frame_us_mean"] = Mean( vUs );
 	state.counters["frame_us_p99"] = vUs[vUs.size() * 99 / 100];
 	state.counters["frame_us_max"] = vUs.back();
+	// The same frames in this thread's CPU time, steadier on a busy machine.
+	state.counters["frame_cpu_us_mean"] = Mean( vCpuUs );
+	state.counters["frame_cpu_us_p99"] = vCpuUs[vCpuUs.size() * 99 / 100];
 	state.counters["textures_loaded_moving"] = iTexturesMoving;
-	state.counters["banners_loaded_moving"] = iBannersMoving;
+	state.counters["full_banner_moving"] = bFullBannerMoving;
 	state.counters["textures_loaded_settled"] = iTexturesSettled;
-	state.counters["banners_loaded_settled"] = iBannersSettled;
+	state.counters["full_banner_settled"] = bFullBannerSettled;
 	// After settling: nothing left pending, the wheel at rest.
 	state.counters["pending_banner_after"] = ScreenSelectMusic::Pending().bBanner;
 	state.counters["wheel_settled_after"] = pScreen->GetWheel().IsSettled();

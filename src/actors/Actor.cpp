@@ -123,8 +123,9 @@ Actor::Actor( const Actor &cpy ):
 	COPY( m_bVisible ); COPY( m_fHibernateSecondsLeft ); COPY( m_fShadowLength ); COPY( m_bIsAnimating );
 	COPY( m_iDrawOrder ); COPY( m_bTextureWrapping ); COPY( m_BlendMode ); COPY( m_bClearZBuffer );
 	COPY( m_ZTestMode ); COPY( m_bZWrite ); COPY( m_fZBias ); COPY( m_CullMode );
-	COPY( m_mapNameToCommands );
 #undef COPY
+	if( cpy.m_pRare && !cpy.m_pRare->mapNameToCommands.empty() )
+		GetRare().mapNameToCommands = cpy.m_pRare->mapNameToCommands;
 	if( cpy.m_pStart )
 		m_pStart.reset( new TweenState( *cpy.m_pStart ) );
 	// The type name, folder and effect command stay empty, and no message
@@ -176,7 +177,8 @@ void Actor::InitState()
 	m_pTempState = nullptr;
 
 	m_Effect = no_effect;
-	m_sEffectCommand = "";
+	if( m_pRare )
+		m_pRare->sEffectCommand = "";
 	m_fSecsIntoEffect = 0;
 	m_fEffectDelta = 0;
 	m_fEffectPeriod = 1;
@@ -199,16 +201,36 @@ void Actor::InitState()
 	m_bZWrite = false;
 	m_fZBias = 0;
 	m_CullMode = CULL_NONE;
-	m_sTypeName = "";
-	m_sXMLDir = "";
+	if( m_pRare )
+	{
+		m_pRare->sTypeName = "";
+		m_pRare->sXMLDir = "";
+	}
 	UnsubscribeAll();
+}
+
+Actor::Rare &Actor::GetRare()
+{
+	if( !m_pRare )
+		m_pRare.reset( new Rare );
+	return *m_pRare;
+}
+
+const CStdString &Actor::GetTypeName() const
+{
+	static const CStdString s_sEmpty;
+	return m_pRare ? m_pRare->sTypeName : s_sEmpty;
+}
+
+const CStdString &Actor::GetXMLDir() const
+{
+	static const CStdString s_sEmpty;
+	return m_pRare ? m_pRare->sXMLDir : s_sEmpty;
 }
 
 void Actor::WarnOnce( const CStdString &sText, const CStdString &sDialogID )
 {
-	if( !m_pWarned )
-		m_pWarned.reset( new std::set<CStdString> );
-	if( !m_pWarned->insert( sText ).second )
+	if( !GetRare().setWarned.insert( sText ).second )
 		return;
 	if( LOG )
 		LOG->Warn( "%s", sText.c_str() );
@@ -437,7 +459,7 @@ void Actor::BeginTweening( float fSeconds, TweenType tt, const CStdString &sExpr
 	if( m_Tweens.size() > 50 )
 	{
 		const CStdString sError = ssprintf( "Tween overflow (size: %u, %s in %s's xml)",
-			(unsigned) m_Tweens.size(), m_sTypeName.c_str(), m_sXMLDir.c_str() );
+			(unsigned) m_Tweens.size(), GetTypeName().c_str(), GetXMLDir().c_str() );
 		if( LOG )
 			LOG->Warn( "%s", sError.c_str() );
 		ThemeManager::SystemMessageNoAnimate( sError );
@@ -656,8 +678,9 @@ void Actor::SetZTestMode( const CStdString &s )
 void Actor::LoadFromNode( const CStdString &sDir, const XmlNode *pNode )
 {
 	pNode->GetAttrValue( "Name", m_sName );
-	if( !pNode->GetAttrValue( "Type", m_sTypeName ) )
-		m_sTypeName = pNode->m_sName;
+	CStdString &sTypeName = GetRare().sTypeName;
+	if( !pNode->GetAttrValue( "Type", sTypeName ) )
+		sTypeName = pNode->m_sName;
 
 	CStdString sVar;
 	if( pNode->GetAttrValue( "Var", sVar ) )
@@ -671,10 +694,10 @@ void Actor::LoadFromNode( const CStdString &sDir, const XmlNode *pNode )
 			LUA->Release( L );
 		}
 		else if( LOG )
-			LOG->Warn( "%s: Var \"%s\" is not a Lua name; ignored", m_sTypeName.c_str(), sVar.c_str() );
+			LOG->Warn( "%s: Var \"%s\" is not a Lua name; ignored", GetTypeName().c_str(), sVar.c_str() );
 	}
 
-	m_sXMLDir = sDir;
+	GetRare().sXMLDir = sDir;
 
 	float f;
 	if( pNode->GetAttrValue( "BaseRotationXDegrees", f ) ) m_baseRotation.x = f;

@@ -106,6 +106,34 @@ public:
 		CStdString sExpression; // TWEEN_EXPRESSION only
 	};
 
+private:
+	struct TweenStateAndInfo
+	{
+		TweenState state;
+		TweenInfo info;
+	};
+	// What every update reads sits in the object's first cache line (after
+	// the virtual table pointer), what a draw reads next: a large tree is
+	// walked every frame, and each actor should cost it as few cache lines
+	// as it can. What few actors use lives behind m_pRare.
+	// Front first. A vector: an empty one costs no allocation, and the queue
+	// never holds more than 51 entries.
+	std::vector<TweenStateAndInfo> m_Tweens;
+	float m_fHibernateSecondsLeft = 0;
+	bool m_bVisible = true;
+	bool m_bFirstUpdate = true;
+	bool m_bIsAnimating = true;
+	bool m_bTextureWrapping = false;
+	ActorEffect m_Effect = no_effect;
+	EffectClock m_EffectClock = CLOCK_TIMER;
+	float m_fSecsIntoEffect = 0;
+	float m_fEffectDelta = 0;
+	float m_fEffectPeriod = 1;
+	float m_fEffectDelay = 0;
+	TweenState m_current;
+	TweenState *m_pTempState = nullptr;
+
+public:
 	Actor();
 	Actor( const Actor &cpy );
 	Actor &operator=( const Actor & ) = delete;
@@ -163,6 +191,10 @@ public:
 		for( int i = 0; i < 512; i += 64 )
 			__builtin_prefetch( p + i );
 	}
+	// The same for an update, which reads only the first line (the tween
+	// queue, hibernation and the effect clock) unless a tween or an
+	// effect runs.
+	void PrefetchForUpdate() const { __builtin_prefetch( this ); }
 	// The same for the tween queue and start state, once the actor itself
 	// is in the cache (a few actors after Prefetch).
 	void PrefetchTweens() const
@@ -172,6 +204,10 @@ public:
 		const char *p = reinterpret_cast<const char *>( m_Tweens.data() );
 		for( size_t i = 0; i < sizeof( m_Tweens[0] ); i += 64 )
 			__builtin_prefetch( p + i );
+		// The current state, which the tween writes.
+		const char *pCurrent = reinterpret_cast<const char *>( &m_current );
+		for( size_t i = 0; i < sizeof( TweenState ); i += 64 )
+			__builtin_prefetch( pCurrent + i );
 		if( const char *pStart = reinterpret_cast<const char *>( m_pStart.get() ) )
 			for( size_t i = 0; i < sizeof( TweenState ); i += 64 )
 				__builtin_prefetch( pStart + i );
@@ -341,7 +377,7 @@ public:
 
 	// Commands and messages.
 	void AddCommand( const CStdString &sName, const apActorCommands &cmds );
-	bool HasCommand( const CStdString &sName ) const { return m_mapNameToCommands.count( sName ) != 0; }
+	bool HasCommand( const CStdString &sName ) const { return m_pRare && m_pRare->mapNameToCommands.count( sName ) != 0; }
 	const apActorCommands &GetCommand( const CStdString &sName ) const;
 	void SubscribeToMessage( const CStdString &sMessageName );
 	void SubscribeToMessage( Message m ) { SubscribeToMessage( MessageToString( m ) ); }
@@ -357,8 +393,8 @@ public:
 
 	// Actor files.
 	virtual void LoadFromNode( const CStdString &sDir, const XmlNode *pNode );
-	const CStdString &GetTypeName() const { return m_sTypeName; }
-	const CStdString &GetXMLDir() const { return m_sXMLDir; }
+	const CStdString &GetTypeName() const;
+	const CStdString &GetXMLDir() const;
 
 	// The process-wide clocks of the effects.
 	static void SetMusicTime( float fSeconds, float fBeat );
@@ -387,9 +423,6 @@ protected:
 	// A warning logged and shown once per actor and text.
 	void WarnOnce( const CStdString &sText, const CStdString &sDialogID );
 
-	// What every update and draw reads comes first, the rest after it: a
-	// large tree is walked every frame, and each actor should cost it as
-	// few cache lines as it can.
 	float m_fHorizAlign = 0.5f, m_fVertAlign = 0.5f;
 	bool m_bTextureFiltering = true;
 	RageShaderProgram *m_pShader = nullptr;
@@ -400,11 +433,18 @@ protected:
 	CStdString m_sName;
 
 private:
-	struct TweenStateAndInfo
+	// Members that most actors never set: made on first use.
+	struct Rare
 	{
-		TweenState state;
-		TweenInfo info;
+		CStdString sTypeName;
+		CStdString sXMLDir;
+		CStdString sEffectCommand;
+		std::map<CStdString, apActorCommands> mapNameToCommands;
+		std::vector<CStdString> vsSubscribedTo;
+		// Texts already warned about.
+		std::set<CStdString> setWarned;
 	};
+	Rare &GetRare();
 	void UpdateTweening( float fDeltaTime );
 	void UpdateEffectClock( float fDeltaTime );
 	// Lays the effect over a copy of the current state.
@@ -417,23 +457,7 @@ private:
 	// tween, so it stays out of the actor's own (cache-hot) memory.
 	TweenState &StartState();
 
-	TweenState m_current;
-	bool m_bVisible = true;
-	bool m_bFirstUpdate = true;
-	bool m_bIsAnimating = true;
-	bool m_bTextureWrapping = false;
-	float m_fHibernateSecondsLeft = 0;
-	ActorEffect m_Effect = no_effect;
-	EffectClock m_EffectClock = CLOCK_TIMER;
-	float m_fSecsIntoEffect = 0;
-	float m_fEffectDelta = 0;
-	float m_fEffectPeriod = 1;
-	float m_fEffectDelay = 0;
 	float m_fEffectOffset = 0;
-	// Front first. A vector: an empty one costs no allocation, and the queue
-	// never holds more than 51 entries.
-	std::vector<TweenStateAndInfo> m_Tweens;
-	TweenState *m_pTempState = nullptr;
 	// The drawn state of an actor with an effect or a base alpha, reused
 	// every frame; made on the first such draw.
 	std::unique_ptr<TweenState> m_pDrawnState;
@@ -451,14 +475,7 @@ private:
 	RageColor m_effectColor1{ 1, 1, 1, 1 };
 	RageColor m_effectColor2{ 1, 1, 1, 1 };
 	RageVector3 m_vEffectMagnitude{ 0, 0, 10 };
-	CStdString m_sEffectCommand;
-
-	CStdString m_sTypeName;
-	CStdString m_sXMLDir;
-	std::map<CStdString, apActorCommands> m_mapNameToCommands;
-	std::vector<CStdString> m_vsSubscribedTo;
-	// Texts already warned about (allocated on the first warning).
-	std::unique_ptr<std::set<CStdString>> m_pWarned;
+	std::unique_ptr<Rare> m_pRare;
 };
 
 #endif

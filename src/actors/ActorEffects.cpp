@@ -13,7 +13,7 @@
 void Actor::SetEffectLua( const CStdString &sCommand )
 {
 	m_Effect = effect_lua;
-	m_sEffectCommand = sCommand;
+	GetRare().sEffectCommand = sCommand;
 }
 
 void Actor::SetEffectColorBlend( ActorEffect e, float fPeriod, const RageColor &c1, const RageColor &c2 )
@@ -186,7 +186,7 @@ void Actor::ApplyEffect( TweenState &ts )
 	{
 		// m_pTempState points at ts, so the command's setters change only
 		// what is drawn this frame.
-		PlayCommand( m_sEffectCommand, nullptr );
+		PlayCommand( m_pRare ? m_pRare->sEffectCommand : CStdString(), nullptr );
 		return;
 	}
 

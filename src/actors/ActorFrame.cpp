@@ -157,7 +157,7 @@ void ActorFrame::UpdateInternal( float fDeltaTime )
 	for( size_t i = 0; i < m_SubActors.size(); ++i )
 	{
 		if( i + PREFETCH_AHEAD < m_SubActors.size() )
-			m_SubActors[i + PREFETCH_AHEAD]->Prefetch();
+			m_SubActors[i + PREFETCH_AHEAD]->PrefetchForUpdate();
 		if( i + PREFETCH_AHEAD / 2 < m_SubActors.size() )
 			m_SubActors[i + PREFETCH_AHEAD / 2]->PrefetchTweens();
 		m_SubActors[i]->Update( fDeltaTime );

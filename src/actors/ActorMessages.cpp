@@ -29,8 +29,10 @@ void Actor::HandleMessage( const CStdString &sMessage )
 
 void Actor::PlayCommand( const CStdString &sCommandName, Actor *pParent )
 {
-	auto it = m_mapNameToCommands.find( sCommandName );
-	if( it == m_mapNameToCommands.end() )
+	if( !m_pRare )
+		return;
+	auto it = m_pRare->mapNameToCommands.find( sCommandName );
+	if( it == m_pRare->mapNameToCommands.end() )
 		return;
 	// The command may replace itself in the map while it runs.
 	const apActorCommands cmds = it->second;
@@ -50,7 +52,7 @@ void Actor::CallCommandFunction( lua_State *L, Actor *pParent )
 		return;
 	if( !g_ReportedErrors.insert( std::make_pair( pFunction, sError ) ).second )
 		return;
-	const CStdString sName = m_sName.empty() ? m_sTypeName : m_sName;
+	const CStdString sName = m_sName.empty() ? GetTypeName() : m_sName;
 	LuaHelpers::ReportScriptError( ssprintf( "Error playing command%s%s: %s",
 		sName.empty() ? "" : " on ", sName.c_str(), sError.c_str() ) );
 }
@@ -89,15 +91,14 @@ void Actor::AddCommand( const CStdString &sName, const apActorCommands &cmds )
 		else
 			SubscribeToMessage( sKey );
 	}
-	m_mapNameToCommands[sKey] = cmds;
+	GetRare().mapNameToCommands[sKey] = cmds;
 }
 
 const apActorCommands &Actor::GetCommand( const CStdString &sName ) const
 {
-	auto it = m_mapNameToCommands.find( sName );
-	if( it == m_mapNameToCommands.end() )
+	if( !m_pRare || m_pRare->mapNameToCommands.find( sName ) == m_pRare->mapNameToCommands.end() )
 		FAIL_M( ssprintf( "The command '%s' doesn't exist!", sName.c_str() ) );
-	return it->second;
+	return m_pRare->mapNameToCommands.find( sName )->second;
 }
 
 void Actor::SubscribeToMessage( const CStdString &sMessageName )
@@ -105,15 +106,17 @@ void Actor::SubscribeToMessage( const CStdString &sMessageName )
 	if( !MESSAGEMAN )
 		return;
 	MESSAGEMAN->Subscribe( this, sMessageName );
-	m_vsSubscribedTo.push_back( sMessageName );
+	GetRare().vsSubscribedTo.push_back( sMessageName );
 }
 
 void Actor::UnsubscribeAll()
 {
+	if( !m_pRare )
+		return;
 	if( MESSAGEMAN )
-		for( const CStdString &s: m_vsSubscribedTo )
+		for( const CStdString &s: m_pRare->vsSubscribedTo )
 			MESSAGEMAN->Unsubscribe( this, s );
-	m_vsSubscribedTo.clear();
+	m_pRare->vsSubscribedTo.clear();
 }
 
 float Actor::GetCommandsLengthSeconds( const apActorCommands &cmds )

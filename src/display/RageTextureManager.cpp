@@ -82,6 +82,7 @@ RageTexture *RageTextureManager::LoadTexture( const RageTextureID &idIn )
 		pTexture = new RageBitmapTexture( id );
 
 	m_mapPathToTexture[id] = pTexture;
+	++m_iTexturesLoaded;
 	return pTexture;
 }
 

@@ -75,6 +75,9 @@ public:
 	// What the manager would store an identity under.
 	RageTextureID AdjustTextureID( RageTextureID id ) const;
 	int GetNumTextures() const { return (int) m_mapPathToTexture.size(); }
+	// Textures made from files so far (a texture released and loaded again
+	// counts twice), for checks that nothing was read at a given moment.
+	int GetNumTexturesLoaded() const { return m_iTexturesLoaded; }
 
 	// Makes the texture of a movie file; filled by the movie drivers.
 	typedef RageTexture *(*MovieFactoryFn)( const RageTextureID &id );
@@ -87,6 +90,7 @@ private:
 	RageTextureManagerPrefs m_Prefs;
 	std::map<RageTextureID, RageTexture *> m_mapPathToTexture;
 	TexturePolicy m_DefaultPolicy = TEX_DEFAULT;
+	int m_iTexturesLoaded = 0;
 };
 
 extern RageTextureManager *TEXTUREMAN; // global and accessible from anywhere

@@ -93,6 +93,7 @@ public:
 	const DifficultyList &GetDifficultyList() const { return m_DifficultyList; }
 	const CourseContentsList &GetCourseContents() const { return m_CourseContentsList; }
 	const PaneDisplay &GetPane( PlayerNumber pn ) const { return m_PaneDisplay[pn]; }
+	const FadingBanner &GetBanner() const { return m_Banner; }
 
 	void ChangeDifficulty( PlayerNumber pn, int dir );
 

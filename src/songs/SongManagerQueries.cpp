@@ -124,8 +124,16 @@ CStdString SongManager::GetSongGroupBannerPath( const CStdString &sGroup ) const
 static void FilterSongs( const std::vector<Song *> &in, std::vector<Song *> &out, const CStdString &sGroup, int iMaxStages )
 {
 	out.clear();
+	// Without a limit no stage count is read: it reads each song's length,
+	// a cache miss per song on a large library.
+	const bool bAllGroups = sGroup == GROUP_ALL_MUSIC, bStageLimit = iMaxStages != INT_MAX;
+	if( bAllGroups && !bStageLimit )
+	{
+		out = in;
+		return;
+	}
 	for( Song *p: in )
-		if( (sGroup == GROUP_ALL_MUSIC || p->m_sGroupName == sGroup) && SongLibrary::GetNumStagesForSong( p ) <= iMaxStages )
+		if( (bAllGroups || p->m_sGroupName == sGroup) && (!bStageLimit || SongLibrary::GetNumStagesForSong( p ) <= iMaxStages) )
 			out.push_back( p );
 }
 

@@ -5,6 +5,8 @@
 #include "menus/ScreenSelectMusic.h"
 #include "songs/Song.h"
 #include "config/PrefsManager.h"
+#include "display/RageTexture.h"
+#include "display/RageTextureManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/MessageManager.h"
 #include "gamestate/ProfileManager.h"
@@ -51,6 +53,40 @@ TEST( SelectMusic, PreviewAfterTheWheelRests )
 		EXPECT_FALSE( ScreenSelectMusic::Pending().bPreview );
 		EXPECT_FALSE( ScreenSelectMusic::Pending().bBanner );
 	}
+}
+
+// While the wheel moves the banner reads no file (cached copies or the old
+// banner only); once it settles the song's full banner goes up and nothing
+// is left pending.
+TEST( SelectMusic, FullBannerOnlyOnceTheWheelSettles )
+{
+	SelectMusic s;
+	ASSERT_NE( s.Screen(), nullptr );
+	ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+	s.h.Frames( 60 );
+	const Song *pSong = GAMESTATE->m_pCurSong.Get();
+	ASSERT_FALSE( pSong->GetBannerPath().empty() );
+	const auto Shown = [&]() {
+		const RageTexture *p = s.Screen()->GetBanner().GetLatestBanner().GetTexture();
+		return p ? p->GetID().filename : CStdString();
+	};
+	EXPECT_EQ( Shown(), pSong->GetBannerPath() );
+
+	const int iLoaded = TEXTUREMAN->GetNumTexturesLoaded();
+	for( const MenuButton mb: { MENU_BUTTON_RIGHT, MENU_BUTTON_RIGHT, MENU_BUTTON_RIGHT, MENU_BUTTON_LEFT, MENU_BUTTON_LEFT, MENU_BUTTON_LEFT } )
+	{
+		s.Step( mb );
+		s.h.Frames( 1 );
+		const Song *pPassed = GAMESTATE->m_pCurSong.Get();
+		if( pPassed != nullptr && pPassed != pSong )
+			EXPECT_NE( Shown(), pPassed->GetBannerPath() );
+	}
+	ASSERT_EQ( GAMESTATE->m_pCurSong.Get(), pSong );
+	EXPECT_NE( Shown(), pSong->GetBannerPath() ) << "the full banner while moving";
+	s.h.Frames( 60 );
+	EXPECT_EQ( Shown(), pSong->GetBannerPath() );
+	EXPECT_FALSE( ScreenSelectMusic::Pending().bBanner );
+	EXPECT_GE( TEXTUREMAN->GetNumTexturesLoaded(), iLoaded + 1 );
 }
 
 // Preferred Challenge on a song up to Hard: Hard is chosen, the preference
