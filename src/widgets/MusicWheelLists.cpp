@@ -97,43 +97,45 @@ void MusicWheel::GetSongList( std::vector<Song *> &arraySongs, SortOrder so, con
 	}
 }
 
+// A group's colour is a search over all groups: once per group and Load.
+const RageColor &MusicWheel::GetGroupColor( BuildMemo &memo, const CStdString &sGroup ) const
+{
+	auto it = memo.groupColors.find( sGroup );
+	if( it == memo.groupColors.end() )
+		it = memo.groupColors.emplace( sGroup, SONGMAN->GetSongGroupColor( sGroup ) ).first;
+	return it->second;
+}
+
+// A song's flags and colour are the same in every list: made once per Load.
+const MusicWheel::SongRecordInfo &MusicWheel::GetSongRecordInfo( BuildMemo &memo, const Song *pSong ) const
+{
+	auto it = memo.songs.find( pSong );
+	if( it != memo.songs.end() )
+		return it->second;
+	const StepsType st = CurrentStepsType();
+	SongRecordInfo info;
+	info.flags.bHasBeginnerOr1Meter = pSong->IsEasy( st );
+	info.flags.bEdits = pSong->HasEdits( st );
+	info.flags.iStagesForSong = SongLibrary::GetNumStagesForSong( pSong );
+	info.color = GetGroupColor( memo, pSong->m_sGroupName );
+	return memo.songs.emplace( pSong, info ).first->second;
+}
+
 void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder so )
 {
 	out.clear();
-	if( so >= 0 && so <= SORT_CHALLENGE_METER )
-		BuildSongSort( out, so );
-	else if( so == SORT_ROULETTE )
-		BuildSongSort( out, so );
+	// Outside Load a list is built on a memo of its own.
+	std::unique_ptr<BuildMemo> pOwnMemo;
+	if( m_pBuildMemo == nullptr )
+		pOwnMemo.reset( new BuildMemo );
+	BuildMemo &memo = m_pBuildMemo != nullptr ? *m_pBuildMemo : *pOwnMemo;
+	if( ( so >= 0 && so <= SORT_CHALLENGE_METER ) || so == SORT_ROULETTE )
+		BuildSongSort( out, so, memo );
 	else if( so == SORT_MODE_MENU )
 		BuildModeMenu( out );
 	else if( so >= SORT_ALL_COURSES && so <= SORT_ENDLESS )
 		BuildCourseSort( out, so );
 
-	const StepsType st = CurrentStepsType();
-	for( WheelItemData &d: out )
-	{
-		if( d.m_pSong == nullptr )
-			continue;
-		WheelNotifyIcon::Flags *pKnown = nullptr;
-		if( m_pBuildMemo != nullptr )
-		{
-			auto it = m_pBuildMemo->flags.find( d.m_pSong );
-			if( it != m_pBuildMemo->flags.end() )
-				pKnown = &it->second;
-		}
-		if( pKnown != nullptr )
-		{
-			d.m_Flags.bHasBeginnerOr1Meter = pKnown->bHasBeginnerOr1Meter;
-			d.m_Flags.bEdits = pKnown->bEdits;
-			d.m_Flags.iStagesForSong = pKnown->iStagesForSong;
-			continue;
-		}
-		d.m_Flags.bHasBeginnerOr1Meter = d.m_pSong->IsEasy( st );
-		d.m_Flags.bEdits = d.m_pSong->HasEdits( st );
-		d.m_Flags.iStagesForSong = SongLibrary::GetNumStagesForSong( d.m_pSong );
-		if( m_pBuildMemo != nullptr )
-			m_pBuildMemo->flags.emplace( d.m_pSong, d.m_Flags );
-	}
 	if( so == SORT_POPULARITY )
 		for( int i = 0; i < 3 && i < (int) out.size(); ++i )
 			out[i].m_Flags.iPlayersBestNumber = i + 1;
@@ -141,7 +143,7 @@ void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder
 		out.push_back( WheelItemData( TYPE_SECTION, nullptr, "- EMPTY -", nullptr, SPECIAL_COLOR ) );
 }
 
-void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
+void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo )
 {
 	std::vector<Song *> arraySongs;
 	GetSongList( arraySongs, so, GAMESTATE->m_sPreferredSongGroup );
@@ -200,16 +202,6 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
 		for( Song *pSong: arraySongs )
 			asSections.push_back( SongUtil::GetSectionNameFromSongAndSort( pSong, so ) );
 
-	// A group's colour is a search over all groups: once per group here,
-	// not once per song.
-	std::unordered_map<std::string, RageColor> groupColors;
-	auto GroupColor = [&]( const CStdString &sGroup ) {
-		auto it = groupColors.find( sGroup );
-		if( it == groupColors.end() )
-			it = groupColors.emplace( sGroup, SONGMAN->GetSongGroupColor( sGroup ) ).first;
-		return it->second;
-	};
-
 	out.reserve( arraySongs.size() * ( bUseSections ? 2 : 1 ) + 3 );
 	CStdString sLastSection;
 	int iSectionColorIndex = 0;
@@ -220,17 +212,19 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
 		CStdString sThisSection;
 		if( bUseSections )
 		{
-			sThisSection = asSections[i];
+			sThisSection.swap( asSections[i] );
 			if( sThisSection != sLastSection )
 			{
 				RageColor c = NextSectionColor( iSectionColorIndex );
 				if( so == SORT_GROUP )
-					c = GroupColor( pSong->m_sGroupName );
-				out.push_back( WheelItemData( TYPE_SECTION, nullptr, sThisSection, nullptr, c ) );
+					c = GetGroupColor( memo, pSong->m_sGroupName );
+				out.emplace_back( TYPE_SECTION, nullptr, sThisSection, nullptr, c );
 				sLastSection = sThisSection;
 			}
 		}
-		out.push_back( WheelItemData( TYPE_SONG, pSong, sThisSection, nullptr, GroupColor( pSong->m_sGroupName ) ) );
+		const SongRecordInfo &info = GetSongRecordInfo( memo, pSong );
+		out.emplace_back( TYPE_SONG, pSong, sThisSection, nullptr, info.color );
+		out.back().m_Flags = info.flags;
 		bHasSong = true;
 	}
 
