@@ -287,63 +287,103 @@ namespace
 {
 // Keys are made once per song, not in every comparison: they need profile
 // look-ups, title transformations or chart searches. Each sort has its own.
+// MakeKey( song, pSection ) fills *pSection, when given, with the song's
+// section name while the song is at hand; pSections then gets them in the
+// new order.
 template<class KeyFn>
-void SortByKey( std::vector<Song *> &v, KeyFn MakeKey, bool bDescending, bool bStable )
+void SortByKey( std::vector<Song *> &v, KeyFn MakeKey, bool bDescending, bool bStable, std::vector<CStdString> *pSections = nullptr )
 {
-	std::vector<std::pair<CStdString, Song *>> keyed;
+	struct Keyed
+	{
+		CStdString sKey;
+		Song *pSong;
+		CStdString sSection;
+	};
+	std::vector<Keyed> keyed;
 	keyed.reserve( v.size() );
 	for( Song *p : v )
-		keyed.emplace_back( MakeKey( p ), p );
-	auto Less = [bDescending]( const std::pair<CStdString, Song *> &a, const std::pair<CStdString, Song *> &b ) {
-		return bDescending ? b.first < a.first : a.first < b.first;
+	{
+		keyed.push_back( { CStdString(), p, CStdString() } );
+		keyed.back().sKey = MakeKey( p, pSections ? &keyed.back().sSection : nullptr );
+	}
+	auto Less = [bDescending]( const Keyed &a, const Keyed &b ) {
+		return bDescending ? b.sKey < a.sKey : a.sKey < b.sKey;
 	};
 	if( bStable )
 		std::stable_sort( keyed.begin(), keyed.end(), Less );
 	else
 		std::sort( keyed.begin(), keyed.end(), Less );
+	if( pSections )
+		pSections->clear();
 	for( size_t i = 0; i < v.size(); ++i )
-		v[i] = keyed[i].second;
+	{
+		v[i] = keyed[i].pSong;
+		if( pSections )
+			pSections->push_back( std::move( keyed[i].sSection ) );
+	}
+}
+
+CStdString GradeSection( const int aiCounts[NUM_GRADES] )
+{
+	for( int g = 0; g < NUM_GRADES; ++g )
+		if( aiCounts[g] > 0 )
+			return ssprintf( "%4s x %d", GradeToThemedString( (Grade) g ).c_str(), aiCounts[g] );
+	return GradeToThemedString( GRADE_NO_DATA );
 }
 }
 
-void SongUtil::SortSongPointerArrayByGrade( std::vector<Song *> &v )
+void SongUtil::SortSongPointerArrayByGrade( std::vector<Song *> &v, std::vector<CStdString> *pSections )
 {
 	const StepsType st = SongServices::GetCurrentStepsType();
-	SortByKey( v, [st]( const Song *p ) {
+	SortByKey( v, [st]( const Song *p, CStdString *pSection ) {
 		int aiCounts[NUM_GRADES];
 		SongServices::GetGrades( p, st, aiCounts );
+		if( pSection )
+			*pSection = GradeSection( aiCounts );
 		CStdString sKey;
 		for( int g = 0; g < NUM_GRADES; ++g )
 			sKey += ssprintf( "%03o", aiCounts[g] & 0x1FF );
 		return sKey;
-	}, true, false );
+	}, true, false, pSections );
 }
 
 void SongUtil::SortSongPointerArrayByArtist( std::vector<Song *> &v )
 {
-	SortByKey( v, []( const Song *p ) { return MakeSortString( p->GetTranslitArtist() ); }, false, true );
+	SortByKey( v, []( const Song *p, CStdString * ) { return MakeSortString( p->GetTranslitArtist() ); }, false, true );
 }
 
 void SongUtil::SortSongPointerArrayByDisplayArtist( std::vector<Song *> &v )
 {
-	SortByKey( v, []( const Song *p ) { return MakeSortString( p->GetDisplayArtist() ); }, false, true );
+	SortByKey( v, []( const Song *p, CStdString * ) { return MakeSortString( p->GetDisplayArtist() ); }, false, true );
 }
 
 void SongUtil::SortSongPointerArrayByGenre( std::vector<Song *> &v )
 {
-	SortByKey( v, []( const Song *p ) { return p->m_sGenre; }, false, true );
+	SortByKey( v, []( const Song *p, CStdString * ) { return p->m_sGenre; }, false, true );
 }
 
 void SongUtil::SortSongPointerArrayByNumPlays( std::vector<Song *> &v, ProfileSlot slot, bool bDescending )
 {
 	if( !SongServices::IsPersistentProfile( slot ) )
 		return;
-	SortByKey( v, [slot]( const Song *p ) { return ssprintf( "%9i", SongServices::GetNumTimesPlayed( slot, p ) ); }, bDescending, true );
+	SortByKey( v, [slot]( const Song *p, CStdString * ) { return ssprintf( "%9i", SongServices::GetNumTimesPlayed( slot, p ) ); }, bDescending, true );
 }
 
 void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so, std::vector<CStdString> *pSections )
 {
 	// Each song's section is made once, and handed back in the new order.
+	std::vector<CStdString> asSections;
+	asSections.reserve( v.size() );
+	for( Song *p: v )
+		asSections.push_back( GetSectionNameFromSongAndSort( p, so ) );
+	SortSongPointerArrayBySections( v, asSections );
+	if( pSections )
+		pSections->swap( asSections );
+}
+
+void SongUtil::SortSongPointerArrayBySections( std::vector<Song *> &v, std::vector<CStdString> &asSections )
+{
+	ASSERT( asSections.size() == v.size() );
 	// Sections are few: each one's key is made and ranked once, and the
 	// songs sorted by rank, which orders them as their keys would.
 	struct Keyed
@@ -356,13 +396,13 @@ void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOr
 	keyed.reserve( v.size() );
 	std::unordered_map<std::string, unsigned> slots;
 	std::vector<CStdString> asKeys;
-	for( Song *p: v )
+	for( size_t i = 0; i < v.size(); ++i )
 	{
-		CStdString sSection = GetSectionNameFromSongAndSort( p, so );
+		CStdString &sSection = asSections[i];
 		auto ins = slots.emplace( sSection, (unsigned) asKeys.size() );
 		if( ins.second )
 			asKeys.push_back( sSection == "NUM" ? CStdString( "0" ) : sSection == "OTHER" ? CStdString( "2" ) : "1" + MakeSortString( sSection ) );
-		keyed.push_back( { ins.first->second, p, std::move( sSection ) } );
+		keyed.push_back( { ins.first->second, v[i], std::move( sSection ) } );
 	}
 	std::vector<unsigned> order( asKeys.size() ), rank( asKeys.size() );
 	std::iota( order.begin(), order.end(), 0u );
@@ -372,21 +412,30 @@ void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOr
 	for( Keyed &k: keyed )
 		k.iRank = rank[k.iRank];
 	std::stable_sort( keyed.begin(), keyed.end(), []( const Keyed &a, const Keyed &b ) { return a.iRank < b.iRank; } );
-	if( pSections )
-		pSections->clear();
 	for( size_t i = 0; i < v.size(); ++i )
 	{
 		v[i] = keyed[i].pSong;
-		if( pSections )
-			pSections->push_back( std::move( keyed[i].sSection ) );
+		asSections[i] = std::move( keyed[i].sSection );
 	}
 }
 
-void SongUtil::SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc )
+static CStdString MeterSection( const Song *pSong, Difficulty dc )
+{
+	const Steps *pSteps = pSong->GetStepsByDifficulty( SongServices::GetCurrentStepsType(), dc );
+	if( pSteps == nullptr || Song::IsStepsLocked( pSong, pSteps ) )
+		return "N/A";
+	CStdString s;
+	AppendZeroPadded( s, pSteps->GetMeter(), 2 );
+	return s;
+}
+
+void SongUtil::SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc, std::vector<CStdString> *pSections )
 {
 	const StepsType st = SongServices::GetCurrentStepsType();
 	const bool bByTaps = PREFSMAN && PREFSMAN->m_bSubSortByNumSteps;
-	SortByKey( v, [st, dc, bByTaps]( const Song *p ) {
+	SortByKey( v, [st, dc, bByTaps]( const Song *p, CStdString *pSection ) {
+		if( pSection )
+			*pSection = MeterSection( p, dc );
 		const Steps *pSteps = p->GetClosestSteps( st, dc, true );
 		CStdString sKey;
 		AppendZeroPadded( sKey, pSteps ? pSteps->GetMeter() : 0, 3 );
@@ -395,12 +444,12 @@ void SongUtil::SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty d
 		if( bByTaps )
 			sKey += ssprintf( "%06.0f", pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f );
 		return sKey;
-	}, false, true );
+	}, false, true, pSections );
 }
 
 void SongUtil::SortSongPointerArrayByLastPlayed( std::vector<Song *> &v )
 {
-	SortByKey( v, []( const Song *p ) {
+	SortByKey( v, []( const Song *p, CStdString * ) {
 		DateTime dt;
 		if( SongServices::GetNumTimesPlayed( PROFILE_SLOT_MACHINE, p ) > 0 && SongServices::GetLastPlayed( PROFILE_SLOT_MACHINE, p, dt ) )
 			return dt.GetString();
@@ -426,15 +475,6 @@ static CStdString FirstLetterSection( const CStdString &sText )
 	return CStdString( 1, c );
 }
 
-static CStdString MeterSection( const Song *pSong, Difficulty dc )
-{
-	const Steps *pSteps = pSong->GetStepsByDifficulty( SongServices::GetCurrentStepsType(), dc );
-	if( pSteps == nullptr || Song::IsStepsLocked( pSong, pSteps ) )
-		return "N/A";
-	CStdString s;
-	AppendZeroPadded( s, pSteps->GetMeter(), 2 );
-	return s;
-}
 
 CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder so )
 {
@@ -466,10 +506,7 @@ CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder
 	{
 		int aiCounts[NUM_GRADES];
 		SongServices::GetGrades( pSong, SongServices::GetCurrentStepsType(), aiCounts );
-		for( int g = 0; g < NUM_GRADES; ++g )
-			if( aiCounts[g] > 0 )
-				return ssprintf( "%4s x %d", GradeToThemedString( (Grade) g ).c_str(), aiCounts[g] );
-		return GradeToThemedString( GRADE_NO_DATA );
+		return GradeSection( aiCounts );
 	}
 	case SORT_GENRE:
 		return pSong->m_sGenre.empty() ? CStdString( "N/A" ) : pSong->m_sGenre;

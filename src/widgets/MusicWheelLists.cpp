@@ -150,38 +150,12 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 	bool bUseSections = true;
 	switch( so )
 	{
-	case SORT_PREFERRED:
-		bUseSections = PREFSMAN->m_bPreferredSortUsesGroups;
-		break;
-	case SORT_GROUP:
-		SongUtil::SortSongPointerArrayByGroupAndTitle( arraySongs );
-		bUseSections = GAMESTATE->m_sPreferredSongGroup == GROUP_ALL_MUSIC;
-		break;
-	case SORT_TITLE: SongUtil::SortSongPointerArrayByTitle( arraySongs ); break;
-	case SORT_BPM: SongUtil::SortSongPointerArrayByBPM( arraySongs ); break;
+	case SORT_PREFERRED: bUseSections = PREFSMAN->m_bPreferredSortUsesGroups; break;
+	case SORT_GROUP: bUseSections = GAMESTATE->m_sPreferredSongGroup == GROUP_ALL_MUSIC; break;
 	case SORT_POPULARITY:
-		if( (int) arraySongs.size() > MOST_PLAYED_SONGS_TO_SHOW )
-			arraySongs.resize( std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW ) );
-		bUseSections = false;
-		break;
-	case SORT_TOP_GRADES: SongUtil::SortSongPointerArrayByGrade( arraySongs ); break;
-	case SORT_ARTIST: SongUtil::SortSongPointerArrayByArtist( arraySongs ); break;
-	case SORT_GENRE: SongUtil::SortSongPointerArrayByGenre( arraySongs ); break;
-	case SORT_SONG_LENGTH: SongUtil::SortSongPointerArrayByMusicLength( arraySongs ); break;
-	case SORT_EASY_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY ); break;
-	case SORT_MEDIUM_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_MEDIUM ); break;
-	case SORT_HARD_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_HARD ); break;
-	case SORT_CHALLENGE_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_CHALLENGE ); break;
-	case SORT_ROULETTE:
-		SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY );
-		if( PREFSMAN->m_bPreferredSortUsesGroups )
-			std::stable_sort( arraySongs.begin(), arraySongs.end(), SongUtil::CompareSongPointersByGroup );
-		bUseSections = false;
-		break;
-	default:
-		FAIL_M( ssprintf( "MusicWheel: sort %d is no song sort", (int) so ) );
+	case SORT_ROULETTE: bUseSections = false; break;
+	default: break;
 	}
-
 	switch( PREFSMAN->m_MusicWheelUsesSections.Get() )
 	{
 	case PrefsManager::WHEEL_SECTIONS_NEVER:
@@ -194,13 +168,47 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 	default:
 		break;
 	}
-	// Each song's section name, made once.
+
+	// Each song's section name, made once: by the grade and meter orders
+	// while they read the song, else afterwards.
 	std::vector<CStdString> asSections;
-	if( bUseSections && so != SORT_TOP_GRADES && so != SORT_BPM )
-		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so, &asSections );
-	else if( bUseSections )
+	std::vector<CStdString> *pSections = bUseSections ? &asSections : nullptr;
+	switch( so )
+	{
+	case SORT_PREFERRED: break;
+	case SORT_GROUP: SongUtil::SortSongPointerArrayByGroupAndTitle( arraySongs ); break;
+	case SORT_TITLE: SongUtil::SortSongPointerArrayByTitle( arraySongs ); break;
+	case SORT_BPM: SongUtil::SortSongPointerArrayByBPM( arraySongs ); break;
+	case SORT_POPULARITY:
+		if( (int) arraySongs.size() > MOST_PLAYED_SONGS_TO_SHOW )
+			arraySongs.resize( std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW ) );
+		break;
+	case SORT_TOP_GRADES: SongUtil::SortSongPointerArrayByGrade( arraySongs, pSections ); break;
+	case SORT_ARTIST: SongUtil::SortSongPointerArrayByArtist( arraySongs ); break;
+	case SORT_GENRE: SongUtil::SortSongPointerArrayByGenre( arraySongs ); break;
+	case SORT_SONG_LENGTH: SongUtil::SortSongPointerArrayByMusicLength( arraySongs ); break;
+	case SORT_EASY_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY, pSections ); break;
+	case SORT_MEDIUM_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_MEDIUM, pSections ); break;
+	case SORT_HARD_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_HARD, pSections ); break;
+	case SORT_CHALLENGE_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_CHALLENGE, pSections ); break;
+	case SORT_ROULETTE:
+		SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY );
+		if( PREFSMAN->m_bPreferredSortUsesGroups )
+			std::stable_sort( arraySongs.begin(), arraySongs.end(), SongUtil::CompareSongPointersByGroup );
+		break;
+	default:
+		FAIL_M( ssprintf( "MusicWheel: sort %d is no song sort", (int) so ) );
+	}
+
+	// The grade order made its sections and is not regrouped; nor is BPM.
+	const bool bMeterSort = so >= SORT_EASY_METER && so <= SORT_CHALLENGE_METER;
+	if( bUseSections && so == SORT_BPM )
 		for( Song *pSong: arraySongs )
 			asSections.push_back( SongUtil::GetSectionNameFromSongAndSort( pSong, so ) );
+	else if( bUseSections && bMeterSort )
+		SongUtil::SortSongPointerArrayBySections( arraySongs, asSections );
+	else if( bUseSections && so != SORT_TOP_GRADES )
+		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so, &asSections );
 
 	out.reserve( arraySongs.size() * ( bUseSections ? 2 : 1 ) + 3 );
 	CStdString sLastSection;

@@ -197,3 +197,36 @@ TEST_F( SongSortTest, SectionOrderIsStableAmongEqualKeys )
 	EXPECT_EQ( std::vector<Song *>( { pA, pLowB, pUpB, pLowB2, pNone } ), v );
 	EXPECT_EQ( std::vector<CStdString>( { "A", "b", "B", "b", "N/A" } ), asSections );
 }
+
+// The grade and meter orders hand back each song's section as the section
+// naming gives it, following the songs into their new order.
+TEST_F( SongSortTest, OrdersHandBackSectionsInTheirNewOrder )
+{
+	std::vector<Song *> v;
+	for( int iMeter: { 9, 3, 12, 3, 1 } )
+	{
+		Song *p = Make( "s" );
+		Steps *pSteps = new Steps;
+		pSteps->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		pSteps->SetDifficulty( DIFFICULTY_HARD );
+		pSteps->SetMeter( iMeter );
+		p->AddSteps( pSteps );
+		v.push_back( p );
+	}
+	v.push_back( Make( "no charts" ) );
+	std::vector<CStdString> asSections;
+	SongUtil::SortSongPointerArrayByMeter( v, DIFFICULTY_HARD, &asSections );
+	ASSERT_EQ( v.size(), asSections.size() );
+	for( size_t i = 0; i < v.size(); ++i )
+		EXPECT_EQ( SongUtil::GetSectionNameFromSongAndSort( v[i], SORT_HARD_METER ), asSections[i] ) << i;
+	EXPECT_EQ( "N/A", asSections[0] );
+	EXPECT_EQ( "12", asSections.back() );
+
+	std::vector<Song *> w = { Make( "none" ), Make( "mid" ), Make( "top" ) };
+	SongServices::SetGradesFn( FakeGrades );
+	SongUtil::SortSongPointerArrayByGrade( w, &asSections );
+	ASSERT_EQ( w.size(), asSections.size() );
+	EXPECT_EQ( "top", w[0]->m_sMainTitle );
+	for( size_t i = 0; i < w.size(); ++i )
+		EXPECT_EQ( SongUtil::GetSectionNameFromSongAndSort( w[i], SORT_TOP_GRADES ), asSections[i] ) << i;
+}
