@@ -42,6 +42,10 @@ void UseLibrary( int iSongs )
 	g_pWorld.reset();
 	g_iSongs = iSongs;
 	g_pWorld.reset( new MusicWheelWorld( WriteLibrary ) );
+	// The world goes before the engine's own statics (the font list among
+	// them), which a destructor run at exit may already have torn down.
+	static const bool bAtExit = ( std::atexit( []() { g_pWorld.reset(); } ), true );
+	(void) bAtExit;
 	if( SONGMAN->GetNumSongs() != iSongs )
 	{
 		fprintf( stderr, "the library holds %d songs, not %d\n", SONGMAN->GetNumSongs(), iSongs );

@@ -266,30 +266,34 @@ Course *SongManager::GetRandomCourse()
 
 void SongManager::UpdateBestLists()
 {
+	// What takes part, and its title order, is the same for every profile:
+	// made once, then each profile orders its copy by its own plays.
+	std::vector<Song *> vTitled = m_vpSongs;
+	for( size_t i = 0; i < vTitled.size(); )
+	{
+		if( vTitled[i]->GetEffectiveSelectionMode() != SHOW_ALWAYS || SongServices::IsSongLocked( vTitled[i] ) )
+		{
+			vTitled[i] = vTitled.back();
+			vTitled.pop_back();
+		}
+		else
+			++i;
+	}
+	SongUtil::SortSongPointerArrayByTitle( vTitled );
+	std::vector<Course *> avNamed[NUM_COURSE_TYPES];
+	for( int ct = 0; ct < NUM_COURSE_TYPES; ++ct )
+	{
+		GetCoursesOfType( (CourseType) ct, avNamed[ct], PREFSMAN->m_bAutogenGroupCourses );
+		CourseUtil::SortCoursePointerArrayByName( avNamed[ct] );
+	}
+
 	for( int slot = 0; slot < NUM_PROFILE_SLOTS; ++slot )
 	{
 		std::vector<Song *> &v = m_vpBestSongs[slot];
-		v = m_vpSongs;
-		for( size_t i = 0; i < v.size(); )
-		{
-			if( v[i]->GetEffectiveSelectionMode() != SHOW_ALWAYS || SongServices::IsSongLocked( v[i] ) )
-			{
-				v[i] = v.back();
-				v.pop_back();
-			}
-			else
-				++i;
-		}
-		SongUtil::SortSongPointerArrayByTitle( v );
+		v = vTitled;
 		SongUtil::SortSongPointerArrayByNumPlays( v, (ProfileSlot) slot, true );
-
 		for( int ct = 0; ct < NUM_COURSE_TYPES; ++ct )
-		{
-			std::vector<Course *> &vc = m_vpBestCourses[slot][ct];
-			vc.clear();
-			GetCoursesOfType( (CourseType) ct, vc, PREFSMAN->m_bAutogenGroupCourses );
-			CourseUtil::SortCoursePointerArrayByName( vc );
-		}
+			m_vpBestCourses[slot][ct] = avNamed[ct];
 	}
 }
 

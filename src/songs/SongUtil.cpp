@@ -10,6 +10,8 @@
 #include "songs/SongServices.h"
 #include <cstring>
 #include <algorithm>
+#include <numeric>
+#include <unordered_map>
 
 namespace
 {
@@ -135,6 +137,28 @@ CStdString SongUtil::MakeSortString( CStdString s )
 	return s;
 }
 
+// What ssprintf( "%0*d", iWidth, i ) appends, without the formatter: keys
+// and section names are made for every song of every list.
+static void AppendZeroPadded( CStdString &s, int i, int iWidth )
+{
+	if( i < 0 )
+	{
+		s += ssprintf( "%0*d", iWidth, i );
+		return;
+	}
+	char buf[12];
+	int n = 0;
+	do
+	{
+		buf[n++] = char( '0' + i % 10 );
+		i /= 10;
+	} while( i > 0 );
+	for( int k = n; k < iWidth; ++k )
+		s += '0';
+	while( n > 0 )
+		s += buf[--n];
+}
+
 static bool FilePathLess( const Song *pA, const Song *pB )
 {
 	return CompareNoCaseASCII( pA->GetSongFilePath(), pB->GetSongFilePath() ) < 0;
@@ -228,16 +252,19 @@ void SongUtil::SortSongPointerArrayByTitle( std::vector<Song *> &v )
 
 void SongUtil::SortSongPointerArrayByBPM( std::vector<Song *> &v )
 {
+	// Many songs share a BPM: ties compare the song files in place rather
+	// than copies of their paths.
 	struct Key
 	{
-		explicit Key( Song *p ): pSong( p ), fBpm( MaxDisplayBpm( p ) ) {}
+		explicit Key( Song *p ): pSong( p ), fBpm( MaxDisplayBpm( p ) ), pPath( &p->m_sSongFileName ) {}
 		Song *pSong;
 		float fBpm;
+		const CStdString *pPath;
 	};
 	SortByMadeKeys<Key>( v, []( const Key &a, const Key &b ) {
 		if( a.fBpm != b.fBpm )
 			return a.fBpm < b.fBpm;
-		return FilePathLess( a.pSong, b.pSong );
+		return CompareNoCaseASCII( *a.pPath, *b.pPath ) < 0;
 	} );
 }
 
@@ -260,63 +287,12 @@ namespace
 {
 // Keys are made once per song, not in every comparison: they need profile
 // look-ups, title transformations or chart searches. Each sort has its own.
+// MakeKey( song, pSection ) fills *pSection, when given, with the song's
+// section name while the song is at hand; pSections then gets them in the
+// new order.
 template<class KeyFn>
-void SortByKey( std::vector<Song *> &v, KeyFn MakeKey, bool bDescending, bool bStable )
+void SortByKey( std::vector<Song *> &v, KeyFn MakeKey, bool bDescending, bool bStable, std::vector<CStdString> *pSections = nullptr )
 {
-	std::vector<std::pair<CStdString, Song *>> keyed;
-	keyed.reserve( v.size() );
-	for( Song *p : v )
-		keyed.emplace_back( MakeKey( p ), p );
-	auto Less = [bDescending]( const std::pair<CStdString, Song *> &a, const std::pair<CStdString, Song *> &b ) {
-		return bDescending ? b.first < a.first : a.first < b.first;
-	};
-	if( bStable )
-		std::stable_sort( keyed.begin(), keyed.end(), Less );
-	else
-		std::sort( keyed.begin(), keyed.end(), Less );
-	for( size_t i = 0; i < v.size(); ++i )
-		v[i] = keyed[i].second;
-}
-}
-
-void SongUtil::SortSongPointerArrayByGrade( std::vector<Song *> &v )
-{
-	const StepsType st = SongServices::GetCurrentStepsType();
-	SortByKey( v, [st]( const Song *p ) {
-		int aiCounts[NUM_GRADES];
-		SongServices::GetGrades( p, st, aiCounts );
-		CStdString sKey;
-		for( int g = 0; g < NUM_GRADES; ++g )
-			sKey += ssprintf( "%03o", aiCounts[g] & 0x1FF );
-		return sKey;
-	}, true, false );
-}
-
-void SongUtil::SortSongPointerArrayByArtist( std::vector<Song *> &v )
-{
-	SortByKey( v, []( const Song *p ) { return MakeSortString( p->GetTranslitArtist() ); }, false, true );
-}
-
-void SongUtil::SortSongPointerArrayByDisplayArtist( std::vector<Song *> &v )
-{
-	SortByKey( v, []( const Song *p ) { return MakeSortString( p->GetDisplayArtist() ); }, false, true );
-}
-
-void SongUtil::SortSongPointerArrayByGenre( std::vector<Song *> &v )
-{
-	std::stable_sort( v.begin(), v.end(), []( const Song *a, const Song *b ) { return a->m_sGenre < b->m_sGenre; } );
-}
-
-void SongUtil::SortSongPointerArrayByNumPlays( std::vector<Song *> &v, ProfileSlot slot, bool bDescending )
-{
-	if( !SongServices::IsPersistentProfile( slot ) )
-		return;
-	SortByKey( v, [slot]( const Song *p ) { return ssprintf( "%9i", SongServices::GetNumTimesPlayed( slot, p ) ); }, bDescending, true );
-}
-
-void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so, std::vector<CStdString> *pSections )
-{
-	// Each song's section is made once, and handed back in the new order.
 	struct Keyed
 	{
 		CStdString sKey;
@@ -325,13 +301,18 @@ void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOr
 	};
 	std::vector<Keyed> keyed;
 	keyed.reserve( v.size() );
-	for( Song *p: v )
+	for( Song *p : v )
 	{
-		CStdString sSection = GetSectionNameFromSongAndSort( p, so );
-		CStdString sKey = sSection == "NUM" ? CStdString( "0" ) : sSection == "OTHER" ? CStdString( "2" ) : "1" + MakeSortString( sSection );
-		keyed.push_back( { std::move( sKey ), p, std::move( sSection ) } );
+		keyed.push_back( { CStdString(), p, CStdString() } );
+		keyed.back().sKey = MakeKey( p, pSections ? &keyed.back().sSection : nullptr );
 	}
-	std::stable_sort( keyed.begin(), keyed.end(), []( const Keyed &a, const Keyed &b ) { return a.sKey < b.sKey; } );
+	auto Less = [bDescending]( const Keyed &a, const Keyed &b ) {
+		return bDescending ? b.sKey < a.sKey : a.sKey < b.sKey;
+	};
+	if( bStable )
+		std::stable_sort( keyed.begin(), keyed.end(), Less );
+	else
+		std::sort( keyed.begin(), keyed.end(), Less );
 	if( pSections )
 		pSections->clear();
 	for( size_t i = 0; i < v.size(); ++i )
@@ -342,41 +323,100 @@ void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOr
 	}
 }
 
-void SongUtil::SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc )
+CStdString GradeSection( const int aiCounts[NUM_GRADES] )
+{
+	for( int g = 0; g < NUM_GRADES; ++g )
+		if( aiCounts[g] > 0 )
+			return ssprintf( "%4s x %d", GradeToThemedString( (Grade) g ).c_str(), aiCounts[g] );
+	return GradeToThemedString( GRADE_NO_DATA );
+}
+}
+
+void SongUtil::SortSongPointerArrayByGrade( std::vector<Song *> &v, std::vector<CStdString> *pSections )
 {
 	const StepsType st = SongServices::GetCurrentStepsType();
-	const bool bByTaps = PREFSMAN && PREFSMAN->m_bSubSortByNumSteps;
-	SortByKey( v, [st, dc, bByTaps]( const Song *p ) {
-		const Steps *pSteps = p->GetClosestSteps( st, dc, true );
-		CStdString sKey = ssprintf( "%03d", pSteps ? pSteps->GetMeter() : 0 );
-		sKey += p->HasOnlyBeginnerSteps() ? "0" : "1";
-		sKey += ssprintf( "%d", pSteps ? (int) pSteps->GetDifficulty() : 0 );
-		if( bByTaps )
-			sKey += ssprintf( "%06.0f", pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f );
+	SortByKey( v, [st]( const Song *p, CStdString *pSection ) {
+		int aiCounts[NUM_GRADES];
+		SongServices::GetGrades( p, st, aiCounts );
+		if( pSection )
+			*pSection = GradeSection( aiCounts );
+		CStdString sKey;
+		for( int g = 0; g < NUM_GRADES; ++g )
+			sKey += ssprintf( "%03o", aiCounts[g] & 0x1FF );
 		return sKey;
-	}, false, true );
+	}, true, false, pSections );
 }
 
-void SongUtil::SortSongPointerArrayByLastPlayed( std::vector<Song *> &v )
+void SongUtil::SortSongPointerArrayByArtist( std::vector<Song *> &v )
 {
-	SortByKey( v, []( const Song *p ) {
-		DateTime dt;
-		if( SongServices::GetNumTimesPlayed( PROFILE_SLOT_MACHINE, p ) > 0 && SongServices::GetLastPlayed( PROFILE_SLOT_MACHINE, p, dt ) )
-			return dt.GetString();
-		return CStdString( "0" );
-	}, true, true );
+	SortByKey( v, []( const Song *p, CStdString * ) { return MakeSortString( p->GetTranslitArtist() ); }, false, true );
 }
 
-static CStdString FirstLetterSection( const CStdString &sText )
+void SongUtil::SortSongPointerArrayByDisplayArtist( std::vector<Song *> &v )
 {
-	const CStdString s = SongUtil::MakeSortString( sText );
-	if( s.empty() )
-		return s;
-	if( s[0] >= '0' && s[0] <= '9' )
-		return "NUM";
-	if( s[0] < 'A' || s[0] > 'Z' )
-		return "OTHER";
-	return s.Left( 1 );
+	SortByKey( v, []( const Song *p, CStdString * ) { return MakeSortString( p->GetDisplayArtist() ); }, false, true );
+}
+
+void SongUtil::SortSongPointerArrayByGenre( std::vector<Song *> &v )
+{
+	SortByKey( v, []( const Song *p, CStdString * ) { return p->m_sGenre; }, false, true );
+}
+
+void SongUtil::SortSongPointerArrayByNumPlays( std::vector<Song *> &v, ProfileSlot slot, bool bDescending )
+{
+	if( !SongServices::IsPersistentProfile( slot ) )
+		return;
+	SortByKey( v, [slot]( const Song *p, CStdString * ) { return ssprintf( "%9i", SongServices::GetNumTimesPlayed( slot, p ) ); }, bDescending, true );
+}
+
+void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so, std::vector<CStdString> *pSections )
+{
+	// Each song's section is made once, and handed back in the new order.
+	std::vector<CStdString> asSections;
+	asSections.reserve( v.size() );
+	for( Song *p: v )
+		asSections.push_back( GetSectionNameFromSongAndSort( p, so ) );
+	SortSongPointerArrayBySections( v, asSections );
+	if( pSections )
+		pSections->swap( asSections );
+}
+
+void SongUtil::SortSongPointerArrayBySections( std::vector<Song *> &v, std::vector<CStdString> &asSections )
+{
+	ASSERT( asSections.size() == v.size() );
+	// Sections are few: each one's key is made and ranked once, and the
+	// songs sorted by rank, which orders them as their keys would.
+	struct Keyed
+	{
+		unsigned iRank;
+		Song *pSong;
+		CStdString sSection;
+	};
+	std::vector<Keyed> keyed;
+	keyed.reserve( v.size() );
+	std::unordered_map<std::string, unsigned> slots;
+	std::vector<CStdString> asKeys;
+	for( size_t i = 0; i < v.size(); ++i )
+	{
+		CStdString &sSection = asSections[i];
+		auto ins = slots.emplace( sSection, (unsigned) asKeys.size() );
+		if( ins.second )
+			asKeys.push_back( sSection == "NUM" ? CStdString( "0" ) : sSection == "OTHER" ? CStdString( "2" ) : "1" + MakeSortString( sSection ) );
+		keyed.push_back( { ins.first->second, v[i], std::move( sSection ) } );
+	}
+	std::vector<unsigned> order( asKeys.size() ), rank( asKeys.size() );
+	std::iota( order.begin(), order.end(), 0u );
+	std::sort( order.begin(), order.end(), [&]( unsigned a, unsigned b ) { return asKeys[a] < asKeys[b]; } );
+	for( size_t i = 0; i < order.size(); ++i )
+		rank[order[i]] = i > 0 && asKeys[order[i]] == asKeys[order[i - 1]] ? rank[order[i - 1]] : (unsigned) i;
+	for( Keyed &k: keyed )
+		k.iRank = rank[k.iRank];
+	std::stable_sort( keyed.begin(), keyed.end(), []( const Keyed &a, const Keyed &b ) { return a.iRank < b.iRank; } );
+	for( size_t i = 0; i < v.size(); ++i )
+	{
+		v[i] = keyed[i].pSong;
+		asSections[i] = std::move( keyed[i].sSection );
+	}
 }
 
 static CStdString MeterSection( const Song *pSong, Difficulty dc )
@@ -384,8 +424,57 @@ static CStdString MeterSection( const Song *pSong, Difficulty dc )
 	const Steps *pSteps = pSong->GetStepsByDifficulty( SongServices::GetCurrentStepsType(), dc );
 	if( pSteps == nullptr || Song::IsStepsLocked( pSong, pSteps ) )
 		return "N/A";
-	return ssprintf( "%02d", pSteps->GetMeter() );
+	CStdString s;
+	AppendZeroPadded( s, pSteps->GetMeter(), 2 );
+	return s;
 }
+
+void SongUtil::SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc, std::vector<CStdString> *pSections )
+{
+	const StepsType st = SongServices::GetCurrentStepsType();
+	const bool bByTaps = PREFSMAN && PREFSMAN->m_bSubSortByNumSteps;
+	SortByKey( v, [st, dc, bByTaps]( const Song *p, CStdString *pSection ) {
+		if( pSection )
+			*pSection = MeterSection( p, dc );
+		const Steps *pSteps = p->GetClosestSteps( st, dc, true );
+		CStdString sKey;
+		AppendZeroPadded( sKey, pSteps ? pSteps->GetMeter() : 0, 3 );
+		sKey += p->HasOnlyBeginnerSteps() ? '0' : '1';
+		AppendZeroPadded( sKey, pSteps ? (int) pSteps->GetDifficulty() : 0, 1 );
+		if( bByTaps )
+			sKey += ssprintf( "%06.0f", pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f );
+		return sKey;
+	}, false, true, pSections );
+}
+
+void SongUtil::SortSongPointerArrayByLastPlayed( std::vector<Song *> &v )
+{
+	SortByKey( v, []( const Song *p, CStdString * ) {
+		DateTime dt;
+		if( SongServices::GetNumTimesPlayed( PROFILE_SLOT_MACHINE, p ) > 0 && SongServices::GetLastPlayed( PROFILE_SLOT_MACHINE, p, dt ) )
+			return dt.GetString();
+		return CStdString( "0" );
+	}, true, true );
+}
+
+// The first character of MakeSortString( sText ), read without copying the
+// text: a leading '.' is dropped, and anything but a letter or digit (or
+// nothing) after it sorts as "~".
+static CStdString FirstLetterSection( const CStdString &sText )
+{
+	if( sText.empty() )
+		return CStdString();
+	const size_t i = sText[0] == '.' ? 1 : 0;
+	if( i == sText.size() )
+		return "OTHER";
+	const char c = CStdString::ToUpperASCII( sText[i] );
+	if( c >= '0' && c <= '9' )
+		return "NUM";
+	if( c < 'A' || c > 'Z' )
+		return "OTHER";
+	return CStdString( 1, c );
+}
+
 
 CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder so )
 {
@@ -407,16 +496,17 @@ CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder
 	{
 		const int b = (int) MaxDisplayBpm( pSong );
 		const int hi = b + 19 - (b % 20), lo = hi - 19;
-		return ssprintf( "%03d-%03d", lo, hi );
+		CStdString s;
+		AppendZeroPadded( s, lo, 3 );
+		s += '-';
+		AppendZeroPadded( s, hi, 3 );
+		return s;
 	}
 	case SORT_TOP_GRADES:
 	{
 		int aiCounts[NUM_GRADES];
 		SongServices::GetGrades( pSong, SongServices::GetCurrentStepsType(), aiCounts );
-		for( int g = 0; g < NUM_GRADES; ++g )
-			if( aiCounts[g] > 0 )
-				return ssprintf( "%4s x %d", GradeToThemedString( (Grade) g ).c_str(), aiCounts[g] );
-		return GradeToThemedString( GRADE_NO_DATA );
+		return GradeSection( aiCounts );
 	}
 	case SORT_GENRE:
 		return pSong->m_sGenre.empty() ? CStdString( "N/A" ) : pSong->m_sGenre;
@@ -424,7 +514,15 @@ CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder
 	{
 		const int s = (int) pSong->m_fMusicLengthSeconds;
 		const int hi = s + 4 - (s % 5), lo = hi - 4;
-		return ssprintf( "%02d:%02d-%02d:%02d", lo / 60, lo % 60, hi / 60, hi % 60 );
+		CStdString sOut;
+		AppendZeroPadded( sOut, lo / 60, 2 );
+		sOut += ':';
+		AppendZeroPadded( sOut, lo % 60, 2 );
+		sOut += '-';
+		AppendZeroPadded( sOut, hi / 60, 2 );
+		sOut += ':';
+		AppendZeroPadded( sOut, hi % 60, 2 );
+		return sOut;
 	}
 	case SORT_EASY_METER: return MeterSection( pSong, DIFFICULTY_EASY );
 	case SORT_MEDIUM_METER: return MeterSection( pSong, DIFFICULTY_MEDIUM );

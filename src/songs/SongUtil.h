@@ -48,8 +48,10 @@ namespace SongUtil
 	void SortSongPointerArrayByBPM( std::vector<Song *> &v );
 	void SortSongPointerArrayByMusicLength( std::vector<Song *> &v );
 	void SortSongPointerArrayByGroupAndTitle( std::vector<Song *> &v );
-	// Most top-tier grades of the machine profile first.
-	void SortSongPointerArrayByGrade( std::vector<Song *> &v );
+	// Most top-tier grades of the machine profile first. pSections, when
+	// given, gets each song's section name of the TopGrades order, in the
+	// new order (the grades are read once for both).
+	void SortSongPointerArrayByGrade( std::vector<Song *> &v, std::vector<CStdString> *pSections = nullptr );
 	void SortSongPointerArrayByArtist( std::vector<Song *> &v );
 	void SortSongPointerArrayByDisplayArtist( std::vector<Song *> &v );
 	void SortSongPointerArrayByGenre( std::vector<Song *> &v );
@@ -58,7 +60,12 @@ namespace SongUtil
 	// "NUM", then letters, then "OTHER".
 	// pSections, when given, gets each song's section name in the new order.
 	void SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so, std::vector<CStdString> *pSections = nullptr );
-	void SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc );
+	// The same order, from section names already made (one per song, in the
+	// order of v); asSections follows the songs.
+	void SortSongPointerArrayBySections( std::vector<Song *> &v, std::vector<CStdString> &asSections );
+	// pSections, when given, gets each song's section name of the meter
+	// order of dc, in the new order (read while the song's charts are at hand).
+	void SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc, std::vector<CStdString> *pSections = nullptr );
 	// The machine profile's most recent plays first.
 	void SortSongPointerArrayByLastPlayed( std::vector<Song *> &v );
 	// The music wheel section the song falls into for the order.

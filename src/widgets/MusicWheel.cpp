@@ -191,6 +191,7 @@ void MusicWheel::Load( const CStdString &sType )
 
 	m_sBuildTimes = "";
 	m_pBuildMemo.reset( new BuildMemo );
+	m_pBuildMemo->songs.reserve( SONGMAN->GetNumSongs() );
 	for( int i = 0; i < NUM_SORT_ORDERS; ++i )
 	{
 		RageTimer timer;

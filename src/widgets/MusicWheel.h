@@ -95,7 +95,8 @@ public:
 private:
 	void BuildWheelItemDatas( std::vector<WheelItemData> &arrayWheelItemDatas, SortOrder so );
 	void GetSongList( std::vector<Song *> &arraySongs, SortOrder so, const CStdString &sPreferredGroup );
-	void BuildSongSort( std::vector<WheelItemData> &out, SortOrder so );
+	struct BuildMemo;
+	void BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo );
 	void BuildModeMenu( std::vector<WheelItemData> &out );
 	void BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so );
 	RageColor NextSectionColor( int &iSectionColorIndex ) const;
@@ -109,15 +110,26 @@ private:
 	static void ApplyExtraStageOptions( const ExtraStageOptions &opts );
 
 	std::vector<WheelItemData> m_WheelItemDatas[NUM_SORT_ORDERS];
+	// What a song record carries whatever the sort: its flags and its
+	// group's colour.
+	struct SongRecordInfo
+	{
+		WheelNotifyIcon::Flags flags;
+		RageColor color;
+	};
 	// While Load builds every list: what is the same in each (the song list
-	// of the plain sorts, each song's flags), made once.
+	// of the plain sorts, each song's record info, each group's colour),
+	// made once.
 	struct BuildMemo
 	{
 		bool bHavePlainSongs = false;
 		std::vector<Song *> vpPlainSongs;
-		std::unordered_map<const Song *, WheelNotifyIcon::Flags> flags;
+		std::unordered_map<const Song *, SongRecordInfo> songs;
+		std::unordered_map<std::string, RageColor> groupColors;
 	};
 	std::unique_ptr<BuildMemo> m_pBuildMemo;
+	const SongRecordInfo &GetSongRecordInfo( BuildMemo &memo, const Song *pSong ) const;
+	const RageColor &GetGroupColor( BuildMemo &memo, const CStdString &sGroup ) const;
 	std::vector<WheelItemData *> m_CurWheelItemData;
 	CStdString m_sLastModeMenuItem;
 	CStdString m_sBuildTimes;

@@ -97,43 +97,45 @@ void MusicWheel::GetSongList( std::vector<Song *> &arraySongs, SortOrder so, con
 	}
 }
 
+// A group's colour is a search over all groups: once per group and Load.
+const RageColor &MusicWheel::GetGroupColor( BuildMemo &memo, const CStdString &sGroup ) const
+{
+	auto it = memo.groupColors.find( sGroup );
+	if( it == memo.groupColors.end() )
+		it = memo.groupColors.emplace( sGroup, SONGMAN->GetSongGroupColor( sGroup ) ).first;
+	return it->second;
+}
+
+// A song's flags and colour are the same in every list: made once per Load.
+const MusicWheel::SongRecordInfo &MusicWheel::GetSongRecordInfo( BuildMemo &memo, const Song *pSong ) const
+{
+	auto it = memo.songs.find( pSong );
+	if( it != memo.songs.end() )
+		return it->second;
+	const StepsType st = CurrentStepsType();
+	SongRecordInfo info;
+	info.flags.bHasBeginnerOr1Meter = pSong->IsEasy( st );
+	info.flags.bEdits = pSong->HasEdits( st );
+	info.flags.iStagesForSong = SongLibrary::GetNumStagesForSong( pSong );
+	info.color = GetGroupColor( memo, pSong->m_sGroupName );
+	return memo.songs.emplace( pSong, info ).first->second;
+}
+
 void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder so )
 {
 	out.clear();
-	if( so >= 0 && so <= SORT_CHALLENGE_METER )
-		BuildSongSort( out, so );
-	else if( so == SORT_ROULETTE )
-		BuildSongSort( out, so );
+	// Outside Load a list is built on a memo of its own.
+	std::unique_ptr<BuildMemo> pOwnMemo;
+	if( m_pBuildMemo == nullptr )
+		pOwnMemo.reset( new BuildMemo );
+	BuildMemo &memo = m_pBuildMemo != nullptr ? *m_pBuildMemo : *pOwnMemo;
+	if( ( so >= 0 && so <= SORT_CHALLENGE_METER ) || so == SORT_ROULETTE )
+		BuildSongSort( out, so, memo );
 	else if( so == SORT_MODE_MENU )
 		BuildModeMenu( out );
 	else if( so >= SORT_ALL_COURSES && so <= SORT_ENDLESS )
 		BuildCourseSort( out, so );
 
-	const StepsType st = CurrentStepsType();
-	for( WheelItemData &d: out )
-	{
-		if( d.m_pSong == nullptr )
-			continue;
-		WheelNotifyIcon::Flags *pKnown = nullptr;
-		if( m_pBuildMemo != nullptr )
-		{
-			auto it = m_pBuildMemo->flags.find( d.m_pSong );
-			if( it != m_pBuildMemo->flags.end() )
-				pKnown = &it->second;
-		}
-		if( pKnown != nullptr )
-		{
-			d.m_Flags.bHasBeginnerOr1Meter = pKnown->bHasBeginnerOr1Meter;
-			d.m_Flags.bEdits = pKnown->bEdits;
-			d.m_Flags.iStagesForSong = pKnown->iStagesForSong;
-			continue;
-		}
-		d.m_Flags.bHasBeginnerOr1Meter = d.m_pSong->IsEasy( st );
-		d.m_Flags.bEdits = d.m_pSong->HasEdits( st );
-		d.m_Flags.iStagesForSong = SongLibrary::GetNumStagesForSong( d.m_pSong );
-		if( m_pBuildMemo != nullptr )
-			m_pBuildMemo->flags.emplace( d.m_pSong, d.m_Flags );
-	}
 	if( so == SORT_POPULARITY )
 		for( int i = 0; i < 3 && i < (int) out.size(); ++i )
 			out[i].m_Flags.iPlayersBestNumber = i + 1;
@@ -141,45 +143,19 @@ void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder
 		out.push_back( WheelItemData( TYPE_SECTION, nullptr, "- EMPTY -", nullptr, SPECIAL_COLOR ) );
 }
 
-void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
+void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo )
 {
 	std::vector<Song *> arraySongs;
 	GetSongList( arraySongs, so, GAMESTATE->m_sPreferredSongGroup );
 	bool bUseSections = true;
 	switch( so )
 	{
-	case SORT_PREFERRED:
-		bUseSections = PREFSMAN->m_bPreferredSortUsesGroups;
-		break;
-	case SORT_GROUP:
-		SongUtil::SortSongPointerArrayByGroupAndTitle( arraySongs );
-		bUseSections = GAMESTATE->m_sPreferredSongGroup == GROUP_ALL_MUSIC;
-		break;
-	case SORT_TITLE: SongUtil::SortSongPointerArrayByTitle( arraySongs ); break;
-	case SORT_BPM: SongUtil::SortSongPointerArrayByBPM( arraySongs ); break;
+	case SORT_PREFERRED: bUseSections = PREFSMAN->m_bPreferredSortUsesGroups; break;
+	case SORT_GROUP: bUseSections = GAMESTATE->m_sPreferredSongGroup == GROUP_ALL_MUSIC; break;
 	case SORT_POPULARITY:
-		if( (int) arraySongs.size() > MOST_PLAYED_SONGS_TO_SHOW )
-			arraySongs.resize( std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW ) );
-		bUseSections = false;
-		break;
-	case SORT_TOP_GRADES: SongUtil::SortSongPointerArrayByGrade( arraySongs ); break;
-	case SORT_ARTIST: SongUtil::SortSongPointerArrayByArtist( arraySongs ); break;
-	case SORT_GENRE: SongUtil::SortSongPointerArrayByGenre( arraySongs ); break;
-	case SORT_SONG_LENGTH: SongUtil::SortSongPointerArrayByMusicLength( arraySongs ); break;
-	case SORT_EASY_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY ); break;
-	case SORT_MEDIUM_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_MEDIUM ); break;
-	case SORT_HARD_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_HARD ); break;
-	case SORT_CHALLENGE_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_CHALLENGE ); break;
-	case SORT_ROULETTE:
-		SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY );
-		if( PREFSMAN->m_bPreferredSortUsesGroups )
-			std::stable_sort( arraySongs.begin(), arraySongs.end(), SongUtil::CompareSongPointersByGroup );
-		bUseSections = false;
-		break;
-	default:
-		FAIL_M( ssprintf( "MusicWheel: sort %d is no song sort", (int) so ) );
+	case SORT_ROULETTE: bUseSections = false; break;
+	default: break;
 	}
-
 	switch( PREFSMAN->m_MusicWheelUsesSections.Get() )
 	{
 	case PrefsManager::WHEEL_SECTIONS_NEVER:
@@ -192,23 +168,47 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
 	default:
 		break;
 	}
-	// Each song's section name, made once.
+
+	// Each song's section name, made once: by the grade and meter orders
+	// while they read the song, else afterwards.
 	std::vector<CStdString> asSections;
-	if( bUseSections && so != SORT_TOP_GRADES && so != SORT_BPM )
-		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so, &asSections );
-	else if( bUseSections )
+	std::vector<CStdString> *pSections = bUseSections ? &asSections : nullptr;
+	switch( so )
+	{
+	case SORT_PREFERRED: break;
+	case SORT_GROUP: SongUtil::SortSongPointerArrayByGroupAndTitle( arraySongs ); break;
+	case SORT_TITLE: SongUtil::SortSongPointerArrayByTitle( arraySongs ); break;
+	case SORT_BPM: SongUtil::SortSongPointerArrayByBPM( arraySongs ); break;
+	case SORT_POPULARITY:
+		if( (int) arraySongs.size() > MOST_PLAYED_SONGS_TO_SHOW )
+			arraySongs.resize( std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW ) );
+		break;
+	case SORT_TOP_GRADES: SongUtil::SortSongPointerArrayByGrade( arraySongs, pSections ); break;
+	case SORT_ARTIST: SongUtil::SortSongPointerArrayByArtist( arraySongs ); break;
+	case SORT_GENRE: SongUtil::SortSongPointerArrayByGenre( arraySongs ); break;
+	case SORT_SONG_LENGTH: SongUtil::SortSongPointerArrayByMusicLength( arraySongs ); break;
+	case SORT_EASY_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY, pSections ); break;
+	case SORT_MEDIUM_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_MEDIUM, pSections ); break;
+	case SORT_HARD_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_HARD, pSections ); break;
+	case SORT_CHALLENGE_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_CHALLENGE, pSections ); break;
+	case SORT_ROULETTE:
+		SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY );
+		if( PREFSMAN->m_bPreferredSortUsesGroups )
+			std::stable_sort( arraySongs.begin(), arraySongs.end(), SongUtil::CompareSongPointersByGroup );
+		break;
+	default:
+		FAIL_M( ssprintf( "MusicWheel: sort %d is no song sort", (int) so ) );
+	}
+
+	// The grade order made its sections and is not regrouped; nor is BPM.
+	const bool bMeterSort = so >= SORT_EASY_METER && so <= SORT_CHALLENGE_METER;
+	if( bUseSections && so == SORT_BPM )
 		for( Song *pSong: arraySongs )
 			asSections.push_back( SongUtil::GetSectionNameFromSongAndSort( pSong, so ) );
-
-	// A group's colour is a search over all groups: once per group here,
-	// not once per song.
-	std::unordered_map<std::string, RageColor> groupColors;
-	auto GroupColor = [&]( const CStdString &sGroup ) {
-		auto it = groupColors.find( sGroup );
-		if( it == groupColors.end() )
-			it = groupColors.emplace( sGroup, SONGMAN->GetSongGroupColor( sGroup ) ).first;
-		return it->second;
-	};
+	else if( bUseSections && bMeterSort )
+		SongUtil::SortSongPointerArrayBySections( arraySongs, asSections );
+	else if( bUseSections && so != SORT_TOP_GRADES )
+		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so, &asSections );
 
 	out.reserve( arraySongs.size() * ( bUseSections ? 2 : 1 ) + 3 );
 	CStdString sLastSection;
@@ -220,17 +220,19 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so )
 		CStdString sThisSection;
 		if( bUseSections )
 		{
-			sThisSection = asSections[i];
+			sThisSection.swap( asSections[i] );
 			if( sThisSection != sLastSection )
 			{
 				RageColor c = NextSectionColor( iSectionColorIndex );
 				if( so == SORT_GROUP )
-					c = GroupColor( pSong->m_sGroupName );
-				out.push_back( WheelItemData( TYPE_SECTION, nullptr, sThisSection, nullptr, c ) );
+					c = GetGroupColor( memo, pSong->m_sGroupName );
+				out.emplace_back( TYPE_SECTION, nullptr, sThisSection, nullptr, c );
 				sLastSection = sThisSection;
 			}
 		}
-		out.push_back( WheelItemData( TYPE_SONG, pSong, sThisSection, nullptr, GroupColor( pSong->m_sGroupName ) ) );
+		const SongRecordInfo &info = GetSongRecordInfo( memo, pSong );
+		out.emplace_back( TYPE_SONG, pSong, sThisSection, nullptr, info.color );
+		out.back().m_Flags = info.flags;
 		bHasSong = true;
 	}
 

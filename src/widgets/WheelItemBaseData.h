@@ -26,6 +26,11 @@ struct WheelItemBaseData
 	WheelItemBaseData( WheelItemType type, const CStdString &sText, const RageColor &color ):
 		m_Type( type ), m_sText( sText ), m_color( color ) {}
 	virtual ~WheelItemBaseData() {}
+	// Records are moved, not copied, when lists grow or are shuffled.
+	WheelItemBaseData( const WheelItemBaseData & ) = default;
+	WheelItemBaseData( WheelItemBaseData && ) = default;
+	WheelItemBaseData &operator=( const WheelItemBaseData & ) = default;
+	WheelItemBaseData &operator=( WheelItemBaseData && ) = default;
 
 	WheelItemType m_Type = TYPE_GENERIC;
 	// The label of a generic entry, a section's name, and for songs and

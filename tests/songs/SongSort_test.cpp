@@ -136,3 +136,97 @@ TEST_F( SongSortTest, SongKeysDropTheLeadingSlash )
 	key.FromSong( nullptr );
 	EXPECT_FALSE( key.IsValid() );
 }
+
+// Section names are made by hand rather than by the formatter: the odd
+// values (no letter, a leading dot, negative or wide numbers) name as the
+// formatter's patterns do.
+TEST_F( SongSortTest, SectionNamesOfOddValues )
+{
+	struct Case
+	{
+		const char *szTitle;
+		float fBpm, fLength;
+		const char *szTitleSection, *szBpmSection, *szLengthSection;
+	};
+	const Case cases[] = {
+		{ "", 1, 0, "", "000-019", "00:00-00:04" },
+		{ ".", 19.5f, 4.9f, "OTHER", "000-019", "00:00-00:04" },
+		{ ".5ive", 20, 5, "NUM", "020-039", "00:05-00:09" },
+		{ "..dots", 999, 3599, "OTHER", "980-999", "59:55-59:59" },
+		{ "b side", 510, 6000, "B", "500-519", "100:00-100:04" },
+		{ "\xc3\xa9t\xc3\xa9", 150, 61, "OTHER", "140-159", "01:00-01:04" },
+	};
+	for( const Case &c: cases )
+	{
+		SCOPED_TRACE( c.szTitle );
+		Song *p = Make( c.szTitle );
+		p->m_Timing.m_BPMSegments.clear();
+		p->m_Timing.SetBPMAtBeat( 0, c.fBpm );
+		p->m_fMusicLengthSeconds = c.fLength;
+		EXPECT_EQ( c.szTitleSection, SongUtil::GetSectionNameFromSongAndSort( p, SORT_TITLE ) );
+		EXPECT_EQ( c.szBpmSection, SongUtil::GetSectionNameFromSongAndSort( p, SORT_BPM ) );
+		EXPECT_EQ( c.szLengthSection, SongUtil::GetSectionNameFromSongAndSort( p, SORT_SONG_LENGTH ) );
+	}
+
+	// Meters: "%02d", wider numbers kept whole.
+	Song *p = Make( "m" );
+	for( int iMeter: { -1, 0, 7, 12, 100 } )
+	{
+		Steps *pSteps = new Steps;
+		pSteps->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		pSteps->SetDifficulty( DIFFICULTY_HARD );
+		pSteps->SetMeter( iMeter );
+		p->AddSteps( pSteps );
+		EXPECT_EQ( ssprintf( "%02d", iMeter ), SongUtil::GetSectionNameFromSongAndSort( p, SORT_HARD_METER ) );
+		p->DeleteSteps( pSteps );
+	}
+}
+
+// Sections whose keys tie (genres apart only in case) keep the songs' order
+// among them; the rest go by key.
+TEST_F( SongSortTest, SectionOrderIsStableAmongEqualKeys )
+{
+	Song *pLowB = Make( "1" ), *pA = Make( "2" ), *pUpB = Make( "3" ), *pLowB2 = Make( "4" ), *pNone = Make( "5" );
+	pLowB->m_sGenre = "b";
+	pA->m_sGenre = "A";
+	pUpB->m_sGenre = "B";
+	pLowB2->m_sGenre = "b";
+	std::vector<Song *> v = { pLowB, pNone, pA, pUpB, pLowB2 };
+	std::vector<CStdString> asSections;
+	SongUtil::SortSongPointerArrayBySectionName( v, SORT_GENRE, &asSections );
+	EXPECT_EQ( std::vector<Song *>( { pA, pLowB, pUpB, pLowB2, pNone } ), v );
+	EXPECT_EQ( std::vector<CStdString>( { "A", "b", "B", "b", "N/A" } ), asSections );
+}
+
+// The grade and meter orders hand back each song's section as the section
+// naming gives it, following the songs into their new order.
+TEST_F( SongSortTest, OrdersHandBackSectionsInTheirNewOrder )
+{
+	std::vector<Song *> v;
+	for( int iMeter: { 9, 3, 12, 3, 1 } )
+	{
+		Song *p = Make( "s" );
+		Steps *pSteps = new Steps;
+		pSteps->m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		pSteps->SetDifficulty( DIFFICULTY_HARD );
+		pSteps->SetMeter( iMeter );
+		p->AddSteps( pSteps );
+		v.push_back( p );
+	}
+	v.push_back( Make( "no charts" ) );
+	std::vector<CStdString> asSections;
+	SongUtil::SortSongPointerArrayByMeter( v, DIFFICULTY_HARD, &asSections );
+	ASSERT_EQ( v.size(), asSections.size() );
+	for( size_t i = 0; i < v.size(); ++i )
+		EXPECT_EQ( SongUtil::GetSectionNameFromSongAndSort( v[i], SORT_HARD_METER ), asSections[i] ) << i;
+	EXPECT_EQ( "N/A", asSections[0] );
+	EXPECT_EQ( "12", asSections.back() );
+
+	std::vector<Song *> w = { Make( "none" ), Make( "mid" ), Make( "top" ) };
+	SongServices::SetGradesFn( FakeGrades );
+	SongUtil::SortSongPointerArrayByGrade( w, &asSections );
+	ASSERT_EQ( w.size(), asSections.size() );
+	EXPECT_EQ( "top", w[0]->m_sMainTitle );
+	for( size_t i = 0; i < w.size(); ++i )
+		EXPECT_EQ( SongUtil::GetSectionNameFromSongAndSort( w[i], SORT_TOP_GRADES ), asSections[i] ) << i;
+}
