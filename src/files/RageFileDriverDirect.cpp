@@ -410,6 +410,7 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	else
 	{
 		iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC );
+		const int iOpenError = errno; // the checks below may change it
 		if( iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD ) && !IsInsideRoot( sHost ) )
 		{
 			if( iFD != -1 )
@@ -417,6 +418,7 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 			iError = EACCES;
 			return nullptr;
 		}
+		errno = iOpenError;
 		// Something else created it since the folder was cached.
 		if( iFD != -1 && !bCached )
 			UpdateCachedEntry( sHost );
