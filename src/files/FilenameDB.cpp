@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "files/FilenameDB.h"
 #include <mutex>
+#include <shared_mutex>
 
 bool WildcardMatch( const char *szPattern, const char *szText )
 {
@@ -67,23 +68,43 @@ FilenameDB::FilenameDB()
 
 FilenameDB::~FilenameDB()
 {
+	ClearFileSets();
+}
+
+void FilenameDB::ClearFileSets()
+{
 	for( auto &it: m_Dirs )
 		delete it.second;
+	m_Dirs.clear();
+	for( IndexShard &shard: m_DirIndex )
+		shard.map.clear();
 }
 
 void FilenameDB::AddFileSet( const CStdString &sKey, FileSet *pSet )
 {
-	m_Dirs[sKey] = pSet;
-	m_DirIndex[sKey] = pSet;
+	{
+		std::lock_guard<std::mutex> lock( m_DirsMutex );
+		m_Dirs[sKey] = pSet;
+	}
+	IndexShard &shard = ShardOf( sKey );
+	std::lock_guard<std::mutex> lock( shard.m );
+	shard.map[sKey] = pSet;
+}
+
+FileSet *FilenameDB::FindFileSet( const std::string &sKey )
+{
+	IndexShard &shard = ShardOf( sKey );
+	std::lock_guard<std::mutex> lock( shard.m );
+	auto it = shard.map.find( sKey );
+	return it == shard.map.end() ? nullptr : it->second;
 }
 
 // Keys are the folder's path without the leading "/", spelled as the source
 // spells it; the root is "".
 FileSet *FilenameDB::GetFileSet( const CStdString &sPath, CStdString *psMissing )
 {
-	auto it = m_DirIndex.find( sPath );
-	if( it != m_DirIndex.end() )
-		return it->second;
+	if( FileSet *pFound = FindFileSet( sPath ) )
+		return pFound;
 	if( psMissing != nullptr )
 	{
 		*psMissing = "/" + sPath; // never empty, the root's key included
@@ -102,28 +123,50 @@ template<class Fn> auto FilenameDB::Lookup( Fn fn ) -> decltype( fn( nullptr ) )
 		CStdString sMissing;
 		unsigned iGeneration;
 		{
-			std::shared_lock<std::shared_mutex> lock( m_Mutex );
+			std::shared_lock<StripedSharedMutex> lock( m_Mutex );
 			auto ret = fn( &sMissing );
 			if( sMissing.empty() )
 				return ret;
 			iGeneration = m_iGeneration.load( std::memory_order_relaxed );
 		}
+		const CStdString sKey = sMissing.substr( 1 );
+		{
+			std::unique_lock<std::mutex> reading( m_ReadingMutex );
+			if( !m_Reading.insert( sKey ).second )
+			{
+				m_ReadingDone.wait( reading, [&] { return m_Reading.count( sKey ) == 0; } );
+				continue;
+			}
+		}
 		// Read without the lock; kept only when no change came meanwhile
 		// (the change might be missing from what was read), else read again
-		// under the lock.
+		// under the lock.  Changes take the exclusive lock, so under the
+		// shared one the count holds still.
 		FileSet *pSet = new FileSet;
 		PopulateFileSet( *pSet, sMissing );
-		const CStdString sKey = sMissing.substr( 1 );
-		std::unique_lock<std::shared_mutex> lock( m_Mutex );
-		if( m_DirIndex.count( sKey ) )
-			delete pSet;
-		else if( m_iGeneration.load( std::memory_order_relaxed ) == iGeneration )
-			AddFileSet( sKey, pSet );
-		else
+		bool bStale = false;
 		{
-			delete pSet;
+			std::shared_lock<StripedSharedMutex> lock( m_Mutex );
+			if( FindFileSet( sKey ) != nullptr )
+				delete pSet;
+			else if( m_iGeneration.load( std::memory_order_relaxed ) == iGeneration )
+				AddFileSet( sKey, pSet );
+			else
+			{
+				delete pSet;
+				bStale = true;
+			}
+		}
+		if( bStale )
+		{
+			std::unique_lock<StripedSharedMutex> lock( m_Mutex );
 			GetFileSet( sKey );
 		}
+		{
+			std::lock_guard<std::mutex> reading( m_ReadingMutex );
+			m_Reading.erase( sKey );
+		}
+		m_ReadingDone.notify_all();
 	}
 }
 
@@ -200,7 +243,7 @@ bool FilenameDB::ResolvePath( CStdString &sPathIn )
 
 void FilenameDB::AddFile( const CStdString &sPath, bool bDir, int iSize, int iHash, const void *pPriv )
 {
-	std::unique_lock<std::shared_mutex> lock( m_Mutex );
+	std::unique_lock<StripedSharedMutex> lock( m_Mutex );
 	Changed();
 	std::vector<CStdString> asParts;
 	SplitPathComponents( sPath, asParts );
@@ -234,7 +277,7 @@ void FilenameDB::AddFile( const CStdString &sPath, bool bDir, int iSize, int iHa
 
 void FilenameDB::DelFile( const CStdString &sPathIn )
 {
-	std::unique_lock<std::shared_mutex> lock( m_Mutex );
+	std::unique_lock<StripedSharedMutex> lock( m_Mutex );
 	Changed();
 	CStdString sPath = sPathIn;
 	if( !ResolveLocked( sPath ) || sPath == "/" )
@@ -255,7 +298,7 @@ void FilenameDB::EraseTree( const CStdString &sKey )
 	auto it = m_Dirs.find( sKey );
 	if( it != m_Dirs.end() )
 	{
-		m_DirIndex.erase( it->first );
+		ShardOf( it->first ).map.erase( it->first );
 		delete it->second;
 		m_Dirs.erase( it );
 	}
@@ -263,7 +306,7 @@ void FilenameDB::EraseTree( const CStdString &sKey )
 	it = m_Dirs.lower_bound( sPrefix );
 	while( it != m_Dirs.end() && it->first.compare( 0, sPrefix.size(), sPrefix ) == 0 )
 	{
-		m_DirIndex.erase( it->first );
+		ShardOf( it->first ).map.erase( it->first );
 		delete it->second;
 		it = m_Dirs.erase( it );
 	}
@@ -341,17 +384,14 @@ void FilenameDB::GetDirListing( const CStdString &sDirIn, const CStdString &sPat
 
 void FilenameDB::FlushDirCache( const CStdString &sPathIn )
 {
-	std::unique_lock<std::shared_mutex> lock( m_Mutex );
+	std::unique_lock<StripedSharedMutex> lock( m_Mutex );
 	Changed();
 	CStdString sPath = sPathIn;
 	std::vector<CStdString> asParts;
 	SplitPathComponents( sPath, asParts );
 	if( asParts.empty() )
 	{
-		for( auto &it: m_Dirs )
-			delete it.second;
-		m_Dirs.clear();
-		m_DirIndex.clear();
+		ClearFileSets();
 		return;
 	}
 
@@ -372,17 +412,17 @@ void FilenameDB::FlushDirCache( const CStdString &sPathIn )
 
 void FilenameDB::RefreshEntry( const CStdString &sPath )
 {
-	std::unique_lock<std::shared_mutex> lock( m_Mutex );
+	std::unique_lock<StripedSharedMutex> lock( m_Mutex );
 	Changed();
 	std::vector<CStdString> asParts;
 	SplitPathComponents( sPath, asParts );
 	CStdString sCur;
 	for( size_t i = 0; i < asParts.size(); ++i )
 	{
-		auto it = m_DirIndex.find( sCur );
-		if( it == m_DirIndex.end() )
+		FileSet *pSet = FindFileSet( sCur );
+		if( pSet == nullptr )
 			return; // nothing is cached from here down
-		FileSet &fs = *it->second;
+		FileSet &fs = *pSet;
 		const FileDBEntry *pOld = fs.Find( asParts[i] );
 		const bool bLast = i + 1 == asParts.size();
 		if( !bLast && pOld != nullptr && pOld->m_bDir )

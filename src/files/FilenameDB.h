@@ -7,11 +7,14 @@
 // matched ignoring case, an exact match winning over a case-folded one.
 
 #include "core/global.h"
+#include "core/StripedSharedMutex.h"
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <set>
-#include <shared_mutex>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 enum FileType { TYPE_FILE, TYPE_DIR, TYPE_NONE };
 
@@ -98,18 +101,40 @@ private:
 	// Runs fn( psMissing ) under the shared lock until it needs no folder
 	// that is not cached, reading each missing one outside the lock.
 	template<class Fn> auto Lookup( Fn fn ) -> decltype( fn( nullptr ) );
+	// Called with either lock held.
 	void AddFileSet( const CStdString &sKey, FileSet *pSet );
 	// Drops the cached folder sKey and everything below it.
 	void EraseTree( const CStdString &sKey );
 	// Counts the changes made under the exclusive lock.
 	void Changed() { m_iGeneration.fetch_add( 1, std::memory_order_relaxed ); }
 
-	std::shared_mutex m_Mutex;
+	// Look-ups come from every song loader thread at once.
+	StripedSharedMutex m_Mutex;
 	std::atomic<unsigned> m_iGeneration{ 0 };
 	// Ordered, for dropping a folder with everything below it; the index
 	// finds a folder without comparing long shared prefixes.
 	std::map<CStdString, FileSet *> m_Dirs;
-	std::unordered_map<std::string, FileSet *> m_DirIndex;
+	// A folder read by a look-up is added under the shared lock: m_Dirs is
+	// then guarded by m_DirsMutex, each shard of the index by its own mutex.
+	std::mutex m_DirsMutex;
+	struct alignas(64) IndexShard
+	{
+		std::mutex m;
+		std::unordered_map<std::string, FileSet *> map;
+	};
+	static const int NUM_INDEX_SHARDS = 16;
+	IndexShard m_DirIndex[NUM_INDEX_SHARDS];
+	IndexShard &ShardOf( const std::string &sKey ) { return m_DirIndex[std::hash<std::string>()( sKey ) % NUM_INDEX_SHARDS]; }
+	// The cached folder sKey, or null; called with either lock held.
+	FileSet *FindFileSet( const std::string &sKey );
+	// Forgets every cached folder; called with the exclusive lock held.
+	void ClearFileSets();
+
+	// Folders being read outside the lock by a look-up: another look-up
+	// that needs one waits for that read instead of reading it again.
+	std::mutex m_ReadingMutex;
+	std::condition_variable m_ReadingDone;
+	std::unordered_set<std::string> m_Reading;
 };
 
 // "*" matches any text (several allowed); other characters match ignoring

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -310,14 +311,7 @@ bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
 	{
 		const CStdString sReal = RealPath( sProbe );
 		if( !sReal.empty() )
-		{
-			if( IsBelow( sReal, sRealRoot ) )
-				return true;
-			// The root may lead elsewhere since it was looked up: judge by
-			// where it leads now.
-			const CStdString sRootNow = RealRoot( true );
-			return !sRootNow.empty() && IsBelow( sReal, sRootNow );
-		}
+			return IsRealInsideRoot( sReal );
 		if( errno != ENOENT && errno != ENOTDIR )
 			return false;
 		const CStdString sUp = HostDirname( sProbe );
@@ -325,6 +319,32 @@ bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
 			return false;
 		sProbe = sUp;
 	}
+}
+
+bool RageFileDriverDirect::IsRealInsideRoot( const CStdString &sReal )
+{
+	const CStdString sRealRoot = RealRoot( false );
+	if( sRealRoot.empty() )
+		return false;
+	if( IsBelow( sReal, sRealRoot ) )
+		return true;
+	// The root may lead elsewhere since it was looked up: judge by where it
+	// leads now.
+	const CStdString sRootNow = RealRoot( true );
+	return !sRootNow.empty() && IsBelow( sReal, sRootNow );
+}
+
+bool RageFileDriverDirect::IsOpenFileInsideRoot( int iFD )
+{
+	// One look-up of where the open file really is, instead of one per
+	// component of its path; it also judges the file that was opened, not
+	// whatever the path leads to a moment later.
+	char szLink[64], buf[PATH_MAX];
+	snprintf( szLink, sizeof(szLink), "/proc/self/fd/%d", iFD );
+	const ssize_t iLen = readlink( szLink, buf, sizeof(buf) - 1 );
+	if( iLen <= 0 || buf[0] != '/' || iLen == (ssize_t) sizeof(buf) - 1 )
+		return false;
+	return IsRealInsideRoot( CStdString( buf, (size_t) iLen ) );
 }
 
 void RageFileDriverDirect::SyncFolder( const CStdString &sHostDir )
@@ -362,14 +382,17 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	}
 	bool bCached;
 	const CStdString sHost = HostPath( sPath, &bCached );
-	if( !IsInsideRoot( sHost ) )
+	const bool bWrite = (iMode & RageFile::WRITE) != 0;
+	// A read is checked once it is open (below); a write before it can make
+	// anything.
+	if( bWrite && !IsInsideRoot( sHost ) )
 	{
 		iError = EACCES;
 		return nullptr;
 	}
 
 	int iFD;
-	if( iMode & RageFile::WRITE )
+	if( bWrite )
 	{
 		if( m_bReadOnly )
 		{
@@ -387,6 +410,15 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	else
 	{
 		iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC );
+		const int iOpenError = errno; // the checks below may change it
+		if( iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD ) && !IsInsideRoot( sHost ) )
+		{
+			if( iFD != -1 )
+				close( iFD );
+			iError = EACCES;
+			return nullptr;
+		}
+		errno = iOpenError;
 		// Something else created it since the folder was cached.
 		if( iFD != -1 && !bCached )
 			UpdateCachedEntry( sHost );

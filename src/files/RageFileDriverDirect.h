@@ -37,6 +37,11 @@ private:
 	// False for a path whose real location is outside the root; a missing
 	// path is judged by the folder that holds it.
 	bool IsInsideRoot( const CStdString &sHostPath );
+	// The same judgement for a real (link-free) location.
+	bool IsRealInsideRoot( const CStdString &sReal );
+	// Whether the file open as iFD lies inside the root; false when the
+	// system cannot tell where it lies.
+	bool IsOpenFileInsideRoot( int iFD );
 	// The root's real location, looked up once (every check above needs it)
 	// and again when bFresh.
 	CStdString RealRoot( bool bFresh );

@@ -36,7 +36,7 @@ SongCacheIndex::SongCacheIndex()
 
 void SongCacheIndex::ReadCacheIndex()
 {
-	std::lock_guard<std::mutex> lock( m_Mutex );
+	std::lock_guard<std::shared_mutex> lock( m_Mutex );
 	m_Index.ReadFile( INDEX_PATH );
 
 	int iVersion = -1;
@@ -58,7 +58,7 @@ void SongCacheIndex::AddCacheIndex( const CStdString &sDir, unsigned uHash )
 	// 0 means "no entry" to GetCacheHash.
 	if( uHash == 0 )
 		uHash = 1;
-	std::lock_guard<std::mutex> lock( m_Mutex );
+	std::lock_guard<std::shared_mutex> lock( m_Mutex );
 	m_Index.SetValue( SECTION, "CacheVersion", CACHE_VERSION );
 	m_Index.SetValue( SECTION, IndexKey( sDir ), (int) uHash );
 	m_bDirty = true;
@@ -68,20 +68,20 @@ void SongCacheIndex::AddCacheIndex( const CStdString &sDir, unsigned uHash )
 
 SongCacheIndex::~SongCacheIndex()
 {
-	std::lock_guard<std::mutex> lock( m_Mutex );
+	std::lock_guard<std::shared_mutex> lock( m_Mutex );
 	if( m_bDirty )
 		WriteLocked();
 }
 
 void SongCacheIndex::HoldWrites()
 {
-	std::lock_guard<std::mutex> lock( m_Mutex );
+	std::lock_guard<std::shared_mutex> lock( m_Mutex );
 	++m_iHolds;
 }
 
 void SongCacheIndex::ReleaseWrites()
 {
-	std::lock_guard<std::mutex> lock( m_Mutex );
+	std::lock_guard<std::shared_mutex> lock( m_Mutex );
 	ASSERT( m_iHolds > 0 );
 	if( --m_iHolds == 0 && m_bDirty )
 		WriteLocked();
@@ -96,7 +96,7 @@ void SongCacheIndex::WriteLocked()
 unsigned SongCacheIndex::GetCacheHash( const CStdString &sDir ) const
 {
 	int iHash = 0;
-	std::lock_guard<std::mutex> lock( m_Mutex );
+	std::shared_lock<std::shared_mutex> lock( m_Mutex );
 	if( !m_Index.GetValue( SECTION, IndexKey( sDir ), iHash ) )
 		return 0;
 	return iHash == 0 ? 1 : (unsigned) iHash;

@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "config/IniFile.h"
 #include <mutex>
+#include <shared_mutex>
 
 class SongCacheIndex
 {
@@ -42,8 +43,8 @@ private:
 	IniFile m_Index;
 	int m_iHolds = 0;
 	bool m_bDirty = false;
-	// Songs load on several threads.
-	mutable std::mutex m_Mutex;
+	// Songs load on several threads; during a warm start they only read.
+	mutable std::shared_mutex m_Mutex;
 };
 
 extern SongCacheIndex *SONGINDEX; // global and accessible from anywhere

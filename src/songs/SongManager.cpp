@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 SongManager *SONGMAN = nullptr;
 
@@ -147,14 +148,18 @@ class FolderLoader
 public:
 	FolderLoader( std::vector<FolderLoad> &loads, int iThreads ): m_Loads( loads )
 	{
-		std::map<CStdString, int> mLast;
+		// A song's cache file name is made from the CRC-32 of its folder
+		// alone, so equal CRCs mean one cache file.
+		std::unordered_map<unsigned, int> mLast;
+		mLast.reserve( m_Loads.size() );
 		for( int i = 0; i < (int) m_Loads.size(); ++i )
 		{
-			const CStdString sCache = SongCacheIndex::GetCacheFilePath( "Songs", WithSlash( m_Loads[i].sDir ) );
-			auto it = mLast.find( sCache );
-			if( it != mLast.end() )
-				m_Loads[i].iPrev = it->second;
-			mLast[sCache] = i;
+			auto ins = mLast.emplace( GetStringCRC32( WithSlash( m_Loads[i].sDir ) ), i );
+			if( !ins.second )
+			{
+				m_Loads[i].iPrev = ins.first->second;
+				ins.first->second = i;
+			}
 		}
 		if( iThreads <= 1 )
 			return;
@@ -172,7 +177,7 @@ public:
 			std::lock_guard<std::mutex> lock( m_Mutex );
 			m_bStop = true;
 		}
-		m_Cond.notify_all();
+		m_WorkCond.notify_all();
 		for( auto &p: m_aThreads )
 			p->Wait();
 		for( FolderLoad &l: m_Loads )
@@ -191,13 +196,15 @@ public:
 				l.pSong = Load( l.sDir );
 			std::lock_guard<std::mutex> lock( m_Mutex );
 			l.bClaimed = l.bDone = true;
+			WakeIdleWorkers();
 		}
 		else
 		{
 			std::unique_lock<std::mutex> lock( m_Mutex );
-			m_Cond.wait( lock, [&] { return l.bDone; } );
+			m_iAwaited = i;
+			m_DoneCond.wait( lock, [&] { return l.bDone; } );
+			m_iAwaited = -1;
 		}
-		m_Cond.notify_all();
 		Song *p = l.pSong;
 		l.pSong = nullptr;
 		return p;
@@ -238,7 +245,9 @@ private:
 				++i;
 			if( i == m_Loads.size() )
 			{
-				m_Cond.wait( lock );
+				++m_iIdleWorkers;
+				m_WorkCond.wait( lock );
+				--m_iIdleWorkers;
 				continue;
 			}
 			FolderLoad &l = m_Loads[i];
@@ -248,14 +257,27 @@ private:
 			lock.lock();
 			l.pSong = pSong;
 			l.bDone = true;
-			m_Cond.notify_all();
+			if( m_iAwaited == (int) i )
+				m_DoneCond.notify_one();
+			WakeIdleWorkers();
 		}
+	}
+
+	// A load just done may be the one a waiting load of the same cache name
+	// waited for.  Called with the lock held.
+	void WakeIdleWorkers()
+	{
+		if( m_iIdleWorkers > 0 )
+			m_WorkCond.notify_all();
 	}
 
 	std::vector<FolderLoad> &m_Loads;
 	std::vector<std::unique_ptr<RageThread>> m_aThreads;
 	std::mutex m_Mutex;
-	std::condition_variable m_Cond;
+	std::condition_variable m_WorkCond; // idle workers wait for loads to become ready
+	std::condition_variable m_DoneCond; // the main thread waits for m_iAwaited
+	int m_iIdleWorkers = 0;
+	int m_iAwaited = -1;
 	size_t m_iFirstOpen = 0;
 	bool m_bStop = false;
 };

@@ -7,10 +7,12 @@
 #include "files/RageFile.h"
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
+#include "files/FilenameDB.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -60,4 +62,58 @@ TEST( FilenameDBThreads, ListingsStayWholeWhileAWriterAddsFiles )
 		iListed += (int) as.size();
 	}
 	EXPECT_EQ( iListed, iFiles );
+}
+
+namespace
+{
+// A folder tree whose one folder "/big" is slow to read, counting its reads.
+class SlowDB: public FilenameDB
+{
+public:
+	std::atomic<int> m_iBigReads{ 0 };
+
+protected:
+	void PopulateFileSet( FileSet &fs, const CStdString &sPath ) override
+	{
+		if( sPath == "/" )
+		{
+			FileDBEntry e;
+			e.m_sName = e.m_sLower = "big";
+			e.m_bDir = true;
+			fs.m_Files.insert( e );
+			return;
+		}
+		if( sPath != "/big" )
+			return;
+		++m_iBigReads;
+		// Long enough that every look-up below arrives while it is read.
+		std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+		for( int i = 0; i < 100; ++i )
+		{
+			FileDBEntry e;
+			e.m_sName = e.m_sLower = ssprintf( "f%03d", i );
+			fs.m_Files.insert( e );
+		}
+	}
+};
+}
+
+// Song loaders all need the cache folder at once: it is read once, and every
+// look-up sees all of it.
+TEST( FilenameDBThreads, AFolderNeededByManyThreadsIsReadOnce )
+{
+	SlowDB db;
+	std::atomic<int> iShort{ 0 };
+	std::vector<std::thread> threads;
+	for( int t = 0; t < 8; ++t )
+		threads.emplace_back( [&] {
+			std::vector<CStdString> as;
+			db.GetDirListing( "/big", "*", as, false, "" );
+			if( as.size() != 100 || db.GetFileType( "/big/F042" ) != TYPE_FILE )
+				++iShort;
+		} );
+	for( std::thread &t: threads )
+		t.join();
+	EXPECT_EQ( db.m_iBigReads.load(), 1 );
+	EXPECT_EQ( iShort.load(), 0 );
 }

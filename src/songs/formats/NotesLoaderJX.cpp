@@ -255,9 +255,13 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 			return true;
 		}
 	}
-	for( int d = 0; d < NUM_DIFFICULTIES; ++d )
+	// "UNLOCKSTEPS<d>", d one decimal digit as printed; checked without
+	// printing each name, since every other tag passes here too.
+	static const CStdString UNLOCKSTEPS = "UNLOCKSTEPS";
+	if( sTag.size() == UNLOCKSTEPS.size() + 1 && BeginsWith( sTag, UNLOCKSTEPS ) )
 	{
-		if( sTag == ssprintf( "UNLOCKSTEPS%d", d ) )
+		const int d = sTag.back() - '0';
+		if( d >= 0 && d < NUM_DIFFICULTIES )
 		{
 			s.m_sStepsUnlockMethod[d] = TextValue( v );
 			return true;
