@@ -409,7 +409,9 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	}
 	else
 	{
-		iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC );
+		// Opened without waiting: a path leading outside the root to a pipe
+		// must not stall the caller before the check below refuses it.
+		iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK );
 		const int iOpenError = errno; // the checks below may change it
 		if( iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD ) && !IsInsideRoot( sHost ) )
 		{
@@ -418,6 +420,8 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 			iError = EACCES;
 			return nullptr;
 		}
+		if( iFD != -1 )
+			fcntl( iFD, F_SETFL, fcntl( iFD, F_GETFL ) & ~O_NONBLOCK );
 		errno = iOpenError;
 		// Something else created it since the folder was cached.
 		if( iFD != -1 && !bCached )

@@ -166,13 +166,15 @@ TEST_F( VfsTest, NothingOutsideTheRootIsReachable )
 {
 	TestDir outside, dir;
 	outside.WriteFile( "secret", "s" );
+	// A pipe nobody writes to: opening it to read would wait forever.
+	ASSERT_EQ( mkfifo( outside.HostPath( "pipe" ).c_str(), 0600 ), 0 );
 	dir.WriteFile( "root/in", "i" );
 	ASSERT_EQ( symlink( outside.HostPath().c_str(), dir.HostPath( "root/out" ).c_str() ), 0 );
 	ASSERT_EQ( symlink( dir.HostPath( "root/in" ).c_str(), dir.HostPath( "root/inlink" ).c_str() ), 0 );
 	ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath( "root" ), "/m/" ) );
 
 	EXPECT_EQ( Contents( "/m/inlink" ), "i" );
-	for( const char *szPath: { "/m/../secret", "/m/../../secret", "/m/out/secret", "/../../etc/passwd" } )
+	for( const char *szPath: { "/m/../secret", "/m/../../secret", "/m/out/secret", "/m/out/pipe", "/../../etc/passwd" } )
 	{
 		EXPECT_EQ( Contents( szPath ), "(missing)" ) << szPath;
 		RageFile f;
