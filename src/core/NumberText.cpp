@@ -12,6 +12,19 @@ CStdString IntToString( int i )
 	return CStdString( buf, r.ptr - buf );
 }
 
+void AppendZeroPadded( CStdString &s, int i, int iWidth )
+{
+	char buf[16];
+	const std::to_chars_result r = std::to_chars( buf, buf + sizeof(buf), i );
+	// printf's zero padding goes after the sign.
+	const char *pDigits = buf[0] == '-' ? buf + 1 : buf;
+	if( pDigits != buf )
+		s += '-';
+	for( int n = (int) (r.ptr - buf); n < iWidth; ++n )
+		s += '0';
+	s.append( pDigits, r.ptr - pDigits );
+}
+
 CStdString FloatToFixedString( float f, int iDecimals )
 {
 	// Both round the exact binary value to nearest, ties to even; printf

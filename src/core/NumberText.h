@@ -8,6 +8,8 @@
 #include "core/global.h"
 
 CStdString IntToString( int i );
+// Appends what ssprintf( "%0*d", iWidth, i ) makes.
+void AppendZeroPadded( CStdString &s, int i, int iWidth );
 CStdString FloatToFixedString( float f, int iDecimals = 6 );
 
 #endif

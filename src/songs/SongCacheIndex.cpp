@@ -104,5 +104,10 @@ unsigned SongCacheIndex::GetCacheHash( const CStdString &sDir ) const
 
 CStdString SongCacheIndex::GetCacheFilePath( const CStdString &sKind, const CStdString &sPath )
 {
-	return ssprintf( "%s/%s/%u", CACHE_DIR, sKind.c_str(), GetStringCRC32( sPath ) );
+	return ssprintf( "%s/%s/%u", CACHE_DIR, sKind.c_str(), GetCacheFileKey( sPath ) );
+}
+
+unsigned SongCacheIndex::GetCacheFileKey( const CStdString &sPath )
+{
+	return GetStringCRC32( sPath );
 }

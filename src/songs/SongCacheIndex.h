@@ -36,6 +36,8 @@ public:
 	// "Cache//<kind>/<CRC-32 of sPath>": it depends only on the path, so a
 	// folder's cache is found again on every run.
 	static CStdString GetCacheFilePath( const CStdString &sKind, const CStdString &sPath );
+	// What names sPath's cache file within its kind: equal keys, one file.
+	static unsigned GetCacheFileKey( const CStdString &sPath );
 
 private:
 	void WriteLocked();

@@ -148,13 +148,12 @@ class FolderLoader
 public:
 	FolderLoader( std::vector<FolderLoad> &loads, int iThreads ): m_Loads( loads )
 	{
-		// A song's cache file name is made from the CRC-32 of its folder
-		// alone, so equal CRCs mean one cache file.
+		// Loads whose folders share a cache file follow one another.
 		std::unordered_map<unsigned, int> mLast;
 		mLast.reserve( m_Loads.size() );
 		for( int i = 0; i < (int) m_Loads.size(); ++i )
 		{
-			auto ins = mLast.emplace( GetStringCRC32( WithSlash( m_Loads[i].sDir ) ), i );
+			auto ins = mLast.emplace( SongCacheIndex::GetCacheFileKey( WithSlash( m_Loads[i].sDir ) ), i );
 			if( !ins.second )
 			{
 				m_Loads[i].iPrev = ins.first->second;

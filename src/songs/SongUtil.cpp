@@ -8,6 +8,7 @@
 #include "charts/DisplayBpms.h"
 #include "charts/Grade.h"
 #include "songs/SongServices.h"
+#include "core/NumberText.h"
 #include <cstring>
 #include <algorithm>
 #include <numeric>
@@ -135,28 +136,6 @@ CStdString SongUtil::MakeSortString( CStdString s )
 	if( s.empty() || !((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= '0' && s[0] <= '9')) )
 		s = "~" + s;
 	return s;
-}
-
-// What ssprintf( "%0*d", iWidth, i ) appends, without the formatter: keys
-// and section names are made for every song of every list.
-static void AppendZeroPadded( CStdString &s, int i, int iWidth )
-{
-	if( i < 0 )
-	{
-		s += ssprintf( "%0*d", iWidth, i );
-		return;
-	}
-	char buf[12];
-	int n = 0;
-	do
-	{
-		buf[n++] = char( '0' + i % 10 );
-		i /= 10;
-	} while( i > 0 );
-	for( int k = n; k < iWidth; ++k )
-		s += '0';
-	while( n > 0 )
-		s += buf[--n];
 }
 
 static bool FilePathLess( const Song *pA, const Song *pB )

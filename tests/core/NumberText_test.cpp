@@ -11,7 +11,15 @@
 TEST( Formatting, NumberWritersMatchPrintf )
 {
 	for( int i: { 0, 7, -7, 400, 10000000, INT_MAX, INT_MIN } )
+	{
 		EXPECT_EQ( IntToString( i ), ssprintf( "%d", i ) );
+		for( int iWidth: { 0, 1, 3, 12 } )
+		{
+			CStdString s = "x";
+			AppendZeroPadded( s, i, iWidth );
+			EXPECT_EQ( s, "x" + ssprintf( "%0*d", iWidth, i ) ) << i << " " << iWidth;
+		}
+	}
 
 	const float special[] = {
 		0.0f, -0.0f, 0.5f, 0.0078125f /* a tie at the 6th place */, 0.0005f /* a tie at the 3rd */,
