@@ -5,6 +5,7 @@
 #include "core/global.h"
 #include "config/PrefsManager.h"
 #include "config/XmlFile.h"
+#include "config/XmlWriter.h"
 #include "crypto/CryptManager.h"
 #include "files/RageFileManager.h"
 #include "gamestate/Profile.h"
@@ -17,6 +18,14 @@
 
 namespace
 {
+XmlWriteOptions StatsOptions()
+{
+	XmlWriteOptions opts;
+	opts.m_bWriteTabs = false;
+	opts.m_sStylesheet = "Stats.xsl";
+	return opts;
+}
+
 // A temporary folder at "/", the generated profile saved in "Player/".
 struct BenchProfile
 {
@@ -66,6 +75,12 @@ struct BenchProfile
 			}
 		}
 		m_Profile.SaveAllToDir( "Player/", false );
+		// The figures mean nothing unless the streamed save is the tree's text.
+		std::unique_ptr<XmlNode> pTree( m_Profile.SaveStatsXmlCreateNode() );
+		CStdString sSaved;
+		GetFileContents( "Player/Stats.xml", sSaved );
+		if( sSaved != pTree->GetXML( StatsOptions() ) )
+			fprintf( stderr, "the saved Stats.xml differs from the tree's text\n" );
 		if( !m_Profile.SaveAllToDir( "Signed/", true ) )
 			fprintf( stderr, "the signed save failed: the signed figures mean nothing\n" );
 	}
@@ -132,8 +147,21 @@ void BM_SaveAllToDir( benchmark::State &state )
 }
 BENCHMARK( BM_SaveAllToDir )->Arg( 0 )->Arg( 1 )->Unit( benchmark::kMillisecond );
 
-// The save's parts without its files: the tree built and dropped, and the
-// text written from a tree built once.
+// The save's text without its files, streamed as a save writes it.
+void BM_StatsXmlStream( benchmark::State &state )
+{
+	const Profile &pro = Fixture().m_Profile;
+	for( auto _: state )
+	{
+		XmlWriter writer( StatsOptions() );
+		pro.WriteStatsXml( writer );
+		benchmark::DoNotOptimize( writer.Finish() );
+	}
+}
+BENCHMARK( BM_StatsXmlStream )->Unit( benchmark::kMillisecond );
+
+// The tree the other callers build, and the text written from a tree built
+// once: what a save cost before it streamed.
 void BM_StatsXmlTree( benchmark::State &state )
 {
 	const Profile &pro = Fixture().m_Profile;
@@ -145,11 +173,8 @@ BENCHMARK( BM_StatsXmlTree )->Unit( benchmark::kMillisecond );
 void BM_StatsXmlText( benchmark::State &state )
 {
 	std::unique_ptr<XmlNode> pRoot( Fixture().m_Profile.SaveStatsXmlCreateNode() );
-	XmlWriteOptions opts;
-	opts.m_bWriteTabs = false;
-	opts.m_sStylesheet = "Stats.xsl";
 	for( auto _: state )
-		benchmark::DoNotOptimize( pRoot->GetXML( opts ) );
+		benchmark::DoNotOptimize( pRoot->GetXML( StatsOptions() ) );
 }
 BENCHMARK( BM_StatsXmlText )->Unit( benchmark::kMillisecond );
 }

@@ -3,6 +3,7 @@
 #include "core/RageUtil.h"
 #include "core/NumberText.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 #include <cstdlib>
 
 void RadarValues::Zero()
@@ -60,12 +61,14 @@ bool RadarValues::FromString( const CStdString &sValues )
 	return true;
 }
 
-XmlNode *RadarValues::CreateNode() const
+XmlNode *RadarValues::CreateNode() const { return BuildXmlNode( *this ); }
+
+void RadarValues::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "RadarValues" );
+	sink.StartElement( "RadarValues" );
 	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
-		pNode->AppendChild( RadarCategoryToString( (RadarCategory) i ), FloatToFixedString( m_fValues[i], 3 ) );
-	return pNode;
+		sink.Element( RadarCategoryToString( (RadarCategory) i ), FloatToFixedString( m_fValues[i], 3 ) );
+	sink.EndElement();
 }
 
 void RadarValues::LoadFromNode( const XmlNode *pNode )

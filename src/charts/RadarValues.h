@@ -9,6 +9,7 @@
 #include "charts/GameConstantsAndTypes.h"
 
 class XmlNode;
+class XmlSink;
 
 struct RadarValues
 {
@@ -31,6 +32,7 @@ struct RadarValues
 
 	// "RadarValues" with one child per category, named as the category.
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
 	// Categories missing from the node are left as they are.
 	void LoadFromNode( const XmlNode *pNode );
 };

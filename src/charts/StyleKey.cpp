@@ -4,6 +4,7 @@
 #include "charts/GameManager.h"
 #include "charts/Style.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 #include <tuple>
 
 void StyleKey::FromStyle( const Style *pStyle )
@@ -21,12 +22,19 @@ const Style *StyleKey::ToStyle() const
 	return pGame != nullptr ? GameManager::GameAndStringToStyle( pGame, m_sStyle ) : nullptr;
 }
 
-XmlNode *StyleKey::CreateNode() const
+XmlNode *StyleKey::CreateNode() const { return BuildXmlNode( *this ); }
+
+void StyleKey::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "Style" );
-	pNode->AppendAttr( "Game", m_sGame );
-	pNode->AppendAttr( "Style", m_sStyle );
-	return pNode;
+	StartXml( sink );
+	sink.EndElement();
+}
+
+void StyleKey::StartXml( XmlSink &sink ) const
+{
+	sink.StartElement( "Style" );
+	sink.Attr( "Game", m_sGame );
+	sink.Attr( "Style", m_sStyle );
 }
 
 void StyleKey::LoadFromNode( const XmlNode *pNode )

@@ -7,6 +7,7 @@
 
 class Style;
 class XmlNode;
+class XmlSink;
 
 class StyleKey
 {
@@ -21,6 +22,10 @@ public:
 
 	// "Style" with the attributes "Game" and "Style".
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
+	// Opens the element with its attributes, for content inside; the
+	// caller ends it.
+	void StartXml( XmlSink &sink ) const;
 	// Unset when the node is not a "Style" element.
 	void LoadFromNode( const XmlNode *pNode );
 

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "config/XmlFile.h"
+#include "config/XmlWriter.h"
 #include "files/RageFileHelpers.h"
 #include "core/DateTime.h"
 #include "files/RageFile.h"
@@ -588,96 +589,23 @@ bool XmlNode::LoadFromFile( const CStdString &sPath )
 
 /* Writer */
 
-// s with & < > " escaped (when the options ask) appended to sOut, without a
-// copy of s in between: the writer runs this for every text and attribute.
-static void AppendEscaped( CStdString &sOut, const CStdString &s, const XmlWriteOptions &opts )
+void XmlNode::WriteTo( XmlSink &sink ) const
 {
-	size_t iPos = opts.m_bWriteEntityRefs ? s.find_first_of( "&<>\"" ) : CStdString::npos;
-	if( iPos == CStdString::npos )
-	{
-		sOut += s;
-		return;
-	}
-	size_t iDone = 0;
-	do
-	{
-		sOut.append( s, iDone, iPos - iDone );
-		switch( s[iPos] )
-		{
-		case '&': sOut += "&amp;"; break;
-		case '<': sOut += "&lt;"; break;
-		case '>': sOut += "&gt;"; break;
-		default: sOut += "&quot;"; break;
-		}
-		iDone = iPos + 1;
-		iPos = s.find_first_of( "&<>\"", iDone );
-	} while( iPos != CStdString::npos );
-	sOut.append( s, iDone, CStdString::npos );
-}
-
-static CStdString Escape( const CStdString &s, const XmlWriteOptions &opts )
-{
-	CStdString sRet;
-	AppendEscaped( sRet, s, opts );
-	return sRet;
-}
-
-static void AppendLineStart( CStdString &sOut, const XmlWriteOptions &opts, int iDepth )
-{
-	if( opts.m_bWriteLineBreaks )
-		sOut += "\r\n";
-	if( opts.m_bWriteTabs )
-		sOut.append( iDepth, '\t' );
-}
-
-void XmlNode::AppendXML( CStdString &sOut, const XmlWriteOptions &opts, int iDepth ) const
-{
-	AppendLineStart( sOut, opts, iDepth );
-	sOut += '<';
-	sOut += m_sName;
+	sink.StartElement( m_sName );
 	for( const auto &a : m_attrs )
-	{
-		sOut += ' ';
-		sOut += a.first;
-		sOut += "=\"";
-		AppendEscaped( sOut, a.second, opts );
-		sOut += '"';
-	}
-	if( m_childs.empty() && m_sValue.empty() )
-	{
-		sOut += "/>";
-		return;
-	}
-	sOut += '>';
-	AppendEscaped( sOut, m_sValue, opts );
-	if( !m_childs.empty() )
-	{
-		for( const auto &c : m_childs )
-			c.second->AppendXML( sOut, opts, iDepth + 1 );
-		AppendLineStart( sOut, opts, iDepth );
-	}
-	sOut += "</";
-	sOut += m_sName;
-	sOut += '>';
+		sink.Attr( a.first, a.second );
+	sink.Text( m_sValue );
+	for( const auto &c : m_childs )
+		c.second->WriteTo( sink );
+	sink.EndElement();
 }
 
 CStdString XmlNode::GetXML( const XmlWriteOptions &opts ) const
 {
-	CStdString sOut = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
-	if( !opts.m_sStylesheet.empty() )
-	{
-		if( opts.m_bWriteLineBreaks )
-			sOut += "\r\n";
-		XmlWriteOptions quoted( opts );
-		quoted.m_bWriteEntityRefs = true; // the name sits inside quotes
-		sOut += "<?xml-stylesheet type=\"text/xsl\" href=\"" + Escape( opts.m_sStylesheet, quoted ) + "\"?>";
-	}
-	AppendXML( sOut, opts, 0 );
-	if( opts.m_bWriteLineBreaks )
-		sOut += "\r\n";
-	return sOut;
+	XmlWriter writer( opts );
+	WriteTo( writer );
+	return writer.Finish();
 }
-
 bool XmlNode::SaveToFile( RageFileBasic &f, const XmlWriteOptions &opts ) const
 {
 	const CStdString sXml = GetXML( opts );

@@ -10,6 +10,7 @@
 #include <map>
 
 class RageFileBasic;
+class XmlSink;
 struct DateTime;
 
 typedef std::multimap<CStdString, CStdString> XAttrs;
@@ -94,14 +95,14 @@ public:
 	// Logs its failures; a malformed file also shows the "XML_PARSE_ERROR" dialog.
 	bool LoadFromFile( const CStdString &sPath );
 
+	// Gives the tree to a sink, as XmlWriter writes it or another builder copies it.
+	void WriteTo( XmlSink &sink ) const;
 	CStdString GetXML( const XmlWriteOptions &opts = XmlWriteOptions() ) const;
 	// True when everything was written and flushed.
 	bool SaveToFile( RageFileBasic &f, const XmlWriteOptions &opts = XmlWriteOptions() ) const;
 	bool SaveToFile( const CStdString &sPath, const XmlWriteOptions &opts = XmlWriteOptions() ) const;
 
 private:
-	void AppendXML( CStdString &sOut, const XmlWriteOptions &opts, int iDepth ) const;
-
 	XNodes m_childs;
 	XAttrs m_attrs;
 };

@@ -6,6 +6,7 @@
 #include "core/RageUtil.h"
 #include "config/PrefsManager.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 #include "themes/LuaBinding.h"
 #include "themes/ThemeManager.h"
 #include <cmath>
@@ -60,29 +61,33 @@ CStdString HighScore::GetDisplayName() const
 	return CStdString();
 }
 
-XmlNode *HighScore::CreateNode() const
+XmlNode *HighScore::CreateNode() const { return BuildXmlNode( *this ); }
+
+void HighScore::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "HighScore" );
+	sink.StartElement( "HighScore" );
 	// A marker is a placeholder for name entry, never a name to keep.
-	pNode->AppendChild( "Name", m_sName.Left( 1 ) == "#" ? CStdString() : m_sName );
-	pNode->AppendChild( "Grade", GradeToString( m_Grade ) );
-	pNode->AppendChild( "Score", m_iScore );
-	pNode->AppendChild( "PercentDP", m_fPercentDP );
-	pNode->AppendChild( "SurviveSeconds", m_fSurviveSeconds );
-	pNode->AppendChild( "Modifiers", m_sModifiers );
-	pNode->AppendChild( "DateTime", m_DateTime );
-	pNode->AppendChild( "PlayerGuid", m_sPlayerGuid );
-	pNode->AppendChild( "MachineGuid", m_sMachineGuid );
-	pNode->AppendChild( "ProductID", m_iProductID );
-	XmlNode *pTaps = pNode->AppendChild( "TapNoteScores" );
+	sink.Element( "Name", m_sName.Left( 1 ) == "#" ? CStdString() : m_sName );
+	sink.Element( "Grade", GradeToString( m_Grade ) );
+	sink.Element( "Score", m_iScore );
+	sink.Element( "PercentDP", m_fPercentDP );
+	sink.Element( "SurviveSeconds", m_fSurviveSeconds );
+	sink.Element( "Modifiers", m_sModifiers );
+	sink.Element( "DateTime", m_DateTime );
+	sink.Element( "PlayerGuid", m_sPlayerGuid );
+	sink.Element( "MachineGuid", m_sMachineGuid );
+	sink.Element( "ProductID", m_iProductID );
+	sink.StartElement( "TapNoteScores" );
 	for( int i = 0; i < NUM_TAP_NOTE_SCORES; ++i )
-		pTaps->AppendChild( TapNoteScoreToString( (TapNoteScore) i ), m_iTapNoteScores[i] );
-	XmlNode *pHolds = pNode->AppendChild( "HoldNoteScores" );
+		sink.Element( TapNoteScoreToString( (TapNoteScore) i ), m_iTapNoteScores[i] );
+	sink.EndElement();
+	sink.StartElement( "HoldNoteScores" );
 	for( int i = 0; i < NUM_HOLD_NOTE_SCORES; ++i )
-		pHolds->AppendChild( HoldNoteScoreToString( (HoldNoteScore) i ), m_iHoldNoteScores[i] );
-	pNode->AppendChild( m_RadarValues.CreateNode() );
-	pNode->AppendChild( "LifeRemainingSeconds", m_fLifeRemainingSeconds );
-	return pNode;
+		sink.Element( HoldNoteScoreToString( (HoldNoteScore) i ), m_iHoldNoteScores[i] );
+	sink.EndElement();
+	m_RadarValues.WriteXml( sink );
+	sink.Element( "LifeRemainingSeconds", m_fLifeRemainingSeconds );
+	sink.EndElement();
 }
 
 void HighScore::LoadFromNode( const XmlNode *pNode )

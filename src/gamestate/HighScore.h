@@ -11,6 +11,7 @@
 #include "core/DateTime.h"
 
 class XmlNode;
+class XmlSink;
 
 class HighScore
 {
@@ -43,6 +44,7 @@ public:
 	CStdString GetDisplayName() const;
 
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
 	// Reads the children present; the grade always (a missing one, or
 	// anything outside 0..20, becomes Failed). Numbers that are out of range
 	// or not finite keep their reset values.

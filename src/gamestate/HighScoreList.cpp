@@ -3,6 +3,7 @@
 #include "gamestate/ProfileValues.h"
 #include "config/PrefsManager.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 #include "themes/LuaBinding.h"
 #include <algorithm>
 
@@ -73,14 +74,16 @@ void HighScoreList::ClampSize( bool bIsMachine )
 		vHighScores.erase( vHighScores.begin() + iMax, vHighScores.end() );
 }
 
-XmlNode *HighScoreList::CreateNode() const
+XmlNode *HighScoreList::CreateNode() const { return BuildXmlNode( *this ); }
+
+void HighScoreList::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "HighScoreList" );
-	pNode->AppendChild( "NumTimesPlayed", iNumTimesPlayed );
-	pNode->AppendChild( "LastPlayed", dtLastPlayed );
+	sink.StartElement( "HighScoreList" );
+	sink.Element( "NumTimesPlayed", iNumTimesPlayed );
+	sink.Element( "LastPlayed", dtLastPlayed );
 	for( const HighScore &hs: vHighScores )
-		pNode->AppendChild( hs.CreateNode() );
-	return pNode;
+		hs.WriteXml( sink );
+	sink.EndElement();
 }
 
 void HighScoreList::LoadFromNode( const XmlNode *pNode )

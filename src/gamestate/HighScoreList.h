@@ -7,6 +7,8 @@
 #include "gamestate/HighScore.h"
 #include <vector>
 
+class XmlSink;
+
 class HighScoreList
 {
 public:
@@ -28,6 +30,7 @@ public:
 	void ClampSize( bool bIsMachine );
 
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
 	// Entries with a score of 0 are dropped.
 	void LoadFromNode( const XmlNode *pNode );
 

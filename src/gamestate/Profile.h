@@ -28,6 +28,7 @@ class Song;
 class Steps;
 class Trail;
 class XmlNode;
+class XmlSink;
 
 class Profile
 {
@@ -150,6 +151,9 @@ public:
 
 	// Stats.xml (the tree and its sections).
 	XmlNode *SaveStatsXmlCreateNode() const;
+	// The same content straight to a sink: a save writes its text this way,
+	// without the tree.
+	void WriteStatsXml( XmlSink &sink ) const;
 	LoadResult LoadStatsXmlFromNode( const XmlNode *pNode );
 	// The text form of Data ("" when no Lua state or no "Serialize").
 	CStdString SerializeData() const;
@@ -204,10 +208,8 @@ private:
 	void LoadRecentSongScoresFromNode( const XmlNode *pNode );
 	void LoadRecentCourseScoresFromNode( const XmlNode *pNode );
 	void CheckDefaultSpeedMod();
-	XmlNode *SaveGeneralDataCreateNode() const;
-	XmlNode *SaveSongScoresCreateNode() const;
-	XmlNode *SaveCourseScoresCreateNode() const;
-	XmlNode *SaveCategoryScoresCreateNode() const;
+	void WriteGeneralData( XmlSink &sink ) const;
+	void WriteCategoryScores( XmlSink &sink ) const;
 
 	bool m_bTreatAsMachine = false;
 };

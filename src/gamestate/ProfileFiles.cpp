@@ -5,6 +5,7 @@
 #include "config/IniFile.h"
 #include "config/PrefsManager.h"
 #include "config/XmlFile.h"
+#include "config/XmlWriter.h"
 #include "core/RageLog.h"
 #include "core/RageTimer.h"
 #include "core/RageUnicode.h"
@@ -279,12 +280,12 @@ bool Profile::SaveEditableDataToDir( const CStdString &sDir ) const
 
 bool Profile::SaveStatsXmlToDir( const CStdString &sDir, bool bSignData ) const
 {
-	std::unique_ptr<XmlNode> pRoot( SaveStatsXmlCreateNode() );
 	XmlWriteOptions opts;
 	opts.m_bWriteTabs = false;
 	opts.m_sStylesheet = "Stats.xsl";
-	const CStdString sXml = pRoot->GetXML( opts );
-	pRoot.reset();
+	XmlWriter writer( opts );
+	WriteStatsXml( writer );
+	const CStdString sXml = writer.Finish();
 
 	const CStdString sStats = sDir + STATS_XML;
 	bool bOK;

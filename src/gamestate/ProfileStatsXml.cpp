@@ -4,6 +4,8 @@
 #include "charts/GameManager.h"
 #include "config/PrefsManager.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
+#include "config/XmlWriter.h"
 #include "core/RageLog.h"
 #include "core/RageTimer.h"
 #include "core/RageUtil.h"
@@ -31,12 +33,13 @@ Profile::CoinCountsFn g_pCoinCounts = nullptr;
 const int DATA_INSTRUCTION_LIMIT = 1000000;
 void DataHook( lua_State *L, lua_Debug * ) { luaL_error( L, "instruction limit reached" ); }
 
-template<class T> void AppendCounts( XmlNode *pParent, const char *szName, const int *pCounts, int iCount, CStdString (*pfnName)( T ) )
+template<class T> void WriteCounts( XmlSink &sink, const char *szName, const int *pCounts, int iCount, CStdString (*pfnName)( T ) )
 {
-	XmlNode *p = pParent->AppendChild( szName );
+	sink.StartElement( szName );
 	for( int i = 0; i < iCount; ++i )
 		if( pCounts[i] != 0 )
-			p->AppendChild( pfnName( (T) i ), pCounts[i] );
+			sink.Element( pfnName( (T) i ), pCounts[i] );
+	sink.EndElement();
 }
 
 template<class T> void ReadCounts( const XmlNode *pParent, const char *szName, int *pCounts, int iCount, CStdString (*pfnName)( T ) )
@@ -58,27 +61,31 @@ void Profile::SetCoinCountsFn( CoinCountsFn fn ) { g_pCoinCounts = fn; }
 
 namespace
 {
-void AppendCoinCounts( XmlNode *pRoot, const char *szName, bool bServiceCredits )
+void WriteCoinCounts( XmlSink &sink, const char *szName, bool bServiceCredits )
 {
 	Profile::CoinCounts c;
 	if( g_pCoinCounts == nullptr || !g_pCoinCounts( bServiceCredits, c ) )
 		return;
-	XmlNode *pCoins = pRoot->AppendChild( szName );
+	sink.StartElement( szName );
 	static const char *const szDays[7] = { "Today", "Yesterday", "Day2Ago", "Day3Ago", "Day4Ago", "Day5Ago", "Day6Ago" };
 	static const char *const szWeekdays[7] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
-	auto AppendNamed = [pCoins]( const char *szGroup, const char *const *pNames, const int *pCounts, int iCount ) {
-		XmlNode *p = pCoins->AppendChild( szGroup );
+	auto WriteNamed = [&sink]( const char *szGroup, const char *const *pNames, const int *pCounts, int iCount ) {
+		sink.StartElement( szGroup );
 		for( int i = 0; i < iCount; ++i )
-			p->AppendChild( pNames[i], pCounts[i] );
+			sink.Element( pNames[i], pCounts[i] );
+		sink.EndElement();
 	};
-	AppendNamed( "LastDays", szDays, c.m_iLastDays, 7 );
-	XmlNode *pWeeks = pCoins->AppendChild( "LastWeeks" );
+	WriteNamed( "LastDays", szDays, c.m_iLastDays, 7 );
+	sink.StartElement( "LastWeeks" );
 	for( int i = 0; i < 52; ++i )
-		pWeeks->AppendChild( i == 0 ? CStdString( "ThisWeek" ) : i == 1 ? CStdString( "LastWeek" ) : ssprintf( "Week%02dAgo", i ), c.m_iLastWeeks[i] );
-	AppendNamed( "DayOfWeek", szWeekdays, c.m_iDayOfWeek, 7 );
-	XmlNode *pHour = pCoins->AppendChild( "Hour" );
+		sink.Element( i == 0 ? CStdString( "ThisWeek" ) : i == 1 ? CStdString( "LastWeek" ) : ssprintf( "Week%02dAgo", i ), c.m_iLastWeeks[i] );
+	sink.EndElement();
+	WriteNamed( "DayOfWeek", szWeekdays, c.m_iDayOfWeek, 7 );
+	sink.StartElement( "Hour" );
 	for( int i = 0; i < 24; ++i )
-		pHour->AppendChild( ssprintf( "Hour%02d", i ), c.m_iHour[i] );
+		sink.Element( ssprintf( "Hour%02d", i ), c.m_iHour[i] );
+	sink.EndElement();
+	sink.EndElement();
 }
 }
 
@@ -127,149 +134,166 @@ void Profile::UnserializeData( const CStdString &sText )
 	LUA->Release( L );
 }
 
-XmlNode *Profile::SaveGeneralDataCreateNode() const
+void Profile::WriteGeneralData( XmlSink &sink ) const
 {
-	XmlNode *pGeneral = new XmlNode( "GeneralData" );
-	pGeneral->AppendChild( "DisplayName", m_sDisplayName );
-	pGeneral->AppendChild( "IsMachine", IsMachine() ? 1 : 0 );
-	pGeneral->AppendChild( "IsWeightSet", m_iWeightPounds != 0 ? 1 : 0 );
-	pGeneral->AppendChild( "Guid", m_sGuid );
-	pGeneral->AppendChild( "SortOrder", SortOrderToString( m_SortOrder ) );
-	pGeneral->AppendChild( "LastDifficulty", DifficultyToString( m_LastDifficulty ) );
-	pGeneral->AppendChild( "LastCourseDifficulty", CourseDifficultyToString( m_LastCourseDifficulty ) );
-	pGeneral->AppendChild( m_lastSong.CreateNode() );
-	pGeneral->AppendChild( m_lastCourse.CreateNode() );
-	pGeneral->AppendChild( "TotalPlays", m_iTotalPlays );
-	pGeneral->AppendChild( "TotalPlaySeconds", m_iTotalPlaySeconds );
-	pGeneral->AppendChild( "TotalGameplaySeconds", m_iTotalGameplaySeconds );
-	pGeneral->AppendChild( "CurrentCombo", m_iCurrentCombo );
-	pGeneral->AppendChild( "TotalCaloriesBurned", m_fTotalCaloriesBurned );
-	pGeneral->AppendChild( "GoalType", (int) m_GoalType );
-	pGeneral->AppendChild( "GoalCalories", m_iGoalCalories );
-	pGeneral->AppendChild( "GoalSeconds", m_iGoalSeconds );
-	pGeneral->AppendChild( "LastPlayedMachineGuid", m_sLastPlayedMachineGuid );
-	pGeneral->AppendChild( "LastPlayedDate", m_LastPlayedDate );
-	pGeneral->AppendChild( "TotalDancePoints", m_iTotalDancePoints );
-	pGeneral->AppendChild( "NumExtraStagesPassed", m_iNumExtraStagesPassed );
-	pGeneral->AppendChild( "NumExtraStagesFailed", m_iNumExtraStagesFailed );
-	pGeneral->AppendChild( "NumToasties", m_iNumToasties );
-	pGeneral->AppendChild( "TotalTapsAndHolds", m_iTotalTapsAndHolds );
-	pGeneral->AppendChild( "TotalJumps", m_iTotalJumps );
-	pGeneral->AppendChild( "TotalHolds", m_iTotalHolds );
-	pGeneral->AppendChild( "TotalRolls", m_iTotalRolls );
-	pGeneral->AppendChild( "TotalMines", m_iTotalMines );
-	pGeneral->AppendChild( "TotalHands", m_iTotalHands );
-	pGeneral->AppendChild( "Data", SerializeData() );
-	XmlNode *pMods = pGeneral->AppendChild( "DefaultModifiers" );
+	sink.StartElement( "GeneralData" );
+	sink.Element( "DisplayName", m_sDisplayName );
+	sink.Element( "IsMachine", IsMachine() ? 1 : 0 );
+	sink.Element( "IsWeightSet", m_iWeightPounds != 0 ? 1 : 0 );
+	sink.Element( "Guid", m_sGuid );
+	sink.Element( "SortOrder", SortOrderToString( m_SortOrder ) );
+	sink.Element( "LastDifficulty", DifficultyToString( m_LastDifficulty ) );
+	sink.Element( "LastCourseDifficulty", CourseDifficultyToString( m_LastCourseDifficulty ) );
+	m_lastSong.WriteXml( sink );
+	m_lastCourse.WriteXml( sink );
+	sink.Element( "TotalPlays", m_iTotalPlays );
+	sink.Element( "TotalPlaySeconds", m_iTotalPlaySeconds );
+	sink.Element( "TotalGameplaySeconds", m_iTotalGameplaySeconds );
+	sink.Element( "CurrentCombo", m_iCurrentCombo );
+	sink.Element( "TotalCaloriesBurned", m_fTotalCaloriesBurned );
+	sink.Element( "GoalType", (int) m_GoalType );
+	sink.Element( "GoalCalories", m_iGoalCalories );
+	sink.Element( "GoalSeconds", m_iGoalSeconds );
+	sink.Element( "LastPlayedMachineGuid", m_sLastPlayedMachineGuid );
+	sink.Element( "LastPlayedDate", m_LastPlayedDate );
+	sink.Element( "TotalDancePoints", m_iTotalDancePoints );
+	sink.Element( "NumExtraStagesPassed", m_iNumExtraStagesPassed );
+	sink.Element( "NumExtraStagesFailed", m_iNumExtraStagesFailed );
+	sink.Element( "NumToasties", m_iNumToasties );
+	sink.Element( "TotalTapsAndHolds", m_iTotalTapsAndHolds );
+	sink.Element( "TotalJumps", m_iTotalJumps );
+	sink.Element( "TotalHolds", m_iTotalHolds );
+	sink.Element( "TotalRolls", m_iTotalRolls );
+	sink.Element( "TotalMines", m_iTotalMines );
+	sink.Element( "TotalHands", m_iTotalHands );
+	sink.Element( "Data", SerializeData() );
+	sink.StartElement( "DefaultModifiers" );
 	for( const auto &e: m_sDefaultModifiers )
-		pMods->AppendChild( e.first, e.second );
-	XmlNode *pUnlocks = pGeneral->AppendChild( "UnlockedSongs" );
+		sink.Element( e.first, e.second );
+	sink.EndElement();
+	sink.StartElement( "UnlockedSongs" );
 	for( int i: m_UnlockedSongs )
-		pUnlocks->AppendChild( ssprintf( "Unlock%i", i ) );
-	AppendCounts<PlayMode>( pGeneral, "NumSongsPlayedByPlayMode", m_iNumSongsPlayedByPlayMode, NUM_PLAY_MODES, PlayModeToString );
-	XmlNode *pStyles = pGeneral->AppendChild( "NumSongsPlayedByStyle" );
+		sink.Element( ssprintf( "Unlock%i", i ) );
+	sink.EndElement();
+	WriteCounts<PlayMode>( sink, "NumSongsPlayedByPlayMode", m_iNumSongsPlayedByPlayMode, NUM_PLAY_MODES, PlayModeToString );
+	sink.StartElement( "NumSongsPlayedByStyle" );
 	for( const auto &e: m_iNumSongsPlayedByStyle )
-		pStyles->AppendChild( e.first.CreateNode() )->SetValue( e.second );
-	AppendCounts<Difficulty>( pGeneral, "NumSongsPlayedByDifficulty", m_iNumSongsPlayedByDifficulty, NUM_DIFFICULTIES, DifficultyToString );
-	AppendCounts<int>( pGeneral, "NumSongsPlayedByMeter", m_iNumSongsPlayedByMeter, MAX_METER + 1, MeterName );
-	pGeneral->AppendChild( "NumTotalSongsPlayed", m_iNumTotalSongsPlayed );
-	AppendCounts<PlayMode>( pGeneral, "NumStagesPassedByPlayMode", m_iNumStagesPassedByPlayMode, NUM_PLAY_MODES, PlayModeToString );
-	AppendCounts<Grade>( pGeneral, "NumStagesPassedByGrade", m_iNumStagesPassedByGrade, NUM_GRADES, GradeName );
-	return pGeneral;
-}
-
-XmlNode *Profile::SaveSongScoresCreateNode() const
-{
-	XmlNode *pNode = new XmlNode( "SongScores" );
-	for( const auto &song: m_SongHighScores )
 	{
-		if( song.second.GetNumTimesPlayed() == 0 )
-			continue;
-		XmlNode *pSong = pNode->AppendChild( song.first.CreateNode() );
-		for( const auto &steps: song.second.m_StepsHighScores )
-		{
-			if( steps.second.iNumTimesPlayed == 0 )
-				continue;
-			pSong->AppendChild( steps.first.CreateNode() )->AppendChild( steps.second.CreateNode() );
-		}
+		e.first.StartXml( sink );
+		sink.Text( e.second );
+		sink.EndElement();
 	}
-	return pNode;
+	sink.EndElement();
+	WriteCounts<Difficulty>( sink, "NumSongsPlayedByDifficulty", m_iNumSongsPlayedByDifficulty, NUM_DIFFICULTIES, DifficultyToString );
+	WriteCounts<int>( sink, "NumSongsPlayedByMeter", m_iNumSongsPlayedByMeter, MAX_METER + 1, MeterName );
+	sink.Element( "NumTotalSongsPlayed", m_iNumTotalSongsPlayed );
+	WriteCounts<PlayMode>( sink, "NumStagesPassedByPlayMode", m_iNumStagesPassedByPlayMode, NUM_PLAY_MODES, PlayModeToString );
+	WriteCounts<Grade>( sink, "NumStagesPassedByGrade", m_iNumStagesPassedByGrade, NUM_GRADES, GradeName );
+	sink.EndElement();
 }
 
-XmlNode *Profile::SaveCourseScoresCreateNode() const
+namespace
 {
-	XmlNode *pNode = new XmlNode( "CourseScores" );
-	for( const auto &course: m_CourseHighScores )
+// A song or a course with its charts or trails, each holding its list.
+template<class Key, class Scores, class ChartKey, class ChartScores>
+void WriteScores( XmlSink &sink, const char *szName, const std::map<Key, Scores> &m, std::map<ChartKey, ChartScores> Scores::*pCharts )
+{
+	sink.StartElement( szName );
+	for( const auto &entry: m )
 	{
-		if( course.second.GetNumTimesPlayed() == 0 )
+		if( entry.second.GetNumTimesPlayed() == 0 )
 			continue;
-		XmlNode *pCourse = pNode->AppendChild( course.first.CreateNode() );
-		for( const auto &trail: course.second.m_TrailHighScores )
+		entry.first.StartXml( sink );
+		for( const auto &chart: entry.second.*pCharts )
 		{
-			if( trail.second.iNumTimesPlayed == 0 )
+			if( chart.second.iNumTimesPlayed == 0 )
 				continue;
-			pCourse->AppendChild( trail.first.CreateNode() )->AppendChild( trail.second.CreateNode() );
+			chart.first.StartXml( sink );
+			chart.second.WriteXml( sink );
+			sink.EndElement();
 		}
+		sink.EndElement();
 	}
-	return pNode;
+	sink.EndElement();
 }
 
-XmlNode *Profile::SaveCategoryScoresCreateNode() const
+// Each recent score with the keys of what was played.
+template<class Recent, class Key, class ChartKey>
+void WriteRecentScores( XmlSink &sink, const char *szList, const char *szEntry, const std::deque<Recent> &v, Key Recent::*pKey, ChartKey Recent::*pChartKey )
 {
-	XmlNode *pNode = new XmlNode( "CategoryScores" );
+	sink.StartElement( szList );
+	for( const Recent &r: v )
+	{
+		sink.StartElement( szEntry );
+		(r.*pKey).WriteXml( sink );
+		(r.*pChartKey).WriteXml( sink );
+		r.hs.WriteXml( sink );
+		sink.EndElement();
+	}
+	sink.EndElement();
+}
+}
+
+void Profile::WriteCategoryScores( XmlSink &sink ) const
+{
+	sink.StartElement( "CategoryScores" );
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
 	{
 		if( GetCategoryNumTimesPlayed( (StepsType) st ) == 0 )
 			continue;
-		XmlNode *pType = pNode->AppendChild( "StepsType" );
-		pType->AppendAttr( "Type", GameManager::StepsTypeToString( (StepsType) st ) );
+		sink.StartElement( "StepsType" );
+		sink.Attr( "Type", GameManager::StepsTypeToString( (StepsType) st ) );
 		for( int rc = 0; rc < NUM_RANKING_CATEGORIES; ++rc )
 		{
 			if( m_CategoryHighScores[st][rc].iNumTimesPlayed == 0 )
 				continue;
-			XmlNode *pCat = pType->AppendChild( "RankingCategory" );
-			pCat->AppendAttr( "Type", RankingCategoryToString( (RankingCategory) rc ) );
-			pCat->AppendChild( m_CategoryHighScores[st][rc].CreateNode() );
+			sink.StartElement( "RankingCategory" );
+			sink.Attr( "Type", RankingCategoryToString( (RankingCategory) rc ) );
+			m_CategoryHighScores[st][rc].WriteXml( sink );
+			sink.EndElement();
 		}
+		sink.EndElement();
 	}
-	return pNode;
+	sink.EndElement();
 }
 
 XmlNode *Profile::SaveStatsXmlCreateNode() const
 {
-	XmlNode *pRoot = new XmlNode( "Stats" );
-	pRoot->AppendChild( SaveGeneralDataCreateNode() );
-	pRoot->AppendChild( SaveSongScoresCreateNode() );
-	pRoot->AppendChild( SaveCourseScoresCreateNode() );
-	pRoot->AppendChild( SaveCategoryScoresCreateNode() );
-	XmlNode *pShots = pRoot->AppendChild( "ScreenshotData" );
+	XmlTreeBuilder builder;
+	WriteStatsXml( builder );
+	return builder.Release();
+}
+
+void Profile::WriteStatsXml( XmlSink &sink ) const
+{
+	sink.StartElement( "Stats" );
+	WriteGeneralData( sink );
+	WriteScores( sink, "SongScores", m_SongHighScores, &HighScoresForASong::m_StepsHighScores );
+	WriteScores( sink, "CourseScores", m_CourseHighScores, &HighScoresForACourse::m_TrailHighScores );
+	WriteCategoryScores( sink );
+	sink.StartElement( "ScreenshotData" );
 	for( const Screenshot &ss: m_vScreenshots )
-		pShots->AppendChild( ss.CreateNode() );
-	XmlNode *pCalories = pRoot->AppendChild( "CalorieData" );
+		ss.WriteXml( sink );
+	sink.EndElement();
+	sink.StartElement( "CalorieData" );
 	for( const auto &e: m_mapDayToCaloriesBurned )
-		pCalories->AppendChild( "CaloriesBurned", e.second )->AppendAttr( "Date", e.first.GetString() );
-	XmlNode *pRecent = pRoot->AppendChild( "RecentSongScores" );
-	for( const HighScoreForASongAndSteps &r: m_RecentSongScores )
 	{
-		XmlNode *p = pRecent->AppendChild( "HighScoreForASongAndSteps" );
-		p->AppendChild( r.songKey.CreateNode() );
-		p->AppendChild( r.stepsKey.CreateNode() );
-		p->AppendChild( r.hs.CreateNode() );
+		sink.StartElement( "CaloriesBurned" );
+		sink.Attr( "Date", e.first.GetString() );
+		sink.Text( e.second );
+		sink.EndElement();
 	}
-	XmlNode *pRecentCourses = pRoot->AppendChild( "RecentCourseScores" );
-	for( const HighScoreForACourseAndTrail &r: m_RecentCourseScores )
-	{
-		XmlNode *p = pRecentCourses->AppendChild( "HighScoreForACourseAndTrail" );
-		p->AppendChild( r.courseKey.CreateNode() );
-		p->AppendChild( r.trailKey.CreateNode() );
-		p->AppendChild( r.hs.CreateNode() );
-	}
+	sink.EndElement();
+	WriteRecentScores( sink, "RecentSongScores", "HighScoreForASongAndSteps", m_RecentSongScores,
+		&HighScoreForASongAndSteps::songKey, &HighScoreForASongAndSteps::stepsKey );
+	WriteRecentScores( sink, "RecentCourseScores", "HighScoreForACourseAndTrail", m_RecentCourseScores,
+		&HighScoreForACourseAndTrail::courseKey, &HighScoreForACourseAndTrail::trailKey );
 	if( IsMachine() )
 	{
-		AppendCoinCounts( pRoot, "CoinData", false );
-		AppendCoinCounts( pRoot, "CoinDataService", true );
+		WriteCoinCounts( sink, "CoinData", false );
+		WriteCoinCounts( sink, "CoinDataService", true );
 	}
-	return pRoot;
+	sink.EndElement();
 }
 
 Profile::LoadResult Profile::LoadStatsXmlFromNode( const XmlNode *pNode )

@@ -1,14 +1,17 @@
 #include "core/global.h"
 #include "gamestate/Screenshot.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 
-XmlNode *Screenshot::CreateNode() const
+XmlNode *Screenshot::CreateNode() const { return BuildXmlNode( *this ); }
+
+void Screenshot::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "Screenshot" );
-	pNode->AppendChild( "FileName", sFileName );
-	pNode->AppendChild( "MD5", sMD5 );
-	pNode->AppendChild( highScore.CreateNode() );
-	return pNode;
+	sink.StartElement( "Screenshot" );
+	sink.Element( "FileName", sFileName );
+	sink.Element( "MD5", sMD5 );
+	highScore.WriteXml( sink );
+	sink.EndElement();
 }
 
 void Screenshot::LoadFromNode( const XmlNode *pNode )

@@ -6,6 +6,8 @@
 
 #include "gamestate/HighScore.h"
 
+class XmlSink;
+
 class Screenshot
 {
 public:
@@ -14,6 +16,7 @@ public:
 	HighScore highScore;
 
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
 	void LoadFromNode( const XmlNode *pNode );
 };
 

@@ -2,6 +2,7 @@
 #include "songs/CourseKey.h"
 #include "songs/SongManager.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 #include "core/RageUtil.h"
 #include "songs/Course.h"
 
@@ -30,14 +31,21 @@ bool CourseKey::Matches( const Course *pCourse ) const
 	return !m_sFullTitle.empty() && m_sFullTitle.CompareNoCase( pCourse->GetDisplayFullTitle() ) == 0;
 }
 
-XmlNode *CourseKey::CreateNode() const
+XmlNode *CourseKey::CreateNode() const { return BuildXmlNode( *this ); }
+
+void CourseKey::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "Course" );
+	StartXml( sink );
+	sink.EndElement();
+}
+
+void CourseKey::StartXml( XmlSink &sink ) const
+{
+	sink.StartElement( "Course" );
 	if( !m_sPath.empty() )
-		pNode->AppendAttr( "Path", m_sPath );
+		sink.Attr( "Path", m_sPath );
 	if( !m_sFullTitle.empty() )
-		pNode->AppendAttr( "FullTitle", m_sFullTitle );
-	return pNode;
+		sink.Attr( "FullTitle", m_sFullTitle );
 }
 
 void CourseKey::LoadFromNode( const XmlNode *pNode )

@@ -9,6 +9,7 @@
 
 class Course;
 class XmlNode;
+class XmlSink;
 
 class CourseKey
 {
@@ -29,6 +30,10 @@ public:
 
 	// "Course" with the attributes "Path" and "FullTitle" when not empty.
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
+	// Opens the element with its attributes, for content inside; the
+	// caller ends it.
+	void StartXml( XmlSink &sink ) const;
 	// A missing attribute leaves its member as it is.
 	void LoadFromNode( const XmlNode *pNode );
 

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "songs/SongKey.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 #include "core/RageUtil.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
@@ -17,11 +18,18 @@ CStdString SongKey::GetSongDir() const
 	return BeginsWith( m_sDir, "/" ) ? m_sDir : "/" + m_sDir;
 }
 
-XmlNode *SongKey::CreateNode() const
+XmlNode *SongKey::CreateNode() const { return BuildXmlNode( *this ); }
+
+void SongKey::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "Song" );
-	pNode->AppendAttr( "Dir", m_sDir );
-	return pNode;
+	StartXml( sink );
+	sink.EndElement();
+}
+
+void SongKey::StartXml( XmlSink &sink ) const
+{
+	sink.StartElement( "Song" );
+	sink.Attr( "Dir", m_sDir );
 }
 
 void SongKey::LoadFromNode( const XmlNode *pNode )

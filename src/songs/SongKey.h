@@ -8,6 +8,7 @@
 
 class Song;
 class XmlNode;
+class XmlSink;
 
 class SongKey
 {
@@ -24,6 +25,10 @@ public:
 
 	// "Song" with the attribute "Dir".
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
+	// Opens the element with its attributes, for content inside; the
+	// caller ends it.
+	void StartXml( XmlSink &sink ) const;
 	void LoadFromNode( const XmlNode *pNode );
 
 	bool operator<( const SongKey &o ) const { return m_sDir < o.m_sDir; }

@@ -6,6 +6,7 @@
 #include "songs/Song.h"
 #include "charts/Steps.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -68,17 +69,24 @@ void StepsKey::ClearCache()
 	g_Cache.clear();
 }
 
-XmlNode *StepsKey::CreateNode() const
+XmlNode *StepsKey::CreateNode() const { return BuildXmlNode( *this ); }
+
+void StepsKey::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "Steps" );
-	pNode->AppendAttr( "StepsType", GameManager::StepsTypeToString( m_StepsType ) );
-	pNode->AppendAttr( "Difficulty", DifficultyToString( m_Difficulty ) );
+	StartXml( sink );
+	sink.EndElement();
+}
+
+void StepsKey::StartXml( XmlSink &sink ) const
+{
+	sink.StartElement( "Steps" );
+	sink.Attr( "StepsType", GameManager::StepsTypeToString( m_StepsType ) );
+	sink.Attr( "Difficulty", DifficultyToString( m_Difficulty ) );
 	if( m_Difficulty == DIFFICULTY_EDIT )
 	{
-		pNode->AppendAttr( "Description", m_sDescription );
-		pNode->AppendAttr( "Hash", ssprintf( "%u", m_uHash ) );
+		sink.Attr( "Description", m_sDescription );
+		sink.Attr( "Hash", ssprintf( "%u", m_uHash ) );
 	}
-	return pNode;
 }
 
 void StepsKey::LoadFromNode( const XmlNode *pNode )

@@ -11,6 +11,7 @@
 class Song;
 class Steps;
 class XmlNode;
+class XmlSink;
 
 class StepsKey
 {
@@ -32,6 +33,10 @@ public:
 	// "Steps" with the attributes "StepsType" and "Difficulty", and for Edit
 	// charts "Description" and "Hash".
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
+	// Opens the element with its attributes, for content inside; the
+	// caller ends it.
+	void StartXml( XmlSink &sink ) const;
 	// Unset when the node is not such an element or names no known type.
 	void LoadFromNode( const XmlNode *pNode );
 

@@ -2,6 +2,7 @@
 #include "songs/TrailKey.h"
 #include "charts/GameManager.h"
 #include "config/XmlFile.h"
+#include "config/XmlTreeBuilder.h"
 #include "core/RageException.h"
 #include "songs/Course.h"
 #include "songs/Trail.h"
@@ -28,12 +29,19 @@ CStdString TrailKey::ToString() const
 	return GameManager::StepsTypeToString( m_StepsType ) + " " + CourseDifficultyToString( m_CourseDifficulty );
 }
 
-XmlNode *TrailKey::CreateNode() const
+XmlNode *TrailKey::CreateNode() const { return BuildXmlNode( *this ); }
+
+void TrailKey::WriteXml( XmlSink &sink ) const
 {
-	XmlNode *pNode = new XmlNode( "Trail" );
-	pNode->AppendAttr( "StepsType", GameManager::StepsTypeToString( m_StepsType ) );
-	pNode->AppendAttr( "CourseDifficulty", CourseDifficultyToString( m_CourseDifficulty ) );
-	return pNode;
+	StartXml( sink );
+	sink.EndElement();
+}
+
+void TrailKey::StartXml( XmlSink &sink ) const
+{
+	sink.StartElement( "Trail" );
+	sink.Attr( "StepsType", GameManager::StepsTypeToString( m_StepsType ) );
+	sink.Attr( "CourseDifficulty", CourseDifficultyToString( m_CourseDifficulty ) );
 }
 
 void TrailKey::LoadFromNode( const XmlNode *pNode )

@@ -10,6 +10,7 @@
 class Course;
 class Trail;
 class XmlNode;
+class XmlSink;
 
 class TrailKey
 {
@@ -28,6 +29,10 @@ public:
 
 	// "Trail" with the attributes "StepsType" and "CourseDifficulty".
 	XmlNode *CreateNode() const;
+	void WriteXml( XmlSink &sink ) const;
+	// Opens the element with its attributes, for content inside; the
+	// caller ends it.
+	void StartXml( XmlSink &sink ) const;
 	void LoadFromNode( const XmlNode *pNode );
 
 	bool operator<( const TrailKey &o ) const;

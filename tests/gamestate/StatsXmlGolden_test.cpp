@@ -1,6 +1,8 @@
 #include "core/global.h"
 #include "TestSupport.h"
 #include "config/PrefsManager.h"
+#include "config/XmlFile.h"
+#include "core/RageUtil.h"
 #include "files/RageFileManager.h"
 #include "gamestate/Profile.h"
 #include "themes/LuaManager.h"
@@ -157,4 +159,59 @@ TEST_F( StatsXmlGolden, GametoolLoadsAndRoundTripsIt )
 		EXPECT_NE( sOut.find( szLine ), std::string::npos ) << szLine << "\n" << sOut;
 	RunTool( "gametool", "profile --root " + m_Dir.HostPath() + " verify g", &iExit );
 	EXPECT_EQ( iExit, 1 ); // no signatures
+}
+
+// A save streams its text without the tree; the tree of the same profile
+// must still write the very same bytes (names out of order everywhere, edits
+// with characters to escape, every section, the machine's coin books).
+TEST_F( StatsXmlGolden, StreamedSaveIsTheTreesText )
+{
+	Profile pro;
+	Fill( pro );
+	pro.SetTreatAsMachine( true );
+	Profile::SetCoinCountsFn( []( bool bService, Profile::CoinCounts &c ) {
+		for( int i = 0; i < 52; ++i )
+			c.m_iLastWeeks[i] = i + (bService ? 100 : 0);
+		c.m_iHour[23] = 5;
+		return true;
+	} );
+	pro.m_sDefaultModifiers["pump"] = "2x";
+	pro.m_UnlockedSongs.insert( 12 );
+	StyleKey style;
+	style.m_sGame = "dance";
+	style.m_sStyle = "single";
+	pro.m_iNumSongsPlayedByStyle[style] = 4;
+	for( int i = 0; i < 40; ++i )
+	{
+		SongKey song;
+		song.m_sDir = ssprintf( "Songs/G&%d/<S%d>/", i % 3, i );
+		StepsKey steps;
+		steps.m_StepsType = (StepsType) (i % 2);
+		steps.m_Difficulty = (Difficulty) (i % NUM_DIFFICULTIES);
+		steps.m_sDescription = steps.m_Difficulty == DIFFICULTY_EDIT ? "\"Mine\" & <yours>" : "";
+		steps.m_uHash = 4000000000u + i;
+		HighScoreList &list = pro.m_SongHighScores[song].m_StepsHighScores[steps];
+		for( int j = 0; j < 3; ++j )
+			list.vHighScores.push_back( Score( j ? "B&B" : "", (Grade) j, 9000 - j, "2024-03-04 20:15:00" ) );
+		list.iNumTimesPlayed = 3;
+		CourseKey course;
+		course.m_sFullTitle = ssprintf( "Course \"%d\"", i );
+		TrailKey trail;
+		trail.m_StepsType = STEPS_TYPE_DANCE_DOUBLE;
+		trail.m_CourseDifficulty = (CourseDifficulty) (i % NUM_COURSE_DIFFICULTIES);
+		pro.m_CourseHighScores[course].m_TrailHighScores[trail] = list;
+		pro.m_CategoryHighScores[i % 2][i % NUM_RANKING_CATEGORIES] = list;
+		pro.m_RecentSongScores.push_back( { song, steps, list.vHighScores[1] } );
+	}
+
+	ASSERT_TRUE( pro.SaveStatsXmlToDir( "m/", false ) );
+	std::unique_ptr<XmlNode> pTree( pro.SaveStatsXmlCreateNode() );
+	Profile::SetCoinCountsFn( nullptr );
+	XmlWriteOptions opts;
+	opts.m_bWriteTabs = false;
+	opts.m_sStylesheet = "Stats.xsl";
+	const std::string sSaved = m_Dir.ReadFile( "m/Stats.xml" );
+	EXPECT_EQ( sSaved, pTree->GetXML( opts ) );
+	for( const char *sz: { "<CoinDataService>", "Description=\"&quot;Mine&quot; &amp; &lt;yours&gt;\"", "<Unlock12/>" } )
+		EXPECT_NE( sSaved.find( sz ), std::string::npos ) << sz;
 }
