@@ -2,11 +2,13 @@
 // becomes Stats.xml, Editable.ini and Extra.ini of a folder in memory,
 // loaded as a player's and as the machine's profile with the theme's
 // Serialize in place. Whatever loads must save, load again and save the
-// same bytes (the text of "Data" aside: a table's key order is Lua's own).
+// same bytes (the text of "Data" aside: a table's key order is Lua's own),
+// and the streamed save must be the text of the profile's tree.
 #include "core/global.h"
 #include "FuzzFiles.h"
 #include "FuzzLua.h"
 #include "config/PrefsManager.h"
+#include "config/XmlFile.h"
 #include "core/RageUtil.h"
 #include "gamestate/Profile.h"
 #include "themes/LuaHelpers.h"
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #define CHECK( cond ) do { if( !(cond) ) __builtin_trap(); } while(0)
 
@@ -56,6 +59,11 @@ void SaveAndCompare( Profile &pro, bool bMachine )
 	FILEMAN->Remove( "/a/Stats.xml" );
 	FILEMAN->Remove( "/b/Stats.xml" );
 	CHECK( pro.SaveAllToDir( "/a/", false ) );
+	std::unique_ptr<XmlNode> pTree( pro.SaveStatsXmlCreateNode() );
+	XmlWriteOptions opts;
+	opts.m_bWriteTabs = false;
+	opts.m_sStylesheet = "Stats.xsl";
+	CHECK( WithoutData( Read( "/a/Stats.xml" ) ) == WithoutData( pTree->GetXML( opts ) ) );
 	Profile again;
 	again.SetTreatAsMachine( bMachine );
 	CHECK( again.LoadAllFromDir( "/a/", false ) == Profile::success );
