@@ -302,3 +302,56 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 }
 BENCHMARK( BM_PingWhile63Chat )->Arg( 0 )->Iterations( 2000 )->UseRealTime()->Unit( benchmark::kMicrosecond );
 BENCHMARK( BM_PingWhile63Chat )->Arg( 1 )->Iterations( 300 )->UseRealTime()->Unit( benchmark::kMicrosecond );
+
+// One server update with a line from each of 63 chatting clients and a ping
+// from the 64th, driven from one thread so the figure is the update's own
+// (the 63 x 64 relayed frames included) and not the clients' scheduling.
+static void BM_ServerUpdate63Lines( benchmark::State &state )
+{
+	NetworkSyncServer server( "Bench" );
+	server.StartServer( 0 );
+	auto clients = Connect( server.GetPort(), CLIENTS );
+	auto Drain = [&]( int iLinesEach ) {
+		NetPacket p;
+		for( size_t i = 0; i < clients.size(); ++i )
+		{
+			int iLines = 0;
+			const double fDeadline = NetSocket::Now() + 1.0;
+			do
+			{
+				clients[i]->s.Pump();
+				while( p.ReceiveFrom( clients[i]->s ) > 0 )
+					iLines += p.Data[0] == NSS_ChatLine;
+			}
+			while( iLines < iLinesEach && clients[i]->s.WaitReadable( fDeadline ) );
+		}
+	};
+	for( double fEnd = NetSocket::Now() + 0.5; NetSocket::Now() < fEnd; )
+		server.Update();
+	Drain( 0 );
+	std::vector<double> vMicros;
+	NetPacket p;
+	for( auto _: state )
+	{
+		for( size_t i = 1; i < clients.size(); ++i )
+		{
+			Text t;
+			t.sText = clients[i]->sMark + std::string( 40, 'x' );
+			t.Write( p );
+			p.SendOn( clients[i]->s );
+		}
+		WriteBare( p, NSC_Ping );
+		p.SendOn( clients[0]->s );
+		const double fCpuStart = ThreadCpuMicros();
+		auto t0 = std::chrono::steady_clock::now();
+		server.Update();
+		auto t1 = std::chrono::steady_clock::now();
+		state.SetIterationTime( ThreadCpuMicros() / 1e6 - fCpuStart / 1e6 );
+		vMicros.push_back( std::chrono::duration<double, std::micro>( t1 - t0 ).count() );
+		Drain( CLIENTS - 1 );
+	}
+	state.counters["wall_p50_us"] = Percentile( vMicros, 50 );
+	state.counters["wall_p99_us"] = Percentile( vMicros, 99 );
+}
+// Manual time: the update thread's processor time.
+BENCHMARK( BM_ServerUpdate63Lines )->Iterations( 1000 )->UseManualTime()->Unit( benchmark::kMicrosecond );
