@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 using namespace NetProtocol;
@@ -91,6 +92,13 @@ double Percentile( std::vector<double> v, int iPercent )
 		return 0;
 	std::sort( v.begin(), v.end() );
 	return v[std::min( v.size() - 1, v.size() * iPercent / 100 )];
+}
+
+double ThreadCpuMicros()
+{
+	timespec ts;
+	clock_gettime( CLOCK_THREAD_CPUTIME_ID, &ts );
+	return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
 std::string FrameOf( const uint8_t *p, int iLen )
@@ -200,25 +208,35 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 	// When the server read each ping, to split a round trip into the way
 	// there (mostly the wait for the next update) and the way back.
 	std::atomic<int64_t> iPingReadAt{ 0 };
+	int iMessages = 0; // in this update (the server's thread only)
 	server.m_OnReceive = [&]( int, const NetPacket &p, int iLength ) {
 		if( iLength > 0 && p.Data[0] == NSC_Ping )
 			iPingReadAt = std::chrono::steady_clock::now().time_since_epoch().count();
+		++iMessages;
 	};
 	std::atomic<bool> bStop{ false };
-	// Where a paced figure's time goes: how late each update woke against
-	// its slot, and how long each update ran.
-	std::vector<double> vLateMicros, vUpdateMicros;
+	// Where a figure's time goes: how late each paced update woke against
+	// its slot, and how long each update that handled a message ran, on the
+	// clock and on the server thread's own processor time (which other
+	// programs on the machine do not stretch).
+	std::vector<double> vLateMicros, vUpdateMicros, vUpdateCpuMicros;
 	std::thread t( [&] {
 		auto next = std::chrono::steady_clock::now();
 		while( !bStop )
 		{
 			auto tStart = std::chrono::steady_clock::now();
+			const double fCpuStart = ThreadCpuMicros();
 			if( bPaced )
 				vLateMicros.push_back( std::chrono::duration<double, std::micro>( tStart - next ).count() );
+			iMessages = 0;
 			server.Update();
-			if( bPaced )
+			if( iMessages > 0 )
 			{
 				vUpdateMicros.push_back( std::chrono::duration<double, std::micro>( std::chrono::steady_clock::now() - tStart ).count() );
+				vUpdateCpuMicros.push_back( ThreadCpuMicros() - fCpuStart );
+			}
+			if( bPaced )
+			{
 				next += std::chrono::microseconds( 16667 );
 				std::this_thread::sleep_until( next );
 			}
@@ -233,9 +251,20 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 	}
 	Client &pinger = *clients[0];
 	// The others keep the server busy from a thread of their own, so the
-	// figure is the server's, not this loop's.
+	// figure is the server's, not this loop's. Each keeps its lines in
+	// flight, so the server has a line from every one of them in every
+	// update; when nothing came back the thread waits in poll, as 63
+	// machines would, instead of spinning on a core the server and the
+	// pinger need.
 	std::atomic<bool> bStopChat{ false };
-	std::thread chat( [&] { while( !bStopChat ) DriveChat( clients, 1 ); } );
+	std::thread chat( [&] {
+		std::vector<pollfd> fds;
+		for( size_t i = 1; i < clients.size(); ++i )
+			fds.push_back( { clients[i]->s.handle, POLLIN, 0 } );
+		while( !bStopChat )
+			if( DriveChat( clients, 1 ) == 0 )
+				poll( fds.data(), fds.size(), 1 );
+	} );
 	std::vector<double> vMicros, vThereMicros, vBackMicros;
 	NetPacket p;
 	for( auto _: state )
@@ -266,10 +295,63 @@ static void BM_PingWhile63Chat( benchmark::State &state )
 	state.counters["there_p99_us"] = Percentile( vThereMicros, 99 );
 	state.counters["back_p99_us"] = Percentile( vBackMicros, 99 );
 	if( bPaced )
-	{
 		state.counters["wake_late_p99_us"] = Percentile( vLateMicros, 99 );
-		state.counters["update_p99_us"] = Percentile( vUpdateMicros, 99 );
-	}
+	state.counters["update_p50_us"] = Percentile( vUpdateMicros, 50 );
+	state.counters["update_p99_us"] = Percentile( vUpdateMicros, 99 );
+	state.counters["update_cpu_p99_us"] = Percentile( vUpdateCpuMicros, 99 );
 }
 BENCHMARK( BM_PingWhile63Chat )->Arg( 0 )->Iterations( 2000 )->UseRealTime()->Unit( benchmark::kMicrosecond );
 BENCHMARK( BM_PingWhile63Chat )->Arg( 1 )->Iterations( 300 )->UseRealTime()->Unit( benchmark::kMicrosecond );
+
+// One server update with a line from each of 63 chatting clients and a ping
+// from the 64th, driven from one thread so the figure is the update's own
+// (the 63 x 64 relayed frames included) and not the clients' scheduling.
+static void BM_ServerUpdate63Lines( benchmark::State &state )
+{
+	NetworkSyncServer server( "Bench" );
+	server.StartServer( 0 );
+	auto clients = Connect( server.GetPort(), CLIENTS );
+	auto Drain = [&]( int iLinesEach ) {
+		NetPacket p;
+		for( size_t i = 0; i < clients.size(); ++i )
+		{
+			int iLines = 0;
+			const double fDeadline = NetSocket::Now() + 1.0;
+			do
+			{
+				clients[i]->s.Pump();
+				while( p.ReceiveFrom( clients[i]->s ) > 0 )
+					iLines += p.Data[0] == NSS_ChatLine;
+			}
+			while( iLines < iLinesEach && clients[i]->s.WaitReadable( fDeadline ) );
+		}
+	};
+	for( double fEnd = NetSocket::Now() + 0.5; NetSocket::Now() < fEnd; )
+		server.Update();
+	Drain( 0 );
+	std::vector<double> vMicros;
+	NetPacket p;
+	for( auto _: state )
+	{
+		for( size_t i = 1; i < clients.size(); ++i )
+		{
+			Text t;
+			t.sText = clients[i]->sMark + std::string( 40, 'x' );
+			t.Write( p );
+			p.SendOn( clients[i]->s );
+		}
+		WriteBare( p, NSC_Ping );
+		p.SendOn( clients[0]->s );
+		const double fCpuStart = ThreadCpuMicros();
+		auto t0 = std::chrono::steady_clock::now();
+		server.Update();
+		auto t1 = std::chrono::steady_clock::now();
+		state.SetIterationTime( ThreadCpuMicros() / 1e6 - fCpuStart / 1e6 );
+		vMicros.push_back( std::chrono::duration<double, std::micro>( t1 - t0 ).count() );
+		Drain( CLIENTS - 1 );
+	}
+	state.counters["wall_p50_us"] = Percentile( vMicros, 50 );
+	state.counters["wall_p99_us"] = Percentile( vMicros, 99 );
+}
+// Manual time: the update thread's processor time.
+BENCHMARK( BM_ServerUpdate63Lines )->Iterations( 1000 )->UseManualTime()->Unit( benchmark::kMicrosecond );

@@ -84,6 +84,12 @@ int NetPacket::ReceiveFrom( NetSocket &s )
 	return s.ReceiveFrame( Data, SIZE );
 }
 
+int NetPacket::ReceiveHeldFrom( NetSocket &s )
+{
+	Clear();
+	return s.ReceiveHeldFrame( Data, SIZE );
+}
+
 int NetPacket::Load( const uint8_t *p, size_t iLen )
 {
 	Clear();

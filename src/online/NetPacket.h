@@ -33,6 +33,8 @@ public:
 	void SendOn( NetSocket &s ) const;
 	// Clears, then receives one frame; its declared length or -1.
 	int ReceiveFrom( NetSocket &s );
+	// The same from the bytes the socket already read, without reading more.
+	int ReceiveHeldFrom( NetSocket &s );
 	// Clears and copies a payload in (at most SIZE bytes); its length.
 	int Load( const uint8_t *p, size_t iLen );
 };

@@ -327,17 +327,22 @@ void NetSocket::QueueBytes( const void *pData, size_t iCount )
 	}
 }
 
-void NetSocket::SendFrame( const uint8_t *pData, int iLength )
+void NetSocket::EncodeFrame( const uint8_t *pData, int iLength, std::string &sOut )
 {
 	if( iLength < 0 )
 		iLength = 0;
 	if( iLength > MAX_FRAME )
 		iLength = MAX_FRAME;
-	std::string sFrame;
-	sFrame.reserve( 4 + iLength );
+	sOut.clear();
 	uint32_t iNet = htonl( (uint32_t) iLength );
-	sFrame.append( (const char *) &iNet, 4 );
-	sFrame.append( (const char *) pData, iLength );
+	sOut.append( (const char *) &iNet, 4 );
+	sOut.append( (const char *) pData, iLength );
+}
+
+void NetSocket::SendFrame( const uint8_t *pData, int iLength )
+{
+	std::string sFrame;
+	EncodeFrame( pData, iLength, sFrame );
 	QueueBytes( sFrame );
 }
 
@@ -348,8 +353,34 @@ void NetSocket::SendText( const std::string &sText, char cDelimiter )
 	QueueBytes( s );
 }
 
+int NetSocket::GetHeldFrame( uint8_t *pDest, int iCapacity, bool bRemove )
+{
+	if( UnreadSize() < 4 )
+		return -1;
+	const uint8_t *p = (const uint8_t *) UnreadData();
+	uint32_t iLen = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+	if( iLen > MAX_FRAME )
+	{
+		// Nobody sends this; buffering it would let a peer fill our memory.
+		state = Failed;
+		return -1;
+	}
+	if( UnreadSize() < 4 + iLen || (!waitForData && UnreadSize() < 5) )
+		return -1;
+	int iCopy = std::min<int>( iLen, std::max( iCapacity, 0 ) );
+	memcpy( pDest, UnreadData() + 4, iCopy );
+	if( bRemove )
+		Consume( 4 + iLen );
+	return (int) iLen;
+}
+
 int NetSocket::GetFrame( uint8_t *pDest, int iCapacity, bool bRemove )
 {
+	// A frame already here needs no system call: a reader taking a burst of
+	// frames would otherwise poll once per frame.
+	int iHeld = GetHeldFrame( pDest, iCapacity, bRemove );
+	if( iHeld >= 0 || state == Failed )
+		return iHeld;
 	if( PollReadable() )
 		ReadChunk();
 	double fDeadline = Now() + waitSeconds;
@@ -366,22 +397,9 @@ int NetSocket::GetFrame( uint8_t *pDest, int iCapacity, bool bRemove )
 		return -1;
 	const uint8_t *p = (const uint8_t *) UnreadData();
 	uint32_t iLen = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-	if( iLen > MAX_FRAME )
-	{
-		// Nobody sends this; buffering it would let a peer fill our memory.
-		state = Failed;
-		return -1;
-	}
-	WaitUntilHolding( 4 + iLen );
-	if( UnreadSize() < 4 + iLen || (!waitForData && UnreadSize() < 5) )
-		return -1;
-	if( CheckFailed() && UnreadSize() < 4 + iLen )
-		return -1;
-	int iCopy = std::min<int>( iLen, std::max( iCapacity, 0 ) );
-	memcpy( pDest, UnreadData() + 4, iCopy );
-	if( bRemove )
-		Consume( 4 + iLen );
-	return (int) iLen;
+	if( iLen <= MAX_FRAME )
+		WaitUntilHolding( 4 + iLen );
+	return GetHeldFrame( pDest, iCapacity, bRemove );
 }
 
 int NetSocket::GetBytes( void *pDest, int iCount, bool bRemove )

@@ -66,6 +66,12 @@ public:
 	void SendFrame( const uint8_t *pData, int iLength );
 	int PeekFrame( uint8_t *pDest, int iCapacity ) { return GetFrame( pDest, iCapacity, false ); }
 	int ReceiveFrame( uint8_t *pDest, int iCapacity ) { return GetFrame( pDest, iCapacity, true ); }
+	// Takes a frame only from the bytes already read (no system call), for
+	// an owner that reads its sockets itself; -1 when none is complete.
+	int ReceiveHeldFrame( uint8_t *pDest, int iCapacity ) { return GetHeldFrame( pDest, iCapacity, true ); }
+	// The bytes of one frame (length clamped to MAX_FRAME), for sending one
+	// encoded frame to many peers.
+	static void EncodeFrame( const uint8_t *pData, int iLength, std::string &sOut );
 	int PeekBytes( void *pDest, int iCount ) { return GetBytes( pDest, iCount, false ); }
 	int ReceiveBytes( void *pDest, int iCount ) { return GetBytes( pDest, iCount, true ); }
 	int PeekUntil( std::string &sOut, char cDelimiter ) { return GetUntil( sOut, cDelimiter, false ); }
@@ -97,6 +103,7 @@ public:
 
 private:
 	int GetFrame( uint8_t *pDest, int iCapacity, bool bRemove );
+	int GetHeldFrame( uint8_t *pDest, int iCapacity, bool bRemove );
 	int GetBytes( void *pDest, int iCount, bool bRemove );
 	int GetUntil( std::string &sOut, char cDelimiter, bool bRemove );
 	bool PollFor( short iEvents, int iTimeoutMs );

@@ -4,6 +4,7 @@
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -42,6 +43,7 @@ bool NetworkSyncServer::StartServer( int iPort )
 		return false;
 	}
 	m_bStopped = false;
+	m_bPollSetStale = true;
 	m_fLastScoreboard = NetSocket::Now();
 	return true;
 }
@@ -50,6 +52,7 @@ void NetworkSyncServer::StopServer()
 {
 	m_Clients.clear();
 	m_Listener.CloseConnection();
+	m_bPollSetStale = true;
 	m_bStopped = true;
 }
 
@@ -57,6 +60,7 @@ int NetworkSyncServer::AddClient()
 {
 	m_Clients.emplace_back( new Client );
 	m_Clients.back()->bHello = true; // no connection to time out
+	m_bPollSetStale = true;
 	Renumber();
 	return (int) m_Clients.size() - 1;
 }
@@ -68,7 +72,12 @@ void NetworkSyncServer::Renumber()
 			m_Clients[c]->players[s].iIndex = int( 2 * c + s );
 }
 
-void NetworkSyncServer::SendToClient( int iClient )
+void NetworkSyncServer::EncodeReply()
+{
+	NetSocket::EncodeFrame( m_Reply.Data, m_Reply.Position, m_sReplyFrame );
+}
+
+void NetworkSyncServer::SendEncoded( int iClient )
 {
 	if( iClient < 0 || iClient >= (int) m_Clients.size() )
 		return;
@@ -76,13 +85,21 @@ void NetworkSyncServer::SendToClient( int iClient )
 		m_OnSend( iClient, m_Reply );
 	Client &c = *m_Clients[iClient];
 	if( c.socket.handle >= 0 )
-		m_Reply.SendOn( c.socket );
+		c.socket.QueueBytes( m_sReplyFrame );
+}
+
+void NetworkSyncServer::SendToClient( int iClient )
+{
+	EncodeReply();
+	SendEncoded( iClient );
 }
 
 void NetworkSyncServer::SendToAll()
 {
+	// A chat line goes to every client: one encoding, copied into each queue.
+	EncodeReply();
 	for( size_t c = 0; c < m_Clients.size(); ++c )
-		SendToClient( (int) c );
+		SendEncoded( (int) c );
 }
 
 void NetworkSyncServer::ServerMessage( const std::string &sText )
@@ -133,6 +150,7 @@ void NetworkSyncServer::RemoveClient( int iClient )
 	if( s.handle >= 0 && s.state != NetSocket::Failed )
 		s.SendChunk();
 	m_Clients.erase( m_Clients.begin() + iClient );
+	m_bPollSetStale = true;
 	Renumber();
 	SendUserList();
 	// Whoever waited on the removed client must not wait for ever.
@@ -149,15 +167,81 @@ void NetworkSyncServer::SweepRemoved()
 			RemoveClient( (int) c );
 }
 
+void NetworkSyncServer::PollAll()
+{
+	if( m_bPollSetStale || m_PollSet.size() != m_Clients.size() + 1 )
+	{
+		m_PollSet.resize( m_Clients.size() + 1 );
+		m_PollSet[0] = { m_Listener.handle, POLLIN, 0 };
+		for( size_t c = 0; c < m_Clients.size(); ++c )
+			m_PollSet[c + 1] = { m_Clients[c]->socket.handle, POLLIN, 0 }; // negative: skipped
+		m_bPollSetStale = false;
+	}
+	int iRet;
+	do
+		iRet = poll( m_PollSet.data(), m_PollSet.size(), 0 );
+	while( iRet < 0 && errno == EINTR );
+	for( pollfd &pfd: m_PollSet )
+		// Should poll itself fail, every socket is tried: a read that finds
+		// nothing costs one call and blocks nothing.
+		pfd.revents = iRet < 0 ? short( POLLIN ) : iRet == 0 ? short( 0 ) : pfd.revents;
+}
+
+// Reads what each client sent, once, and answers its ping at once: a ping
+// measures the way there and back, so it should not wait behind the
+// relaying of everybody else's messages. The pass's checks stay in client
+// order.
+void NetworkSyncServer::ReadClients( size_t iPolled )
+{
+	const double fNow = NetSocket::Now();
+	for( size_t c = 0; c < m_Clients.size(); ++c )
+	{
+		Client &cl = *m_Clients[c];
+		cl.bHandled = cl.bFailedInRead = false;
+		if( cl.bRemove || cl.socket.handle < 0 )
+			continue;
+		if( !cl.bHello && fNow - cl.fConnectedAt > HELLO_TIMEOUT_SECONDS )
+			cl.socket.state = NetSocket::Failed;
+		// Accepted in this update (or changed since the poll): not polled.
+		const bool bPolled = c < iPolled && m_PollSet[c + 1].fd == cl.socket.handle;
+		const short iEvents = bPolled ? m_PollSet[c + 1].revents : short( POLLIN );
+		if( iEvents & (POLLERR | POLLNVAL) )
+			cl.socket.state = NetSocket::Failed;
+		if( cl.socket.state == NetSocket::Failed )
+		{
+			cl.bRemove = true;
+			continue;
+		}
+		if( iEvents & (POLLIN | POLLHUP) )
+		{
+			cl.socket.ReadChunk();
+			cl.bFailedInRead = cl.socket.state == NetSocket::Failed;
+		}
+		if( cl.socket.UnreadSize() >= 5 && cl.socket.UnreadData()[4] == NSC_Ping )
+		{
+			int iLen = m_Incoming.ReceiveHeldFrom( cl.socket );
+			if( iLen >= 0 )
+			{
+				cl.bHandled = true;
+				HandleMessage( (int) c, m_Incoming, iLen );
+			}
+		}
+	}
+}
+
 void NetworkSyncServer::Update()
 {
 	if( m_bStopped )
 		return;
 
+	// One poll for the listener and every client instead of a few per client.
+	PollAll();
+	const size_t iPolled = m_Clients.size();
+
 	// 1. New connections: a few per update, so a burst of connects does not
 	// overflow the listen queue (whose overflow costs a peer a one-second
 	// retransmission) while one update stays short.
-	for( int iAccept = 0; iAccept < ACCEPTS_PER_UPDATE; ++iAccept )
+	for( int iAccept = 0; iAccept < ACCEPTS_PER_UPDATE && (m_PollSet[0].revents & POLLIN); ++iAccept )
 	{
 		std::unique_ptr<Client> pNew( new Client );
 		pNew->socket.waitForData = false;
@@ -171,6 +255,7 @@ void NetworkSyncServer::Update()
 			{
 				pNew->fConnectedAt = NetSocket::Now();
 				m_Clients.push_back( std::move( pNew ) );
+				m_bPollSetStale = true;
 				Renumber();
 			}
 		}
@@ -179,23 +264,21 @@ void NetworkSyncServer::Update()
 	}
 
 	// 2. One message per client.
-	double fNow = NetSocket::Now();
 	++m_iPassDepth;
+	ReadClients( iPolled );
 	for( size_t c = 0; c < m_Clients.size(); ++c )
 	{
 		Client &cl = *m_Clients[c];
-		if( cl.bRemove )
+		if( cl.bRemove || cl.bHandled || cl.socket.handle < 0 )
 			continue;
-		if( cl.socket.handle >= 0 && !cl.bHello && fNow - cl.fConnectedAt > HELLO_TIMEOUT_SECONDS )
-			cl.socket.state = NetSocket::Failed;
-		if( cl.socket.handle >= 0 && cl.socket.CheckFailed() )
+		// Failed by a send during this pass (not by its own read, whose
+		// last complete frames still count): gone without a word.
+		if( cl.socket.state == NetSocket::Failed && !cl.bFailedInRead )
 		{
 			cl.bRemove = true;
 			continue;
 		}
-		if( cl.socket.handle < 0 )
-			continue;
-		int iLen = m_Incoming.ReceiveFrom( cl.socket );
+		int iLen = m_Incoming.ReceiveHeldFrom( cl.socket );
 		if( iLen >= 0 )
 			HandleMessage( (int) c, m_Incoming, iLen );
 	}

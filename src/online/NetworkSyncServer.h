@@ -12,6 +12,7 @@
 #include "online/NetPacket.h"
 #include "online/NetSocket.h"
 #include <functional>
+#include <poll.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ public:
 		int iProtocolVersion = 0;
 		bool bHello = false, bRemove = false;
 		double fConnectedAt = 0;
+		// This update's read: its one message was taken already (a ping
+		// answered while reading); its socket failed while being read.
+		bool bHandled = false, bFailedInRead = false;
 	};
 
 	explicit NetworkSyncServer( const CStdString &sName = "" );
@@ -85,6 +89,12 @@ public:
 private:
 	void SendToClient( int iClient );
 	void SendToAll();
+	// Encodes the reply once; SendEncoded queues those bytes for a client.
+	void EncodeReply();
+	void SendEncoded( int iClient );
+	// The one poll(2) of an update over the listener and every client.
+	void PollAll();
+	void ReadClients( size_t iPolled );
 	void ServerMessage( const std::string &sText );
 	std::string ClientLabel( const Client &c ) const;
 	void Renumber();
@@ -106,6 +116,10 @@ private:
 
 	bool m_bStopped = true;
 	NetPacket m_Incoming, m_Reply;
+	std::string m_sReplyFrame;
+	// [0] the listener, [1 + i] client i; rebuilt only when the clients change.
+	std::vector<pollfd> m_PollSet;
+	bool m_bPollSetStale = true;
 	NetSocket m_Listener;
 	std::vector<const Player *> m_PlayersInGame;
 	double m_fLastScoreboard = 0;

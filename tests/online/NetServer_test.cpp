@@ -2,6 +2,7 @@
 #include "NetTestSupport.h"
 #include "online/NetProtocol.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 // Each scenario of server_scenarios.py against a fresh server; the python
 // side asserts what the server sent.
@@ -60,4 +61,99 @@ TEST( NetServerHandlers, HostileBytesAndSelfKick )
 	ASSERT_EQ( 1u, s.m_Clients.size() );
 	EXPECT_EQ( "bob", s.m_Clients[0]->players[0].sName );
 	EXPECT_EQ( std::vector<int>{ 0 }, vSentTo );
+}
+
+// The update driven by hand over loopback: what one update reads, answers
+// and relays.
+namespace
+{
+struct Peer
+{
+	NetSocket s;
+	explicit Peer( int iPort )
+	{
+		s.waitForData = false;
+		s.OpenTcp();
+		s.ConnectToHost( "127.0.0.1", iPort );
+	}
+	void Send( const NetPacket &p ) { p.SendOn( s ); }
+	// The commands that arrived within a moment.
+	std::vector<int> Commands()
+	{
+		std::vector<int> v;
+		NetPacket p;
+		s.WaitReadable( NetSocket::Now() + 0.2 );
+		for( double fEnd = NetSocket::Now() + 0.05; NetSocket::Now() < fEnd; )
+		{
+			s.Pump();
+			while( p.ReceiveFrom( s ) > 0 )
+				v.push_back( p.Data[0] );
+		}
+		return v;
+	}
+};
+
+// Long enough for loopback bytes and connects to land before an update.
+void Settle() { std::this_thread::sleep_for( std::chrono::milliseconds( 20 ) ); }
+}
+
+TEST( NetServerUpdate, OneMessagePerClientPerUpdateWithPingsAnsweredFirst )
+{
+	NetworkSyncServer server( "Srv" );
+	ASSERT_TRUE( server.StartServer( 0 ) );
+	Peer a( server.GetPort() ), b( server.GetPort() );
+	NetPacket p;
+	NetProtocol::Hello h;
+	h.Write( p );
+	a.Send( p );
+	b.Send( p );
+	Settle();
+	server.Update(); // accepted and read in the same update: hello answered
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_HelloReply }, a.Commands() );
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_HelloReply }, b.Commands() );
+
+	// b pings behind a's chat and then chats itself: its ping is answered in
+	// this update, its own line waits for the next.
+	NetProtocol::Text t;
+	t.sText = "hi";
+	t.Write( p );
+	a.Send( p );
+	NetProtocol::WriteBare( p, NetProtocol::NSC_Ping );
+	b.Send( p );
+	t.Write( p );
+	b.Send( p );
+	Settle();
+	server.Update();
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_ChatLine }, a.Commands() );
+	EXPECT_EQ( ( std::vector<int>{ NetProtocol::NSS_PingReply, NetProtocol::NSS_ChatLine } ), b.Commands() );
+	server.Update();
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_ChatLine }, a.Commands() );
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_ChatLine }, b.Commands() );
+}
+
+TEST( NetServerUpdate, AClientLeavingOrJoiningLeavesTheOthersServed )
+{
+	NetworkSyncServer server( "Srv" );
+	ASSERT_TRUE( server.StartServer( 0 ) );
+	std::unique_ptr<Peer> a( new Peer( server.GetPort() ) );
+	Peer b( server.GetPort() );
+	Settle();
+	server.Update();
+	ASSERT_EQ( 2u, server.m_Clients.size() );
+	a.reset();
+	Settle();
+	server.Update(); // its close is read
+	server.Update(); // and it is gone
+	ASSERT_EQ( 1u, server.m_Clients.size() );
+	b.Commands();
+
+	Peer c( server.GetPort() );
+	NetPacket p;
+	NetProtocol::WriteBare( p, NetProtocol::NSC_Ping );
+	b.Send( p );
+	c.Send( p );
+	Settle();
+	server.Update();
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_PingReply }, b.Commands() );
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_PingReply }, c.Commands() );
 }
