@@ -1,4 +1,4 @@
-// ThreadSanitizer: NetServer\..*
+// ThreadSanitizer: (Peers/NetServer|NetServerHandlers|NetServerUpdate)\..*
 #include "NetTestSupport.h"
 #include "online/NetProtocol.h"
 #include <gtest/gtest.h>
