@@ -150,6 +150,10 @@ private:
 	// whenever a state the tween reads or writes may have been changed
 	// from outside the update.
 	bool m_bTweenGroupsStale = true;
+	// Set by frames, so a loop over children can see which to prefetch
+	// deeper without a virtual call (which would itself wait on memory).
+	bool m_bHasChildList = false;
+	friend class ActorFrame;
 	unsigned char m_iTweenGroups = TweenState::ALL_GROUPS;
 	ActorEffect m_Effect = no_effect;
 	EffectClock m_EffectClock = CLOCK_TIMER;
@@ -209,22 +213,29 @@ public:
 	virtual int GetNumChildren() const { return 0; }
 
 	void Draw();
-	// A hint for loops over many actors: starts loading what an update or a
-	// draw of this actor reads (the front of the object), so a walk over a
-	// large tree need not wait on memory one actor at a time.
-	void Prefetch() const
+	// A hint for loops over many actors: starts loading what a draw of
+	// this actor reads (its first line, the transform of its current
+	// state, the secondary and base transforms), so a walk over a large
+	// tree need not wait on memory one actor at a time.
+	void PrefetchForDraw() const
 	{
-		const char *p = reinterpret_cast<const char *>( this );
-		for( int i = 0; i < 512; i += 64 )
-			__builtin_prefetch( p + i );
+		__builtin_prefetch( this );
+		__builtin_prefetch( &m_current.scale );
+		__builtin_prefetch( &m_posOffset );
+		__builtin_prefetch( &m_fBaseAlpha );
 	}
-	// The same for an update, which reads only the first line (the tween
-	// queue, hibernation and the effect clock) unless a tween or an
-	// effect runs.
+	// The same for an update, in stages a loop over many actors runs a step
+	// apart (the first for the actor furthest ahead): the first loads the
+	// object's first line (what an update of an actor with no tween or
+	// effect reads); each later stage reads only what the one before it
+	// loaded. A frame's stages load its child list and its children's
+	// first lines, so a walk over a large tree waits on memory once per
+	// many actors, not once per actor.
 	void PrefetchForUpdate() const { __builtin_prefetch( this ); }
-	// The same for what a running tween reads and writes, once the actor
-	// itself is in the cache (a few actors after Prefetch): the front of
-	// the queue's first entry, of the start state and of the current state.
+	bool HasChildList() const { return m_bHasChildList; }
+	// What a running tween reads and writes, once the actor's first line
+	// is in the cache: the front of the queue's first entry, of the start
+	// state and of the current state.
 	void PrefetchTweens() const
 	{
 		if( m_Tweens.empty() )
@@ -451,12 +462,13 @@ protected:
 	// A warning logged and shown once per actor and text.
 	void WarnOnce( const CStdString &sText, const CStdString &sDialogID );
 
-	float m_fHorizAlign = 0.5f, m_fVertAlign = 0.5f;
-	bool m_bTextureFiltering = true;
-	RageShaderProgram *m_pShader = nullptr;
+	// Read by every draw: next to the secondary transform above.
 	RageVector3 m_baseRotation{ 0, 0, 0 };
 	RageVector3 m_baseScale{ 1, 1, 1 };
 	float m_fBaseAlpha = 1;
+	RageShaderProgram *m_pShader = nullptr;
+	float m_fHorizAlign = 0.5f, m_fVertAlign = 0.5f;
+	bool m_bTextureFiltering = true;
 	RageVector2 m_size{ 1, 1 };
 	CStdString m_sName;
 
