@@ -1,7 +1,8 @@
 // The per-frame cost of an actor tree: frames of ten children, half of the
 // leaves tweening and a tenth running an effect, updated and drawn once per
 // frame into the recording renderer in count-only mode. Sizes 1 000, 10 000
-// and 100 000 show whether the cost per actor stays flat.  The text cases
+// and 100 000 show whether the cost per actor stays flat (the Cold cases
+// measure every size out of the cache).  The text cases
 // make every leaf a 16-character text in the default theme's font.
 #include "core/global.h"
 #include "actors/ActorFrame.h"
@@ -112,23 +113,73 @@ void BM_ActorTreeUpdate( benchmark::State &state )
 	state.SetItemsProcessed( state.iterations() * state.range( 0 ) );
 }
 
-void BM_ActorTreeDraw( benchmark::State &state )
+// Draws the root NextRoot() gives, once per iteration, into the counting
+// renderer.
+template<class NextRoot>
+void DrawEachIteration( benchmark::State &state, NextRoot nextRoot )
 {
-	Tree tree( (int) state.range( 0 ), LeafKind( state.range( 1 ) ) );
 	RageDisplay_Recording &display = CountingDisplay();
 	RageDisplay *pOld = DISPLAY;
 	DISPLAY = &display;
-	tree.pRoot->Update( 1.0f / 60 );
 	for( auto _ : state )
 	{
-		tree.pRoot->Draw();
+		nextRoot().Draw();
 		display.Clear();
 	}
 	DISPLAY = pOld;
 	state.SetItemsProcessed( state.iterations() * state.range( 0 ) );
+}
+
+void BM_ActorTreeDraw( benchmark::State &state )
+{
+	Tree tree( (int) state.range( 0 ), LeafKind( state.range( 1 ) ) );
+	tree.pRoot->Update( 1.0f / 60 );
+	DrawEachIteration( state, [&tree]() -> ActorFrame & { return *tree.pRoot; } );
+}
+
+// The same frames with every tree out of the cache, as a screen's tree is
+// after the rest of a frame's work: trees totalling 100 000 actors, one
+// updated (or drawn) per iteration in turn. A small tree kept warm across
+// iterations fits in a core's cache while the 100 000 tree cannot, so
+// only these cases compare the per-actor cost of sizes like with like.
+const int COLD_TOTAL_ACTORS = 100000;
+
+struct ColdTrees
+{
+	std::vector<std::unique_ptr<Tree>> apTrees;
+	size_t iNext = 0;
+	ColdTrees( int iActors, LeafKind kind )
+	{
+		for( int i = 0; i < COLD_TOTAL_ACTORS / iActors; ++i )
+			apTrees.emplace_back( new Tree( iActors, kind ) );
+	}
+	ActorFrame &Next()
+	{
+		ActorFrame &root = *apTrees[iNext]->pRoot;
+		iNext = (iNext + 1) % apTrees.size();
+		return root;
+	}
+};
+
+void BM_ActorTreeUpdateCold( benchmark::State &state )
+{
+	ColdTrees trees( (int) state.range( 0 ), LeafKind( state.range( 1 ) ) );
+	for( auto _ : state )
+		trees.Next().Update( 1.0f / 60 );
+	state.SetItemsProcessed( state.iterations() * state.range( 0 ) );
+}
+
+void BM_ActorTreeDrawCold( benchmark::State &state )
+{
+	ColdTrees trees( (int) state.range( 0 ), LeafKind( state.range( 1 ) ) );
+	for( const std::unique_ptr<Tree> &p: trees.apTrees )
+		p->pRoot->Update( 1.0f / 60 );
+	DrawEachIteration( state, [&trees]() -> ActorFrame & { return trees.Next(); } );
 }
 }
 
 // Arguments: actors, leaf kind (0 plain, 1 text).
 BENCHMARK( BM_ActorTreeUpdate )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );
 BENCHMARK( BM_ActorTreeDraw )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );
+BENCHMARK( BM_ActorTreeUpdateCold )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );
+BENCHMARK( BM_ActorTreeDrawCold )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );

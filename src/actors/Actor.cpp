@@ -80,6 +80,11 @@ int Actor::LuaNumberToInt( double f )
 
 void Actor::TweenState::MakeWeightedAverage( TweenState &out, const TweenState &a, const TweenState &b, float f )
 {
+	MakeWeightedAverage( out, a, b, f, ALL_GROUPS );
+}
+
+void Actor::TweenState::MakeWeightedAverage( TweenState &out, const TweenState &a, const TweenState &b, float f, int iGroups )
+{
 	auto Mix = [f]( float x, float y ) { return x + (y - x) * f; };
 	auto MixV3 = [&]( RageVector3 &o, const RageVector3 &x, const RageVector3 &y ) {
 		o.x = Mix( x.x, y.x ); o.y = Mix( x.y, y.y ); o.z = Mix( x.z, y.z );
@@ -91,15 +96,58 @@ void Actor::TweenState::MakeWeightedAverage( TweenState &out, const TweenState &
 	MixV3( out.rotation, a.rotation, b.rotation );
 	RageQuaternionSlerp( &out.quat, a.quat, b.quat, f );
 	MixV3( out.scale, a.scale, b.scale );
-	out.fSkewX = Mix( a.fSkewX, b.fSkewX );
+	if( iGroups & GROUP_SKEW )
+		out.fSkewX = Mix( a.fSkewX, b.fSkewX );
 	for( int i = 0; i < 4; ++i )
 	{
-		out.crop[i] = Mix( a.crop[i], b.crop[i] );
-		out.fade[i] = Mix( a.fade[i], b.fade[i] );
-		MixC( out.diffuse[i], a.diffuse[i], b.diffuse[i] );
+		if( iGroups & GROUP_CROP )
+			out.crop[i] = Mix( a.crop[i], b.crop[i] );
+		if( iGroups & GROUP_FADE )
+			out.fade[i] = Mix( a.fade[i], b.fade[i] );
+		if( iGroups & GROUP_DIFFUSE )
+			MixC( out.diffuse[i], a.diffuse[i], b.diffuse[i] );
 	}
-	MixC( out.glow, a.glow, b.glow );
-	out.aux = Mix( a.aux, b.aux );
+	if( iGroups & GROUP_GLOW )
+		MixC( out.glow, a.glow, b.glow );
+	if( iGroups & GROUP_AUX )
+		out.aux = Mix( a.aux, b.aux );
+}
+
+namespace
+{
+// Whether x + (y - x) * f is x, bit for bit, for every finite f: y is x,
+// finite, and not -0 (which the sum would make +0).
+bool BlendsToItself( const float *x, const float *y, int iCount )
+{
+	for( int i = 0; i < iCount; ++i )
+	{
+		uint32_t a, b;
+		memcpy( &a, &x[i], sizeof( a ) );
+		memcpy( &b, &y[i], sizeof( b ) );
+		if( a != b || (a & 0x7f800000u) == 0x7f800000u || a == 0x80000000u )
+			return false;
+	}
+	return true;
+}
+}
+
+int Actor::TweenState::GetGroupsToBlend( const TweenState &a, const TweenState &b )
+{
+	static_assert( sizeof( RageColor ) == 4 * sizeof( float ), "colours are four floats" );
+	int iGroups = 0;
+	if( !BlendsToItself( &a.fSkewX, &b.fSkewX, 1 ) )
+		iGroups |= GROUP_SKEW;
+	if( !BlendsToItself( a.crop, b.crop, 4 ) )
+		iGroups |= GROUP_CROP;
+	if( !BlendsToItself( a.fade, b.fade, 4 ) )
+		iGroups |= GROUP_FADE;
+	if( !BlendsToItself( &a.diffuse[0].r, &b.diffuse[0].r, 16 ) )
+		iGroups |= GROUP_DIFFUSE;
+	if( !BlendsToItself( &a.glow.r, &b.glow.r, 4 ) )
+		iGroups |= GROUP_GLOW;
+	if( !BlendsToItself( &a.aux, &b.aux, 1 ) )
+		iGroups |= GROUP_AUX;
+	return iGroups;
 }
 
 Actor::Actor()
@@ -174,6 +222,7 @@ void Actor::InitState()
 	if( m_pStart )
 		m_pStart->Init();
 	m_Tweens.clear();
+	m_bTweenGroupsStale = true;
 	m_pTempState = nullptr;
 
 	m_Effect = no_effect;
@@ -388,9 +437,11 @@ void Actor::UpdateTweening( float fDeltaTime )
 	{
 		// A command played below may queue or stop tweens: re-read the
 		// front each time instead of holding references across the call.
-		if( m_Tweens.front().info.fTimeLeft == m_Tweens.front().info.fTweenTime )
+		if( !m_Tweens.front().bStarted )
 		{
+			m_Tweens.front().bStarted = true;
 			StartState() = m_current;
+			m_bTweenGroupsStale = true;
 			const CStdString sCommand = m_Tweens.front().state.sCommandName;
 			if( !sCommand.empty() )
 			{
@@ -421,7 +472,24 @@ void Actor::UpdateTweening( float fDeltaTime )
 
 		const float p = 1 - t.info.fTimeLeft / t.info.fTweenTime;
 		const float f = GetTweenFraction( t.info.type, p, t.info.sExpression );
-		TweenState::MakeWeightedAverage( m_current, StartState(), t.state, f );
+		// Only what start and end do not share changes, and the current
+		// state is written nowhere else while a tween runs: unless a state
+		// was changed since the groups were found, blend only those.
+		const TweenState &start = StartState();
+		if( !std::isfinite( f ) )
+			TweenState::MakeWeightedAverage( m_current, start, t.state, f );
+		else
+		{
+			if( m_bTweenGroupsStale )
+			{
+				m_iTweenGroups = (unsigned char) TweenState::GetGroupsToBlend( start, t.state );
+				m_bTweenGroupsStale = false;
+				// Brings back what a change to the current state made.
+				TweenState::MakeWeightedAverage( m_current, start, t.state, f );
+			}
+			else
+				TweenState::MakeWeightedAverage( m_current, start, t.state, f, m_iTweenGroups );
+		}
 	}
 }
 
@@ -439,6 +507,17 @@ Actor::TweenState &Actor::StartState()
 }
 
 Actor::TweenState &Actor::DestTweenState()
+{
+	// The caller may change the running tween's end or the current state.
+	m_bTweenGroupsStale = true;
+	if( m_pTempState )
+		return *m_pTempState;
+	if( m_Tweens.empty() )
+		return m_current;
+	return m_Tweens.back().state;
+}
+
+const Actor::TweenState &Actor::PeekDestTweenState() const
 {
 	if( m_pTempState )
 		return *m_pTempState;
@@ -500,6 +579,7 @@ void Actor::QueueMessage( const CStdString &sMessageName )
 
 void Actor::FinishTweening()
 {
+	m_bTweenGroupsStale = true;
 	m_current = DestTweenState();
 	m_current.sCommandName = "";
 	m_Tweens.clear();
@@ -525,6 +605,7 @@ float Actor::GetTweenTimeLeft() const
 
 void Actor::SetAllStatesX( float f )
 {
+	m_bTweenGroupsStale = true;
 	m_current.pos.x = f;
 	StartState().pos.x = f;
 	for( TweenStateAndInfo &t: m_Tweens )
@@ -533,6 +614,7 @@ void Actor::SetAllStatesX( float f )
 
 void Actor::SetAllStatesDiffuseColor( const RageColor &c )
 {
+	m_bTweenGroupsStale = true;
 	auto Set = [&c]( TweenState &ts ) {
 		for( RageColor &d: ts.diffuse )
 			d = RageColor( c.r, c.g, c.b, d.a );
@@ -545,6 +627,7 @@ void Actor::SetAllStatesDiffuseColor( const RageColor &c )
 
 void Actor::CopyTweening( const Actor &from )
 {
+	m_bTweenGroupsStale = true;
 	m_current = from.m_current;
 	StartState() = from.GetStartState();
 	m_Tweens = from.m_Tweens;

@@ -96,6 +96,23 @@ public:
 		void Init() { *this = TweenState(); }
 		// start + (end - start) * f per number, the quaternion by slerp.
 		static void MakeWeightedAverage( TweenState &out, const TweenState &start, const TweenState &end, float f );
+
+		// The groups past the transform (which is always blended): a set
+		// bit names a group that start and end may not share. A group they
+		// share exactly blends to itself, so a tween need not touch it.
+		enum
+		{
+			GROUP_SKEW = 1 << 0,
+			GROUP_CROP = 1 << 1,
+			GROUP_FADE = 1 << 2,
+			GROUP_DIFFUSE = 1 << 3,
+			GROUP_GLOW = 1 << 4,
+			GROUP_AUX = 1 << 5,
+			ALL_GROUPS = (1 << 6) - 1
+		};
+		static int GetGroupsToBlend( const TweenState &start, const TweenState &end );
+		// MakeWeightedAverage for the transform and the given groups only.
+		static void MakeWeightedAverage( TweenState &out, const TweenState &start, const TweenState &end, float f, int iGroups );
 	};
 
 	struct TweenInfo
@@ -109,8 +126,13 @@ public:
 private:
 	struct TweenStateAndInfo
 	{
-		TweenState state;
+		// The times first: with the transform after them, a running tween
+		// reads the front of the entry only.
 		TweenInfo info;
+		// Set once the tween has begun: its start state is taken and its
+		// command played then, and never again.
+		bool bStarted = false;
+		TweenState state;
 	};
 	// What every update reads sits in the object's first cache line (after
 	// the virtual table pointer), what a draw reads next: a large tree is
@@ -124,6 +146,15 @@ private:
 	bool m_bFirstUpdate = true;
 	bool m_bIsAnimating = true;
 	bool m_bTextureWrapping = false;
+	// Whether the groups the front tween blends must be found again: set
+	// whenever a state the tween reads or writes may have been changed
+	// from outside the update.
+	bool m_bTweenGroupsStale = true;
+	// Set by frames, so a loop over children can see which to prefetch
+	// deeper without a virtual call (which would itself wait on memory).
+	bool m_bHasChildList = false;
+	friend class ActorFrame;
+	unsigned char m_iTweenGroups = TweenState::ALL_GROUPS;
 	ActorEffect m_Effect = no_effect;
 	EffectClock m_EffectClock = CLOCK_TIMER;
 	float m_fSecsIntoEffect = 0;
@@ -182,41 +213,49 @@ public:
 	virtual int GetNumChildren() const { return 0; }
 
 	void Draw();
-	// A hint for loops over many actors: starts loading what an update or a
-	// draw of this actor reads (the front of the object), so a walk over a
-	// large tree need not wait on memory one actor at a time.
-	void Prefetch() const
+	// A hint for loops over many actors: starts loading what a draw of
+	// this actor reads (its first line, the transform of its current
+	// state, the secondary and base transforms), so a walk over a large
+	// tree need not wait on memory one actor at a time.
+	void PrefetchForDraw() const
 	{
-		const char *p = reinterpret_cast<const char *>( this );
-		for( int i = 0; i < 512; i += 64 )
-			__builtin_prefetch( p + i );
+		__builtin_prefetch( this );
+		__builtin_prefetch( &m_current.scale );
+		__builtin_prefetch( &m_posOffset );
+		__builtin_prefetch( &m_fBaseAlpha );
 	}
-	// The same for an update, which reads only the first line (the tween
-	// queue, hibernation and the effect clock) unless a tween or an
-	// effect runs.
+	// The same for an update, in stages a loop over many actors runs a step
+	// apart (the first for the actor furthest ahead): the first loads the
+	// object's first line (what an update of an actor with no tween or
+	// effect reads); each later stage reads only what the one before it
+	// loaded. A frame's stages load its child list and its children's
+	// first lines, so a walk over a large tree waits on memory once per
+	// many actors, not once per actor.
 	void PrefetchForUpdate() const { __builtin_prefetch( this ); }
-	// The same for the tween queue and start state, once the actor itself
-	// is in the cache (a few actors after Prefetch).
+	bool HasChildList() const { return m_bHasChildList; }
+	// What a running tween reads and writes, once the actor's first line
+	// is in the cache: the front of the queue's first entry, of the start
+	// state and of the current state.
 	void PrefetchTweens() const
 	{
 		if( m_Tweens.empty() )
 			return;
 		const char *p = reinterpret_cast<const char *>( m_Tweens.data() );
-		for( size_t i = 0; i < sizeof( m_Tweens[0] ); i += 64 )
-			__builtin_prefetch( p + i );
-		// The current state, which the tween writes.
-		const char *pCurrent = reinterpret_cast<const char *>( &m_current );
-		for( size_t i = 0; i < sizeof( TweenState ); i += 64 )
-			__builtin_prefetch( pCurrent + i );
+		__builtin_prefetch( p );
+		__builtin_prefetch( p + 64 );
+		__builtin_prefetch( reinterpret_cast<const char *>( &m_current ) + 32 );
 		if( const char *pStart = reinterpret_cast<const char *>( m_pStart.get() ) )
-			for( size_t i = 0; i < sizeof( TweenState ); i += 64 )
-				__builtin_prefetch( pStart + i );
+			__builtin_prefetch( pStart );
 	}
 	bool IsFirstUpdate() const { return m_bFirstUpdate; }
 
 	// What the setters change: the state being drawn (during drawing), else
 	// the current state with nothing queued, else the last queued destination.
 	TweenState &DestTweenState();
+	// The same state for reading only (what a draw reads): unlike
+	// DestTweenState, which hands out a state to change, it leaves the
+	// running tween's bookkeeping alone.
+	const TweenState &PeekDestTweenState() const;
 	const TweenState &GetCurrentState() const { return m_current; }
 	const TweenState &GetStartState() const;
 	int GetNumTweens() const { return (int) m_Tweens.size(); }
@@ -241,10 +280,10 @@ public:
 	void SetZoomX( float f ) { DestTweenState().scale.x = f; }
 	void SetZoomY( float f ) { DestTweenState().scale.y = f; }
 	void SetZoomZ( float f ) { DestTweenState().scale.z = f; }
-	float GetZoom() { return DestTweenState().scale.x; }
-	float GetZoomX() { return DestTweenState().scale.x; }
-	float GetZoomY() { return DestTweenState().scale.y; }
-	float GetZoomZ() { return DestTweenState().scale.z; }
+	float GetZoom() const { return PeekDestTweenState().scale.x; }
+	float GetZoomX() const { return PeekDestTweenState().scale.x; }
+	float GetZoomY() const { return PeekDestTweenState().scale.y; }
+	float GetZoomZ() const { return PeekDestTweenState().scale.z; }
 	void ZoomTo( float fWidth, float fHeight ) { ZoomToWidth( fWidth ); ZoomToHeight( fHeight ); }
 	void ZoomToWidth( float f ) { SetZoomX( f / m_size.x ); }
 	void ZoomToHeight( float f ) { SetZoomY( f / m_size.y ); }
@@ -332,7 +371,7 @@ public:
 
 	// Tweens.
 	void BeginTweening( float fSeconds, TweenType tt = TWEEN_LINEAR, const CStdString &sExpression = CStdString() );
-	void StopTweening() { m_Tweens.clear(); }
+	void StopTweening() { m_Tweens.clear(); m_bTweenGroupsStale = true; }
 	void Sleep( float fSeconds );
 	void QueueCommand( const CStdString &sCommandName );
 	void QueueMessage( const CStdString &sMessageName );
@@ -423,12 +462,13 @@ protected:
 	// A warning logged and shown once per actor and text.
 	void WarnOnce( const CStdString &sText, const CStdString &sDialogID );
 
-	float m_fHorizAlign = 0.5f, m_fVertAlign = 0.5f;
-	bool m_bTextureFiltering = true;
-	RageShaderProgram *m_pShader = nullptr;
+	// Read by every draw: next to the secondary transform above.
 	RageVector3 m_baseRotation{ 0, 0, 0 };
 	RageVector3 m_baseScale{ 1, 1, 1 };
 	float m_fBaseAlpha = 1;
+	RageShaderProgram *m_pShader = nullptr;
+	float m_fHorizAlign = 0.5f, m_fVertAlign = 0.5f;
+	bool m_bTextureFiltering = true;
 	RageVector2 m_size{ 1, 1 };
 	CStdString m_sName;
 

@@ -267,7 +267,7 @@ void Actor::ApplyEffect( TweenState &ts )
 		break;
 	case vibrate:
 		for( int i = 0; i < 3; ++i )
-			ts.pos[i] += m_vEffectMagnitude[i] * RandomFloat( -1.0f, 1.0f ) * DestTweenState().scale.x;
+			ts.pos[i] += m_vEffectMagnitude[i] * RandomFloat( -1.0f, 1.0f ) * PeekDestTweenState().scale.x;
 		break;
 	default:
 		FAIL_M( "Invalid actor effect!" );

@@ -21,6 +21,7 @@ void ActorFrame::SetLoadChildFn( LoadChildFn pfn ) { g_pfnLoadChild = pfn; }
 
 ActorFrame::ActorFrame()
 {
+	m_bHasChildList = true;
 	float fWidth, fHeight;
 	RageDisplay::GetLogicalScreenSize( fWidth, fHeight );
 	m_fVanishX = fWidth / 2;
@@ -102,8 +103,88 @@ void ActorFrame::InitState()
 		p->InitState();
 }
 
-// How many children ahead the update and draw loops start loading.
-static const size_t PREFETCH_AHEAD = 4;
+void ActorFrame::PrefetchChildPointers() const
+{
+	const char *p = reinterpret_cast<const char *>( m_SubActors.data() );
+	const size_t iBytes = std::min<size_t>( m_SubActors.size(), 32 ) * sizeof( Actor * );
+	for( size_t i = 0; i < iBytes; i += 64 )
+		__builtin_prefetch( p + i );
+}
+
+void ActorFrame::PrefetchChildren( bool bForDraw ) const
+{
+	const size_t iCount = std::min<size_t>( m_SubActors.size(), 32 );
+	for( size_t i = 0; i < iCount; ++i )
+	{
+		if( bForDraw )
+			m_SubActors[i]->PrefetchForDraw();
+		else
+			m_SubActors[i]->PrefetchForUpdate();
+	}
+}
+
+namespace
+{
+// Prefetch stages for a loop over a list of actors (see
+// Actor::PrefetchForUpdate), the first for the actor furthest ahead; each
+// reads only what the one before it loaded.
+template<bool bForDraw>
+inline void PrefetchStage1( const Actor *p )
+{
+	if( bForDraw )
+		p->PrefetchForDraw();
+	else
+		p->PrefetchForUpdate();
+}
+template<bool bForDraw>
+inline void PrefetchStage2( const Actor *p )
+{
+	if( !bForDraw )
+		p->PrefetchTweens();
+	if( p->HasChildList() )
+		static_cast<const ActorFrame *>( p )->PrefetchChildList();
+}
+inline void PrefetchStage3( const Actor *p )
+{
+	if( p->HasChildList() )
+		static_cast<const ActorFrame *>( p )->PrefetchChildPointers();
+}
+template<bool bForDraw>
+inline void PrefetchStage4( const Actor *p )
+{
+	if( p->HasChildList() )
+		static_cast<const ActorFrame *>( p )->PrefetchChildren( bForDraw );
+}
+
+// Runs each stage a child apart, the last just before the child is
+// visited; the stages for the first children run before the loop. The
+// list's size is read again for each child: a visit may change it.
+template<bool bForDraw, class Visit>
+inline void VisitPrefetching( const std::vector<Actor *> &v, Visit visit )
+{
+	for( size_t i = 0; i < 4 && i < v.size(); ++i )
+		PrefetchStage1<bForDraw>( v[i] );
+	for( size_t i = 0; i < 3 && i < v.size(); ++i )
+		PrefetchStage2<bForDraw>( v[i] );
+	for( size_t i = 0; i < 2 && i < v.size(); ++i )
+		PrefetchStage3( v[i] );
+	if( !v.empty() )
+		PrefetchStage4<bForDraw>( v[0] );
+	for( size_t i = 0; i < v.size(); ++i )
+	{
+		const size_t n = v.size();
+		if( i + 4 < n )
+			PrefetchStage1<bForDraw>( v[i + 4] );
+		if( i + 3 < n )
+			PrefetchStage2<bForDraw>( v[i + 3] );
+		if( i + 2 < n )
+			PrefetchStage3( v[i + 2] );
+		if( i + 1 < n )
+			PrefetchStage4<bForDraw>( v[i + 1] );
+		visit( v[i] );
+	}
+}
+}
 
 void ActorFrame::DrawPrimitives()
 {
@@ -130,16 +211,11 @@ void ActorFrame::DrawPrimitives()
 		ActorUtil::SortByZPosition( m_DrawOrderScratch );
 		pList = &m_DrawOrderScratch;
 	}
-	const std::vector<Actor *> &apDraw = *pList;
-	for( size_t i = 0; i < apDraw.size(); ++i )
-	{
-		if( i + PREFETCH_AHEAD < apDraw.size() )
-			apDraw[i + PREFETCH_AHEAD]->Prefetch();
-		Actor *p = apDraw[i];
+	VisitPrefetching<true>( *pList, [this]( Actor *p ) {
 		if( m_bPropagateShaders && m_pShader )
 			p->SetShaderProgram( m_pShader );
 		p->Draw();
-	}
+	} );
 
 	if( m_bOverrideLighting )
 	{
@@ -154,14 +230,7 @@ void ActorFrame::UpdateInternal( float fDeltaTime )
 {
 	fDeltaTime *= m_fUpdateRate;
 	Actor::UpdateInternal( fDeltaTime );
-	for( size_t i = 0; i < m_SubActors.size(); ++i )
-	{
-		if( i + PREFETCH_AHEAD < m_SubActors.size() )
-			m_SubActors[i + PREFETCH_AHEAD]->PrefetchForUpdate();
-		if( i + PREFETCH_AHEAD / 2 < m_SubActors.size() )
-			m_SubActors[i + PREFETCH_AHEAD / 2]->PrefetchTweens();
-		m_SubActors[i]->Update( fDeltaTime );
-	}
+	VisitPrefetching<false>( m_SubActors, [fDeltaTime]( Actor *p ) { p->Update( fDeltaTime ); } );
 
 	if( !m_UpdateFunction.IsSet() )
 		return;

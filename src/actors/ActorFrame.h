@@ -39,6 +39,12 @@ public:
 	void SetUpdateRate( float fRate ) override { m_fUpdateRate = fRate; }
 	Actor *GetChild( const CStdString &sName ) override;
 	int GetNumChildren() const override { return (int) m_SubActors.size(); }
+	// The later prefetch stages of a frame (see Actor::PrefetchForUpdate):
+	// its child list, the list's contents, the children's first lines.
+	void PrefetchChildList() const { __builtin_prefetch( &m_SubActors ); }
+	void PrefetchChildPointers() const;
+	// The first stage for each child: for an update or a draw.
+	void PrefetchChildren( bool bForDraw ) const;
 
 	virtual void AddChild( Actor *pActor );
 	virtual void RemoveChild( Actor *pActor );
@@ -80,19 +86,20 @@ public:
 	static void SetLoadChildFn( LoadChildFn pfn );
 
 protected:
+	// What an update reads first, together.
 	std::vector<Actor *> m_SubActors;
+	float m_fUpdateRate = 1;
 	bool m_bPropagateCommands = false;
 	bool m_bPropagateShaders = false;
 	bool m_bDeleteChildren = false;
 	bool m_bDrawByZPosition = false;
-	LuaReference m_UpdateFunction;
-	LuaReference m_DrawFunction;
-	float m_fUpdateRate = 1;
 	float m_fFOV = -1;
-	float m_fVanishX, m_fVanishY;
-	float m_fFarDist = 1000;
 	bool m_bOverrideLighting = false;
 	bool m_bLighting = false;
+	LuaReference m_UpdateFunction;
+	LuaReference m_DrawFunction;
+	float m_fVanishX, m_fVanishY;
+	float m_fFarDist = 1000;
 
 private:
 	bool m_bUpdateFunctionFailed = false;

@@ -99,7 +99,7 @@ const LuaMethod<Actor> g_ActorMethods[] = {
 	ACTOR_METHOD( "addrotationx", p->AddRotationX( F( L, 1 ) ) ),
 	ACTOR_METHOD( "addrotationy", p->AddRotationY( F( L, 1 ) ) ),
 	ACTOR_METHOD( "addrotationz", p->AddRotationZ( F( L, 1 ) ) ),
-	ACTOR_GETTER( "getrotation", const RageVector3 r = p->DestTweenState().rotation; return PushNumbers( L, { r.x, r.y, r.z } ) ),
+	ACTOR_GETTER( "getrotation", const RageVector3 r = p->PeekDestTweenState().rotation; return PushNumbers( L, { r.x, r.y, r.z } ) ),
 	ACTOR_METHOD( "skewx", p->SetSkewX( F( L, 1 ) ) ),
 	ACTOR_METHOD( "skewto", p->SetSkewX( F( L, 1 ) / p->GetUnzoomedWidth() ) ),
 	ACTOR_METHOD( "heading", p->AddRotationH( F( L, 1 ) ) ),

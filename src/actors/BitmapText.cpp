@@ -309,7 +309,7 @@ void BitmapText::SetGlyphColors( const TweenState &state )
 
 void BitmapText::DrawPrimitives()
 {
-	const TweenState &state = DestTweenState();
+	const TweenState &state = PeekDestTweenState();
 	SetGlobalRenderStates();
 	DISPLAY->SetTextureModeModulate();
 

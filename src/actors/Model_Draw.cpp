@@ -71,7 +71,7 @@ void Model::DrawAllMeshes()
 	if( m_bCelShaded )
 		DISPLAY->SetCullMode( GetCullMode() );
 
-	const TweenState &s = DestTweenState(); // the state being drawn
+	const TweenState &s = PeekDestTweenState(); // the state being drawn
 	const RageColor D = s.diffuse[0];
 	const RageColor G = s.glow;
 	if( D.a < 0.001f && G.a < 0.001f )

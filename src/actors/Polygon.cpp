@@ -186,7 +186,7 @@ void Polygon::DrawPrimitives()
 	if( iCount == 0 )
 		return;
 
-	const TweenState &S = DestTweenState();
+	const TweenState &S = PeekDestTweenState();
 	const RageColor D = S.diffuse[0], G = S.glow;
 	m_DrawScratch = m_Vertices;
 	if( D != RageColor( 1, 1, 1, 1 ) && D.a > 0 )

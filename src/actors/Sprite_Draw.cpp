@@ -27,7 +27,7 @@ bool Sprite::EarlyAbortDraw() const
 
 void Sprite::DrawPrimitives()
 {
-	const TweenState &S = DestTweenState();
+	const TweenState &S = PeekDestTweenState();
 	const float *C = S.crop, *F = S.fade;
 	if( F[LEFT] <= 0 && F[TOP] <= 0 && F[RIGHT] <= 0 && F[BOTTOM] <= 0 )
 	{

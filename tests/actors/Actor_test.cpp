@@ -121,6 +121,42 @@ TEST_F( ActorTest, QueuedCommandsAndMessagesPlayWhenTheirTweenBegins )
 	EXPECT_EQ( 2, listener.GetAux() );
 }
 
+// A running tween blends only what its start and end differ in; what is
+// set on its end after it began must join the blend from the next update.
+TEST_F( ActorTest, ARunningTweenBlendsWhatIsSetOnItsEndLater )
+{
+	TestQuad a;
+	a.RunCommands( CStdString( "linear,1;x,100" ) );
+	Step( a, 4 );
+	a.RunCommands( CStdString( "diffusealpha,0;aux,8;croptop,0.5;glow,1,1,1,1;skewx,2;fadeleft,1" ) );
+	Step( a, 4 );
+	const Actor::TweenState &s = a.GetCurrentState();
+	EXPECT_EQ( 50, s.pos.x );
+	EXPECT_EQ( 0.5f, s.diffuse[0].a );
+	EXPECT_EQ( 0.5f, s.diffuse[3].a );
+	EXPECT_EQ( 4, s.aux );
+	EXPECT_EQ( 0.25f, s.crop[1] );
+	EXPECT_EQ( 0.5f, s.glow.a );
+	EXPECT_EQ( 1, s.fSkewX );
+	EXPECT_EQ( 0.5f, s.fade[0] );
+	Step( a, 8 );
+	EXPECT_EQ( 8, a.GetAux() );
+	EXPECT_EQ( 0, a.GetDiffuse().a );
+}
+
+// A tween too long for a step to change its time left begins once: its
+// command is not played again every update.
+TEST_F( ActorTest, ATweenThatCannotAdvanceBeginsOnce )
+{
+	TestQuad a;
+	a.AddCommand( "Foo", apActorCommands( new ActorCommands( "addx,1" ) ) );
+	a.BeginTweening( 1e8f );
+	a.DestTweenState().sCommandName = "Foo";
+	Step( a, 3 );
+	EXPECT_EQ( 1e8f, a.GetTweenInfo( 0 ).fTimeLeft );
+	EXPECT_EQ( 1, a.GetTweenDest( 0 ).pos.x );
+}
+
 TEST_F( ActorTest, StretchAndScaleToRectangles )
 {
 	TestQuad a( 320, 240 );
