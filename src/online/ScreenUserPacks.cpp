@@ -18,6 +18,7 @@
 #include "input/MemoryCardManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/ThemeManager.h"
+#include <sys/stat.h>
 
 REGISTER_SCREEN_CLASS( ScreenUserPacks );
 
@@ -47,6 +48,13 @@ void RestartWithHooks()
 ScreenUserPacks::RestartFn g_pRestart = RestartWithHooks;
 
 const CStdString ADD_FAILED = "Could not add pack to machine:\n";
+
+// The card's folder is there now (asked of the disk, not of a cache).
+bool CardFolderIsThere( const CStdString &sFolder )
+{
+	struct stat st;
+	return stat( sFolder.c_str(), &st ) == 0 && S_ISDIR( st.st_mode );
+}
 }
 
 void ScreenUserPacks::SetInputTypeFn( InputTypeFn fn )
@@ -187,7 +195,11 @@ void ScreenUserPacks::WorkerLoop()
 		{
 			for( int p = 0; p < NUM_PLAYERS; ++p )
 			{
-				if( asFolders[p].empty() )
+				// A card pulled before the card manager noticed reads as
+				// empty, and if it is back by the manager's next poll that
+				// empty list would stay: only a read with the folder there
+				// before and after it counts; otherwise read again.
+				if( asFolders[p].empty() || !CardFolderIsThere( asFolders[p] ) )
 					continue;
 				// The card is untrusted: a read-only view of its folder that
 				// follows nothing out of it.
@@ -197,6 +209,8 @@ void ScreenUserPacks::WorkerLoop()
 					RageFileDriverDirect card( asFolders[p], true, true );
 					card.GetDirListing( "/UserPacks/", "*.zip", asZips, false, "" );
 				}
+				if( !CardFolderIsThere( asFolders[p] ) )
+					continue;
 				std::sort( asZips.begin(), asZips.end() );
 				LockMut( m_CardLock );
 				// The card may have gone while it was read.

@@ -329,6 +329,10 @@ void ThemeManager::ReadPrefsSection( const CStdString &sSection )
 		SwitchThemeAndLanguage( GetMetric( sSection, "Theme" ), sLanguage );
 		asKeys.erase( "Theme" );
 	}
+	// The extra stages' metrics share the section with the preferences: the
+	// game reads them as metrics, they are no unknown preferences.
+	static const char *const aszStageMetrics[] = { "ExtraStageGradeTier", "ExtraStage2GradeTier", "AllowExtraStage2",
+		"ExtraStageSong", "ExtraStageSteps", "ExtraStageLife", "ExtraStage2Song", "ExtraStage2Steps", "ExtraStage2Life" };
 	for( const CStdString &sKey: asKeys )
 	{
 		if( sKey.EqualsNoCase( "Fallback" ) )
@@ -336,6 +340,8 @@ void ThemeManager::ReadPrefsSection( const CStdString &sSection )
 		IPreference *pPref = IPreference::GetPreferenceByName( sKey );
 		if( pPref == nullptr )
 		{
+			if( std::any_of( std::begin( aszStageMetrics ), std::end( aszStageMetrics ), [&]( const char *sz ) { return sKey.EqualsNoCase( sz ); } ) )
+				continue;
 			LOG->Warn( "Unknown preference in [%s]: %s", sSection.c_str(), sKey.c_str() );
 			continue;
 		}

@@ -217,6 +217,8 @@ TEST_F( BookkeeperTest, LedgerSurvivesAKill )
 		Bookkeeper b;
 		b.CoinInserted();
 	}
+	CStdString sBefore;
+	ASSERT_TRUE( GetFileContents( "Data/Coins.xml", sBefore ) );
 	const pid_t pid = fork();
 	if( pid == 0 )
 	{
@@ -227,11 +229,22 @@ TEST_F( BookkeeperTest, LedgerSurvivesAKill )
 			pause();
 	}
 	ASSERT_GT( pid, 0 );
-	usleep( 500000 );
+	// The kill comes once the child's writer has replaced the ledger on its
+	// own (the file is only ever replaced whole): up to ten seconds, as a
+	// loaded machine may take long to start the child and sync the disk.
+	bool bReplaced = false;
+	for( int i = 0; i < 1000 && !bReplaced; ++i )
+	{
+		usleep( 10000 );
+		FILEMAN->FlushDirCache( "Data" );
+		CStdString sNow;
+		bReplaced = GetFileContents( "Data/Coins.xml", sNow ) && sNow != sBefore;
+	}
 	kill( pid, SIGKILL );
 	int iStatus = 0;
 	waitpid( pid, &iStatus, 0 );
 	EXPECT_TRUE( WIFSIGNALED( iStatus ) );
+	ASSERT_TRUE( bReplaced ) << "the change never reached the disk";
 	FILEMAN->FlushDirCache( "Data" );
 	Bookkeeper after;
 	EXPECT_EQ( Coins( after, 12, 151, 2021 ), 1 );

@@ -71,8 +71,13 @@ TEST( X11Keyboard, MadeUpEventsAreIgnoredAndXErrorsAreLogged )
 	keyboard.Close();
 	// Listening on a window that is gone: an X error, logged.
 	ASSERT_TRUE( keyboard.Open( handle ) );
-	usleep( 100000 );
-	keyboard.Read( driver );
+	// The error comes back from the X server, which a loaded machine may
+	// keep waiting: read until it is there, up to ten seconds.
+	for( int i = 0; i < 1000 && !log.Has( "X error: BadWindow" ); ++i )
+	{
+		usleep( 10000 );
+		keyboard.Read( driver );
+	}
 	EXPECT_TRUE( log.Has( "X error: BadWindow" ) ) << log.Text();
 	keyboard.Close();
 	XCloseDisplay( pDisplay );

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -295,16 +296,20 @@ TEST( ScopedLock, ReportsOnlyLocksHeldOverFifteenMilliseconds )
 		usleep( 20000 );
 	}
 	{
+		// Held for no time: a loaded machine cannot stretch it past 15 ms.
 		iShortLine = __LINE__ + 1;
 		ScopedLock lock( mutex, __FILE__, __LINE__ );
-		usleep( 5000 );
 	}
 	{
 		ScopedLock lock( mutex ); // the untimed form
 		usleep( 20000 );
 	}
 	const std::string sLog = log.Text();
-	EXPECT_NE( sLog.find( ssprintf("Lock at %s:%d took 0.02", __FILE__, iLongLine) ), std::string::npos ) << sLog;
+	// At least the 20 ms it was held (a loaded machine sleeps longer).
+	const std::string sLong = ssprintf( "Lock at %s:%d took ", __FILE__, iLongLine );
+	const size_t iLong = sLog.find( sLong );
+	ASSERT_NE( iLong, std::string::npos ) << sLog;
+	EXPECT_GE( atof( sLog.c_str() + iLong + sLong.size() ), 0.02 ) << sLog;
 	EXPECT_EQ( sLog.find( ssprintf("%s:%d took", __FILE__, iShortLine) ), std::string::npos ) << sLog;
 	EXPECT_EQ( log.Count( "Lock at" ), 1 ) << sLog;
 }

@@ -174,11 +174,14 @@ TEST_F( CustomSongs, DisabledOrCardPulled )
 	PREFSMAN->m_bSongEdits.Set( true );
 
 	fs::remove_all( m_Card.HostPath() );
-	for( int i = 0; i < 100 && MEMCARDMAN->GetCardState( PLAYER_1 ) == MEMORY_CARD_STATE_READY; ++i )
+	// The card thread polls every tenth of a second, and a loaded machine
+	// may hold it up: up to ten seconds.
+	for( int i = 0; i < 1000 && MEMCARDMAN->GetCardState( PLAYER_1 ) == MEMORY_CARD_STATE_READY; ++i )
 	{
 		MEMCARDMAN->Update();
 		std::this_thread::sleep_for( std::chrono::milliseconds( 10 ) );
 	}
+	ASSERT_NE( MEMCARDMAN->GetCardState( PLAYER_1 ), MEMORY_CARD_STATE_READY ) << "the card manager never saw the card go";
 	EXPECT_FALSE( Choose( "Short" ) );
 	EXPECT_EQ( Message(), "Error accessing USB drive." );
 }

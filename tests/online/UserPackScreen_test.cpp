@@ -13,6 +13,7 @@
 #include "UserPackTestSupport.h"
 #include "FolderCards.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -91,12 +92,33 @@ struct UserPackScreen: ::testing::Test
 			std::this_thread::sleep_for( std::chrono::milliseconds( 5 ) );
 		}
 	}
-	// Up to a second of frames, until bDone holds.
-	bool Within( const std::function<bool()> &bDone, int iFrames = 200 )
+	// Frames until bDone holds. What it waits for is the card manager's
+	// poll (every 0.1 s of real time) and the screen's card thread, which a
+	// loaded machine can hold up for long: the limit is ten seconds of real
+	// time, not a count of frames.
+	bool Within( const std::function<bool()> &bDone )
 	{
-		for( int i = 0; i < iFrames && !bDone(); ++i )
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 10 );
+		while( !bDone() && std::chrono::steady_clock::now() < end )
 			Frames( 1 );
 		return bDone();
+	}
+	// bDone holds, and still holds after two more of the card manager's
+	// polls: a removal it saw late would otherwise empty the list after the
+	// check.
+	bool Settled( const std::function<bool()> &bDone )
+	{
+		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds( 10 );
+		auto since = std::chrono::steady_clock::now();
+		while( std::chrono::steady_clock::now() < end )
+		{
+			if( !bDone() )
+				since = std::chrono::steady_clock::now();
+			else if( std::chrono::steady_clock::now() - since >= std::chrono::milliseconds( 250 ) )
+				return true;
+			Frames( 1 );
+		}
+		return false;
 	}
 	std::vector<std::string> CardRows()
 	{
@@ -325,7 +347,9 @@ TEST_F( UserPackScreen, CardsComingAndGoingDuringATransfer )
 		fs::rename( m_Dir.HostPath( "gone" ), m_Dir.HostPath( "card" ) );
 		Frames( 8 );
 	}
-	ASSERT_TRUE( Within( [this] { return CardRows().size() == 2; } ) );
+	// The card is back for good: its list shows (a read made while it was
+	// away must not stay).
+	ASSERT_TRUE( Settled( [this] { return CardRows().size() == 2; } ) ) << "card list: " << CardRows().size();
 	FocusCardPack();
 	StartAndAnswer( true );
 	EXPECT_TRUE( fs::exists( Home( "UserPacks/Pack.zip" ) ) ) << SystemMessage();

@@ -526,6 +526,36 @@ TEST( Evaluation, TryExtraStage )
 	EXPECT_EQ( GAMESTATE->m_iCurrentStageIndex, 1 );
 }
 
+// The default theme's tier: an AA (93% of the dance points) or better on the
+// final stage earns the extra stage, an A does not; the stage earned is the
+// theme's own song and chart.
+TEST( Evaluation, DefaultThemeEarnsTheExtraStageWithAnAA )
+{
+	const struct { int iDancePoints; Grade grade; bool bEarned; } aCases[] = {
+		{ 100, GRADE_TIER01, true }, { 93, GRADE_TIER02, true }, { 92, GRADE_TIER03, false } };
+	for( const auto &c: aCases )
+	{
+		MenuHarness h( Metrics(), { "SongsPerPlay=1", "AllowExtraStage=1" } );
+		JoinP1();
+		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+		SetStage( pss, TNS_PERFECT, 50, 1000 );
+		pss.iActualDancePoints = c.iDancePoints;
+		GAMESTATE->m_iNumStagesOfThisSong = 1;
+		ASSERT_TRUE( GAMESTATE->IsFinalStage() );
+		EXPECT_EQ( pss.GetGrade(), c.grade ) << c.iDancePoints;
+		EXPECT_EQ( GAMESTATE->HasEarnedExtraStage(), c.bEarned ) << c.iDancePoints;
+	}
+	MenuHarness h( Metrics() );
+	JoinP1();
+	GAMESTATE->m_pCurSong.Set( SONGMAN->GetAllSongs().at( 0 ) );
+	Song *pSong = nullptr;
+	Steps *pSteps = nullptr;
+	ExtraStageOptions options;
+	ASSERT_TRUE( SONGMAN->GetExtraStageInfo( false, pSong, pSteps, options ) );
+	EXPECT_EQ( pSong->GetDisplayMainTitle(), "Shifting Gears" );
+	EXPECT_EQ( pSteps->GetDifficulty(), DIFFICULTY_HARD );
+}
+
 // Machine places are found again after both players' records went in: with
 // room for one record, P2's higher score pushes P1's out (-1); in event
 // mode the record goes in under the event name, which the search does not

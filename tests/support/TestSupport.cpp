@@ -150,7 +150,31 @@ std::string RunCommand( const std::string &sCmd, int *piExitCode )
 
 std::string RunTool( const std::string &sTool, const std::string &sArgs, int *piExitCode, bool bWithStderr )
 {
-	return RunCommand( std::string( TOOLS_DIR ) + "/" + sTool + " " + sArgs + (bWithStderr ? " 2>&1" : " 2>/dev/null"), piExitCode );
+	const std::string sCmd = std::string( TOOLS_DIR ) + "/" + sTool + " " + sArgs;
+	if( bWithStderr )
+		return RunCommand( sCmd + " 2>&1", piExitCode );
+
+	// The tool's errors stay out of what it returns, but a tool that fails
+	// says why in the test's own output (a failure under load otherwise
+	// leaves only the exit code).
+	const char *szTmp = getenv( "TMPDIR" );
+	std::string sErrPath = std::string( szTmp && *szTmp ? szTmp : "/tmp" ) + "/trevalion-tool-stderr-XXXXXX";
+	const int iFD = mkstemp( &sErrPath[0] );
+	if( iFD < 0 )
+		return RunCommand( sCmd + " 2>/dev/null", piExitCode );
+	close( iFD );
+	int iExit = -1;
+	const std::string sOut = RunCommand( sCmd + " 2>" + ShellQuote( sErrPath ), &iExit );
+	if( iExit != 0 )
+	{
+		const std::string sErr = ReadHostFile( sErrPath );
+		if( !sErr.empty() )
+			fprintf( stderr, "%s exited with %d; its standard error:\n%s\n", sTool.c_str(), iExit, sErr.c_str() );
+	}
+	unlink( sErrPath.c_str() );
+	if( piExitCode )
+		*piExitCode = iExit;
+	return sOut;
 }
 
 PrivateXServer::PrivateXServer()

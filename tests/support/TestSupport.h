@@ -119,7 +119,8 @@ private:
 std::string RunCommand( const std::string &sCmd, int *piExitCode = nullptr );
 // Runs a developer tool ("coretool", "charttool", ...) with the arguments
 // (already shell-quoted); returns its standard output (and error, when
-// asked), and its exit code.
+// asked), and its exit code. Unasked, the error output of a tool that
+// fails is written to the test's own.
 std::string RunTool( const std::string &sTool, const std::string &sArgs, int *piExitCode = nullptr, bool bWithStderr = false );
 inline std::string RunCoreTool( const std::string &sArgs, int *piExitCode = nullptr, bool bWithStderr = false )
 {
