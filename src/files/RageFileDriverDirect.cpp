@@ -41,21 +41,32 @@ protected:
 		if( !m_bServe )
 			return;
 		const CStdString sDir = m_sRoot + (sPath == "/" ? CStdString( "/" ) : sPath + "/");
-		DIR *d = opendir( sDir.c_str() );
-		if( d == nullptr )
+		// Read straight into a buffer of our own: opendir's stream, with its
+		// allocation and fstat, costs more than reading a song folder does.
+		const int iFD = open( sDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC );
+		if( iFD == -1 )
 			return;
 		CStdString sRealRoot;
-		while( dirent *ent = readdir( d ) )
+		alignas(dirent64) char buf[16384];
+		for(;;)
 		{
-			if( !strcmp( ent->d_name, "." ) || !strcmp( ent->d_name, ".." ) )
-				continue;
-			FileDBEntry e;
-			e.m_sName = ent->d_name;
-			e.m_sLower = e.m_sName.ToLower();
-			if( Describe( e, sDir + ent->d_name, ent->d_type, sRealRoot ) )
-				fs.m_Files.insert( e );
+			const ssize_t iGot = getdents64( iFD, buf, sizeof(buf) );
+			if( iGot <= 0 )
+				break;
+			for( ssize_t iPos = 0; iPos < iGot; )
+			{
+				const dirent64 *ent = reinterpret_cast<const dirent64 *>( buf + iPos );
+				iPos += ent->d_reclen;
+				if( !strcmp( ent->d_name, "." ) || !strcmp( ent->d_name, ".." ) )
+					continue;
+				FileDBEntry e;
+				e.m_sName = ent->d_name;
+				e.m_sLower = e.m_sName.ToLower();
+				if( Describe( e, sDir + ent->d_name, ent->d_type, sRealRoot ) )
+					fs.m_Files.insert( std::move( e ) );
+			}
 		}
-		closedir( d );
+		close( iFD );
 	}
 
 	bool ReadEntry( FileDBEntry &e, const CStdString &sPath )
@@ -502,9 +513,10 @@ int RageFileDriverDirect::GetFileHash( const CStdString &sPath )
 	return (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
 }
 
-// Where the folder really leads is looked up once: an entry that is no link,
-// in a folder inside the root, is inside it too.  Links, and entries whose
-// folder is not, are checked one by one as GetFileHash checks them.
+// The folder is opened once and where it really leads is looked up once;
+// its entries are then read through the open folder, so that no entry's path
+// is resolved again and none can lead anywhere else.  Links, and names the
+// folder does not hold as spelled, are asked one by one as GetFileHash asks.
 void RageFileDriverDirect::GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<int> &aiOut )
 {
 	aiOut.assign( asNames.size(), -1 );
@@ -514,17 +526,20 @@ void RageFileDriverDirect::GetFileHashes( const CStdString &sDir, const std::vec
 	CStdString sHostDir = HostPath( sSlashed );
 	while( sHostDir.size() > m_sRoot.size() && sHostDir.back() == '/' )
 		sHostDir.pop_back();
-	const bool bDirInside = IsInsideRoot( sHostDir );
+	const int iDirFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC );
+	const bool bDirInside = iDirFD != -1 && IsOpenFileInsideRoot( iDirFD );
 	for( size_t i = 0; i < asNames.size(); ++i )
 	{
-		const CStdString sPath = sSlashed + asNames[i];
-		const CStdString sHost = HostPath( sPath );
+		const CStdString &sName = asNames[i];
 		struct stat st;
-		if( !bDirInside || HostDirname( sHost ) != sHostDir || lstat( sHost.c_str(), &st ) == -1 || S_ISLNK( st.st_mode ) )
-			aiOut[i] = GetFileHash( sPath );
+		if( !bDirInside || sName.empty() || sName.find( '/' ) != CStdString::npos ||
+			fstatat( iDirFD, sName.c_str(), &st, AT_SYMLINK_NOFOLLOW ) == -1 || S_ISLNK( st.st_mode ) )
+			aiOut[i] = GetFileHash( sSlashed + sName );
 		else
 			aiOut[i] = (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
 	}
+	if( iDirFD != -1 )
+		close( iDirFD );
 }
 
 bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew )
