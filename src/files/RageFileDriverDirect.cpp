@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -276,6 +278,14 @@ RageFileDriverDirect::RageFileDriverDirect( const CStdString &sRoot, bool bReadO
 {
 }
 
+RageFileDriverDirect::~RageFileDriverDirect()
+{
+	if( m_iRootFD != -1 )
+		close( m_iRootFD );
+	for( int iFD: m_aiOldRootFDs )
+		close( iFD );
+}
+
 bool RageFileDriverDirect::Remount( const CStdString &sNewRoot )
 {
 	m_sRoot = StripTrailingSlashes( sNewRoot );
@@ -283,6 +293,9 @@ bool RageFileDriverDirect::Remount( const CStdString &sNewRoot )
 	{
 		std::lock_guard<std::mutex> lock( m_RealRootMutex );
 		m_sRealRoot = "";
+		if( m_iRootFD != -1 )
+			m_aiOldRootFDs.push_back( m_iRootFD );
+		m_iRootFD = -1;
 	}
 	( (DirectFilenameDB *) FDB )->SetRoot( m_sRoot, Serving() );
 	FDB->FlushDirCache( "" );
@@ -310,6 +323,36 @@ CStdString RageFileDriverDirect::RealRoot( bool bFresh )
 	if( bFresh || m_sRealRoot.empty() )
 		m_sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
 	return m_sRealRoot;
+}
+
+int RageFileDriverDirect::OpenBeneathRoot( const CStdString &sHostPath, int iFlags )
+{
+#if defined(SYS_openat2)
+	if( sHostPath.size() < m_sRoot.size() || sHostPath.compare( 0, m_sRoot.size(), m_sRoot ) != 0 )
+		return -1;
+	int iRootFD;
+	{
+		std::lock_guard<std::mutex> lock( m_RealRootMutex );
+		if( m_iRootFD == -1 )
+			m_iRootFD = open( m_sRoot.empty() ? "/" : m_sRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC );
+		iRootFD = m_iRootFD;
+	}
+	if( iRootFD == -1 )
+		return -1;
+	size_t iStart = m_sRoot.size();
+	while( iStart < sHostPath.size() && sHostPath[iStart] == '/' )
+		++iStart;
+	const CStdString sRelative = iStart == sHostPath.size() ? CStdString( "." ) : sHostPath.substr( iStart );
+	open_how how = {};
+	how.flags = (uint64_t) iFlags;
+	how.resolve = RESOLVE_BENEATH;
+	const int iErrno = errno;
+	const long iFD = syscall( SYS_openat2, iRootFD, sRelative.c_str(), &how, sizeof(how) );
+	if( iFD >= 0 )
+		return (int) iFD;
+	errno = iErrno;
+#endif
+	return -1;
 }
 
 bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
@@ -422,9 +465,12 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	{
 		// Opened without waiting: a path leading outside the root to a pipe
 		// must not stall the caller before the check below refuses it.
-		iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK );
+		iFD = OpenBeneathRoot( sHost, O_RDONLY | O_CLOEXEC | O_NONBLOCK );
+		const bool bBeneath = iFD != -1;
+		if( !bBeneath )
+			iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK );
 		const int iOpenError = errno; // the checks below may change it
-		if( iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD ) && !IsInsideRoot( sHost ) )
+		if( !bBeneath && (iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD ) && !IsInsideRoot( sHost )) )
 		{
 			if( iFD != -1 )
 				close( iFD );
@@ -513,7 +559,7 @@ int RageFileDriverDirect::GetFileHash( const CStdString &sPath )
 	return (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
 }
 
-// The folder is opened once and where it really leads is looked up once;
+// The folder is opened once, beneath the root or checked once;
 // its entries are then read through the open folder, so that no entry's path
 // is resolved again and none can lead anywhere else.  Links, and names the
 // folder does not hold as spelled, are asked one by one as GetFileHash asks.
@@ -526,8 +572,14 @@ void RageFileDriverDirect::GetFileHashes( const CStdString &sDir, const std::vec
 	CStdString sHostDir = HostPath( sSlashed );
 	while( sHostDir.size() > m_sRoot.size() && sHostDir.back() == '/' )
 		sHostDir.pop_back();
-	const int iDirFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC );
-	const bool bDirInside = iDirFD != -1 && IsOpenFileInsideRoot( iDirFD );
+	const int iDirFlags = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC;
+	int iDirFD = OpenBeneathRoot( sHostDir, iDirFlags );
+	bool bDirInside = iDirFD != -1;
+	if( !bDirInside )
+	{
+		iDirFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), iDirFlags );
+		bDirInside = iDirFD != -1 && IsOpenFileInsideRoot( iDirFD );
+	}
 	for( size_t i = 0; i < asNames.size(); ++i )
 	{
 		const CStdString &sName = asNames[i];

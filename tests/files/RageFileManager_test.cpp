@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -171,16 +172,21 @@ TEST_F( VfsTest, NothingOutsideTheRootIsReachable )
 	dir.WriteFile( "root/in", "i" );
 	ASSERT_EQ( symlink( outside.HostPath().c_str(), dir.HostPath( "root/out" ).c_str() ), 0 );
 	ASSERT_EQ( symlink( dir.HostPath( "root/in" ).c_str(), dir.HostPath( "root/inlink" ).c_str() ), 0 );
+	// Relative links: one that stays inside, one that climbs out.
+	ASSERT_EQ( symlink( "in", dir.HostPath( "root/rel" ).c_str() ), 0 );
+	const std::string sUp = std::filesystem::relative( outside.HostPath( "secret" ), dir.HostPath( "root" ) ).string();
+	ASSERT_EQ( symlink( sUp.c_str(), dir.HostPath( "root/relout" ).c_str() ), 0 );
 	ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath( "root" ), "/m/" ) );
 
 	EXPECT_EQ( Contents( "/m/inlink" ), "i" );
-	for( const char *szPath: { "/m/../secret", "/m/../../secret", "/m/out/secret", "/m/out/pipe", "/../../etc/passwd" } )
+	EXPECT_EQ( Contents( "/m/rel" ), "i" );
+	for( const char *szPath: { "/m/../secret", "/m/../../secret", "/m/out/secret", "/m/out/pipe", "/m/relout", "/../../etc/passwd" } )
 	{
 		EXPECT_EQ( Contents( szPath ), "(missing)" ) << szPath;
 		RageFile f;
 		EXPECT_FALSE( f.Open( szPath, RageFile::WRITE ) ) << szPath;
 	}
-	EXPECT_EQ( List( "/m/*" ), (std::vector<CStdString> { "in", "inlink" }) );
+	EXPECT_EQ( List( "/m/*" ), (std::vector<CStdString> { "in", "inlink", "rel" }) );
 	EXPECT_FALSE( outside.Exists( "x" ) );
 	// A link is removed as a link, never followed.
 	EXPECT_TRUE( FILEMAN->Remove( "/m/inlink" ) );
