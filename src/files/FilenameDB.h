@@ -36,10 +36,35 @@ struct FileDBEntry
 	}
 };
 
-struct FileSet
+class FileSet
 {
-	std::set<FileDBEntry> m_Files;
+public:
+	FileSet() = default;
+	// The index points into the set.
+	FileSet( const FileSet & ) = delete;
+	FileSet &operator=( const FileSet & ) = delete;
+
+	// The entry spelled exactly as sName, else the first that folds alike.
 	const FileDBEntry *Find( const CStdString &sName ) const;
+	// Adds e, replacing an entry spelled exactly as e is.
+	void Insert( const FileDBEntry &e );
+	// Adds e to a folder being read, where no name comes twice.
+	void Add( FileDBEntry &&e );
+	// Removes the entry spelled exactly as key is.
+	void Erase( const FileDBEntry &key );
+	const std::set<FileDBEntry> &Files() const { return m_Files; }
+
+private:
+	typedef std::set<FileDBEntry>::const_iterator Iter;
+	void Indexed( Iter it );
+	void Reindex( const CStdString &sLower );
+
+	std::set<FileDBEntry> m_Files;
+	// Folders this large (the song cache holds a file per song) also find a
+	// case-folded name by hash: the first entry spelled that way.  Empty
+	// below the size.
+	static const size_t INDEX_FROM = 64;
+	std::unordered_map<std::string, Iter> m_First;
 };
 
 class FilenameDB

@@ -65,7 +65,7 @@ protected:
 				e.m_sName = ent->d_name;
 				e.m_sLower = e.m_sName.ToLower();
 				if( Describe( e, sDir + ent->d_name, ent->d_type, sRealRoot ) )
-					fs.m_Files.insert( std::move( e ) );
+					fs.Add( std::move( e ) );
 			}
 		}
 		close( iFD );

@@ -5,6 +5,7 @@
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
+#include "core/RageUtil.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -392,4 +393,33 @@ TEST( SafeSave, SyncsTheFileBeforeTheRenameAndTheFolderAfter )
 	const size_t iDirOpen = sTrace.find( "O_DIRECTORY", iRename );
 	ASSERT_NE( iDirOpen, std::string::npos ) << "the folder is not opened after the rename:\n" << sTrace;
 	EXPECT_NE( sTrace.find( "fsync(", iDirOpen ), std::string::npos ) << "no sync of the folder:\n" << sTrace;
+}
+
+// Names are found alike in small folders and in large ones (which look them
+// up by hash): an exact spelling first, else the first that folds alike,
+// through writes and removals that change which that is.
+TEST_F( VfsTest, LargeAndSmallFoldersFindNamesAlike )
+{
+	for( int iFiles: { 3, 200 } )
+	{
+		TestDir dir;
+		for( int i = 0; i < iFiles; ++i )
+			dir.WriteFile( ssprintf( "d/f%03d", i ), "" );
+		dir.WriteFile( "d/Name", "upper" );
+		dir.WriteFile( "d/name", "lower" );
+		ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath(), "/" ) );
+		const struct { const char *szPath, *szWant; } cases[] = {
+			{ "/d/Name", "upper" }, { "/d/name", "lower" }, { "/d/NAME", "upper" }, { "/d/F001", "" }, { "/d/nope", "(missing)" },
+		};
+		for( const auto &c: cases )
+			EXPECT_EQ( Contents( c.szPath ), c.szWant ) << c.szPath << " in " << iFiles;
+		EXPECT_TRUE( FILEMAN->Remove( "/d/Name" ) );
+		EXPECT_EQ( Contents( "/d/NAME" ), "lower" ) << iFiles;
+		RageFile f;
+		ASSERT_TRUE( f.Open( "/d/AName", RageFile::WRITE ) );
+		f.Close();
+		EXPECT_TRUE( IsAFile( "/d/aname" ) ) << iFiles;
+		EXPECT_EQ( List( "/d/*name" ), (std::vector<CStdString> { "AName", "name" }) ) << iFiles;
+		FILEMAN->Unmount( "dir", dir.HostPath(), "/" );
+	}
 }
