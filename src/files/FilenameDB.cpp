@@ -134,21 +134,20 @@ FilenameDB::~FilenameDB()
 
 void FilenameDB::ClearFileSets()
 {
-	for( auto &it: m_Dirs )
-		delete it.second;
-	m_Dirs.clear();
 	for( IndexShard &shard: m_DirIndex )
+	{
+		for( auto &it: shard.ordered )
+			delete it.second;
+		shard.ordered.clear();
 		shard.map.clear();
+	}
 }
 
 void FilenameDB::AddFileSet( const CStdString &sKey, FileSet *pSet )
 {
-	{
-		std::lock_guard<std::mutex> lock( m_DirsMutex );
-		m_Dirs[sKey] = pSet;
-	}
 	IndexShard &shard = ShardOf( sKey );
 	std::lock_guard<std::mutex> lock( shard.m );
+	shard.ordered[sKey] = pSet;
 	shard.map[sKey] = pSet;
 }
 
@@ -355,20 +354,23 @@ void FilenameDB::DelFile( const CStdString &sPathIn )
 
 void FilenameDB::EraseTree( const CStdString &sKey )
 {
-	auto it = m_Dirs.find( sKey );
-	if( it != m_Dirs.end() )
-	{
-		ShardOf( it->first ).map.erase( it->first );
-		delete it->second;
-		m_Dirs.erase( it );
-	}
 	const CStdString sPrefix = sKey + "/";
-	it = m_Dirs.lower_bound( sPrefix );
-	while( it != m_Dirs.end() && it->first.compare( 0, sPrefix.size(), sPrefix ) == 0 )
+	for( IndexShard &shard: m_DirIndex )
 	{
-		ShardOf( it->first ).map.erase( it->first );
-		delete it->second;
-		it = m_Dirs.erase( it );
+		auto it = shard.ordered.find( sKey );
+		if( it != shard.ordered.end() )
+		{
+			shard.map.erase( it->first );
+			delete it->second;
+			shard.ordered.erase( it );
+		}
+		it = shard.ordered.lower_bound( sPrefix );
+		while( it != shard.ordered.end() && it->first.compare( 0, sPrefix.size(), sPrefix ) == 0 )
+		{
+			shard.map.erase( it->first );
+			delete it->second;
+			it = shard.ordered.erase( it );
+		}
 	}
 }
 

@@ -136,16 +136,15 @@ private:
 	// Look-ups come from every song loader thread at once.
 	StripedSharedMutex m_Mutex;
 	std::atomic<unsigned> m_iGeneration{ 0 };
-	// Ordered, for dropping a folder with everything below it; the index
-	// finds a folder without comparing long shared prefixes.
-	std::map<CStdString, FileSet *> m_Dirs;
-	// A folder read by a look-up is added under the shared lock: m_Dirs is
-	// then guarded by m_DirsMutex, each shard of the index by its own mutex.
-	std::mutex m_DirsMutex;
+	// The cached folders, in shards by key.  A folder read by a look-up is
+	// added under the shared lock, so each shard has a mutex of its own.
 	struct alignas(64) IndexShard
 	{
 		std::mutex m;
+		// Finds a folder without comparing long shared prefixes.
 		std::unordered_map<std::string, FileSet *> map;
+		// The same folders in order, for dropping one with everything below.
+		std::map<CStdString, FileSet *> ordered;
 	};
 	static const int NUM_INDEX_SHARDS = 16;
 	IndexShard m_DirIndex[NUM_INDEX_SHARDS];
