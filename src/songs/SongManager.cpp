@@ -359,10 +359,13 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 		int iLoaded = 0;
 		for( int i = plan.iFirst; i < plan.iFirst + plan.iSongs; ++i )
 		{
-			CStdString sSongDir = loads[i].sDir;
-			if( !sSongDir.empty() && sSongDir[sSongDir.size() - 1] == '/' )
-				sSongDir.erase( sSongDir.size() - 1 );
-			Show( ld, ssprintf( "Loading songs...\n%s\n%s", Basename( sGroupDir ).c_str(), Basename( sSongDir ).c_str() ) );
+			if( ld != nullptr )
+			{
+				CStdString sSongDir = loads[i].sDir;
+				if( !sSongDir.empty() && sSongDir[sSongDir.size() - 1] == '/' )
+					sSongDir.erase( sSongDir.size() - 1 );
+				Show( ld, ssprintf( "Loading songs...\n%s\n%s", Basename( sGroupDir ).c_str(), Basename( sSongDir ).c_str() ) );
+			}
 			if( Song *pSong = loader.Take( i ) )
 			{
 				m_vpDiskSongs.push_back( pSong );
