@@ -130,6 +130,24 @@ double Seconds( std::chrono::steady_clock::time_point start )
 	return std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
 }
 
+// CPU time of every thread of the process: on a shared machine wall times
+// follow the load of others, this follows only the work done.
+double ProcessCPUSeconds()
+{
+	rusage ru;
+	getrusage( RUSAGE_SELF, &ru );
+	return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// A timed region: wall time and the process's CPU time.
+struct Stopwatch
+{
+	std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+	double m_fStartCPU = ProcessCPUSeconds();
+	double Seconds() const { return ::Seconds( m_Start ); }
+	double CPUSeconds() const { return ProcessCPUSeconds() - m_fStartCPU; }
+};
+
 // Listing every folder and reading every file of library and cache.
 double Floor( const Library &lib )
 {
@@ -147,9 +165,12 @@ double Floor( const Library &lib )
 	return Seconds( start );
 }
 
-void Report( benchmark::State &state, const Library &lib, double fSeconds )
+void Report( benchmark::State &state, const Library &lib, const Stopwatch &sw )
 {
+	const double fSeconds = sw.Seconds(), fCPU = sw.CPUSeconds();
 	state.SetIterationTime( fSeconds );
+	state.counters["cpu_s"] = fCPU;
+	state.counters["cpu_us_per_song"] = fCPU * 1e6 / lib.m_iSongs;
 	const double fFloor = Floor( lib );
 	rusage ru;
 	getrusage( RUSAGE_SELF, &ru );
@@ -169,9 +190,9 @@ void BM_FirstLoad( benchmark::State &state )
 		Managers m( lib );
 		SONGMAN = new SongManager;
 		SONGMAN->SetLoadThreads( (int) state.range( 0 ) );
-		const auto start = std::chrono::steady_clock::now();
+		const Stopwatch sw;
 		SONGMAN->InitAll( nullptr );
-		Report( state, lib, Seconds( start ) );
+		Report( state, lib, sw );
 	}
 }
 
@@ -189,12 +210,12 @@ void BM_WarmStart( benchmark::State &state )
 		Managers m( lib );
 		SONGMAN = new SongManager;
 		SONGMAN->SetLoadThreads( (int) state.range( 0 ) );
-		const auto start = std::chrono::steady_clock::now();
+		const Stopwatch sw;
 		if( state.range( 1 ) == 0 )
 			SONGMAN->InitSongsFromDisk( nullptr );
 		else
 			SONGMAN->InitAll( nullptr );
-		Report( state, lib, Seconds( start ) );
+		Report( state, lib, sw );
 	}
 }
 
@@ -207,9 +228,9 @@ void BM_Rescan( benchmark::State &state )
 	SONGMAN->InitAll( nullptr );
 	for( auto _: state )
 	{
-		const auto start = std::chrono::steady_clock::now();
+		const Stopwatch sw;
 		SONGMAN->Reload( nullptr );
-		Report( state, lib, Seconds( start ) );
+		Report( state, lib, sw );
 	}
 }
 }

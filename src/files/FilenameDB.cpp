@@ -48,11 +48,23 @@ void SplitPathComponents( const CStdString &sPath, std::vector<CStdString> &asOu
 
 const FileDBEntry *FileSet::Find( const CStdString &sName ) const
 {
-	FileDBEntry key;
-	key.m_sLower = sName.ToLower();
-	auto it = m_Files.lower_bound( key );
+	const CStdString sLower = sName.ToLower();
+	Iter it;
+	if( m_First.empty() )
+	{
+		FileDBEntry key;
+		key.m_sLower = sLower;
+		it = m_Files.lower_bound( key );
+	}
+	else
+	{
+		auto found = m_First.find( sLower );
+		if( found == m_First.end() )
+			return nullptr;
+		it = found->second;
+	}
 	const FileDBEntry *pFolded = nullptr;
-	for( ; it != m_Files.end() && it->m_sLower == key.m_sLower; ++it )
+	for( ; it != m_Files.end() && it->m_sLower == sLower; ++it )
 	{
 		if( it->m_sName == sName )
 			return &*it;
@@ -60,6 +72,55 @@ const FileDBEntry *FileSet::Find( const CStdString &sName ) const
 			pFolded = &*it;
 	}
 	return pFolded;
+}
+
+void FileSet::Indexed( Iter it )
+{
+	if( m_First.empty() )
+	{
+		if( m_Files.size() < INDEX_FROM )
+			return;
+		m_First.reserve( m_Files.size() * 2 );
+		// In order, so each name keeps its first entry.
+		for( Iter i = m_Files.begin(); i != m_Files.end(); ++i )
+			m_First.emplace( i->m_sLower, i );
+		return;
+	}
+	auto ins = m_First.emplace( it->m_sLower, it );
+	if( !ins.second && *it < *ins.first->second )
+		ins.first->second = it;
+}
+
+void FileSet::Reindex( const CStdString &sLower )
+{
+	if( m_First.empty() )
+		return;
+	FileDBEntry key;
+	key.m_sLower = sLower;
+	const Iter it = m_Files.lower_bound( key );
+	if( it != m_Files.end() && it->m_sLower == sLower )
+		m_First[sLower] = it;
+	else
+		m_First.erase( sLower );
+}
+
+void FileSet::Insert( const FileDBEntry &e )
+{
+	Erase( e );
+	Indexed( m_Files.insert( e ).first );
+}
+
+void FileSet::Add( FileDBEntry &&e )
+{
+	auto ins = m_Files.insert( std::move( e ) );
+	if( ins.second )
+		Indexed( ins.first );
+}
+
+void FileSet::Erase( const FileDBEntry &key )
+{
+	if( m_Files.erase( key ) != 0 )
+		Reindex( key.m_sLower );
 }
 
 FilenameDB::FilenameDB()
@@ -73,21 +134,20 @@ FilenameDB::~FilenameDB()
 
 void FilenameDB::ClearFileSets()
 {
-	for( auto &it: m_Dirs )
-		delete it.second;
-	m_Dirs.clear();
 	for( IndexShard &shard: m_DirIndex )
+	{
+		for( auto &it: shard.ordered )
+			delete it.second;
+		shard.ordered.clear();
 		shard.map.clear();
+	}
 }
 
 void FilenameDB::AddFileSet( const CStdString &sKey, FileSet *pSet )
 {
-	{
-		std::lock_guard<std::mutex> lock( m_DirsMutex );
-		m_Dirs[sKey] = pSet;
-	}
 	IndexShard &shard = ShardOf( sKey );
 	std::lock_guard<std::mutex> lock( shard.m );
+	shard.ordered[sKey] = pSet;
 	shard.map[sKey] = pSet;
 }
 
@@ -269,8 +329,7 @@ void FilenameDB::AddFile( const CStdString &sPath, bool bDir, int iSize, int iHa
 			e.m_iHash = iHash;
 			e.m_pPriv = pPriv;
 		}
-		fs.m_Files.erase( e );
-		fs.m_Files.insert( e );
+		fs.Insert( e );
 		sCur += (sCur.empty() ? "" : "/") + e.m_sName;
 	}
 }
@@ -287,7 +346,7 @@ void FilenameDB::DelFile( const CStdString &sPathIn )
 	FileDBEntry key;
 	key.m_sName = sPath.substr( iSlash + 1 );
 	key.m_sLower = key.m_sName.ToLower();
-	fs.m_Files.erase( key );
+	fs.Erase( key );
 
 	// Forget what was cached below it.
 	EraseTree( sPath.substr( 1 ) );
@@ -295,20 +354,23 @@ void FilenameDB::DelFile( const CStdString &sPathIn )
 
 void FilenameDB::EraseTree( const CStdString &sKey )
 {
-	auto it = m_Dirs.find( sKey );
-	if( it != m_Dirs.end() )
-	{
-		ShardOf( it->first ).map.erase( it->first );
-		delete it->second;
-		m_Dirs.erase( it );
-	}
 	const CStdString sPrefix = sKey + "/";
-	it = m_Dirs.lower_bound( sPrefix );
-	while( it != m_Dirs.end() && it->first.compare( 0, sPrefix.size(), sPrefix ) == 0 )
+	for( IndexShard &shard: m_DirIndex )
 	{
-		ShardOf( it->first ).map.erase( it->first );
-		delete it->second;
-		it = m_Dirs.erase( it );
+		auto it = shard.ordered.find( sKey );
+		if( it != shard.ordered.end() )
+		{
+			shard.map.erase( it->first );
+			delete it->second;
+			shard.ordered.erase( it );
+		}
+		it = shard.ordered.lower_bound( sPrefix );
+		while( it != shard.ordered.end() && it->first.compare( 0, sPrefix.size(), sPrefix ) == 0 )
+		{
+			shard.map.erase( it->first );
+			delete it->second;
+			it = shard.ordered.erase( it );
+		}
 	}
 }
 
@@ -371,7 +433,7 @@ void FilenameDB::GetDirListing( const CStdString &sDirIn, const CStdString &sPat
 		}
 
 		const bool bAll = sPattern == "*";
-		for( const FileDBEntry &e: pSet->m_Files )
+		for( const FileDBEntry &e: pSet->Files() )
 		{
 			if( bOnlyDirs && !e.m_bDir )
 				continue;
@@ -434,12 +496,12 @@ void FilenameDB::RefreshEntry( const CStdString &sPath )
 		FileDBEntry e;
 		e.m_sName = asParts[i];
 		e.m_sLower = e.m_sName.ToLower();
-		fs.m_Files.erase( e );
+		fs.Erase( e );
 		const CStdString sChild = sCur + (sCur.empty() ? "" : "/") + e.m_sName;
 		EraseTree( sChild );
 		if( !ReadEntry( e, "/" + sChild ) )
 			return;
-		fs.m_Files.insert( e );
+		fs.Insert( e );
 		// A folder just listed has nothing cached below it.
 		sCur = sChild;
 	}

@@ -36,10 +36,35 @@ struct FileDBEntry
 	}
 };
 
-struct FileSet
+class FileSet
 {
-	std::set<FileDBEntry> m_Files;
+public:
+	FileSet() = default;
+	// The index points into the set.
+	FileSet( const FileSet & ) = delete;
+	FileSet &operator=( const FileSet & ) = delete;
+
+	// The entry spelled exactly as sName, else the first that folds alike.
 	const FileDBEntry *Find( const CStdString &sName ) const;
+	// Adds e, replacing an entry spelled exactly as e is.
+	void Insert( const FileDBEntry &e );
+	// Adds e to a folder being read, where no name comes twice.
+	void Add( FileDBEntry &&e );
+	// Removes the entry spelled exactly as key is.
+	void Erase( const FileDBEntry &key );
+	const std::set<FileDBEntry> &Files() const { return m_Files; }
+
+private:
+	typedef std::set<FileDBEntry>::const_iterator Iter;
+	void Indexed( Iter it );
+	void Reindex( const CStdString &sLower );
+
+	std::set<FileDBEntry> m_Files;
+	// Folders this large (the song cache holds a file per song) also find a
+	// case-folded name by hash: the first entry spelled that way.  Empty
+	// below the size.
+	static const size_t INDEX_FROM = 64;
+	std::unordered_map<std::string, Iter> m_First;
 };
 
 class FilenameDB
@@ -111,16 +136,15 @@ private:
 	// Look-ups come from every song loader thread at once.
 	StripedSharedMutex m_Mutex;
 	std::atomic<unsigned> m_iGeneration{ 0 };
-	// Ordered, for dropping a folder with everything below it; the index
-	// finds a folder without comparing long shared prefixes.
-	std::map<CStdString, FileSet *> m_Dirs;
-	// A folder read by a look-up is added under the shared lock: m_Dirs is
-	// then guarded by m_DirsMutex, each shard of the index by its own mutex.
-	std::mutex m_DirsMutex;
+	// The cached folders, in shards by key.  A folder read by a look-up is
+	// added under the shared lock, so each shard has a mutex of its own.
 	struct alignas(64) IndexShard
 	{
 		std::mutex m;
+		// Finds a folder without comparing long shared prefixes.
 		std::unordered_map<std::string, FileSet *> map;
+		// The same folders in order, for dropping one with everything below.
+		std::map<CStdString, FileSet *> ordered;
 	};
 	static const int NUM_INDEX_SHARDS = 16;
 	IndexShard m_DirIndex[NUM_INDEX_SHARDS];

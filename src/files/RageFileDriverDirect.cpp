@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -41,21 +43,32 @@ protected:
 		if( !m_bServe )
 			return;
 		const CStdString sDir = m_sRoot + (sPath == "/" ? CStdString( "/" ) : sPath + "/");
-		DIR *d = opendir( sDir.c_str() );
-		if( d == nullptr )
+		// Read straight into a buffer of our own: opendir's stream, with its
+		// allocation and fstat, costs more than reading a song folder does.
+		const int iFD = open( sDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC );
+		if( iFD == -1 )
 			return;
 		CStdString sRealRoot;
-		while( dirent *ent = readdir( d ) )
+		alignas(dirent64) char buf[16384];
+		for(;;)
 		{
-			if( !strcmp( ent->d_name, "." ) || !strcmp( ent->d_name, ".." ) )
-				continue;
-			FileDBEntry e;
-			e.m_sName = ent->d_name;
-			e.m_sLower = e.m_sName.ToLower();
-			if( Describe( e, sDir + ent->d_name, ent->d_type, sRealRoot ) )
-				fs.m_Files.insert( e );
+			const ssize_t iGot = getdents64( iFD, buf, sizeof(buf) );
+			if( iGot <= 0 )
+				break;
+			for( ssize_t iPos = 0; iPos < iGot; )
+			{
+				const dirent64 *ent = reinterpret_cast<const dirent64 *>( buf + iPos );
+				iPos += ent->d_reclen;
+				if( !strcmp( ent->d_name, "." ) || !strcmp( ent->d_name, ".." ) )
+					continue;
+				FileDBEntry e;
+				e.m_sName = ent->d_name;
+				e.m_sLower = e.m_sName.ToLower();
+				if( Describe( e, sDir + ent->d_name, ent->d_type, sRealRoot ) )
+					fs.Add( std::move( e ) );
+			}
 		}
-		closedir( d );
+		close( iFD );
 	}
 
 	bool ReadEntry( FileDBEntry &e, const CStdString &sPath )
@@ -265,6 +278,14 @@ RageFileDriverDirect::RageFileDriverDirect( const CStdString &sRoot, bool bReadO
 {
 }
 
+RageFileDriverDirect::~RageFileDriverDirect()
+{
+	if( m_iRootFD != -1 )
+		close( m_iRootFD );
+	for( int iFD: m_aiOldRootFDs )
+		close( iFD );
+}
+
 bool RageFileDriverDirect::Remount( const CStdString &sNewRoot )
 {
 	m_sRoot = StripTrailingSlashes( sNewRoot );
@@ -272,6 +293,9 @@ bool RageFileDriverDirect::Remount( const CStdString &sNewRoot )
 	{
 		std::lock_guard<std::mutex> lock( m_RealRootMutex );
 		m_sRealRoot = "";
+		if( m_iRootFD != -1 )
+			m_aiOldRootFDs.push_back( m_iRootFD );
+		m_iRootFD = -1;
 	}
 	( (DirectFilenameDB *) FDB )->SetRoot( m_sRoot, Serving() );
 	FDB->FlushDirCache( "" );
@@ -299,6 +323,36 @@ CStdString RageFileDriverDirect::RealRoot( bool bFresh )
 	if( bFresh || m_sRealRoot.empty() )
 		m_sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
 	return m_sRealRoot;
+}
+
+int RageFileDriverDirect::OpenBeneathRoot( const CStdString &sHostPath, int iFlags )
+{
+#if defined(SYS_openat2)
+	if( sHostPath.size() < m_sRoot.size() || sHostPath.compare( 0, m_sRoot.size(), m_sRoot ) != 0 )
+		return -1;
+	int iRootFD;
+	{
+		std::lock_guard<std::mutex> lock( m_RealRootMutex );
+		if( m_iRootFD == -1 )
+			m_iRootFD = open( m_sRoot.empty() ? "/" : m_sRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC );
+		iRootFD = m_iRootFD;
+	}
+	if( iRootFD == -1 )
+		return -1;
+	size_t iStart = m_sRoot.size();
+	while( iStart < sHostPath.size() && sHostPath[iStart] == '/' )
+		++iStart;
+	const CStdString sRelative = iStart == sHostPath.size() ? CStdString( "." ) : sHostPath.substr( iStart );
+	open_how how = {};
+	how.flags = (uint64_t) iFlags;
+	how.resolve = RESOLVE_BENEATH;
+	const int iErrno = errno;
+	const long iFD = syscall( SYS_openat2, iRootFD, sRelative.c_str(), &how, sizeof(how) );
+	if( iFD >= 0 )
+		return (int) iFD;
+	errno = iErrno;
+#endif
+	return -1;
 }
 
 bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
@@ -411,9 +465,12 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	{
 		// Opened without waiting: a path leading outside the root to a pipe
 		// must not stall the caller before the check below refuses it.
-		iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK );
+		iFD = OpenBeneathRoot( sHost, O_RDONLY | O_CLOEXEC | O_NONBLOCK );
+		const bool bBeneath = iFD != -1;
+		if( !bBeneath )
+			iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK );
 		const int iOpenError = errno; // the checks below may change it
-		if( iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD ) && !IsInsideRoot( sHost ) )
+		if( !bBeneath && (iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD ) && !IsInsideRoot( sHost )) )
 		{
 			if( iFD != -1 )
 				close( iFD );
@@ -502,9 +559,10 @@ int RageFileDriverDirect::GetFileHash( const CStdString &sPath )
 	return (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
 }
 
-// Where the folder really leads is looked up once: an entry that is no link,
-// in a folder inside the root, is inside it too.  Links, and entries whose
-// folder is not, are checked one by one as GetFileHash checks them.
+// The folder is opened once, beneath the root or checked once;
+// its entries are then read through the open folder, so that no entry's path
+// is resolved again and none can lead anywhere else.  Links, and names the
+// folder does not hold as spelled, are asked one by one as GetFileHash asks.
 void RageFileDriverDirect::GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<int> &aiOut )
 {
 	aiOut.assign( asNames.size(), -1 );
@@ -514,17 +572,26 @@ void RageFileDriverDirect::GetFileHashes( const CStdString &sDir, const std::vec
 	CStdString sHostDir = HostPath( sSlashed );
 	while( sHostDir.size() > m_sRoot.size() && sHostDir.back() == '/' )
 		sHostDir.pop_back();
-	const bool bDirInside = IsInsideRoot( sHostDir );
+	const int iDirFlags = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC;
+	int iDirFD = OpenBeneathRoot( sHostDir, iDirFlags );
+	bool bDirInside = iDirFD != -1;
+	if( !bDirInside )
+	{
+		iDirFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), iDirFlags );
+		bDirInside = iDirFD != -1 && IsOpenFileInsideRoot( iDirFD );
+	}
 	for( size_t i = 0; i < asNames.size(); ++i )
 	{
-		const CStdString sPath = sSlashed + asNames[i];
-		const CStdString sHost = HostPath( sPath );
+		const CStdString &sName = asNames[i];
 		struct stat st;
-		if( !bDirInside || HostDirname( sHost ) != sHostDir || lstat( sHost.c_str(), &st ) == -1 || S_ISLNK( st.st_mode ) )
-			aiOut[i] = GetFileHash( sPath );
+		if( !bDirInside || sName.empty() || sName.find( '/' ) != CStdString::npos ||
+			fstatat( iDirFD, sName.c_str(), &st, AT_SYMLINK_NOFOLLOW ) == -1 || S_ISLNK( st.st_mode ) )
+			aiOut[i] = GetFileHash( sSlashed + sName );
 		else
 			aiOut[i] = (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
 	}
+	if( iDirFD != -1 )
+		close( iDirFD );
 }
 
 bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew )

@@ -14,11 +14,13 @@
 
 #include "files/RageFileDriver.h"
 #include <mutex>
+#include <vector>
 
 class RageFileDriverDirect: public RageFileDriver
 {
 public:
 	RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly, bool bCardMode = false );
+	~RageFileDriverDirect();
 
 	RageFileBasic *Open( const CStdString &sPath, int iMode, int &iError );
 	FileType GetFileType( const CStdString &sPath );
@@ -42,6 +44,12 @@ private:
 	// Whether the file open as iFD lies inside the root; false when the
 	// system cannot tell where it lies.
 	bool IsOpenFileInsideRoot( int iFD );
+	// sHostPath (a path under the root) opened with iFlags, the kernel
+	// resolving it without ever leaving the root folder, so that it needs
+	// no check of where it lies; -1 when it cannot be opened so (missing,
+	// an absolute link, a system without the call), for the caller to open
+	// and check it the usual way.
+	int OpenBeneathRoot( const CStdString &sHostPath, int iFlags );
 	// The root's real location, looked up once (every check above needs it)
 	// and again when bFresh.
 	CStdString RealRoot( bool bFresh );
@@ -61,6 +69,11 @@ private:
 	bool m_bHasRoot;
 	std::mutex m_RealRootMutex;
 	CStdString m_sRealRoot; // "" until looked up
+	// The root folder held open for OpenBeneathRoot (-1 until opened), and
+	// those of earlier roots, closed only with the driver: another thread
+	// may still be opening a file beneath one.
+	int m_iRootFD = -1;
+	std::vector<int> m_aiOldRootFDs;
 };
 
 #endif

@@ -359,10 +359,13 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 		int iLoaded = 0;
 		for( int i = plan.iFirst; i < plan.iFirst + plan.iSongs; ++i )
 		{
-			CStdString sSongDir = loads[i].sDir;
-			if( !sSongDir.empty() && sSongDir[sSongDir.size() - 1] == '/' )
-				sSongDir.erase( sSongDir.size() - 1 );
-			Show( ld, ssprintf( "Loading songs...\n%s\n%s", Basename( sGroupDir ).c_str(), Basename( sSongDir ).c_str() ) );
+			if( ld != nullptr )
+			{
+				CStdString sSongDir = loads[i].sDir;
+				if( !sSongDir.empty() && sSongDir[sSongDir.size() - 1] == '/' )
+					sSongDir.erase( sSongDir.size() - 1 );
+				Show( ld, ssprintf( "Loading songs...\n%s\n%s", Basename( sGroupDir ).c_str(), Basename( sSongDir ).c_str() ) );
+			}
 			if( Song *pSong = loader.Take( i ) )
 			{
 				m_vpDiskSongs.push_back( pSong );
@@ -503,45 +506,91 @@ void SongManager::CreateAutogenCourses()
 	}
 }
 
+namespace
+{
+// Songs and courses taken out of the lists, freed on a thread of their own
+// while the next load runs: at 50 000 songs freeing them takes longer than
+// a rescan's own serial work.
+struct OldLibrary
+{
+	std::vector<Song *> apSongs;
+	std::vector<Course *> apCourses;
+	RageThread thread;
+
+	void FreeInBackground()
+	{
+		thread.SetName( "Song freer" );
+		thread.Create( []( void *p ) {
+			OldLibrary &old = *static_cast<OldLibrary *>( p );
+			for( Song *pSong: old.apSongs )
+				delete pSong;
+			for( Course *pCourse: old.apCourses )
+				delete pCourse;
+			return 0;
+		}, this );
+	}
+};
+}
+
 void SongManager::Reload( LoadingWindow *ld )
 {
 	FILEMAN->FlushDirCache();
 	Show( ld, "Reloading ...", false );
 	SongServices::SaveMachineProfile();
-	FreeSongs();
-	FreeCourses();
+	// Nothing asks for the old songs' charts from here on: the chart-key
+	// cache forgets them before any of their addresses can be reused.
+	StepsKey::ClearCache();
+	OldLibrary old;
+	TakeSongs( old.apSongs );
+	TakeCourses( old.apCourses );
+	old.FreeInBackground();
 
 	const bool bOldFastLoad = PREFSMAN->m_bFastLoad;
 	PREFSMAN->m_bFastLoad.Set( false );
 	InitAll( ld );
+	old.thread.Wait();
+	StepsKey::ClearCache();
 	SongServices::LoadMachineProfile();
 	PREFSMAN->m_bFastLoad.Set( bOldFastLoad );
 }
 
 void SongManager::FreeSongs()
 {
+	std::vector<Song *> apSongs;
+	TakeSongs( apSongs );
+	for( Song *p: apSongs )
+		delete p;
+	StepsKey::ClearCache();
+}
+
+void SongManager::TakeSongs( std::vector<Song *> &apOut )
+{
 	Trace( "SongManager::FreeSongs" );
 	m_vsSongGroupNames.clear();
 	m_vsSongGroupBannerPaths.clear();
 	m_vsPlayerSongGroups.clear();
-	for( Song *p: m_vpPlayerSongs )
-		delete p;
+	apOut.insert( apOut.end(), m_vpPlayerSongs.begin(), m_vpPlayerSongs.end() );
 	m_vpPlayerSongs.clear();
-	for( Song *p: m_vpDiskSongs )
-		delete p;
+	apOut.insert( apOut.end(), m_vpDiskSongs.begin(), m_vpDiskSongs.end() );
 	m_vpDiskSongs.clear();
 	m_vpSongs.clear();
 	ForgetSongsOfGroup();
 	for( auto &v: m_vpBestSongs )
 		v.clear();
 	m_vpShuffledSongs.clear();
-	StepsKey::ClearCache();
 }
 
 void SongManager::FreeCourses()
 {
-	for( Course *p: m_vpCourses )
+	std::vector<Course *> apCourses;
+	TakeCourses( apCourses );
+	for( Course *p: apCourses )
 		delete p;
+}
+
+void SongManager::TakeCourses( std::vector<Course *> &apOut )
+{
+	apOut.insert( apOut.end(), m_vpCourses.begin(), m_vpCourses.end() );
 	m_vpCourses.clear();
 	for( auto &slot: m_vpBestCourses )
 		for( auto &v: slot )

@@ -134,6 +134,10 @@ private:
 	void LoadCourseFile( const CStdString &sPath, const CStdString &sGroupShown, LoadingWindow *ld );
 	void RemoveSongGroup( const CStdString &sGroup );
 	void ForgetSongsOfGroup();
+	// Empty the lists as FreeSongs and FreeCourses do, handing over what
+	// they held for the caller to delete.
+	void TakeSongs( std::vector<Song *> &apOut );
+	void TakeCourses( std::vector<Course *> &apOut );
 
 	std::vector<Song *> m_vpDiskSongs;
 	std::vector<Song *> m_vpPlayerSongs;

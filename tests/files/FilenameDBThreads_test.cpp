@@ -80,7 +80,7 @@ protected:
 			FileDBEntry e;
 			e.m_sName = e.m_sLower = "big";
 			e.m_bDir = true;
-			fs.m_Files.insert( e );
+			fs.Add( std::move( e ) );
 			return;
 		}
 		if( sPath != "/big" )
@@ -92,7 +92,7 @@ protected:
 		{
 			FileDBEntry e;
 			e.m_sName = e.m_sLower = ssprintf( "f%03d", i );
-			fs.m_Files.insert( e );
+			fs.Add( std::move( e ) );
 		}
 	}
 };

@@ -5,10 +5,12 @@
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
+#include "core/RageUtil.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -171,16 +173,21 @@ TEST_F( VfsTest, NothingOutsideTheRootIsReachable )
 	dir.WriteFile( "root/in", "i" );
 	ASSERT_EQ( symlink( outside.HostPath().c_str(), dir.HostPath( "root/out" ).c_str() ), 0 );
 	ASSERT_EQ( symlink( dir.HostPath( "root/in" ).c_str(), dir.HostPath( "root/inlink" ).c_str() ), 0 );
+	// Relative links: one that stays inside, one that climbs out.
+	ASSERT_EQ( symlink( "in", dir.HostPath( "root/rel" ).c_str() ), 0 );
+	const std::string sUp = std::filesystem::relative( outside.HostPath( "secret" ), dir.HostPath( "root" ) ).string();
+	ASSERT_EQ( symlink( sUp.c_str(), dir.HostPath( "root/relout" ).c_str() ), 0 );
 	ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath( "root" ), "/m/" ) );
 
 	EXPECT_EQ( Contents( "/m/inlink" ), "i" );
-	for( const char *szPath: { "/m/../secret", "/m/../../secret", "/m/out/secret", "/m/out/pipe", "/../../etc/passwd" } )
+	EXPECT_EQ( Contents( "/m/rel" ), "i" );
+	for( const char *szPath: { "/m/../secret", "/m/../../secret", "/m/out/secret", "/m/out/pipe", "/m/relout", "/../../etc/passwd" } )
 	{
 		EXPECT_EQ( Contents( szPath ), "(missing)" ) << szPath;
 		RageFile f;
 		EXPECT_FALSE( f.Open( szPath, RageFile::WRITE ) ) << szPath;
 	}
-	EXPECT_EQ( List( "/m/*" ), (std::vector<CStdString> { "in", "inlink" }) );
+	EXPECT_EQ( List( "/m/*" ), (std::vector<CStdString> { "in", "inlink", "rel" }) );
 	EXPECT_FALSE( outside.Exists( "x" ) );
 	// A link is removed as a link, never followed.
 	EXPECT_TRUE( FILEMAN->Remove( "/m/inlink" ) );
@@ -386,4 +393,33 @@ TEST( SafeSave, SyncsTheFileBeforeTheRenameAndTheFolderAfter )
 	const size_t iDirOpen = sTrace.find( "O_DIRECTORY", iRename );
 	ASSERT_NE( iDirOpen, std::string::npos ) << "the folder is not opened after the rename:\n" << sTrace;
 	EXPECT_NE( sTrace.find( "fsync(", iDirOpen ), std::string::npos ) << "no sync of the folder:\n" << sTrace;
+}
+
+// Names are found alike in small folders and in large ones (which look them
+// up by hash): an exact spelling first, else the first that folds alike,
+// through writes and removals that change which that is.
+TEST_F( VfsTest, LargeAndSmallFoldersFindNamesAlike )
+{
+	for( int iFiles: { 3, 200 } )
+	{
+		TestDir dir;
+		for( int i = 0; i < iFiles; ++i )
+			dir.WriteFile( ssprintf( "d/f%03d", i ), "" );
+		dir.WriteFile( "d/Name", "upper" );
+		dir.WriteFile( "d/name", "lower" );
+		ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath(), "/" ) );
+		const struct { const char *szPath, *szWant; } cases[] = {
+			{ "/d/Name", "upper" }, { "/d/name", "lower" }, { "/d/NAME", "upper" }, { "/d/F001", "" }, { "/d/nope", "(missing)" },
+		};
+		for( const auto &c: cases )
+			EXPECT_EQ( Contents( c.szPath ), c.szWant ) << c.szPath << " in " << iFiles;
+		EXPECT_TRUE( FILEMAN->Remove( "/d/Name" ) );
+		EXPECT_EQ( Contents( "/d/NAME" ), "lower" ) << iFiles;
+		RageFile f;
+		ASSERT_TRUE( f.Open( "/d/AName", RageFile::WRITE ) );
+		f.Close();
+		EXPECT_TRUE( IsAFile( "/d/aname" ) ) << iFiles;
+		EXPECT_EQ( List( "/d/*name" ), (std::vector<CStdString> { "AName", "name" }) ) << iFiles;
+		FILEMAN->Unmount( "dir", dir.HostPath(), "/" );
+	}
 }

@@ -332,3 +332,31 @@ TEST_F( SongManagerLibrary, ParallelLoadEqualsSerial )
 	EXPECT_NE( std::string::npos, sSerial.find( "song /Songs/Group05/Song01/ Group02 0" ) );
 	EXPECT_NE( std::string::npos, sSerial.find( " 1\n" ) ); // some came from the cache
 }
+
+// A rescan frees the old songs beside the new load: the result is that of a
+// fresh load, and none of the old songs or courses outlives it.
+TEST_F( SongManagerLibrary, ReloadEqualsFreshLoadAndFreesTheOld )
+{
+	SetUpLibrary();
+	EditCharts( false );
+	FreshLoad( 8 ); // writes the cache the next loads read
+	FreshLoad( 8 );
+	const std::string sFresh = Snapshot();
+	const std::vector<Song *> apOld = m_pMan->GetAllSongs();
+	std::vector<Course *> apOldCourses;
+	m_pMan->GetAllCourses( apOldCourses, true );
+	ASSERT_FALSE( apOld.empty() );
+	ASSERT_FALSE( apOldCourses.empty() );
+
+	m_pMan->Reload( nullptr );
+	EXPECT_TRUE( sFresh == Snapshot() );
+	// A new one may have taken a freed one's address.
+	std::vector<Course *> apNewCourses;
+	m_pMan->GetAllCourses( apNewCourses, true );
+	const std::set<const void *> setNew( apNewCourses.begin(), apNewCourses.end() );
+	for( const Course *p: apOldCourses )
+		EXPECT_TRUE( !LiveObject<Course>::IsLive( p ) || setNew.count( p ) );
+	const std::set<const void *> setNewSongs( m_pMan->GetAllSongs().begin(), m_pMan->GetAllSongs().end() );
+	for( const Song *p: apOld )
+		EXPECT_TRUE( !LiveObject<Song>::IsLive( p ) || setNewSongs.count( p ) );
+}

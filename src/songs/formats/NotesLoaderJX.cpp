@@ -478,14 +478,16 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &o
 		CStdString sTag = v.empty() ? CStdString() : v[0];
 		sTag.Trim();
 		sTag.MakeUpper();
-		if( LoadTimingTag( v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
-			continue;
+		// Charts first: they are most of a file's values, and no other
+		// reader takes their tag.
 		if( sTag == "NOTES" )
 		{
 			if( Steps *pSteps = LoadNotesTag( v, sPath ) )
 				out.AddSteps( pSteps );
 			continue;
 		}
+		if( LoadTimingTag( v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
+			continue;
 		if( LOG )
 			LOG->Trace( "%s: unexpected value named '%s'", sPath.c_str(), sTag.c_str() );
 	}
