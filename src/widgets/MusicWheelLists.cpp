@@ -363,18 +363,24 @@ void MusicWheel::OrderSongs( std::vector<unsigned> &order, std::vector<unsigned>
 		break;
 	case SORT_BPM:
 	{
-		// Ties compare the song files ignoring case: ranked once here.
-		std::vector<CStdString> asPaths( r.size() );
+		// Ties compare the song files ignoring case: ranked once here, on
+		// lower-case copies side by side in one buffer.
+		std::string sPaths;
+		std::vector<size_t> aiPathAt( r.size() );
 		for( unsigned i: order )
 		{
-			asPaths[i] = r[i].pSong->m_sSongFileName;
-			asPaths[i].MakeLower();
+			aiPathAt[i] = sPaths.size();
+			for( char c: r[i].pSong->m_sSongFileName )
+				sPaths += CStdString::ToLowerASCII( c );
+			sPaths += '\0';
 		}
+		const char *pPaths = sPaths.c_str();
+		const auto Path = [pPaths, &aiPathAt]( unsigned i ) { return pPaths + aiPathAt[i]; };
 		std::vector<unsigned> byPath( order );
-		std::sort( byPath.begin(), byPath.end(), [&asPaths]( unsigned a, unsigned b ) { return strcmp( asPaths[a].c_str(), asPaths[b].c_str() ) < 0; } );
+		std::sort( byPath.begin(), byPath.end(), [&Path]( unsigned a, unsigned b ) { return strcmp( Path( a ), Path( b ) ) < 0; } );
 		std::vector<unsigned> pathRank( r.size() );
 		for( size_t i = 0; i < byPath.size(); ++i )
-			pathRank[byPath[i]] = i > 0 && strcmp( asPaths[byPath[i]].c_str(), asPaths[byPath[i - 1]].c_str() ) == 0 ? pathRank[byPath[i - 1]] : (unsigned) i;
+			pathRank[byPath[i]] = i > 0 && strcmp( Path( byPath[i] ), Path( byPath[i - 1] ) ) == 0 ? pathRank[byPath[i - 1]] : (unsigned) i;
 		const std::vector<float> &bpm = memo.bpm;
 		std::sort( order.begin(), order.end(), [&bpm, &pathRank]( unsigned a, unsigned b ) {
 			if( bpm[a] != bpm[b] )
