@@ -65,6 +65,10 @@ struct MusicWheel::BuildMemo
 	// them); the highest display BPM and the music length.
 	std::vector<unsigned> group, artist, genre, meter[4], gradeRank;
 	std::vector<float> bpm, length;
+	// Per record: where its song file's lower-case copy starts in sPaths
+	// (the BPM order's ties compare them).
+	std::vector<size_t> pathAt;
+	std::string sPaths;
 	// Per record: its grade counts and meter sections, as indexes into
 	// tables of the distinct ones.
 	std::vector<unsigned> gradeCounts;
@@ -190,6 +194,10 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 		memo.bpm.push_back( bpms.GetMax() );
 		memo.bpmSection.push_back( SectionId( SongUtil::BpmSectionName( bpms.GetMax() ) ) );
 		memo.length.push_back( pSong->m_fMusicLengthSeconds );
+		memo.pathAt.push_back( memo.sPaths.size() );
+		for( char c: pSong->m_sSongFileName )
+			memo.sPaths += CStdString::ToLowerASCII( c );
+		memo.sPaths += '\0';
 		std::array<int, NUM_GRADES> grades;
 		SongServices::GetGrades( pSong, stSorts, grades.data() );
 		memo.gradeCounts.push_back( gradeIds.emplace( grades, (unsigned) gradeIds.size() ).first->second );
@@ -363,30 +371,23 @@ void MusicWheel::OrderSongs( std::vector<unsigned> &order, std::vector<unsigned>
 		break;
 	case SORT_BPM:
 	{
-		// Ties compare the song files ignoring case: ranked once here, on
-		// lower-case copies side by side in one buffer.
-		std::string sPaths;
-		std::vector<size_t> aiPathAt( r.size() );
-		for( unsigned i: order )
-		{
-			aiPathAt[i] = sPaths.size();
-			for( char c: r[i].pSong->m_sSongFileName )
-				sPaths += CStdString::ToLowerASCII( c );
-			sPaths += '\0';
-		}
-		const char *pPaths = sPaths.c_str();
-		const auto Path = [pPaths, &aiPathAt]( unsigned i ) { return pPaths + aiPathAt[i]; };
-		std::vector<unsigned> byPath( order );
-		std::sort( byPath.begin(), byPath.end(), [&Path]( unsigned a, unsigned b ) { return strcmp( Path( a ), Path( b ) ) < 0; } );
-		std::vector<unsigned> pathRank( r.size() );
-		for( size_t i = 0; i < byPath.size(); ++i )
-			pathRank[byPath[i]] = i > 0 && strcmp( Path( byPath[i] ), Path( byPath[i - 1] ) ) == 0 ? pathRank[byPath[i - 1]] : (unsigned) i;
+		// By BPM, then each run of one BPM by song file ignoring case: the
+		// order is total, so this is the order of comparing both at once.
+		const char *pPaths = memo.sPaths.c_str();
+		const std::vector<size_t> &aiPathAt = memo.pathAt;
 		const std::vector<float> &bpm = memo.bpm;
-		std::sort( order.begin(), order.end(), [&bpm, &pathRank]( unsigned a, unsigned b ) {
-			if( bpm[a] != bpm[b] )
-				return bpm[a] < bpm[b];
-			return pathRank[a] < pathRank[b];
-		} );
+		std::sort( order.begin(), order.end(), [&bpm]( unsigned a, unsigned b ) { return bpm[a] < bpm[b]; } );
+		for( size_t i = 0; i < order.size(); )
+		{
+			size_t j = i + 1;
+			while( j < order.size() && bpm[order[j]] == bpm[order[i]] )
+				++j;
+			if( j - i > 1 )
+				std::sort( order.begin() + i, order.begin() + j, [pPaths, &aiPathAt]( unsigned a, unsigned b ) {
+					return strcmp( pPaths + aiPathAt[a], pPaths + aiPathAt[b] ) < 0;
+				} );
+			i = j;
+		}
 		break;
 	}
 	case SORT_TOP_GRADES:
