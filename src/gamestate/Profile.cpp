@@ -206,7 +206,11 @@ void Profile::IncrementCategoryPlayCount( StepsType st, RankingCategory rc )
 	GetCategoryHighScoreList( st, rc ).IncrementPlayCount( DateTime::GetNowDate() );
 }
 
-int Profile::GetSongNumTimesPlayed( const Song *pSong ) const { return GetSongNumTimesPlayed( KeyOf( pSong ) ); }
+int Profile::GetSongNumTimesPlayed( const Song *pSong ) const
+{
+	// Without scores no key is made: library-wide sorts ask for every song.
+	return m_SongHighScores.empty() ? 0 : GetSongNumTimesPlayed( KeyOf( pSong ) );
+}
 
 int Profile::GetSongNumTimesPlayed( const SongKey &key ) const
 {
@@ -239,6 +243,8 @@ DateTime Profile::GetCourseLastPlayedDateTime( const Course *pCourse ) const
 void Profile::GetGrades( const Song *pSong, StepsType st, int iCountsOut[NUM_GRADES] ) const
 {
 	std::fill( iCountsOut, iCountsOut + NUM_GRADES, 0 );
+	if( m_SongHighScores.empty() )
+		return;
 	auto it = m_SongHighScores.find( KeyOf( pSong ) );
 	if( it == m_SongHighScores.end() )
 		return;

@@ -358,6 +358,11 @@ bool Song::IsEasy( StepsType st ) const
 {
 	DisplayBpms bpms;
 	GetDisplayBpms( bpms );
+	return IsEasy( st, bpms );
+}
+
+bool Song::IsEasy( StepsType st, const DisplayBpms &bpms ) const
+{
 	if( bpms.GetMax() >= 250 || bpms.GetMax() - bpms.GetMin() >= 75 )
 		return false;
 	if( GetStepsByDifficulty( st, DIFFICULTY_BEGINNER ) != nullptr )

@@ -229,6 +229,8 @@ public:
 	bool HasStepsTypeForStyle( const Style *pStyle ) const;
 	bool HasEdits( StepsType st ) const;
 	bool IsEasy( StepsType st ) const;
+	// The same, on the song's display BPMs already read.
+	bool IsEasy( StepsType st, const DisplayBpms &bpms ) const;
 	const std::vector<Steps *> &GetAllSteps() const { return m_vpSteps; }
 	const std::vector<Steps *> &GetStepsByStepsType( StepsType st ) const;
 	// The song takes the chart over.

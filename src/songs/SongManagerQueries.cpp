@@ -268,17 +268,13 @@ void SongManager::UpdateBestLists()
 {
 	// What takes part, and its title order, is the same for every profile:
 	// made once, then each profile orders its copy by its own plays.
-	std::vector<Song *> vTitled = m_vpSongs;
-	for( size_t i = 0; i < vTitled.size(); )
-	{
-		if( vTitled[i]->GetEffectiveSelectionMode() != SHOW_ALWAYS || SongServices::IsSongLocked( vTitled[i] ) )
-		{
-			vTitled[i] = vTitled.back();
-			vTitled.pop_back();
-		}
-		else
-			++i;
-	}
+	// The songs keep the library's order, mostly the title order already,
+	// which the sort then finds as it is.
+	std::vector<Song *> vTitled;
+	vTitled.reserve( m_vpSongs.size() );
+	for( Song *p: m_vpSongs )
+		if( p->GetEffectiveSelectionMode() == SHOW_ALWAYS && !SongServices::IsSongLocked( p ) )
+			vTitled.push_back( p );
 	SongUtil::SortSongPointerArrayByTitle( vTitled );
 	std::vector<Course *> avNamed[NUM_COURSE_TYPES];
 	for( int ct = 0; ct < NUM_COURSE_TYPES; ++ct )

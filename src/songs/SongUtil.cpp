@@ -183,21 +183,63 @@ void SortByMadeKeys( std::vector<Song *> &v, Less less )
 }
 }
 
+namespace
+{
+// The transliterated texts as the song's getters give them, without a copy.
+const CStdString &TranslitMain( const Song *p ) { return p->m_sMainTitleTranslit.empty() ? p->m_sMainTitle : p->m_sMainTitleTranslit; }
+const CStdString &TranslitSub( const Song *p ) { return p->m_sSubTitleTranslit.empty() ? p->m_sSubTitle : p->m_sSubTitleTranslit; }
+
+// The characters of MakeSortString( s ), read in place: upper case, a
+// leading '.' dropped, '~' in front of a text led by neither letter nor digit.
+struct SortStringReader
+{
+	explicit SortStringReader( const CStdString &s ): m_s( s ), m_i( !s.empty() && s[0] == '.' ? 1 : 0 )
+	{
+		if( s.empty() )
+			return;
+		const char c = m_i < s.size() ? CStdString::ToUpperASCII( s[m_i] ) : '\0';
+		m_bTilde = !( ( c >= 'A' && c <= 'Z' ) || ( c >= '0' && c <= '9' ) );
+	}
+	// '\0' past the end, as strcmp reads it.
+	unsigned char Next()
+	{
+		if( m_bTilde )
+		{
+			m_bTilde = false;
+			return '~';
+		}
+		return m_i < m_s.size() ? (unsigned char) CStdString::ToUpperASCII( m_s[m_i++] ) : 0;
+	}
+	const CStdString &m_s;
+	size_t m_i;
+	bool m_bTilde = false;
+};
+
+// strcmp( MakeSortString( a ).c_str(), MakeSortString( b ).c_str() ), by sign.
+int CompareSortStrings( const CStdString &a, const CStdString &b )
+{
+	SortStringReader ra( a ), rb( b );
+	for( ;; )
+	{
+		const unsigned char ca = ra.Next(), cb = rb.Next();
+		if( ca != cb )
+			return ca < cb ? -1 : 1;
+		if( ca == 0 )
+			return 0;
+	}
+}
+}
+
 bool SongUtil::CompareSongPointersByTitle( const Song *pA, const Song *pB )
 {
-	CStdString sA = pA->GetTranslitMainTitle(), sB = pB->GetTranslitMainTitle();
-	if( sA == sB )
-	{
-		sA = pA->GetTranslitSubTitle();
-		sB = pB->GetTranslitSubTitle();
-	}
-	const int iRet = strcmp( MakeSortString( sA ).c_str(), MakeSortString( sB ).c_str() );
+	const CStdString &sA = TranslitMain( pA ), &sB = TranslitMain( pB );
+	const int iRet = sA == sB ? CompareSortStrings( TranslitSub( pA ), TranslitSub( pB ) ) : CompareSortStrings( sA, sB );
 	if( iRet != 0 )
 		return iRet < 0;
 	return FilePathLess( pA, pB );
 }
 
-static float MaxDisplayBpm( const Song *pSong )
+float SongUtil::MaxDisplayBpm( const Song *pSong )
 {
 	DisplayBpms bpms;
 	pSong->GetDisplayBpms( bpms );
@@ -226,6 +268,22 @@ bool SongUtil::CompareSongPointersByGroupAndTitle( const Song *pA, const Song *p
 
 void SongUtil::SortSongPointerArrayByTitle( std::vector<Song *> &v )
 {
+	// Lists are mostly sorted already (the library keeps its songs in this
+	// order); the order is total, so a sorted list is left as it is. The
+	// check holds two keys at a time.
+	bool bSorted = true;
+	for( size_t i = 1; bSorted && i < v.size(); ++i )
+	{
+		// The songs lie apart in memory: their titles are asked for early.
+		if( i + 8 < v.size() )
+		{
+			__builtin_prefetch( &v[i + 8]->m_sMainTitle );
+			__builtin_prefetch( &v[i + 8]->m_sMainTitleTranslit );
+		}
+		bSorted = !CompareSongPointersByTitle( v[i], v[i - 1] );
+	}
+	if( bSorted )
+		return;
 	SortByMadeKeys<TitleKey>( v, TitleKeyLess );
 }
 
@@ -302,13 +360,14 @@ void SortByKey( std::vector<Song *> &v, KeyFn MakeKey, bool bDescending, bool bS
 	}
 }
 
-CStdString GradeSection( const int aiCounts[NUM_GRADES] )
+}
+
+CStdString SongUtil::GradeSectionName( const int aiCounts[NUM_GRADES] )
 {
 	for( int g = 0; g < NUM_GRADES; ++g )
 		if( aiCounts[g] > 0 )
 			return ssprintf( "%4s x %d", GradeToThemedString( (Grade) g ).c_str(), aiCounts[g] );
 	return GradeToThemedString( GRADE_NO_DATA );
-}
 }
 
 void SongUtil::SortSongPointerArrayByGrade( std::vector<Song *> &v, std::vector<CStdString> *pSections )
@@ -318,7 +377,7 @@ void SongUtil::SortSongPointerArrayByGrade( std::vector<Song *> &v, std::vector<
 		int aiCounts[NUM_GRADES];
 		SongServices::GetGrades( p, st, aiCounts );
 		if( pSection )
-			*pSection = GradeSection( aiCounts );
+			*pSection = GradeSectionName( aiCounts );
 		CStdString sKey;
 		for( int g = 0; g < NUM_GRADES; ++g )
 			sKey += ssprintf( "%03o", aiCounts[g] & 0x1FF );
@@ -345,7 +404,22 @@ void SongUtil::SortSongPointerArrayByNumPlays( std::vector<Song *> &v, ProfileSl
 {
 	if( !SongServices::IsPersistentProfile( slot ) )
 		return;
-	SortByKey( v, [slot]( const Song *p, CStdString * ) { return ssprintf( "%9i", SongServices::GetNumTimesPlayed( slot, p ) ); }, bDescending, true );
+	// Counts compared as numbers: a text key per song cost a formatting each.
+	std::vector<std::pair<int, Song *>> keyed;
+	keyed.reserve( v.size() );
+	bool bAllEqual = true;
+	for( Song *p: v )
+	{
+		keyed.emplace_back( SongServices::GetNumTimesPlayed( slot, p ), p );
+		bAllEqual = bAllEqual && keyed.back().first == keyed.front().first;
+	}
+	if( bAllEqual )
+		return;
+	std::stable_sort( keyed.begin(), keyed.end(), [bDescending]( const std::pair<int, Song *> &a, const std::pair<int, Song *> &b ) {
+		return bDescending ? b.first < a.first : a.first < b.first;
+	} );
+	for( size_t i = 0; i < v.size(); ++i )
+		v[i] = keyed[i].second;
 }
 
 void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOrder so, std::vector<CStdString> *pSections )
@@ -360,45 +434,59 @@ void SongUtil::SortSongPointerArrayBySectionName( std::vector<Song *> &v, SortOr
 		pSections->swap( asSections );
 }
 
-void SongUtil::SortSongPointerArrayBySections( std::vector<Song *> &v, std::vector<CStdString> &asSections )
+CStdString SongUtil::SectionSortKey( const CStdString &sSection )
 {
-	ASSERT( asSections.size() == v.size() );
-	// Sections are few: each one's key is made and ranked once, and the
-	// songs sorted by rank, which orders them as their keys would.
-	struct Keyed
-	{
-		unsigned iRank;
-		Song *pSong;
-		CStdString sSection;
-	};
-	std::vector<Keyed> keyed;
-	keyed.reserve( v.size() );
+	return sSection == "NUM" ? CStdString( "0" ) : sSection == "OTHER" ? CStdString( "2" ) : "1" + MakeSortString( sSection );
+}
+
+void SongUtil::RankTexts( const std::vector<CStdString> &asTexts, std::vector<unsigned> &aiRanks, CStdString (*pfnKey)( const CStdString & ) )
+{
+	// Texts repeat (sections, artists, genres): each distinct one gets a
+	// slot, and only the slots are sorted.
+	aiRanks.resize( asTexts.size() );
 	std::unordered_map<std::string, unsigned> slots;
 	std::vector<CStdString> asKeys;
-	for( size_t i = 0; i < v.size(); ++i )
+	for( size_t i = 0; i < asTexts.size(); ++i )
 	{
-		CStdString &sSection = asSections[i];
-		auto ins = slots.emplace( sSection, (unsigned) asKeys.size() );
+		// Sorted lists bring equal texts together.
+		if( i > 0 && asTexts[i] == asTexts[i - 1] )
+		{
+			aiRanks[i] = aiRanks[i - 1];
+			continue;
+		}
+		auto ins = slots.emplace( asTexts[i], (unsigned) asKeys.size() );
 		if( ins.second )
-			asKeys.push_back( sSection == "NUM" ? CStdString( "0" ) : sSection == "OTHER" ? CStdString( "2" ) : "1" + MakeSortString( sSection ) );
-		keyed.push_back( { ins.first->second, v[i], std::move( sSection ) } );
+			asKeys.push_back( pfnKey ? pfnKey( asTexts[i] ) : asTexts[i] );
+		aiRanks[i] = ins.first->second;
 	}
 	std::vector<unsigned> order( asKeys.size() ), rank( asKeys.size() );
 	std::iota( order.begin(), order.end(), 0u );
 	std::sort( order.begin(), order.end(), [&]( unsigned a, unsigned b ) { return asKeys[a] < asKeys[b]; } );
 	for( size_t i = 0; i < order.size(); ++i )
 		rank[order[i]] = i > 0 && asKeys[order[i]] == asKeys[order[i - 1]] ? rank[order[i - 1]] : (unsigned) i;
-	for( Keyed &k: keyed )
-		k.iRank = rank[k.iRank];
-	std::stable_sort( keyed.begin(), keyed.end(), []( const Keyed &a, const Keyed &b ) { return a.iRank < b.iRank; } );
-	for( size_t i = 0; i < v.size(); ++i )
-	{
-		v[i] = keyed[i].pSong;
-		asSections[i] = std::move( keyed[i].sSection );
-	}
+	for( unsigned &r: aiRanks )
+		r = rank[r];
 }
 
-static CStdString MeterSection( const Song *pSong, Difficulty dc )
+void SongUtil::OrderBySections( const std::vector<CStdString> &asSections, std::vector<unsigned> &order )
+{
+	// Positions sorted by the rank of their section order them as the
+	// section keys would.
+	std::vector<unsigned> aiRanks;
+	RankTexts( asSections, aiRanks, SectionSortKey );
+	order.resize( asSections.size() );
+	std::iota( order.begin(), order.end(), 0u );
+	if( !std::is_sorted( aiRanks.begin(), aiRanks.end() ) )
+		std::stable_sort( order.begin(), order.end(), [&]( unsigned a, unsigned b ) { return aiRanks[a] < aiRanks[b]; } );
+}
+
+void SongUtil::SortSongPointerArrayBySections( std::vector<Song *> &v, std::vector<CStdString> &asSections )
+{
+	ASSERT( asSections.size() == v.size() );
+	SortBySections( v, asSections );
+}
+
+CStdString SongUtil::MeterSectionName( const Song *pSong, Difficulty dc )
 {
 	const Steps *pSteps = pSong->GetStepsByDifficulty( SongServices::GetCurrentStepsType(), dc );
 	if( pSteps == nullptr || Song::IsStepsLocked( pSong, pSteps ) )
@@ -408,21 +496,26 @@ static CStdString MeterSection( const Song *pSong, Difficulty dc )
 	return s;
 }
 
+CStdString SongUtil::MeterSortKey( const Song *p, StepsType st, Difficulty dc, bool bByTaps )
+{
+	const Steps *pSteps = p->GetClosestSteps( st, dc, true );
+	CStdString sKey;
+	AppendZeroPadded( sKey, pSteps ? pSteps->GetMeter() : 0, 3 );
+	sKey += p->HasOnlyBeginnerSteps() ? '0' : '1';
+	AppendZeroPadded( sKey, pSteps ? (int) pSteps->GetDifficulty() : 0, 1 );
+	if( bByTaps )
+		sKey += ssprintf( "%06.0f", pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f );
+	return sKey;
+}
+
 void SongUtil::SortSongPointerArrayByMeter( std::vector<Song *> &v, Difficulty dc, std::vector<CStdString> *pSections )
 {
 	const StepsType st = SongServices::GetCurrentStepsType();
 	const bool bByTaps = PREFSMAN && PREFSMAN->m_bSubSortByNumSteps;
 	SortByKey( v, [st, dc, bByTaps]( const Song *p, CStdString *pSection ) {
 		if( pSection )
-			*pSection = MeterSection( p, dc );
-		const Steps *pSteps = p->GetClosestSteps( st, dc, true );
-		CStdString sKey;
-		AppendZeroPadded( sKey, pSteps ? pSteps->GetMeter() : 0, 3 );
-		sKey += p->HasOnlyBeginnerSteps() ? '0' : '1';
-		AppendZeroPadded( sKey, pSteps ? (int) pSteps->GetDifficulty() : 0, 1 );
-		if( bByTaps )
-			sKey += ssprintf( "%06.0f", pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f );
-		return sKey;
+			*pSection = MeterSectionName( p, dc );
+		return MeterSortKey( p, st, dc, bByTaps );
 	}, false, true, pSections );
 }
 
@@ -455,6 +548,17 @@ static CStdString FirstLetterSection( const CStdString &sText )
 }
 
 
+CStdString SongUtil::BpmSectionName( float fMaxBpm )
+{
+	const int b = (int) fMaxBpm;
+	const int hi = b + 19 - (b % 20), lo = hi - 19;
+	CStdString s;
+	AppendZeroPadded( s, lo, 3 );
+	s += '-';
+	AppendZeroPadded( s, hi, 3 );
+	return s;
+}
+
 CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder so )
 {
 	if( pSong == nullptr )
@@ -468,24 +572,16 @@ CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder
 	case SORT_GROUP:
 		return pSong->m_sGroupName;
 	case SORT_TITLE:
-		return FirstLetterSection( pSong->GetTranslitMainTitle() );
+		return FirstLetterSection( TranslitMain( pSong ) );
 	case SORT_ARTIST:
-		return FirstLetterSection( pSong->GetTranslitArtist() );
+		return FirstLetterSection( pSong->m_sArtistTranslit.empty() ? pSong->m_sArtist : pSong->m_sArtistTranslit );
 	case SORT_BPM:
-	{
-		const int b = (int) MaxDisplayBpm( pSong );
-		const int hi = b + 19 - (b % 20), lo = hi - 19;
-		CStdString s;
-		AppendZeroPadded( s, lo, 3 );
-		s += '-';
-		AppendZeroPadded( s, hi, 3 );
-		return s;
-	}
+		return BpmSectionName( MaxDisplayBpm( pSong ) );
 	case SORT_TOP_GRADES:
 	{
 		int aiCounts[NUM_GRADES];
 		SongServices::GetGrades( pSong, SongServices::GetCurrentStepsType(), aiCounts );
-		return GradeSection( aiCounts );
+		return GradeSectionName( aiCounts );
 	}
 	case SORT_GENRE:
 		return pSong->m_sGenre.empty() ? CStdString( "N/A" ) : pSong->m_sGenre;
@@ -503,10 +599,10 @@ CStdString SongUtil::GetSectionNameFromSongAndSort( const Song *pSong, SortOrder
 		AppendZeroPadded( sOut, hi % 60, 2 );
 		return sOut;
 	}
-	case SORT_EASY_METER: return MeterSection( pSong, DIFFICULTY_EASY );
-	case SORT_MEDIUM_METER: return MeterSection( pSong, DIFFICULTY_MEDIUM );
-	case SORT_HARD_METER: return MeterSection( pSong, DIFFICULTY_HARD );
-	case SORT_CHALLENGE_METER: return MeterSection( pSong, DIFFICULTY_CHALLENGE );
+	case SORT_EASY_METER: return MeterSectionName( pSong, DIFFICULTY_EASY );
+	case SORT_MEDIUM_METER: return MeterSectionName( pSong, DIFFICULTY_MEDIUM );
+	case SORT_HARD_METER: return MeterSectionName( pSong, DIFFICULTY_HARD );
+	case SORT_CHALLENGE_METER: return MeterSectionName( pSong, DIFFICULTY_CHALLENGE );
 	default:
 		ASSERT( 0 );
 		return CStdString();

@@ -6,7 +6,9 @@
 #include "core/global.h"
 #include "charts/NoteData.h"
 #include "charts/GameConstantsAndTypes.h"
+#include "charts/Grade.h"
 #include "core/PlayerNumber.h"
+#include <algorithm>
 #include <vector>
 
 class Song;
@@ -70,6 +72,44 @@ namespace SongUtil
 	void SortSongPointerArrayByLastPlayed( std::vector<Song *> &v );
 	// The music wheel section the song falls into for the order.
 	CStdString GetSectionNameFromSongAndSort( const Song *pSong, SortOrder so );
+
+	// The parts of those orders and sections, for callers that read each
+	// song once and sort on what they gathered.
+	float MaxDisplayBpm( const Song *pSong );
+	CStdString BpmSectionName( float fMaxBpm );
+	// The TopGrades section of the machine profile's counts.
+	CStdString GradeSectionName( const int aiCounts[NUM_GRADES] );
+	// The section of the meter order of dc: the chart's meter, or "N/A".
+	CStdString MeterSectionName( const Song *pSong, Difficulty dc );
+	// What the meter order of dc compares, as text.
+	CStdString MeterSortKey( const Song *pSong, StepsType st, Difficulty dc, bool bByTaps );
+	// What the section orders compare for a section name.
+	CStdString SectionSortKey( const CStdString &sSection );
+	// Dense ranks of texts: equal texts share one, and ranks order as the
+	// texts (through pfnKey, when given) compare.
+	void RankTexts( const std::vector<CStdString> &asTexts, std::vector<unsigned> &aiRanks, CStdString (*pfnKey)( const CStdString & ) = nullptr );
+	// The positions of asSections in the order SortSongPointerArrayBySections
+	// gives them.
+	void OrderBySections( const std::vector<CStdString> &asSections, std::vector<unsigned> &order );
+	// Puts v, with its section names (one per element), in that order.
+	template<class T>
+	void SortBySections( std::vector<T> &v, std::vector<CStdString> &asSections )
+	{
+		std::vector<unsigned> order;
+		OrderBySections( asSections, order );
+		if( std::is_sorted( order.begin(), order.end() ) )
+			return;
+		std::vector<T> vOut;
+		vOut.reserve( v.size() );
+		std::vector<CStdString> asOut( v.size() );
+		for( size_t i = 0; i < order.size(); ++i )
+		{
+			vOut.push_back( v[order[i]] );
+			asOut[i].swap( asSections[order[i]] );
+		}
+		v.swap( vOut );
+		asSections.swap( asOut );
+	}
 }
 
 #endif

@@ -186,19 +186,11 @@ void MusicWheel::Load( const CStdString &sType )
 	if( GAMESTATE->m_PreferredSortOrder == SORT_INVALID )
 		GAMESTATE->m_PreferredSortOrder = so;
 
-	SONGMAN->UpdateBestLists();
+	// Titles first: the best lists then start from that order.
 	SONGMAN->SortSongsByTitle();
+	SONGMAN->UpdateBestLists();
 
-	m_sBuildTimes = "";
-	m_pBuildMemo.reset( new BuildMemo );
-	m_pBuildMemo->songs.reserve( SONGMAN->GetNumSongs() );
-	for( int i = 0; i < NUM_SORT_ORDERS; ++i )
-	{
-		RageTimer timer;
-		BuildWheelItemDatas( m_WheelItemDatas[i], (SortOrder) i );
-		m_sBuildTimes += ssprintf( "%i:%.3f ", i, timer.GetDeltaTime() );
-	}
-	m_pBuildMemo.reset();
+	BuildAllLists();
 	LOG->Trace( "took: %s", m_sBuildTimes.c_str() );
 
 	m_sLastModeMenuItem = "";

@@ -21,6 +21,7 @@
 #include <vector>
 
 class Course;
+struct DisplayBpms;
 class Song;
 struct ExtraStageOptions;
 
@@ -93,10 +94,16 @@ public:
 	static SortOrder ForceAppropriateSort( PlayMode pm, SortOrder so );
 
 private:
-	void BuildWheelItemDatas( std::vector<WheelItemData> &arrayWheelItemDatas, SortOrder so );
-	void GetSongList( std::vector<Song *> &arraySongs, SortOrder so, const CStdString &sPreferredGroup );
 	struct BuildMemo;
+	// Every sort's list, on one gathering of the songs' sort keys; the
+	// times go to m_sBuildTimes.
+	void BuildAllLists();
+	void BuildWheelItemDatas( std::vector<WheelItemData> &arrayWheelItemDatas, SortOrder so, BuildMemo &memo );
+	struct SongKeys;
+	void GatherSongKeys( BuildMemo &memo );
+	void GetPopularSongs( std::vector<Song *> &arraySongs );
 	void BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo );
+	void OrderSongs( std::vector<unsigned> &order, std::vector<unsigned> *pSections, SortOrder so, BuildMemo &memo );
 	void BuildModeMenu( std::vector<WheelItemData> &out );
 	void BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so );
 	RageColor NextSectionColor( int &iSectionColorIndex ) const;
@@ -117,19 +124,7 @@ private:
 		WheelNotifyIcon::Flags flags;
 		RageColor color;
 	};
-	// While Load builds every list: what is the same in each (the song list
-	// of the plain sorts, each song's record info, each group's colour),
-	// made once.
-	struct BuildMemo
-	{
-		bool bHavePlainSongs = false;
-		std::vector<Song *> vpPlainSongs;
-		std::unordered_map<const Song *, SongRecordInfo> songs;
-		std::unordered_map<std::string, RageColor> groupColors;
-	};
-	std::unique_ptr<BuildMemo> m_pBuildMemo;
-	const SongRecordInfo &GetSongRecordInfo( BuildMemo &memo, const Song *pSong ) const;
-	const RageColor &GetGroupColor( BuildMemo &memo, const CStdString &sGroup ) const;
+	SongRecordInfo MakeSongRecordInfo( BuildMemo &memo, const Song *pSong, const DisplayBpms &bpms ) const;
 	std::vector<WheelItemData *> m_CurWheelItemData;
 	CStdString m_sLastModeMenuItem;
 	CStdString m_sBuildTimes;

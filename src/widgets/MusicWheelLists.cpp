@@ -4,6 +4,7 @@
 
 #include "core/global.h"
 #include "widgets/MusicWheel.h"
+#include "charts/DisplayBpms.h"
 #include "charts/Style.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
@@ -14,10 +15,15 @@
 #include "songs/CourseUtil.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
+#include "songs/SongServices.h"
 #include "songs/SongUtil.h"
 #include "themes/Command.h"
 #include "themes/ThemeManager.h"
 #include <algorithm>
+#include <cstring>
+#include <array>
+#include <map>
+#include <numeric>
 #include <unordered_map>
 
 namespace
@@ -38,97 +44,292 @@ RageColor MusicWheel::NextSectionColor( int &iSectionColorIndex ) const
 	return c;
 }
 
-void MusicWheel::GetSongList( std::vector<Song *> &arraySongs, SortOrder so, const CStdString &sPreferredGroup )
+// What every list's song record is made of.
+struct MusicWheel::SongKeys
 {
-	// Every sort but these two takes the same songs.
-	const bool bPlain = so != SORT_POPULARITY && so != SORT_ROULETTE;
-	if( bPlain && m_pBuildMemo != nullptr && m_pBuildMemo->bHavePlainSongs )
+	Song *pSong = nullptr;
+	SongRecordInfo info;
+};
+
+// What the lists of one Load share: the records of the songs of the plain
+// sorts and of the roulette, those lists as indexes into them (in the
+// library's title order), and every sort key of those songs, gathered in
+// one pass, each kind in an array of its own, so a sort reads only its key.
+struct MusicWheel::BuildMemo
+{
+	std::vector<SongKeys> records;
+	std::vector<unsigned> plain, roulette;
+	bool bPlainTitleOrdered = true;
+	// Per record: ranks of the group name, artist sort text, genre, the
+	// meter orders' keys and the grade counts (as the grade order compares
+	// them); the highest display BPM and the music length.
+	std::vector<unsigned> group, artist, genre, meter[4], gradeRank;
+	std::vector<float> bpm, length;
+	// Per record: where its song file's lower-case copy starts in sPaths
+	// (the BPM order's ties compare them).
+	std::vector<size_t> pathAt;
+	std::string sPaths;
+	// Per record: its grade counts and meter sections, as indexes into
+	// tables of the distinct ones.
+	std::vector<unsigned> gradeCounts;
+	std::vector<std::array<int, NUM_GRADES>> gradeCountsTable;
+	// Per record: its section names (of the Group, Title, Artist, Genre and
+	// SongLength orders, then of the meter orders), as indexes into a table
+	// of the distinct ones.
+	std::vector<unsigned> section[5], meterSection[4], bpmSection, gradeSection;
+	// The distinct section names, "" first, and the rank of each in the
+	// section orders.
+	std::vector<CStdString> sectionTable;
+	std::vector<unsigned> sectionRank;
+	std::unordered_map<std::string, RageColor> groupColors;
+};
+
+namespace
+{
+const Difficulty METER_DIFFICULTIES[4] = { DIFFICULTY_EASY, DIFFICULTY_MEDIUM, DIFFICULTY_HARD, DIFFICULTY_CHALLENGE };
+
+// What the grade order's text key held per count: three octal digits.
+void AppendOctalKey( CStdString &s, int iCount )
+{
+	const int i = iCount & 0x1FF;
+	s += char( '0' + ( i >> 6 ) );
+	s += char( '0' + ( ( i >> 3 ) & 7 ) );
+	s += char( '0' + ( i & 7 ) );
+}
+
+// Stable, as the text orders they stand for.
+void StableSortByRank( std::vector<unsigned> &order, const std::vector<unsigned> &rank )
+{
+	std::stable_sort( order.begin(), order.end(), [&rank]( unsigned a, unsigned b ) { return rank[a] < rank[b]; } );
+}
+}
+
+void MusicWheel::BuildAllLists()
+{
+	BuildMemo memo;
+	m_sBuildTimes = "";
+	RageTimer timer;
+	GatherSongKeys( memo );
+	const float fGather = timer.GetDeltaTime();
+	for( int i = 0; i < NUM_SORT_ORDERS; ++i )
 	{
-		arraySongs.insert( arraySongs.end(), m_pBuildMemo->vpPlainSongs.begin(), m_pBuildMemo->vpPlainSongs.end() );
-		return;
+		BuildWheelItemDatas( m_WheelItemDatas[i], (SortOrder) i, memo );
+		// The gathering is the first list's.
+		m_sBuildTimes += ssprintf( "%i:%.3f ", i, timer.GetDeltaTime() + ( i == 0 ? fGather : 0 ) );
 	}
-	const size_t iFirst = arraySongs.size();
+}
+
+MusicWheel::SongRecordInfo MusicWheel::MakeSongRecordInfo( BuildMemo &memo, const Song *pSong, const DisplayBpms &bpms ) const
+{
+	const StepsType st = CurrentStepsType();
+	SongRecordInfo info;
+	info.flags.bHasBeginnerOr1Meter = pSong->IsEasy( st, bpms );
+	info.flags.bEdits = pSong->HasEdits( st );
+	info.flags.iStagesForSong = SongLibrary::GetNumStagesForSong( pSong );
+	auto it = memo.groupColors.find( pSong->m_sGroupName );
+	if( it == memo.groupColors.end() )
+		it = memo.groupColors.emplace( pSong->m_sGroupName, SONGMAN->GetSongGroupColor( pSong->m_sGroupName ) ).first;
+	info.color = it->second;
+	return info;
+}
+
+namespace
+{
+// The sorts whose section names the gathering makes; the meter orders'
+// follow them.
+const SortOrder GATHERED_SECTIONS[] = { SORT_GROUP, SORT_TITLE, SORT_ARTIST, SORT_GENRE, SORT_SONG_LENGTH };
+const int NUM_GATHERED_SECTIONS = sizeof( GATHERED_SECTIONS ) / sizeof( *GATHERED_SECTIONS );
+}
+
+// One pass over the library: which songs the plain sorts and the roulette
+// take, and each one's keys, read while the song is at hand.
+void MusicWheel::GatherSongKeys( BuildMemo &memo )
+{
 	std::vector<Song *> apAllSongs;
-	const int iStagesLeft = GAMESTATE->GetNumStagesLeft();
-	if( so == SORT_POPULARITY )
-		SONGMAN->GetBestSongs( apAllSongs, sPreferredGroup, iStagesLeft, PROFILE_SLOT_MACHINE );
-	else
-		SONGMAN->GetSongs( apAllSongs, sPreferredGroup, iStagesLeft );
+	SONGMAN->GetSongs( apAllSongs, GAMESTATE->m_sPreferredSongGroup, GAMESTATE->GetNumStagesLeft() );
 
 	const bool bExtra = IsExtraStage();
 	const StepsType st = CurrentStepsType();
-	for( Song *pSong: apAllSongs )
+	// The library's sorts read the steps type through its own seam.
+	const StepsType stSorts = SongServices::GetCurrentStepsType();
+	const bool bLockedInRoulette = RANDOM_PICKS_LOCKED_SONGS;
+	const bool bByTaps = PREFSMAN->m_bSubSortByNumSteps;
+	const auto Locked = []( const Song *p ) { return UNLOCKMAN != nullptr && UNLOCKMAN->SongIsLocked( p ); };
+
+	const size_t iMax = apAllSongs.size() + 1;
+	memo.records.reserve( iMax );
+	memo.bpm.reserve( iMax );
+	memo.length.reserve( iMax );
+	memo.gradeCounts.reserve( iMax );
+	std::vector<CStdString> asGroup, asArtist, asGenre, asMeterKey[4];
+	for( std::vector<CStdString> *p: { &asGroup, &asArtist, &asGenre } )
+		p->reserve( iMax );
+	for( int d = 0; d < 4; ++d )
 	{
-		const bool bExtraSong = bExtra && pSong == GAMESTATE->m_pCurSong;
-		if( !bExtraSong )
+		asMeterKey[d].reserve( iMax );
+		memo.meterSection[d].reserve( iMax );
+	}
+	for( int k = 0; k < NUM_GATHERED_SECTIONS; ++k )
+		memo.section[k].reserve( iMax );
+
+	// Section names repeat: each distinct one is kept once.
+	std::unordered_map<std::string, unsigned> sectionIds;
+	const auto SectionId = [&]( const CStdString &sSection ) {
+		auto ins = sectionIds.emplace( sSection, (unsigned) memo.sectionTable.size() );
+		if( ins.second )
+			memo.sectionTable.push_back( sSection );
+		return ins.first->second;
+	};
+	SectionId( CStdString() );
+	memo.bpmSection.reserve( iMax );
+	std::map<std::array<int, NUM_GRADES>, unsigned> gradeIds;
+	const auto Gather = [&]( Song *pSong ) {
+		const unsigned iRecord = (unsigned) memo.records.size();
+		memo.records.emplace_back();
+		SongKeys &k = memo.records.back();
+		k.pSong = pSong;
+		DisplayBpms bpms;
+		pSong->GetDisplayBpms( bpms );
+		k.info = MakeSongRecordInfo( memo, pSong, bpms );
+		memo.bpm.push_back( bpms.GetMax() );
+		memo.bpmSection.push_back( SectionId( SongUtil::BpmSectionName( bpms.GetMax() ) ) );
+		memo.length.push_back( pSong->m_fMusicLengthSeconds );
+		memo.pathAt.push_back( memo.sPaths.size() );
+		for( char c: pSong->m_sSongFileName )
+			memo.sPaths += CStdString::ToLowerASCII( c );
+		memo.sPaths += '\0';
+		std::array<int, NUM_GRADES> grades;
+		SongServices::GetGrades( pSong, stSorts, grades.data() );
+		memo.gradeCounts.push_back( gradeIds.emplace( grades, (unsigned) gradeIds.size() ).first->second );
+		asGroup.push_back( pSong->m_sGroupName );
+		asArtist.push_back( SongUtil::MakeSortString( pSong->GetTranslitArtist() ) );
+		asGenre.push_back( pSong->m_sGenre );
+		for( int d = 0; d < 4; ++d )
 		{
-			if( so == SORT_ROULETTE )
-			{
-				if( !pSong->IsShownInRoulette() )
-					continue;
-			}
-			else
-			{
-				if( !pSong->IsAlwaysShown() )
-					continue;
-				if( UNLOCKMAN != nullptr && UNLOCKMAN->SongIsRoulette( pSong ) )
-					continue;
-			}
-			const bool bLockedAllowed = so == SORT_ROULETTE && RANDOM_PICKS_LOCKED_SONGS;
-			if( !bLockedAllowed && UNLOCKMAN != nullptr && UNLOCKMAN->SongIsLocked( pSong ) )
-				continue;
+			memo.meterSection[d].push_back( SectionId( SongUtil::MeterSectionName( pSong, METER_DIFFICULTIES[d] ) ) );
+			asMeterKey[d].push_back( SongUtil::MeterSortKey( pSong, stSorts, METER_DIFFICULTIES[d], bByTaps ) );
 		}
+		for( int s = 0; s < NUM_GATHERED_SECTIONS; ++s )
+			memo.section[s].push_back( SectionId( SongUtil::GetSectionNameFromSongAndSort( pSong, GATHERED_SECTIONS[s] ) ) );
+		return iRecord;
+	};
+
+	for( size_t i = 0; i < apAllSongs.size(); ++i )
+	{
+		// The songs lie apart in memory: what the keys read of the next
+		// ones is asked for early.
+		if( i + 4 < apAllSongs.size() )
+		{
+			const Song *pNext = apAllSongs[i + 4];
+			__builtin_prefetch( pNext );
+			__builtin_prefetch( &pNext->m_sGroupName );
+			__builtin_prefetch( &pNext->m_sArtistTranslit );
+			__builtin_prefetch( &pNext->m_DisplayBpmKind );
+			__builtin_prefetch( &pNext->m_Timing );
+		}
+		Song *pSong = apAllSongs[i];
 		if( !pSong->HasStepsType( st ) )
 			continue;
-		arraySongs.push_back( pSong );
+		bool bPlain = true, bRoulette = true;
+		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) )
+		{
+			bRoulette = pSong->IsShownInRoulette() && ( bLockedInRoulette || !Locked( pSong ) );
+			bPlain = pSong->IsAlwaysShown() && !( UNLOCKMAN != nullptr && UNLOCKMAN->SongIsRoulette( pSong ) ) && !Locked( pSong );
+		}
+		if( !bPlain && !bRoulette )
+			continue;
+		const unsigned iRecord = Gather( pSong );
+		if( bPlain )
+			memo.plain.push_back( iRecord );
+		if( bRoulette )
+			memo.roulette.push_back( iRecord );
 	}
 
-	if( bExtra )
+	// The extra stage's song ends both lists, wherever it was left out.
+	Song *pExtra;
+	Steps *pExtraSteps;
+	if( bExtra && GetExtraStageSong( pExtra, pExtraSteps ) )
 	{
-		Song *pSong;
-		Steps *pSteps;
-		if( GetExtraStageSong( pSong, pSteps ) && std::find( arraySongs.begin(), arraySongs.end(), pSong ) == arraySongs.end() )
+		unsigned iRecord = 0;
+		while( iRecord < memo.records.size() && memo.records[iRecord].pSong != pExtra )
+			++iRecord;
+		if( iRecord == memo.records.size() )
+			Gather( pExtra );
+		for( std::vector<unsigned> *pList: { &memo.plain, &memo.roulette } )
+			if( std::find( pList->begin(), pList->end(), iRecord ) == pList->end() )
+			{
+				pList->push_back( iRecord );
+				if( pList == &memo.plain )
+					memo.bPlainTitleOrdered = false;
+			}
+	}
+
+	SongUtil::RankTexts( asGroup, memo.group );
+	SongUtil::RankTexts( asArtist, memo.artist );
+	SongUtil::RankTexts( asGenre, memo.genre );
+	for( int d = 0; d < 4; ++d )
+		SongUtil::RankTexts( asMeterKey[d], memo.meter[d] );
+
+	// The grade order compares the counts as keys of three octal digits
+	// each: ranked once per distinct set of counts.
+	memo.gradeCountsTable.resize( gradeIds.size() );
+	for( const auto &e: gradeIds )
+		memo.gradeCountsTable[e.second] = e.first;
+	std::vector<CStdString> asGradeKeys( gradeIds.size() );
+	for( size_t id = 0; id < asGradeKeys.size(); ++id )
+		for( int iCount: memo.gradeCountsTable[id] )
+			AppendOctalKey( asGradeKeys[id], iCount );
+	std::vector<unsigned> aiGradeRanks;
+	SongUtil::RankTexts( asGradeKeys, aiGradeRanks );
+	std::vector<unsigned> aiGradeSections( gradeIds.size() );
+	for( size_t id = 0; id < aiGradeSections.size(); ++id )
+		aiGradeSections[id] = SectionId( SongUtil::GradeSectionName( memo.gradeCountsTable[id].data() ) );
+	memo.gradeRank.resize( memo.records.size() );
+	memo.gradeSection.resize( memo.records.size() );
+	for( size_t i = 0; i < memo.records.size(); ++i )
+	{
+		memo.gradeRank[i] = aiGradeRanks[memo.gradeCounts[i]];
+		memo.gradeSection[i] = aiGradeSections[memo.gradeCounts[i]];
+	}
+	SongUtil::RankTexts( memo.sectionTable, memo.sectionRank, SongUtil::SectionSortKey );
+}
+
+void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
+{
+	// The machine's most played songs that the plain sorts show; only the
+	// first "MostPlayedSongsToShow" are wanted.
+	std::vector<Song *> apBest;
+	SONGMAN->GetBestSongs( apBest, GAMESTATE->m_sPreferredSongGroup, GAMESTATE->GetNumStagesLeft(), PROFILE_SLOT_MACHINE );
+	const bool bExtra = IsExtraStage();
+	const StepsType st = CurrentStepsType();
+	const size_t iWanted = (size_t) std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW );
+	for( Song *pSong: apBest )
+	{
+		// Outside an extra stage nothing is added after these: the first
+		// songs found are the list.
+		if( !bExtra && arraySongs.size() >= iWanted )
+			break;
+		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) )
+		{
+			if( !pSong->IsAlwaysShown() )
+				continue;
+			if( UNLOCKMAN != nullptr && ( UNLOCKMAN->SongIsRoulette( pSong ) || UNLOCKMAN->SongIsLocked( pSong ) ) )
+				continue;
+		}
+		if( pSong->HasStepsType( st ) )
 			arraySongs.push_back( pSong );
 	}
-	if( bPlain && m_pBuildMemo != nullptr )
-	{
-		m_pBuildMemo->vpPlainSongs.assign( arraySongs.begin() + iFirst, arraySongs.end() );
-		m_pBuildMemo->bHavePlainSongs = true;
-	}
+	Song *pExtra;
+	Steps *pSteps;
+	if( bExtra && GetExtraStageSong( pExtra, pSteps ) && std::find( arraySongs.begin(), arraySongs.end(), pExtra ) == arraySongs.end() )
+		arraySongs.push_back( pExtra );
+	if( arraySongs.size() > iWanted )
+		arraySongs.resize( iWanted );
 }
 
-// A group's colour is a search over all groups: once per group and Load.
-const RageColor &MusicWheel::GetGroupColor( BuildMemo &memo, const CStdString &sGroup ) const
-{
-	auto it = memo.groupColors.find( sGroup );
-	if( it == memo.groupColors.end() )
-		it = memo.groupColors.emplace( sGroup, SONGMAN->GetSongGroupColor( sGroup ) ).first;
-	return it->second;
-}
-
-// A song's flags and colour are the same in every list: made once per Load.
-const MusicWheel::SongRecordInfo &MusicWheel::GetSongRecordInfo( BuildMemo &memo, const Song *pSong ) const
-{
-	auto it = memo.songs.find( pSong );
-	if( it != memo.songs.end() )
-		return it->second;
-	const StepsType st = CurrentStepsType();
-	SongRecordInfo info;
-	info.flags.bHasBeginnerOr1Meter = pSong->IsEasy( st );
-	info.flags.bEdits = pSong->HasEdits( st );
-	info.flags.iStagesForSong = SongLibrary::GetNumStagesForSong( pSong );
-	info.color = GetGroupColor( memo, pSong->m_sGroupName );
-	return memo.songs.emplace( pSong, info ).first->second;
-}
-
-void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder so )
+void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo )
 {
 	out.clear();
-	// Outside Load a list is built on a memo of its own.
-	std::unique_ptr<BuildMemo> pOwnMemo;
-	if( m_pBuildMemo == nullptr )
-		pOwnMemo.reset( new BuildMemo );
-	BuildMemo &memo = m_pBuildMemo != nullptr ? *m_pBuildMemo : *pOwnMemo;
 	if( ( so >= 0 && so <= SORT_CHALLENGE_METER ) || so == SORT_ROULETTE )
 		BuildSongSort( out, so, memo );
 	else if( so == SORT_MODE_MENU )
@@ -143,10 +344,126 @@ void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder
 		out.push_back( WheelItemData( TYPE_SECTION, nullptr, "- EMPTY -", nullptr, SPECIAL_COLOR ) );
 }
 
+// Orders the records of a song sort, from the plain songs in title order
+// (the roulette's in the same order), and gives each its section (an index
+// into the table) when pSections is given.
+// Orders the records of a song sort, from the plain songs in title order
+// (the roulette's in the same order), and gives each its section (an index
+// into the table) when pSections is given.
+void MusicWheel::OrderSongs( std::vector<unsigned> &order, std::vector<unsigned> *pSections, SortOrder so, BuildMemo &memo )
+{
+	const std::vector<SongKeys> &r = memo.records;
+	int iMeter = -1;
+	switch( so )
+	{
+	case SORT_PREFERRED: break;
+	case SORT_TITLE:
+		// The plain songs come in the library's title order, which Load made
+		// just before; the order is total, so sorting them again would keep it.
+		if( !memo.bPlainTitleOrdered )
+			std::sort( order.begin(), order.end(), [&r]( unsigned a, unsigned b ) {
+				return SongUtil::CompareSongPointersByTitle( r[a].pSong, r[b].pSong );
+			} );
+		break;
+	case SORT_GROUP:
+		OrderSongs( order, nullptr, SORT_TITLE, memo );
+		StableSortByRank( order, memo.group );
+		break;
+	case SORT_BPM:
+	{
+		// By BPM, then each run of one BPM by song file ignoring case: the
+		// order is total, so this is the order of comparing both at once.
+		const char *pPaths = memo.sPaths.c_str();
+		const std::vector<size_t> &aiPathAt = memo.pathAt;
+		const std::vector<float> &bpm = memo.bpm;
+		std::sort( order.begin(), order.end(), [&bpm]( unsigned a, unsigned b ) { return bpm[a] < bpm[b]; } );
+		for( size_t i = 0; i < order.size(); )
+		{
+			size_t j = i + 1;
+			while( j < order.size() && bpm[order[j]] == bpm[order[i]] )
+				++j;
+			if( j - i > 1 )
+				std::sort( order.begin() + i, order.begin() + j, [pPaths, &aiPathAt]( unsigned a, unsigned b ) {
+					return strcmp( pPaths + aiPathAt[a], pPaths + aiPathAt[b] ) < 0;
+				} );
+			i = j;
+		}
+		break;
+	}
+	case SORT_TOP_GRADES:
+	{
+		const std::vector<unsigned> &rank = memo.gradeRank;
+		std::sort( order.begin(), order.end(), [&rank]( unsigned a, unsigned b ) { return rank[b] < rank[a]; } );
+		break;
+	}
+	case SORT_ARTIST: StableSortByRank( order, memo.artist ); break;
+	case SORT_GENRE: StableSortByRank( order, memo.genre ); break;
+	case SORT_SONG_LENGTH:
+	{
+		const std::vector<float> &length = memo.length;
+		std::sort( order.begin(), order.end(), [&length]( unsigned a, unsigned b ) { return length[a] < length[b]; } );
+		break;
+	}
+	case SORT_EASY_METER: iMeter = 0; break;
+	case SORT_MEDIUM_METER: iMeter = 1; break;
+	case SORT_HARD_METER: iMeter = 2; break;
+	case SORT_CHALLENGE_METER: iMeter = 3; break;
+	case SORT_ROULETTE:
+		StableSortByRank( order, memo.meter[0] );
+		if( PREFSMAN->m_bPreferredSortUsesGroups )
+			StableSortByRank( order, memo.group );
+		return;
+	default:
+		FAIL_M( ssprintf( "MusicWheel: sort %d is no song sort", (int) so ) );
+	}
+	if( iMeter >= 0 )
+		StableSortByRank( order, memo.meter[iMeter] );
+	if( pSections == nullptr )
+		return;
+
+	// Each record's section, as an index into the table.
+	const std::vector<unsigned> *pIds = nullptr;
+	switch( so )
+	{
+	case SORT_BPM: pIds = &memo.bpmSection; break;
+	case SORT_TOP_GRADES: pIds = &memo.gradeSection; break;
+	default:
+		if( iMeter >= 0 )
+			pIds = &memo.meterSection[iMeter];
+		for( int k = 0; k < NUM_GATHERED_SECTIONS; ++k )
+			if( GATHERED_SECTIONS[k] == so )
+				pIds = &memo.section[k];
+		break;
+	}
+	std::vector<unsigned> &ids = *pSections;
+	ids.assign( order.size(), 0 );
+	if( pIds != nullptr )
+		for( size_t i = 0; i < order.size(); ++i )
+			ids[i] = ( *pIds )[order[i]];
+	// The BPM ranges are in order already; the grade order is its own
+	// grouping. The rest are regrouped by section, stably.
+	if( so == SORT_BPM || so == SORT_TOP_GRADES )
+		return;
+	std::vector<unsigned> ranks( ids.size() );
+	for( size_t i = 0; i < ids.size(); ++i )
+		ranks[i] = memo.sectionRank[ids[i]];
+	if( std::is_sorted( ranks.begin(), ranks.end() ) )
+		return;
+	std::vector<unsigned> positions( ids.size() );
+	std::iota( positions.begin(), positions.end(), 0u );
+	StableSortByRank( positions, ranks );
+	std::vector<unsigned> newOrder( order.size() ), newIds( ids.size() );
+	for( size_t i = 0; i < positions.size(); ++i )
+	{
+		newOrder[i] = order[positions[i]];
+		newIds[i] = ids[positions[i]];
+	}
+	order.swap( newOrder );
+	ids.swap( newIds );
+}
+
 void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo )
 {
-	std::vector<Song *> arraySongs;
-	GetSongList( arraySongs, so, GAMESTATE->m_sPreferredSongGroup );
 	bool bUseSections = true;
 	switch( so )
 	{
@@ -169,72 +486,49 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 		break;
 	}
 
-	// Each song's section name, made once: by the grade and meter orders
-	// while they read the song, else afterwards.
-	std::vector<CStdString> asSections;
-	std::vector<CStdString> *pSections = bUseSections ? &asSections : nullptr;
-	switch( so )
+	std::vector<unsigned> order, sections;
+	if( so == SORT_POPULARITY )
 	{
-	case SORT_PREFERRED: break;
-	case SORT_GROUP: SongUtil::SortSongPointerArrayByGroupAndTitle( arraySongs ); break;
-	case SORT_TITLE: SongUtil::SortSongPointerArrayByTitle( arraySongs ); break;
-	case SORT_BPM: SongUtil::SortSongPointerArrayByBPM( arraySongs ); break;
-	case SORT_POPULARITY:
-		if( (int) arraySongs.size() > MOST_PLAYED_SONGS_TO_SHOW )
-			arraySongs.resize( std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW ) );
-		break;
-	case SORT_TOP_GRADES: SongUtil::SortSongPointerArrayByGrade( arraySongs, pSections ); break;
-	case SORT_ARTIST: SongUtil::SortSongPointerArrayByArtist( arraySongs ); break;
-	case SORT_GENRE: SongUtil::SortSongPointerArrayByGenre( arraySongs ); break;
-	case SORT_SONG_LENGTH: SongUtil::SortSongPointerArrayByMusicLength( arraySongs ); break;
-	case SORT_EASY_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY, pSections ); break;
-	case SORT_MEDIUM_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_MEDIUM, pSections ); break;
-	case SORT_HARD_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_HARD, pSections ); break;
-	case SORT_CHALLENGE_METER: SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_CHALLENGE, pSections ); break;
-	case SORT_ROULETTE:
-		SongUtil::SortSongPointerArrayByMeter( arraySongs, DIFFICULTY_EASY );
-		if( PREFSMAN->m_bPreferredSortUsesGroups )
-			std::stable_sort( arraySongs.begin(), arraySongs.end(), SongUtil::CompareSongPointersByGroup );
-		break;
-	default:
-		FAIL_M( ssprintf( "MusicWheel: sort %d is no song sort", (int) so ) );
-	}
-
-	// The grade order made its sections and is not regrouped; nor is BPM.
-	const bool bMeterSort = so >= SORT_EASY_METER && so <= SORT_CHALLENGE_METER;
-	if( bUseSections && so == SORT_BPM )
-		for( Song *pSong: arraySongs )
-			asSections.push_back( SongUtil::GetSectionNameFromSongAndSort( pSong, so ) );
-	else if( bUseSections && bMeterSort )
-		SongUtil::SortSongPointerArrayBySections( arraySongs, asSections );
-	else if( bUseSections && so != SORT_TOP_GRADES )
-		SongUtil::SortSongPointerArrayBySectionName( arraySongs, so, &asSections );
-
-	out.reserve( arraySongs.size() * ( bUseSections ? 2 : 1 ) + 3 );
-	CStdString sLastSection;
-	int iSectionColorIndex = 0;
-	bool bHasSong = false;
-	for( size_t i = 0; i < arraySongs.size(); ++i )
-	{
-		Song *pSong = arraySongs[i];
-		CStdString sThisSection;
-		if( bUseSections )
+		// Its few songs get records of their own.
+		std::vector<Song *> apSongs;
+		GetPopularSongs( apSongs );
+		for( Song *pSong: apSongs )
 		{
-			sThisSection.swap( asSections[i] );
-			if( sThisSection != sLastSection )
-			{
-				RageColor c = NextSectionColor( iSectionColorIndex );
-				if( so == SORT_GROUP )
-					c = GetGroupColor( memo, pSong->m_sGroupName );
-				out.emplace_back( TYPE_SECTION, nullptr, sThisSection, nullptr, c );
-				sLastSection = sThisSection;
-			}
+			order.push_back( (unsigned) memo.records.size() );
+			memo.records.emplace_back();
+			memo.records.back().pSong = pSong;
+			DisplayBpms bpms;
+			pSong->GetDisplayBpms( bpms );
+			memo.records.back().info = MakeSongRecordInfo( memo, pSong, bpms );
 		}
-		const SongRecordInfo &info = GetSongRecordInfo( memo, pSong );
-		out.emplace_back( TYPE_SONG, pSong, sThisSection, nullptr, info.color );
-		out.back().m_Flags = info.flags;
-		bHasSong = true;
 	}
+	else
+	{
+		order = so == SORT_ROULETTE ? memo.roulette : memo.plain;
+		OrderSongs( order, bUseSections ? &sections : nullptr, so, memo );
+	}
+
+	out.reserve( order.size() * ( bUseSections ? 2 : 1 ) + 3 );
+	// Section 0 is "": no header before it.
+	unsigned iLastSection = 0;
+	int iSectionColorIndex = 0;
+	for( size_t i = 0; i < order.size(); ++i )
+	{
+		const SongKeys &k = memo.records[order[i]];
+		const unsigned iSection = bUseSections ? sections[i] : 0;
+		const CStdString &sThisSection = memo.sectionTable[iSection];
+		if( iSection != iLastSection )
+		{
+			RageColor c = NextSectionColor( iSectionColorIndex );
+			if( so == SORT_GROUP )
+				c = k.info.color;
+			out.emplace_back( TYPE_SECTION, nullptr, sThisSection, nullptr, c );
+			iLastSection = iSection;
+		}
+		out.emplace_back( TYPE_SONG, k.pSong, sThisSection, nullptr, k.info.color );
+		out.back().m_Flags = k.info.flags;
+	}
+	const bool bHasSong = !order.empty();
 
 	if( so != SORT_ROULETTE )
 	{

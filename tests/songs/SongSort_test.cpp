@@ -8,6 +8,8 @@
 #include "songs/SongUtil.h"
 #include "charts/Steps.h"
 #include "SongTest.h"
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 class SongSortTest: public SongTest
@@ -52,6 +54,40 @@ TEST_F( SongSortTest, SortStringsAndTitleOrder )
 	EXPECT_EQ( std::vector<Song *>( { pA, pB, pHack, pQuote } ), v );
 	EXPECT_EQ( "OTHER", SongUtil::GetSectionNameFromSongAndSort( pQuote, SORT_TITLE ) );
 	EXPECT_EQ( "H", SongUtil::GetSectionNameFromSongAndSort( pHack, SORT_TITLE ) );
+}
+
+// The title order compares titles in place: its answers must be those of
+// comparing their sort strings, for every pair of a set of awkward titles.
+TEST_F( SongSortTest, TitleOrderAnswersAsTheSortStringsCompare )
+{
+	const char *aszTitles[] = { "", ".", "..", ".a", "A", "a", "ab", "B", "_x", "~x", "1", "9z", "zz", "ZZa", "\"q\"", "a.b" };
+	std::vector<Song *> v;
+	for( const char *sz: aszTitles )
+		v.push_back( Make( sz, ssprintf( "/Songs/G/%d/s.jx", (int) v.size() ).c_str() ) );
+	// Equal main titles compare their subtitles.
+	Song *pSubA = Make( "Same", "/Songs/G/y/s.jx" ), *pSubB = Make( "Same", "/Songs/G/x/s.jx" );
+	pSubA->m_sSubTitle = ".a";
+	pSubB->m_sSubTitle = "b";
+	v.push_back( pSubA );
+	v.push_back( pSubB );
+	for( const Song *pA: v )
+		for( const Song *pB: v )
+		{
+			const bool bSameMain = pA->m_sMainTitle == pB->m_sMainTitle;
+			const int iText = strcmp( SongUtil::MakeSortString( bSameMain ? pA->m_sSubTitle : pA->m_sMainTitle ).c_str(),
+				SongUtil::MakeSortString( bSameMain ? pB->m_sSubTitle : pB->m_sMainTitle ).c_str() );
+			const bool bExpected = iText != 0 ? iText < 0 : CompareNoCaseASCII( pA->m_sSongFileName, pB->m_sSongFileName ) < 0;
+			EXPECT_EQ( bExpected, SongUtil::CompareSongPointersByTitle( pA, pB ) ) << "\"" << pA->m_sMainTitle << "\" vs \"" << pB->m_sMainTitle << "\"";
+		}
+	// A list in that order is kept; one out of it is sorted.
+	std::vector<Song *> vSorted = v;
+	std::sort( vSorted.begin(), vSorted.end(), SongUtil::CompareSongPointersByTitle );
+	std::vector<Song *> vAgain = vSorted;
+	SongUtil::SortSongPointerArrayByTitle( vAgain );
+	EXPECT_EQ( vSorted, vAgain );
+	std::reverse( vAgain.begin(), vAgain.end() );
+	SongUtil::SortSongPointerArrayByTitle( vAgain );
+	EXPECT_EQ( vSorted, vAgain );
 }
 
 TEST_F( SongSortTest, SectionNamesAndTheirOrder )
