@@ -42,6 +42,12 @@ ScreenEdit::ScreenEdit( const CStdString &sName ): ScreenWithMenuElements( sName
 	ASSERT_M( GAMESTATE->m_pCurSteps[PLAYER_1].Get() != nullptr, "Assertion 'GAMESTATE->m_pCurSteps[0]' failed" );
 }
 
+const Song *&ScreenEdit::SongWithUnsavedChanges()
+{
+	static const Song *p = nullptr;
+	return p;
+}
+
 ScreenEdit::~ScreenEdit()
 {
 	if( LOG )
@@ -189,6 +195,7 @@ void ScreenEdit::Init()
 		m_fAutoSaveInterval = iAutoSave == 0 ? -1.0f : iAutoSave * 60.0f;
 	m_fAutoSaveCountdown = m_fAutoSaveInterval;
 	m_bAutoSavePending = false;
+	m_bUnsavedChanges = m_pSong != nullptr && SongWithUnsavedChanges() == m_pSong;
 
 	const Style *pStyle = GAMESTATE->GetCurrentStyle();
 	if( pStyle )
@@ -393,6 +400,10 @@ void ScreenEdit::HandleScreenMessage( ScreenMessage sm )
 	}
 	else if( sm == SM_ToNextScreen )
 	{
+		if( m_bUnsavedChanges )
+			SongWithUnsavedChanges() = m_pSong;
+		else if( SongWithUnsavedChanges() == m_pSong )
+			SongWithUnsavedChanges() = nullptr;
 		GAMESTATE->m_bEditing = false;
 		SCREENMAN->SetNewScreen( THEME->GetMetric( m_sName, "PrevScreen" ) );
 	}
@@ -408,12 +419,12 @@ void ScreenEdit::HandleScreenMessage( ScreenMessage sm )
 		HandleMainMenuChoice( iCode, aiAnswers );
 	else if( sm == SM_BackFromAreaMenu )
 	{
-		m_bAutoSavePending = true;
+		MarkChanged();
 		HandleAreaMenuChoice( iCode, aiAnswers, true );
 	}
 	else if( sm == SM_BackFromVeskMenu )
 	{
-		m_bAutoSavePending = true;
+		MarkChanged();
 		HandleFeatureMenuChoice( iCode, aiAnswers, true );
 	}
 	else if( sm == SM_BackFromEditHelp )

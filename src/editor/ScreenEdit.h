@@ -118,6 +118,14 @@ public:
 	static bool &MusicFollowsFrames();
 	// Saving, autosave, reverts and exports (ScreenEditSave.cpp).
 	bool IsAutoSavePending() const { return m_bAutoSavePending; }
+	// Whether the chart differs from what the song file holds: Exit asks to
+	// save only then. An autosave to the ".auto" files leaves it set.
+	bool HasUnsavedChanges() const { return m_bUnsavedChanges; }
+	// The song whose charts or timing in memory differ from its file: one
+	// the edit menu has just added a chart to, or an editor left without
+	// saving. An editor opened on it starts with unsaved changes. Only
+	// compared, never followed.
+	static const Song *&SongWithUnsavedChanges();
 	float GetAutoSaveCountdown() const { return m_fAutoSaveCountdown; }
 	const CStdString &GetLuaName() const { return m_sLuaName; }
 	const Song *GetSongLastSave() const { return m_pSongLastSave.get(); }
@@ -234,6 +242,9 @@ private:
 	Course *m_pAttacksFromCourse = nullptr;
 	float m_fAutoSaveInterval = -1, m_fAutoSaveCountdown = -1;
 	bool m_bAutoSavePending = false;
+	bool m_bUnsavedChanges = false;
+	// A change to the chart or the song: pending for autosave and unsaved.
+	void MarkChanged() { m_bAutoSavePending = m_bUnsavedChanges = true; }
 	int m_iCouplesPlayer = 0;
 	bool m_bCouplesModeAtStart = false;
 	bool m_bReloading = false;

@@ -237,7 +237,7 @@ void ScreenEdit::ColumnPressed( int iCol, int iRow )
 
 void ScreenEdit::TimingKey( EditButton eb, InputEventType type )
 {
-	m_bAutoSavePending = true;
+	MarkChanged();
 	const bool bDown = eb == EDIT_BUTTON_BPM_DOWN || eb == EDIT_BUTTON_STOP_DOWN || eb == EDIT_BUTTON_OFFSET_DOWN ||
 		eb == EDIT_BUTTON_SAMPLE_START_DOWN || eb == EDIT_BUTTON_SAMPLE_LENGTH_DOWN;
 	const bool bSample = eb >= EDIT_BUTTON_SAMPLE_START_UP && eb <= EDIT_BUTTON_SAMPLE_LENGTH_DOWN;
@@ -367,7 +367,7 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 
 	if( eb >= EDIT_BUTTON_COLUMN_0 && eb <= EDIT_BUTTON_COLUMN_9 )
 	{
-		m_bAutoSavePending = true;
+		MarkChanged();
 		if( type == IET_FIRST_PRESS )
 			ColumnPressed( eb - EDIT_BUTTON_COLUMN_0, iRow );
 		return;
@@ -552,7 +552,7 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 		PlayInvalid();
 		break;
 	case EDIT_BUTTON_CUT:
-		m_bAutoSavePending = true;
+		MarkChanged();
 		SCREENMAN->SystemMessage( "Cut" );
 		HandleAreaMenuChoice( AREA_CUT, {}, true );
 		PlaySound( m_soundRemoveNote, "RemoveNote" );
@@ -563,7 +563,7 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 		PlaySound( m_soundRemoveNote, "RemoveNote" );
 		break;
 	case EDIT_BUTTON_PASTE:
-		m_bAutoSavePending = true;
+		MarkChanged();
 		SCREENMAN->SystemMessage( "Paste" );
 		HandleAreaMenuChoice( AREA_PASTE_AT_CURRENT_BEAT, {}, true );
 		PlaySound( m_soundAddNote, "AddNote" );
@@ -573,7 +573,7 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 	case EDIT_BUTTON_INSERT_TIMING_BEAT:
 	case EDIT_BUTTON_DELETE_TIMING_BEAT:
 	{
-		m_bAutoSavePending = true;
+		MarkChanged();
 		const int iCode = eb == EDIT_BUTTON_INSERT_BEAT ? AREA_INSERT_AND_SHIFT : eb == EDIT_BUTTON_DELETE_BEAT ? AREA_DELETE_AND_SHIFT :
 			eb == EDIT_BUTTON_INSERT_TIMING_BEAT ? AREA_SHIFT_PAUSES_FORWARD : AREA_SHIFT_PAUSES_BACKWARD;
 		HandleAreaMenuChoice( iCode, {}, true );
@@ -589,7 +589,7 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 		}
 		break;
 	case EDIT_BUTTON_UNDO:
-		m_bAutoSavePending = true;
+		MarkChanged();
 		Undo();
 		break;
 	default:

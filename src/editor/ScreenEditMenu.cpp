@@ -6,6 +6,7 @@
 #include "charts/Style.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "editor/ScreenEdit.h"
 #include "engine/ScreenManager.h"
 #include "engine/ScreenPrompt.h"
 #include "engine/ScreenTextEntry.h"
@@ -293,6 +294,8 @@ void ScreenEditMenu::DoAction()
 		pSong->MakeUniqueEditDescription( st, sDescription );
 		pNew->SetDescription( sDescription );
 		pSong->AddSteps( pNew );
+		// No file holds the new chart until the editor saves it.
+		ScreenEdit::SongWithUnsavedChanges() = pSong;
 		SCREENMAN->PlayStartSound();
 		GAMESTATE->m_pCurSong.Set( pSong );
 		GAMESTATE->m_pCurSteps[PLAYER_1].Set( pNew );

@@ -357,7 +357,9 @@ void ScreenEdit::HandleMainMenuChoice( int iCode, const std::vector<int> & )
 		OpenPreferences();
 		break;
 	case MAIN_EXIT:
-		if( THEME->GetMetricI( "Common", "EditMode" ) == EDIT_MODE_PRACTICE )
+		// Nothing to lose, nothing to ask: right after a save the prompt
+		// only made the user answer No.
+		if( THEME->GetMetricI( "Common", "EditMode" ) == EDIT_MODE_PRACTICE || !m_bUnsavedChanges )
 			SCREENMAN->SendMessageToTopScreen( SM_DoExit );
 		else
 			SCREENMAN->Prompt( SM_DoSaveAndExit, "Do you want to save changes before exiting?", PROMPT_YES_NO_CANCEL, ANSWER_CANCEL );
@@ -412,7 +414,7 @@ bool ScreenEdit::HandleMenuAnswer( ScreenMessage sm )
 	const float fBeat = GAMESTATE->m_fSongBeat;
 	if( sm == SM_BackFromStepsInformation )
 	{
-		m_bAutoSavePending = true;
+		MarkChanged();
 		Steps *pSteps = EditedSteps();
 		const int iDifficulty = Answer( aiAnswers, STEPS_DIFFICULTY );
 		if( pSteps && iDifficulty >= 0 && iDifficulty < NUM_DIFFICULTIES )
@@ -425,7 +427,7 @@ bool ScreenEdit::HandleMenuAnswer( ScreenMessage sm )
 	}
 	else if( sm == SM_BackFromSongInformation )
 	{
-		m_bAutoSavePending = true;
+		MarkChanged();
 		const int iRow = ScreenMiniMenu::s_iLastRowCode;
 		if( iRow == SONG_INFO_VERSION_ROW )
 			SCREENMAN->TextEntry( SM_None, "Edit VRNX version date requirement.\n(format = YYYYMMDD)",
@@ -440,14 +442,14 @@ bool ScreenEdit::HandleMenuAnswer( ScreenMessage sm )
 	}
 	else if( sm == SM_BackFromBPMChange )
 	{
-		m_bAutoSavePending = true;
+		MarkChanged();
 		const float fBPM = (float) ReadNumber( sAnswer );
 		if( fBPM != 0 && !m_pSong->m_Timing.SetBPMAtBeat( fBeat, fBPM ) )
 			PlayInvalid();
 	}
 	else if( sm == SM_BackFromStopChange )
 	{
-		m_bAutoSavePending = true;
+		MarkChanged();
 		const float fStop = (float) ReadNumber( sAnswer );
 		if( fStop != 0 )
 			m_pSong->m_Timing.SetStopAtBeat( fBeat, fStop );
@@ -456,7 +458,7 @@ bool ScreenEdit::HandleMenuAnswer( ScreenMessage sm )
 	{
 		if( sAnswer.empty() )
 			return true;
-		m_bAutoSavePending = true;
+		MarkChanged();
 		std::vector<SongLabel> &v = m_pSong->m_Labels;
 		v.erase( std::remove_if( v.begin(), v.end(), [fBeat]( const SongLabel &l ) { return l.m_fBeat == fBeat; } ), v.end() );
 		SongLabel l;
@@ -524,7 +526,7 @@ bool ScreenEdit::HandleMenuAnswer( ScreenMessage sm )
 
 void ScreenEdit::BackgroundChangeAnswer( const std::vector<int> &aiAnswers )
 {
-	m_bAutoSavePending = true;
+	MarkChanged();
 	const MenuDef &def = EditMenus::BackgroundChange();
 	const BackgroundLayer layer = (BackgroundLayer) clamp( m_iCurrentBGLayer, 0, 1 );
 	const float fBeat = GAMESTATE->m_fSongBeat;

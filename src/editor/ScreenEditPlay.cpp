@@ -486,7 +486,7 @@ void ScreenEdit::InputRecord( const DeviceInput &, InputEventType type, const Ga
 	if( type != IET_FIRST_PRESS )
 		return;
 
-	m_bAutoSavePending = true;
+	MarkChanged();
 	const int iRow = BeatToNoteRow( Snap( GAMESTATE->m_fSongBeat, m_SnapDisplay.GetNoteType() ) );
 	if( iRow < 0 )
 		return;

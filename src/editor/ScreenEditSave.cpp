@@ -93,7 +93,7 @@ void ScreenEdit::SaveChart( int iSaveAction )
 		{
 			pSteps->SetSavedToDisk( true );
 			CopyToLastSave();
-			m_bAutoSavePending = false;
+			m_bAutoSavePending = m_bUnsavedChanges = false;
 			SCREENMAN->SystemMessage( WithDWI( pSteps ) ? "Saved as JX and DWI." : "Saved as JX." );
 		}
 		else
@@ -117,7 +117,7 @@ bool ScreenEdit::HandleSaveMessage( ScreenMessage sm )
 		Steps *pSteps = CurrentSteps();
 		pSteps->SetSavedToDisk( true );
 		CopyToLastSave();
-		m_bAutoSavePending = false;
+		m_bAutoSavePending = m_bUnsavedChanges = false;
 		const int iAction = m_CurrentSaveAction;
 		m_CurrentSaveAction = NUM_MAIN_MENU_CHOICES;
 		if( iAction == MAIN_SAVE_AND_EXIT )
@@ -178,7 +178,10 @@ void ScreenEdit::AutoSave()
 	// then would let it drop its notes to be read again from a file that
 	// does not hold them.
 	if( !bToNewFile )
+	{
 		pSteps->SetSavedToDisk( true );
+		m_bUnsavedChanges = false;
+	}
 	CopyToLastSave();
 	m_bAutoSavePending = false;
 	const bool bDWI = WithDWI( pSteps );
@@ -268,7 +271,7 @@ bool ScreenEdit::RevertFromDisk()
 		GAMESTATE->m_pEditSourceSteps.Set( pSource ? pSource : pFirst );
 	}
 	CopyToLastSave();
-	m_bAutoSavePending = false;
+	m_bAutoSavePending = m_bUnsavedChanges = false;
 	return true;
 }
 

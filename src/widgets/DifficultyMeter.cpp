@@ -83,17 +83,19 @@ void DifficultyMeter::Load( const CStdString &sGroup )
 	{
 		m_pDifficulty.reset( ActorUtil::MakeActor( RageTextureID( THEME->GetPathG( sGroup + " difficulty" ) ) ) );
 		m_pDifficulty->SetName( "Difficulty" );
+		const bool bFileHasOn = m_pDifficulty->HasCommand( "On" );
 		ActorUtil::SetXYAndOnCommand( m_pDifficulty.get(), sGroup );
 		AddChild( m_pDifficulty.get() );
-		CheckCommands( *m_pDifficulty );
+		CheckCommands( *m_pDifficulty, !bFileHasOn );
 	}
 	if( SHOW_METER )
 	{
 		m_textMeter.SetName( "Meter" );
 		m_textMeter.LoadFromFont( THEME->GetPathF( sGroup + " meter" ) );
+		const bool bHasOn = m_textMeter.HasCommand( "On" );
 		ActorUtil::SetXYAndOnCommand( &m_textMeter, sGroup );
 		AddChild( &m_textMeter );
-		CheckCommands( m_textMeter );
+		CheckCommands( m_textMeter, !bHasOn );
 	}
 	if( SHOW_EDIT_DESCRIPTION )
 	{
@@ -106,8 +108,10 @@ void DifficultyMeter::Load( const CStdString &sGroup )
 }
 
 // Each of the thirteen difficulty commands, from the piece's actor file or
-// its metrics; a missing one plays nothing.
-void DifficultyMeter::CheckCommands( Actor &piece )
+// its metrics; a missing one plays nothing. A piece without an On command of
+// its own has had every metric command loaded already, to play On: loading
+// them again defined each twice.
+void DifficultyMeter::CheckCommands( Actor &piece, bool bMetricsLoaded )
 {
 	std::vector<CStdString> asNames;
 	for( int d = 0; d < NUM_DIFFICULTIES; ++d )
@@ -115,7 +119,8 @@ void DifficultyMeter::CheckCommands( Actor &piece )
 	for( int cd = 0; cd < NUM_COURSE_DIFFICULTIES; ++cd )
 		asNames.push_back( GetCourseDifficultyCommandName( (CourseDifficulty) cd ) );
 	asNames.push_back( NONE_COMMAND );
-	ActorUtil::LoadAllCommands( piece, m_sGroup );
+	if( !bMetricsLoaded )
+		ActorUtil::LoadAllCommands( piece, m_sGroup );
 	for( const CStdString &sName: asNames )
 	{
 		if( piece.HasCommand( sName ) )

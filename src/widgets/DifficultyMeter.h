@@ -49,7 +49,7 @@ public:
 
 private:
 	void ShowValues( int iMeter, int iDifficulty, const CStdString &sDifficultyCommand, const CStdString &sDescription );
-	void CheckCommands( Actor &piece );
+	void CheckCommands( Actor &piece, bool bMetricsLoaded );
 
 	BitmapText m_textFeet;
 	CStdString m_sCurDifficultyCommand;

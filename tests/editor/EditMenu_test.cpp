@@ -262,6 +262,8 @@ TEST_F( EditMenuTest, CreateFromBlankOrAsACopyOpensTheEditorOnTheNewChart )
 	EXPECT_TRUE( nd.IsEmpty() );
 	EXPECT_EQ( GAMESTATE->GetCurrentStyle(), GameManager::GetEditorStyleForStepsType( STEPS_TYPE_DANCE_SINGLE ) );
 	EXPECT_EQ( GAMESTATE->m_fSongBeat, 0 );
+	// No file holds the new chart yet: leaving would ask to save it.
+	EXPECT_TRUE( lib.H().TopAs<ScreenEdit>()->HasUnsavedChanges() );
 
 	// Back in the menu the new chart is selected; then a double chart made
 	// from the single Hard.

@@ -377,4 +377,47 @@ TEST_F( EditorSave, ExitLeavesAtOnceInPracticeModeAndElseAsks )
 		EXPECT_EQ( File( JX ), sBefore );
 	}
 }
+
+// Exit asks to save only when the chart or the song differs from the song
+// file: not right after a save, but after an autosave to the ".auto" files
+// and when an editor left without saving is opened again.
+TEST_F( EditorSave, ExitAsksOnlyWhenSomethingChangedSinceTheLastSave )
+{
+	const auto Exit = [&]() {
+		h->Tap( KB_ESC );
+		h->Frames( 20 );
+		h->Choose( MAIN_EXIT );
+		h->Frames( 60 );
+		return std::string( h->Top() );
+	};
+	enum Before { NOTHING, SAVED, AUTOSAVED_TO_AUTO_FILE, CHANGED };
+	const struct { Before before; const char *szTop; } cases[] = {
+		{ NOTHING, "ScreenHarnessIdle" },
+		{ SAVED, "ScreenHarnessIdle" },
+		{ AUTOSAVED_TO_AUTO_FILE, "ScreenPrompt" },
+		{ CHANGED, "ScreenPrompt" },
+	};
+	for( const auto &c: cases )
+	{
+		Start( 2, { "EditorAutoSave=1", "EditorAutoSaveToNewFile=1" } );
+		if( c.before != NOTHING )
+			Change();
+		if( c.before == SAVED )
+			Save();
+		if( c.before == AUTOSAVED_TO_AUTO_FILE )
+		{
+			h->Seconds( 62 );
+			ASSERT_EQ( h->Message(), "Silently AutoSaved JX auto file" );
+		}
+		EXPECT_EQ( Exit(), c.szTop ) << c.before;
+	}
+
+	// Left unsaved with No: the same song opened again still asks, though
+	// nothing changed in this editor.
+	h->Answer( ANSWER_NO );
+	h->Frames( 60 );
+	ASSERT_EQ( h->Top(), "ScreenHarnessIdle" );
+	h->Open( DIFFICULTY_EASY );
+	EXPECT_EQ( Exit(), "ScreenPrompt" );
+}
 }

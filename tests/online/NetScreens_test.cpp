@@ -2,6 +2,7 @@
 #include "NetScreensTestSupport.h"
 #include "online/ScreenNetSelectMusic.h"
 #include "online/ScreenNetRoom.h"
+#include "input/InputMapper.h"
 #include "widgets/RoomWheelData.h"
 #include "songs/Song.h"
 #include "charts/Steps.h"
@@ -159,6 +160,34 @@ TEST( NetScreens, StartSendsTheChoiceAndServerModesZeroAndOneAnswer )
 	EXPECT_TRUE( NetScreensRun::Has( s, "[8, 1, \"Missing\", \"Nobody\", \"\"]" ) ) << s;
 	EXPECT_TRUE( NetScreensRun::Has( s, "[8, 0, \"neon stride\", \"trevalion demo band\", \"\"]" ) ) << s;
 	EXPECT_EQ( 4, NetScreensRun::Count( s, 8 ) ) << s;
+}
+
+// Connected, Enter belongs to the chat; with control held it is the default
+// key map's Start (P1's Enter).
+TEST( NetScreens, ControlEnterIsStartWhileTheChatHasEnter )
+{
+	NetScreensRun r( PeerHello() + "expect 11\nexpect 8\n" + PEER_WAIT );
+	r.JoinSingle();
+	r.Show( "ScreenNetSelectMusic" );
+	ScreenNetSelectMusic *p = r.h.TopAs<ScreenNetSelectMusic>();
+	ASSERT_NE( nullptr, p );
+	ASSERT_TRUE( SelectTitle( r, "Bounce Step" ) );
+	GameInput gi;
+	ASSERT_TRUE( INPUTMAPPER->DeviceToGame( DeviceInput( DEVICE_KEYBOARD, KB_ENTER ), gi ) );
+	const MenuInput mi = INPUTMAPPER->GameToMenu( gi );
+	ASSERT_EQ( PLAYER_1, mi.player );
+	ASSERT_EQ( MENU_BUTTON_START, mi.button );
+	r.Key( KB_ENTER, mi );
+	r.Frames( 30 );
+	NetScreensRun::Modifier( KB_LCTRL, true );
+	r.Key( KB_ENTER, mi );
+	NetScreensRun::Modifier( KB_LCTRL, false );
+	r.Frames( 30 );
+
+	const std::string s = r.Done();
+	EXPECT_EQ( 1, NetScreensRun::Count( s, 8 ) ) << s;
+	EXPECT_TRUE( NetScreensRun::Has( s, "[8, 2, \"Bounce Step\", \"Peer Band\", \"\"]" ) ) << s;
+	EXPECT_EQ( 0, NetScreensRun::Count( s, 7 ) ) << s;
 }
 
 TEST( NetScreens, ServerModeTwoStartsItsSongAndThreeTheWheels )

@@ -238,7 +238,10 @@ struct MeterTest: ReadoutsTest
 
 TEST_F( MeterTest, FeetMeterAndCommands )
 {
+	LogCapture log;
 	std::unique_ptr<DifficultyMeter> p = Make( "DM" );
+	// Each piece's metric commands are loaded once.
+	EXPECT_EQ( log.Count( "defined twice" ), 0 ) << log.Text();
 	EXPECT_EQ( p->GetCurrentCommand(), "SetNone" );
 	EXPECT_EQ( Plays( *p ), 1 );
 	EXPECT_TRUE( p->GetEditDescription().GetVisible() );
