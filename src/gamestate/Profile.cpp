@@ -50,7 +50,10 @@ void Profile::InitGeneralData()
 	m_iNumTotalSongsPlayed = 0;
 	std::fill( m_iNumStagesPassedByPlayMode, m_iNumStagesPassedByPlayMode + NUM_PLAY_MODES, 0 );
 	std::fill( m_iNumStagesPassedByGrade, m_iNumStagesPassedByGrade + NUM_GRADES, 0 );
-	m_pData.reset( LUA ? new LuaTable : nullptr );
+	// The theme's table is made on first use: a profile read off the main
+	// thread (the card worker reads a card's name) makes no Lua objects,
+	// which a Lua reset on the main thread would otherwise meet half made.
+	m_pData.reset();
 }
 
 void Profile::InitAll()

@@ -91,14 +91,17 @@ void WriteCoinCounts( XmlSink &sink, const char *szName, bool bServiceCredits )
 
 CStdString Profile::SerializeData() const
 {
-	if( !LUA || !m_pData )
+	if( !LUA )
 		return CStdString();
 	lua_State *L = LUA->Get();
 	lua_getglobal( L, "Serialize" );
 	const bool bHave = lua_isfunction( L, -1 );
 	lua_pop( L, 1 );
 	LUA->Release( L );
-	return bHave ? m_pData->Serialize() : CStdString();
+	if( !bHave )
+		return CStdString();
+	// A table never asked for is the empty one it stands for.
+	return m_pData ? m_pData->Serialize() : LuaTable().Serialize();
 }
 
 void Profile::UnserializeData( const CStdString &sText )
