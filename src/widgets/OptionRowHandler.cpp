@@ -9,6 +9,7 @@
 #include "widgets/OptionRowHandlerLua.h"
 #include "widgets/OptionRowHandlerSteps.h"
 #include "widgets/OptionRowHandlerStepsType.h"
+#include <memory>
 
 void OptionRowHandler::Init()
 {
@@ -44,14 +45,14 @@ OptionRowHandler *MakeOptionRowHandler( const Command &cmd, OptionRowDefinition 
 
 	// Every kind needs its parameter; without one the caller's error names
 	// the row.
+	std::unique_ptr<OptionRowHandler> pOwned( pHand );
 	const CStdString sParam = cmd.GetArg( 1 );
 	if( sParam.empty() )
-	{
-		delete pHand;
 		return nullptr;
-	}
-	pHand->Load( defOut, sParam );
-	return pHand;
+	// Held until loaded: a theme error raised by the load is thrown where a
+	// caller catches it (tools, reloads), and must not leak the handler.
+	pOwned->Load( defOut, sParam );
+	return pOwned.release();
 }
 
 void OptionRowHandlerUtil::SelectExactlyOne( int iSelection, std::vector<bool> &vbSelectedOut )
