@@ -278,6 +278,9 @@ void NetworkSyncServer::Update()
 			cl.bRemove = true;
 			continue;
 		}
+		// Most clients have sent nothing: no frame, no packet to clear.
+		if( cl.socket.UnreadSize() < 4 )
+			continue;
 		int iLen = m_Incoming.ReceiveHeldFrom( cl.socket );
 		if( iLen >= 0 )
 			HandleMessage( (int) c, m_Incoming, iLen );
