@@ -516,13 +516,29 @@ CStdString SongUtil::MeterSortKey( const Song *p, StepsType st, Difficulty dc, b
 
 CStdString SongUtil::MeterSortKey( const Song *p, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner )
 {
+	return MeterSortKeyOf( GetMeterSortParts( p, st, dc, bByTaps, bOnlyBeginner ) );
+}
+
+SongUtil::MeterSortParts SongUtil::GetMeterSortParts( const Song *p, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner )
+{
 	const Steps *pSteps = p->GetClosestSteps( st, dc, true );
+	MeterSortParts parts;
+	parts.iMeter = pSteps ? pSteps->GetMeter() : 0;
+	parts.iDifficulty = pSteps ? (int) pSteps->GetDifficulty() : 0;
+	parts.bOnlyBeginner = bOnlyBeginner;
+	parts.bByTaps = bByTaps;
+	parts.fTaps = bByTaps && pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f;
+	return parts;
+}
+
+CStdString SongUtil::MeterSortKeyOf( const MeterSortParts &parts )
+{
 	CStdString sKey;
-	AppendZeroPadded( sKey, pSteps ? pSteps->GetMeter() : 0, 3 );
-	sKey += bOnlyBeginner ? '0' : '1';
-	AppendZeroPadded( sKey, pSteps ? (int) pSteps->GetDifficulty() : 0, 1 );
-	if( bByTaps )
-		sKey += ssprintf( "%06.0f", pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f );
+	AppendZeroPadded( sKey, parts.iMeter, 3 );
+	sKey += parts.bOnlyBeginner ? '0' : '1';
+	AppendZeroPadded( sKey, parts.iDifficulty, 1 );
+	if( parts.bByTaps )
+		sKey += ssprintf( "%06.0f", parts.fTaps );
 	return sKey;
 }
 

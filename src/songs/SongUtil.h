@@ -90,6 +90,16 @@ namespace SongUtil
 	// The same, given the song's HasOnlyBeginnerSteps(), for callers that
 	// read it once for every difficulty.
 	CStdString MeterSortKey( const Song *pSong, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner );
+	// What that text is made of, for callers that make it once per
+	// distinct key.
+	struct MeterSortParts
+	{
+		int iMeter = 0, iDifficulty = 0;
+		float fTaps = 0;
+		bool bOnlyBeginner = false, bByTaps = false;
+	};
+	MeterSortParts GetMeterSortParts( const Song *pSong, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner );
+	CStdString MeterSortKeyOf( const MeterSortParts &parts );
 	// What the section orders compare for a section name.
 	CStdString SectionSortKey( const CStdString &sSection );
 	// Dense ranks of texts: equal texts share one, and ranks order as the

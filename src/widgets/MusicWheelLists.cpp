@@ -20,6 +20,7 @@
 #include "themes/Command.h"
 #include "themes/ThemeManager.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <array>
 #include <map>
@@ -144,10 +145,10 @@ namespace
 // (a section name, a sort text) is made once per distinct key, and texts
 // are ranked once per distinct text rather than once per song. Looked up
 // before inserting, so a key seen before costs no allocation.
-template<class Key>
+template<class Key, class Hash = std::hash<Key>>
 struct KeyIds
 {
-	std::unordered_map<Key, unsigned> ids;
+	std::unordered_map<Key, unsigned, Hash> ids;
 	template<class Make>
 	unsigned Id( const Key &key, Make make )
 	{
@@ -155,6 +156,14 @@ struct KeyIds
 		if( it == ids.end() )
 			it = ids.emplace( key, make() ).first;
 		return it->second;
+	}
+};
+
+struct PairHash
+{
+	size_t operator()( const std::pair<uint64_t, uint32_t> &k ) const
+	{
+		return std::hash<uint64_t>()( k.first * 0x9E3779B97F4A7C15ull ^ k.second );
 	}
 };
 
@@ -229,9 +238,10 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	KeyIds<std::string> groupIds, genreIds, artistIds;
 	// Sections that depend on a number only: made once per number.
 	KeyIds<int> meterSectionIds, bpmSectionIds, lengthSectionIds;
-	// The meter orders' texts, per difficulty.
+	// The meter orders' texts, per difficulty, made once per distinct
+	// meter, difficulty, beginner-only test and number of taps.
 	std::vector<CStdString> asMeterKeys[4];
-	KeyIds<std::string> meterKeyIds[4];
+	KeyIds<std::pair<uint64_t, uint32_t>, PairHash> meterKeyIds[4];
 	// The title order brings equal first letters together.
 	CStdString sLastTitleSection;
 	unsigned iLastTitleSection = 0;
@@ -286,9 +296,12 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 		{
 			const int iMeter = SongUtil::MeterSectionMeter( pSong, stSorts, METER_DIFFICULTIES[d] );
 			memo.meterSection[d].push_back( meterSectionIds.Id( iMeter, [&]() { return SectionId( SongUtil::MeterSectionNameOf( iMeter ) ); } ) );
-			const CStdString sKey = SongUtil::MeterSortKey( pSong, stSorts, METER_DIFFICULTIES[d], bByTaps, bOnlyBeginner );
-			aiMeterKey[d].push_back( meterKeyIds[d].Id( sKey, [&]() {
-				asMeterKeys[d].push_back( sKey );
+			const SongUtil::MeterSortParts parts = SongUtil::GetMeterSortParts( pSong, stSorts, METER_DIFFICULTIES[d], bByTaps, bOnlyBeginner );
+			uint32_t iTapBits;
+			memcpy( &iTapBits, &parts.fTaps, sizeof( iTapBits ) );
+			const uint64_t iKey = ( (uint64_t) (uint32_t) parts.iMeter << 32 ) | ( (uint64_t) (uint32_t) parts.iDifficulty << 1 ) | ( parts.bOnlyBeginner ? 1 : 0 );
+			aiMeterKey[d].push_back( meterKeyIds[d].Id( { iKey, iTapBits }, [&]() {
+				asMeterKeys[d].push_back( SongUtil::MeterSortKeyOf( parts ) );
 				return (unsigned) asMeterKeys[d].size() - 1;
 			} ) );
 		}
@@ -658,12 +671,10 @@ void MusicWheel::BuildModeMenu( std::vector<WheelItemData> &out )
 	for( unsigned k = 0; k < m_asModeMenuChoiceNames.size(); ++k )
 	{
 		WheelItemData wid( TYPE_SORT, nullptr, "", nullptr, SORT_MENU_COLOR );
-		wid.m_sLabel = m_asModeMenuChoiceNames[k];
 		wid.m_pAction = std::make_shared<GameCommand>();
 		Commands cmds;
 		ParseCommands( m_asModeMenuChoices[k], cmds );
 		wid.m_pAction->Load( (int) k, cmds );
-		wid.m_sLabel = wid.m_pAction->m_sName;
 		if( wid.m_pAction->IsPlayable() )
 			out.push_back( wid );
 	}

@@ -63,7 +63,7 @@ std::string DumpRecord( const WheelItemData &d )
 	std::string s = ssprintf( "%d|%s|%s|%s|%g,%g,%g,%g|%d,%d,%d,%d|%s|", (int) d.m_Type,
 		d.m_pSong ? d.m_pSong->GetSongDir().c_str() : "", d.m_pCourse ? d.m_pCourse->m_sFilePath.c_str() : "", d.m_sText.c_str(),
 		d.m_color.r, d.m_color.g, d.m_color.b, d.m_color.a, (int) d.m_Flags.bHasBeginnerOr1Meter, d.m_Flags.iPlayersBestNumber,
-		(int) d.m_Flags.bEdits, d.m_Flags.iStagesForSong, d.m_sLabel.c_str() );
+		(int) d.m_Flags.bEdits, d.m_Flags.iStagesForSong, d.GetLabel().c_str() );
 	if( d.m_pAction )
 		s += ssprintf( "%d:%s:%d", d.m_pAction->m_iIndex, d.m_pAction->m_sName.c_str(), (int) d.m_pAction->IsPlayable() );
 	return s + "\n";
