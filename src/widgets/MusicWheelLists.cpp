@@ -20,6 +20,7 @@
 #include "themes/Command.h"
 #include "themes/ThemeManager.h"
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <array>
@@ -120,13 +121,13 @@ void MusicWheel::BuildAllLists()
 	}
 }
 
-MusicWheel::SongRecordInfo MusicWheel::MakeSongRecordInfo( const Song *pSong, const DisplayBpms &bpms, const RageColor &groupColor ) const
+MusicWheel::SongRecordInfo MusicWheel::MakeSongRecordInfo( const Song *pSong, const DisplayBpms &bpms, const RageColor &groupColor, int iStages ) const
 {
 	const StepsType st = CurrentStepsType();
 	SongRecordInfo info;
 	info.flags.bHasBeginnerOr1Meter = pSong->IsEasy( st, bpms );
 	info.flags.bEdits = pSong->HasEdits( st );
-	info.flags.iStagesForSong = SongLibrary::GetNumStagesForSong( pSong );
+	info.flags.iStagesForSong = iStages;
 	info.color = groupColor;
 	return info;
 }
@@ -187,8 +188,11 @@ void RanksOfIds( const std::vector<unsigned> &aiIds, const std::vector<unsigned>
 // take, and each one's keys, read while the song is at hand.
 void MusicWheel::GatherSongKeys( BuildMemo &memo )
 {
+	// The stage limit is applied below, where each song's stage count is
+	// read once for its flags too.
 	std::vector<Song *> apAllSongs;
-	SONGMAN->GetSongs( apAllSongs, GAMESTATE->m_sPreferredSongGroup, GAMESTATE->GetNumStagesLeft() );
+	SONGMAN->GetSongs( apAllSongs, GAMESTATE->m_sPreferredSongGroup );
+	const int iMaxStages = GAMESTATE->GetNumStagesLeft();
 
 	const bool bExtra = IsExtraStage();
 	const StepsType st = CurrentStepsType();
@@ -247,7 +251,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	unsigned iLastTitleSection = 0;
 	std::map<std::array<int, NUM_GRADES>, unsigned> gradeIds;
 
-	const auto Gather = [&]( Song *pSong, bool bOnlyBeginner ) {
+	const auto Gather = [&]( Song *pSong, bool bOnlyBeginner, int iStages ) {
 		const unsigned iRecord = (unsigned) memo.records.size();
 		memo.records.emplace_back();
 		SongKeys &k = memo.records.back();
@@ -260,7 +264,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 			asGroupNames.push_back( pSong->m_sGroupName );
 			return (unsigned) groups.size() - 1;
 		} );
-		k.info = MakeSongRecordInfo( pSong, bpms, groups[iGroup].color );
+		k.info = MakeSongRecordInfo( pSong, bpms, groups[iGroup].color, iStages );
 		aiGroup.push_back( iGroup );
 
 		const float fMaxBpm = bpms.GetMax();
@@ -332,17 +336,28 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	for( size_t i = 0; i < apAllSongs.size(); ++i )
 	{
 		// The songs lie apart in memory: what the keys read of the next
-		// ones is asked for early.
-		if( i + 4 < apAllSongs.size() )
+		// ones is asked for early, the charts of the nearer ones (whose
+		// chart lists are at hand by then) too.
+		if( i + 8 < apAllSongs.size() )
 		{
-			const Song *pNext = apAllSongs[i + 4];
+			const Song *pNext = apAllSongs[i + 8];
 			__builtin_prefetch( pNext );
 			__builtin_prefetch( &pNext->m_sGroupName );
 			__builtin_prefetch( &pNext->m_sArtistTranslit );
 			__builtin_prefetch( &pNext->m_DisplayBpmKind );
 			__builtin_prefetch( &pNext->m_Timing );
 		}
+		if( i + 4 < apAllSongs.size() )
+		{
+			const std::vector<Steps *> &vpSteps = apAllSongs[i + 4]->GetAllSteps();
+			for( size_t j = 0; j < vpSteps.size() && j < 4; ++j )
+				__builtin_prefetch( vpSteps[j] );
+		}
 		Song *pSong = apAllSongs[i];
+		// As the library's GetSongs reads the limit: none is no limit.
+		const int iStages = SongLibrary::GetNumStagesForSong( pSong );
+		if( iMaxStages != INT_MAX && iStages > iMaxStages )
+			continue;
 		if( !pSong->HasStepsType( st ) )
 			continue;
 		const bool bOnlyBeginner = pSong->HasOnlyBeginnerSteps();
@@ -356,7 +371,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 		}
 		if( !bPlain && !bRoulette )
 			continue;
-		const unsigned iRecord = Gather( pSong, bOnlyBeginner );
+		const unsigned iRecord = Gather( pSong, bOnlyBeginner, iStages );
 		if( bPlain )
 			memo.plain.push_back( iRecord );
 		if( bRoulette )
@@ -372,7 +387,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 		while( iRecord < memo.records.size() && memo.records[iRecord].pSong != pExtra )
 			++iRecord;
 		if( iRecord == memo.records.size() )
-			Gather( pExtra, pExtra->HasOnlyBeginnerSteps() );
+			Gather( pExtra, pExtra->HasOnlyBeginnerSteps(), SongLibrary::GetNumStagesForSong( pExtra ) );
 		for( std::vector<unsigned> *pList: { &memo.plain, &memo.roulette } )
 			if( std::find( pList->begin(), pList->end(), iRecord ) == pList->end() )
 			{
@@ -614,7 +629,7 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 			auto it = memo.groupColors.find( pSong->m_sGroupName );
 			if( it == memo.groupColors.end() )
 				it = memo.groupColors.emplace( pSong->m_sGroupName, SONGMAN->GetSongGroupColor( pSong->m_sGroupName ) ).first;
-			memo.records.back().info = MakeSongRecordInfo( pSong, bpms, it->second );
+			memo.records.back().info = MakeSongRecordInfo( pSong, bpms, it->second, SongLibrary::GetNumStagesForSong( pSong ) );
 		}
 	}
 	else
