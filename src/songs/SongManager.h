@@ -117,6 +117,9 @@ public:
 	void UpdateBestLists();
 	void ReshuffleLists();
 	void SortSongsByTitle();
+	// Both, in that order: the best lists then start from songs known to
+	// be in title order, which they keep.
+	void SortSongsByTitleAndUpdateBestLists();
 	void UpdateRankingCourses();
 	void RefreshNonFixedCourses();
 
@@ -138,6 +141,7 @@ private:
 	// they held for the caller to delete.
 	void TakeSongs( std::vector<Song *> &apOut );
 	void TakeCourses( std::vector<Course *> &apOut );
+	void UpdateBestLists( bool bSongsInTitleOrder );
 
 	std::vector<Song *> m_vpDiskSongs;
 	std::vector<Song *> m_vpPlayerSongs;

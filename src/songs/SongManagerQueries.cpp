@@ -266,16 +266,29 @@ Course *SongManager::GetRandomCourse()
 
 void SongManager::UpdateBestLists()
 {
+	UpdateBestLists( false );
+}
+
+void SongManager::SortSongsByTitleAndUpdateBestLists()
+{
+	SortSongsByTitle();
+	UpdateBestLists( true );
+}
+
+void SongManager::UpdateBestLists( bool bSongsInTitleOrder )
+{
 	// What takes part, and its title order, is the same for every profile:
 	// made once, then each profile orders its copy by its own plays.
 	// The songs keep the library's order, mostly the title order already,
-	// which the sort then finds as it is.
+	// which the sort then finds as it is; songs just sorted by title are not
+	// checked again, as what is picked from them keeps their (total) order.
 	std::vector<Song *> vTitled;
 	vTitled.reserve( m_vpSongs.size() );
 	for( Song *p: m_vpSongs )
 		if( p->GetEffectiveSelectionMode() == SHOW_ALWAYS && !SongServices::IsSongLocked( p ) )
 			vTitled.push_back( p );
-	SongUtil::SortSongPointerArrayByTitle( vTitled );
+	if( !bSongsInTitleOrder )
+		SongUtil::SortSongPointerArrayByTitle( vTitled );
 	std::vector<Course *> avNamed[NUM_COURSE_TYPES];
 	for( int ct = 0; ct < NUM_COURSE_TYPES; ++ct )
 	{

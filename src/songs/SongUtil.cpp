@@ -8,6 +8,7 @@
 #include "charts/DisplayBpms.h"
 #include "charts/Grade.h"
 #include "songs/SongServices.h"
+#include <climits>
 #include "core/NumberText.h"
 #include <cstring>
 #include <algorithm>
@@ -488,23 +489,56 @@ void SongUtil::SortSongPointerArrayBySections( std::vector<Song *> &v, std::vect
 
 CStdString SongUtil::MeterSectionName( const Song *pSong, Difficulty dc )
 {
-	const Steps *pSteps = pSong->GetStepsByDifficulty( SongServices::GetCurrentStepsType(), dc );
+	return MeterSectionNameOf( MeterSectionMeter( pSong, SongServices::GetCurrentStepsType(), dc ) );
+}
+
+int SongUtil::MeterSectionMeter( const Song *pSong, StepsType st, Difficulty dc )
+{
+	const Steps *pSteps = pSong->GetStepsByDifficulty( st, dc );
 	if( pSteps == nullptr || Song::IsStepsLocked( pSong, pSteps ) )
+		return INT_MIN;
+	return pSteps->GetMeter();
+}
+
+CStdString SongUtil::MeterSectionNameOf( int iMeter )
+{
+	if( iMeter == INT_MIN )
 		return "N/A";
 	CStdString s;
-	AppendZeroPadded( s, pSteps->GetMeter(), 2 );
+	AppendZeroPadded( s, iMeter, 2 );
 	return s;
 }
 
 CStdString SongUtil::MeterSortKey( const Song *p, StepsType st, Difficulty dc, bool bByTaps )
 {
+	return MeterSortKey( p, st, dc, bByTaps, p->HasOnlyBeginnerSteps() );
+}
+
+CStdString SongUtil::MeterSortKey( const Song *p, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner )
+{
+	return MeterSortKeyOf( GetMeterSortParts( p, st, dc, bByTaps, bOnlyBeginner ) );
+}
+
+SongUtil::MeterSortParts SongUtil::GetMeterSortParts( const Song *p, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner )
+{
 	const Steps *pSteps = p->GetClosestSteps( st, dc, true );
+	MeterSortParts parts;
+	parts.iMeter = pSteps ? pSteps->GetMeter() : 0;
+	parts.iDifficulty = pSteps ? (int) pSteps->GetDifficulty() : 0;
+	parts.bOnlyBeginner = bOnlyBeginner;
+	parts.bByTaps = bByTaps;
+	parts.fTaps = bByTaps && pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f;
+	return parts;
+}
+
+CStdString SongUtil::MeterSortKeyOf( const MeterSortParts &parts )
+{
 	CStdString sKey;
-	AppendZeroPadded( sKey, pSteps ? pSteps->GetMeter() : 0, 3 );
-	sKey += p->HasOnlyBeginnerSteps() ? '0' : '1';
-	AppendZeroPadded( sKey, pSteps ? (int) pSteps->GetDifficulty() : 0, 1 );
-	if( bByTaps )
-		sKey += ssprintf( "%06.0f", pSteps ? pSteps->GetRadarValues()[RADAR_TAPS] : 0.0f );
+	AppendZeroPadded( sKey, parts.iMeter, 3 );
+	sKey += parts.bOnlyBeginner ? '0' : '1';
+	AppendZeroPadded( sKey, parts.iDifficulty, 1 );
+	if( parts.bByTaps )
+		sKey += ssprintf( "%06.0f", parts.fTaps );
 	return sKey;
 }
 

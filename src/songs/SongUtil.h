@@ -81,8 +81,25 @@ namespace SongUtil
 	CStdString GradeSectionName( const int aiCounts[NUM_GRADES] );
 	// The section of the meter order of dc: the chart's meter, or "N/A".
 	CStdString MeterSectionName( const Song *pSong, Difficulty dc );
+	// The same in two steps, for callers that name each meter once: the
+	// meter the section shows for charts of st (INT_MIN for "N/A"), and its name.
+	int MeterSectionMeter( const Song *pSong, StepsType st, Difficulty dc );
+	CStdString MeterSectionNameOf( int iMeter );
 	// What the meter order of dc compares, as text.
 	CStdString MeterSortKey( const Song *pSong, StepsType st, Difficulty dc, bool bByTaps );
+	// The same, given the song's HasOnlyBeginnerSteps(), for callers that
+	// read it once for every difficulty.
+	CStdString MeterSortKey( const Song *pSong, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner );
+	// What that text is made of, for callers that make it once per
+	// distinct key.
+	struct MeterSortParts
+	{
+		int iMeter = 0, iDifficulty = 0;
+		float fTaps = 0;
+		bool bOnlyBeginner = false, bByTaps = false;
+	};
+	MeterSortParts GetMeterSortParts( const Song *pSong, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner );
+	CStdString MeterSortKeyOf( const MeterSortParts &parts );
 	// What the section orders compare for a section name.
 	CStdString SectionSortKey( const CStdString &sSection );
 	// Dense ranks of texts: equal texts share one, and ranks order as the

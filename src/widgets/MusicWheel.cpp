@@ -187,8 +187,7 @@ void MusicWheel::Load( const CStdString &sType )
 		GAMESTATE->m_PreferredSortOrder = so;
 
 	// Titles first: the best lists then start from that order.
-	SONGMAN->SortSongsByTitle();
-	SONGMAN->UpdateBestLists();
+	SONGMAN->SortSongsByTitleAndUpdateBestLists();
 
 	BuildAllLists();
 	LOG->Trace( "took: %s", m_sBuildTimes.c_str() );
@@ -484,7 +483,7 @@ bool MusicWheel::Select()
 	{
 		ASSERT( p->m_pAction != nullptr );
 		const GameCommand cmd = *p->m_pAction;
-		LOG->Trace( "New sort order selected: %s - %s", p->m_sLabel.c_str(), SortName( cmd.m_SortOrder ) );
+		LOG->Trace( "New sort order selected: %s - %s", p->GetLabel().c_str(), SortName( cmd.m_SortOrder ) );
 		cmd.ApplyToAllPlayers();
 		ChangeSort( GAMESTATE->m_PreferredSortOrder );
 		m_sLastModeMenuItem = cmd.m_sName;

@@ -124,7 +124,7 @@ private:
 		WheelNotifyIcon::Flags flags;
 		RageColor color;
 	};
-	SongRecordInfo MakeSongRecordInfo( BuildMemo &memo, const Song *pSong, const DisplayBpms &bpms ) const;
+	SongRecordInfo MakeSongRecordInfo( const Song *pSong, const DisplayBpms &bpms, const RageColor &groupColor, int iStages ) const;
 	std::vector<WheelItemData *> m_CurWheelItemData;
 	CStdString m_sLastModeMenuItem;
 	CStdString m_sBuildTimes;

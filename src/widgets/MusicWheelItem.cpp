@@ -124,7 +124,7 @@ void MusicWheelItem::Load( const WheelItemBaseData *pData, bool bExpanded )
 		break;
 	case TYPE_SORT:
 		pText = &m_textSort;
-		pText->SetText( pWID->m_sLabel );
+		pText->SetText( pWID->GetLabel() );
 		break;
 	case TYPE_SONG:
 		m_TextBanner.LoadFromSong( pWID->m_pSong );

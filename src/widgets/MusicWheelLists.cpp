@@ -20,6 +20,8 @@
 #include "themes/Command.h"
 #include "themes/ThemeManager.h"
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <array>
 #include <map>
@@ -119,17 +121,14 @@ void MusicWheel::BuildAllLists()
 	}
 }
 
-MusicWheel::SongRecordInfo MusicWheel::MakeSongRecordInfo( BuildMemo &memo, const Song *pSong, const DisplayBpms &bpms ) const
+MusicWheel::SongRecordInfo MusicWheel::MakeSongRecordInfo( const Song *pSong, const DisplayBpms &bpms, const RageColor &groupColor, int iStages ) const
 {
 	const StepsType st = CurrentStepsType();
 	SongRecordInfo info;
 	info.flags.bHasBeginnerOr1Meter = pSong->IsEasy( st, bpms );
 	info.flags.bEdits = pSong->HasEdits( st );
-	info.flags.iStagesForSong = SongLibrary::GetNumStagesForSong( pSong );
-	auto it = memo.groupColors.find( pSong->m_sGroupName );
-	if( it == memo.groupColors.end() )
-		it = memo.groupColors.emplace( pSong->m_sGroupName, SONGMAN->GetSongGroupColor( pSong->m_sGroupName ) ).first;
-	info.color = it->second;
+	info.flags.iStagesForSong = iStages;
+	info.color = groupColor;
 	return info;
 }
 
@@ -141,12 +140,59 @@ const SortOrder GATHERED_SECTIONS[] = { SORT_GROUP, SORT_TITLE, SORT_ARTIST, SOR
 const int NUM_GATHERED_SECTIONS = sizeof( GATHERED_SECTIONS ) / sizeof( *GATHERED_SECTIONS );
 }
 
+namespace
+{
+// Distinct keys, each given an id on first sight: what is made of a key
+// (a section name, a sort text) is made once per distinct key, and texts
+// are ranked once per distinct text rather than once per song. Looked up
+// before inserting, so a key seen before costs no allocation.
+template<class Key, class Hash = std::hash<Key>>
+struct KeyIds
+{
+	std::unordered_map<Key, unsigned, Hash> ids;
+	template<class Make>
+	unsigned Id( const Key &key, Make make )
+	{
+		auto it = ids.find( key );
+		if( it == ids.end() )
+			it = ids.emplace( key, make() ).first;
+		return it->second;
+	}
+};
+
+struct PairHash
+{
+	size_t operator()( const std::pair<uint64_t, uint32_t> &k ) const
+	{
+		return std::hash<uint64_t>()( k.first * 0x9E3779B97F4A7C15ull ^ k.second );
+	}
+};
+
+// Ranks per id of a table of distinct texts.
+std::vector<unsigned> RankTable( const std::vector<CStdString> &asTexts )
+{
+	std::vector<unsigned> aiRanks;
+	SongUtil::RankTexts( asTexts, aiRanks );
+	return aiRanks;
+}
+
+void RanksOfIds( const std::vector<unsigned> &aiIds, const std::vector<unsigned> &aiRankOfId, std::vector<unsigned> &out )
+{
+	out.resize( aiIds.size() );
+	for( size_t i = 0; i < aiIds.size(); ++i )
+		out[i] = aiRankOfId[aiIds[i]];
+}
+}
+
 // One pass over the library: which songs the plain sorts and the roulette
 // take, and each one's keys, read while the song is at hand.
 void MusicWheel::GatherSongKeys( BuildMemo &memo )
 {
+	// The stage limit is applied below, where each song's stage count is
+	// read once for its flags too.
 	std::vector<Song *> apAllSongs;
-	SONGMAN->GetSongs( apAllSongs, GAMESTATE->m_sPreferredSongGroup, GAMESTATE->GetNumStagesLeft() );
+	SONGMAN->GetSongs( apAllSongs, GAMESTATE->m_sPreferredSongGroup );
+	const int iMaxStages = GAMESTATE->GetNumStagesLeft();
 
 	const bool bExtra = IsExtraStage();
 	const StepsType st = CurrentStepsType();
@@ -161,84 +207,171 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	memo.bpm.reserve( iMax );
 	memo.length.reserve( iMax );
 	memo.gradeCounts.reserve( iMax );
-	std::vector<CStdString> asGroup, asArtist, asGenre, asMeterKey[4];
-	for( std::vector<CStdString> *p: { &asGroup, &asArtist, &asGenre } )
+	memo.pathAt.reserve( iMax );
+	memo.bpmSection.reserve( iMax );
+	std::vector<unsigned> aiGroup, aiArtist, aiGenre, aiMeterKey[4];
+	for( std::vector<unsigned> *p: { &aiGroup, &aiArtist, &aiGenre } )
 		p->reserve( iMax );
 	for( int d = 0; d < 4; ++d )
 	{
-		asMeterKey[d].reserve( iMax );
+		aiMeterKey[d].reserve( iMax );
 		memo.meterSection[d].reserve( iMax );
 	}
 	for( int k = 0; k < NUM_GATHERED_SECTIONS; ++k )
 		memo.section[k].reserve( iMax );
 
 	// Section names repeat: each distinct one is kept once.
-	std::unordered_map<std::string, unsigned> sectionIds;
+	KeyIds<std::string> sectionIds;
 	const auto SectionId = [&]( const CStdString &sSection ) {
-		auto ins = sectionIds.emplace( sSection, (unsigned) memo.sectionTable.size() );
-		if( ins.second )
+		return sectionIds.Id( sSection, [&]() {
 			memo.sectionTable.push_back( sSection );
-		return ins.first->second;
+			return (unsigned) memo.sectionTable.size() - 1;
+		} );
 	};
 	SectionId( CStdString() );
-	memo.bpmSection.reserve( iMax );
+
+	// What is made of a group, a genre or an artist, once per distinct one.
+	struct GroupInfo
+	{
+		unsigned iSection;
+		RageColor color;
+	};
+	std::vector<GroupInfo> groups;
+	std::vector<CStdString> asGroupNames, asGenres, asArtistKeys;
+	std::vector<unsigned> aiGenreSection, aiArtistSection;
+	KeyIds<std::string> groupIds, genreIds, artistIds;
+	// Sections that depend on a number only: made once per number.
+	KeyIds<int> meterSectionIds, bpmSectionIds, lengthSectionIds;
+	// The meter orders' texts, per difficulty, made once per distinct
+	// meter, difficulty, beginner-only test and number of taps.
+	std::vector<CStdString> asMeterKeys[4];
+	KeyIds<std::pair<uint64_t, uint32_t>, PairHash> meterKeyIds[4];
+	// The title order brings equal first letters together.
+	CStdString sLastTitleSection;
+	unsigned iLastTitleSection = 0;
 	std::map<std::array<int, NUM_GRADES>, unsigned> gradeIds;
-	const auto Gather = [&]( Song *pSong ) {
+
+	const auto Gather = [&]( Song *pSong, bool bOnlyBeginner, int iStages ) {
 		const unsigned iRecord = (unsigned) memo.records.size();
 		memo.records.emplace_back();
 		SongKeys &k = memo.records.back();
 		k.pSong = pSong;
 		DisplayBpms bpms;
 		pSong->GetDisplayBpms( bpms );
-		k.info = MakeSongRecordInfo( memo, pSong, bpms );
-		memo.bpm.push_back( bpms.GetMax() );
-		memo.bpmSection.push_back( SectionId( SongUtil::BpmSectionName( bpms.GetMax() ) ) );
+
+		const unsigned iGroup = groupIds.Id( pSong->m_sGroupName, [&]() {
+			groups.push_back( { SectionId( pSong->m_sGroupName ), SONGMAN->GetSongGroupColor( pSong->m_sGroupName ) } );
+			asGroupNames.push_back( pSong->m_sGroupName );
+			return (unsigned) groups.size() - 1;
+		} );
+		k.info = MakeSongRecordInfo( pSong, bpms, groups[iGroup].color, iStages );
+		aiGroup.push_back( iGroup );
+
+		const float fMaxBpm = bpms.GetMax();
+		memo.bpm.push_back( fMaxBpm );
+		memo.bpmSection.push_back( bpmSectionIds.Id( (int) fMaxBpm, [&]() { return SectionId( SongUtil::BpmSectionName( fMaxBpm ) ); } ) );
 		memo.length.push_back( pSong->m_fMusicLengthSeconds );
+		const unsigned iLengthSection = lengthSectionIds.Id( (int) pSong->m_fMusicLengthSeconds, [&]() {
+			return SectionId( SongUtil::GetSectionNameFromSongAndSort( pSong, SORT_SONG_LENGTH ) );
+		} );
 		memo.pathAt.push_back( memo.sPaths.size() );
 		for( char c: pSong->m_sSongFileName )
 			memo.sPaths += CStdString::ToLowerASCII( c );
 		memo.sPaths += '\0';
 		std::array<int, NUM_GRADES> grades;
 		SongServices::GetGrades( pSong, stSorts, grades.data() );
-		memo.gradeCounts.push_back( gradeIds.emplace( grades, (unsigned) gradeIds.size() ).first->second );
-		asGroup.push_back( pSong->m_sGroupName );
-		asArtist.push_back( SongUtil::MakeSortString( pSong->GetTranslitArtist() ) );
-		asGenre.push_back( pSong->m_sGenre );
+		memo.gradeCounts.push_back( gradeIds.try_emplace( grades, (unsigned) gradeIds.size() ).first->second );
+
+		const CStdString &sArtist = pSong->m_sArtistTranslit.empty() ? pSong->m_sArtist : pSong->m_sArtistTranslit;
+		const unsigned iArtist = artistIds.Id( sArtist, [&]() {
+			asArtistKeys.push_back( SongUtil::MakeSortString( sArtist ) );
+			aiArtistSection.push_back( SectionId( SongUtil::GetSectionNameFromSongAndSort( pSong, SORT_ARTIST ) ) );
+			return (unsigned) asArtistKeys.size() - 1;
+		} );
+		aiArtist.push_back( iArtist );
+		const unsigned iGenre = genreIds.Id( pSong->m_sGenre, [&]() {
+			asGenres.push_back( pSong->m_sGenre );
+			aiGenreSection.push_back( SectionId( SongUtil::GetSectionNameFromSongAndSort( pSong, SORT_GENRE ) ) );
+			return (unsigned) asGenres.size() - 1;
+		} );
+		aiGenre.push_back( iGenre );
+
 		for( int d = 0; d < 4; ++d )
 		{
-			memo.meterSection[d].push_back( SectionId( SongUtil::MeterSectionName( pSong, METER_DIFFICULTIES[d] ) ) );
-			asMeterKey[d].push_back( SongUtil::MeterSortKey( pSong, stSorts, METER_DIFFICULTIES[d], bByTaps ) );
+			const int iMeter = SongUtil::MeterSectionMeter( pSong, stSorts, METER_DIFFICULTIES[d] );
+			memo.meterSection[d].push_back( meterSectionIds.Id( iMeter, [&]() { return SectionId( SongUtil::MeterSectionNameOf( iMeter ) ); } ) );
+			const SongUtil::MeterSortParts parts = SongUtil::GetMeterSortParts( pSong, stSorts, METER_DIFFICULTIES[d], bByTaps, bOnlyBeginner );
+			uint32_t iTapBits;
+			memcpy( &iTapBits, &parts.fTaps, sizeof( iTapBits ) );
+			const uint64_t iKey = ( (uint64_t) (uint32_t) parts.iMeter << 32 ) | ( (uint64_t) (uint32_t) parts.iDifficulty << 1 ) | ( parts.bOnlyBeginner ? 1 : 0 );
+			aiMeterKey[d].push_back( meterKeyIds[d].Id( { iKey, iTapBits }, [&]() {
+				asMeterKeys[d].push_back( SongUtil::MeterSortKeyOf( parts ) );
+				return (unsigned) asMeterKeys[d].size() - 1;
+			} ) );
+		}
+
+		const CStdString sTitleSection = SongUtil::GetSectionNameFromSongAndSort( pSong, SORT_TITLE );
+		if( memo.records.size() == 1 || sTitleSection != sLastTitleSection )
+		{
+			iLastTitleSection = SectionId( sTitleSection );
+			sLastTitleSection = sTitleSection;
 		}
 		for( int s = 0; s < NUM_GATHERED_SECTIONS; ++s )
-			memo.section[s].push_back( SectionId( SongUtil::GetSectionNameFromSongAndSort( pSong, GATHERED_SECTIONS[s] ) ) );
+		{
+			unsigned iSection = 0;
+			switch( GATHERED_SECTIONS[s] )
+			{
+			case SORT_GROUP: iSection = groups[iGroup].iSection; break;
+			case SORT_TITLE: iSection = iLastTitleSection; break;
+			case SORT_ARTIST: iSection = aiArtistSection[iArtist]; break;
+			case SORT_GENRE: iSection = aiGenreSection[iGenre]; break;
+			case SORT_SONG_LENGTH: iSection = iLengthSection; break;
+			default: FAIL_M( "MusicWheel: no gathered section" );
+			}
+			memo.section[s].push_back( iSection );
+		}
 		return iRecord;
 	};
 
 	for( size_t i = 0; i < apAllSongs.size(); ++i )
 	{
 		// The songs lie apart in memory: what the keys read of the next
-		// ones is asked for early.
-		if( i + 4 < apAllSongs.size() )
+		// ones is asked for early, the charts of the nearer ones (whose
+		// chart lists are at hand by then) too.
+		if( i + 8 < apAllSongs.size() )
 		{
-			const Song *pNext = apAllSongs[i + 4];
+			const Song *pNext = apAllSongs[i + 8];
 			__builtin_prefetch( pNext );
 			__builtin_prefetch( &pNext->m_sGroupName );
 			__builtin_prefetch( &pNext->m_sArtistTranslit );
 			__builtin_prefetch( &pNext->m_DisplayBpmKind );
 			__builtin_prefetch( &pNext->m_Timing );
 		}
+		if( i + 4 < apAllSongs.size() )
+		{
+			const std::vector<Steps *> &vpSteps = apAllSongs[i + 4]->GetAllSteps();
+			for( size_t j = 0; j < vpSteps.size() && j < 4; ++j )
+				__builtin_prefetch( vpSteps[j] );
+		}
 		Song *pSong = apAllSongs[i];
+		// As the library's GetSongs reads the limit: none is no limit.
+		const int iStages = SongLibrary::GetNumStagesForSong( pSong );
+		if( iMaxStages != INT_MAX && iStages > iMaxStages )
+			continue;
 		if( !pSong->HasStepsType( st ) )
 			continue;
+		const bool bOnlyBeginner = pSong->HasOnlyBeginnerSteps();
 		bool bPlain = true, bRoulette = true;
 		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) )
 		{
-			bRoulette = pSong->IsShownInRoulette() && ( bLockedInRoulette || !Locked( pSong ) );
-			bPlain = pSong->IsAlwaysShown() && !( UNLOCKMAN != nullptr && UNLOCKMAN->SongIsRoulette( pSong ) ) && !Locked( pSong );
+			const SongSelectionMode mode = pSong->GetEffectiveSelectionMode();
+			// As IsShownInRoulette and IsAlwaysShown.
+			bRoulette = !bOnlyBeginner && mode != SHOW_NEVER && ( bLockedInRoulette || !Locked( pSong ) );
+			bPlain = mode == SHOW_ALWAYS && !( UNLOCKMAN != nullptr && UNLOCKMAN->SongIsRoulette( pSong ) ) && !Locked( pSong );
 		}
 		if( !bPlain && !bRoulette )
 			continue;
-		const unsigned iRecord = Gather( pSong );
+		const unsigned iRecord = Gather( pSong, bOnlyBeginner, iStages );
 		if( bPlain )
 			memo.plain.push_back( iRecord );
 		if( bRoulette )
@@ -254,7 +387,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 		while( iRecord < memo.records.size() && memo.records[iRecord].pSong != pExtra )
 			++iRecord;
 		if( iRecord == memo.records.size() )
-			Gather( pExtra );
+			Gather( pExtra, pExtra->HasOnlyBeginnerSteps(), SongLibrary::GetNumStagesForSong( pExtra ) );
 		for( std::vector<unsigned> *pList: { &memo.plain, &memo.roulette } )
 			if( std::find( pList->begin(), pList->end(), iRecord ) == pList->end() )
 			{
@@ -264,11 +397,11 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 			}
 	}
 
-	SongUtil::RankTexts( asGroup, memo.group );
-	SongUtil::RankTexts( asArtist, memo.artist );
-	SongUtil::RankTexts( asGenre, memo.genre );
+	RanksOfIds( aiGroup, RankTable( asGroupNames ), memo.group );
+	RanksOfIds( aiArtist, RankTable( asArtistKeys ), memo.artist );
+	RanksOfIds( aiGenre, RankTable( asGenres ), memo.genre );
 	for( int d = 0; d < 4; ++d )
-		SongUtil::RankTexts( asMeterKey[d], memo.meter[d] );
+		RanksOfIds( aiMeterKey[d], RankTable( asMeterKeys[d] ), memo.meter[d] );
 
 	// The grade order compares the counts as keys of three octal digits
 	// each: ranked once per distinct set of counts.
@@ -279,18 +412,12 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	for( size_t id = 0; id < asGradeKeys.size(); ++id )
 		for( int iCount: memo.gradeCountsTable[id] )
 			AppendOctalKey( asGradeKeys[id], iCount );
-	std::vector<unsigned> aiGradeRanks;
-	SongUtil::RankTexts( asGradeKeys, aiGradeRanks );
+	const std::vector<unsigned> aiGradeRanks = RankTable( asGradeKeys );
 	std::vector<unsigned> aiGradeSections( gradeIds.size() );
 	for( size_t id = 0; id < aiGradeSections.size(); ++id )
 		aiGradeSections[id] = SectionId( SongUtil::GradeSectionName( memo.gradeCountsTable[id].data() ) );
-	memo.gradeRank.resize( memo.records.size() );
-	memo.gradeSection.resize( memo.records.size() );
-	for( size_t i = 0; i < memo.records.size(); ++i )
-	{
-		memo.gradeRank[i] = aiGradeRanks[memo.gradeCounts[i]];
-		memo.gradeSection[i] = aiGradeSections[memo.gradeCounts[i]];
-	}
+	RanksOfIds( memo.gradeCounts, aiGradeRanks, memo.gradeRank );
+	RanksOfIds( memo.gradeCounts, aiGradeSections, memo.gradeSection );
 	SongUtil::RankTexts( memo.sectionTable, memo.sectionRank, SongUtil::SectionSortKey );
 }
 
@@ -499,7 +626,10 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 			memo.records.back().pSong = pSong;
 			DisplayBpms bpms;
 			pSong->GetDisplayBpms( bpms );
-			memo.records.back().info = MakeSongRecordInfo( memo, pSong, bpms );
+			auto it = memo.groupColors.find( pSong->m_sGroupName );
+			if( it == memo.groupColors.end() )
+				it = memo.groupColors.emplace( pSong->m_sGroupName, SONGMAN->GetSongGroupColor( pSong->m_sGroupName ) ).first;
+			memo.records.back().info = MakeSongRecordInfo( pSong, bpms, it->second, SongLibrary::GetNumStagesForSong( pSong ) );
 		}
 	}
 	else
@@ -556,12 +686,10 @@ void MusicWheel::BuildModeMenu( std::vector<WheelItemData> &out )
 	for( unsigned k = 0; k < m_asModeMenuChoiceNames.size(); ++k )
 	{
 		WheelItemData wid( TYPE_SORT, nullptr, "", nullptr, SORT_MENU_COLOR );
-		wid.m_sLabel = m_asModeMenuChoiceNames[k];
 		wid.m_pAction = std::make_shared<GameCommand>();
 		Commands cmds;
 		ParseCommands( m_asModeMenuChoices[k], cmds );
 		wid.m_pAction->Load( (int) k, cmds );
-		wid.m_sLabel = wid.m_pAction->m_sName;
 		if( wid.m_pAction->IsPlayable() )
 			out.push_back( wid );
 	}

@@ -24,7 +24,7 @@ struct WheelItemBaseData
 {
 	WheelItemBaseData() {}
 	WheelItemBaseData( WheelItemType type, const CStdString &sText, const RageColor &color ):
-		m_Type( type ), m_sText( sText ), m_color( color ) {}
+		m_sText( sText ), m_color( color ), m_Type( type ) {}
 	virtual ~WheelItemBaseData() {}
 	// Records are moved, not copied, when lists grow or are shuffled.
 	WheelItemBaseData( const WheelItemBaseData & ) = default;
@@ -32,12 +32,14 @@ struct WheelItemBaseData
 	WheelItemBaseData &operator=( const WheelItemBaseData & ) = default;
 	WheelItemBaseData &operator=( WheelItemBaseData && ) = default;
 
-	WheelItemType m_Type = TYPE_GENERIC;
 	// The label of a generic entry, a section's name, and for songs and
 	// courses the section they belong to (empty without sections).
 	CStdString m_sText;
 	RageColor m_color{ 1, 1, 1, 1 };
 	WheelNotifyIcon::Flags m_Flags;
+	// After the flags, where it fills what would be padding: a wheel's lists
+	// hold tens of thousands of records.
+	WheelItemType m_Type = TYPE_GENERIC;
 };
 
 #endif

@@ -20,10 +20,16 @@ struct WheelItemData: WheelItemBaseData
 	WheelItemData( WheelItemType type, Song *pSong, const CStdString &sSectionName, Course *pCourse, const RageColor &color ):
 		WheelItemBaseData( type, sSectionName, color ), m_pCourse( pCourse ), m_pSong( pSong ) {}
 
+	// The caption of a mode-menu entry: its command's name (empty for the
+	// rest), kept once in the command rather than in every record.
+	const CStdString &GetLabel() const
+	{
+		static const CStdString s_sNone;
+		return m_pAction ? m_pAction->m_sName : s_sNone;
+	}
+
 	Course *m_pCourse = nullptr;
 	Song *m_pSong = nullptr;
-	// The caption of a mode-menu entry.
-	CStdString m_sLabel;
 	// Mode-menu entries only: a list of tens of thousands of songs carries
 	// no command per record. Shared, since records are copied.
 	std::shared_ptr<GameCommand> m_pAction;

@@ -19,9 +19,10 @@ public:
 	// The flags block of every wheel record.
 	struct Flags
 	{
+		// The flags side by side: every record of a wheel's lists holds one.
 		bool bHasBeginnerOr1Meter = false;
-		int iPlayersBestNumber = 0; // 1-3 on the first records of the popularity sort
 		bool bEdits = false;
+		int iPlayersBestNumber = 0; // 1-3 on the first records of the popularity sort
 		int iStagesForSong = 0;     // 1-3 once a song fills it in
 	};
 

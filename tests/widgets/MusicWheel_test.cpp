@@ -562,9 +562,9 @@ TEST_F( MusicWheelTest, ModeMenuAndCourseRows )
 	for( const WheelItemData &d: menu )
 	{
 		const MusicWheelItem *r = RowOf( w, &d );
-		ASSERT_NE( r, nullptr ) << d.m_sLabel;
-		EXPECT_EQ( r->GetShownBarName(), d.m_sLabel == "Oni" ? "mode" : "sort" ) << d.m_sLabel;
-		EXPECT_EQ( r->GetSortText().GetText(), d.m_sLabel );
+		ASSERT_NE( r, nullptr ) << d.GetLabel();
+		EXPECT_EQ( r->GetShownBarName(), d.GetLabel() == "Oni" ? "mode" : "sort" ) << d.GetLabel();
+		EXPECT_EQ( r->GetSortText().GetText(), d.GetLabel() );
 		EXPECT_TRUE( r->GetSortText().GetVisible() );
 	}
 

@@ -1,0 +1,146 @@
+// Every record of every one of the wheel's lists, under several settings,
+// against a digest of what they held before the list building was made
+// faster: a change of order, section, colour, flag or entry anywhere shows.
+// TREVALION_WHEEL_DUMP=<file> writes the dump itself, and
+// TREVALION_WHEEL_DUMP_GROUPS=<n> sets the library's size (groups of 100),
+// for comparing two builds on a larger library by hand.
+#include "core/global.h"
+#include "../support/MusicWheelWorld.h"
+#include "gamestate/GameCommand.h"
+#include "charts/Steps.h"
+#include "gamestate/HighScore.h"
+#include "gamestate/Profile.h"
+#include "songs/Course.h"
+#include "songs/Song.h"
+#include "widgets/MusicWheel.h"
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+int NumGroups()
+{
+	const char *p = getenv( "TREVALION_WHEEL_DUMP_GROUPS" );
+	return p ? atoi( p ) : 5;
+}
+
+// Besides the plain groups: songs a roulette-only, a hidden one, titles and
+// artists that sort as numbers and symbols, a subtitle, an empty genre, a
+// random display BPM and a BPM change.
+void WriteOddSongs()
+{
+	const char *const HEADERS[] = {
+		"#TITLE:1st;\n#ARTIST:.dot;\n#GENRE:;\n#BPMS:0=150;\n",
+		"#TITLE:#hash;\n#SUBTITLE:(remix);\n#ARTIST:~tilde;\n#BPMS:0=150;\n#DISPLAYBPM:*;\n",
+		"#TITLE:Roulette only;\n#ARTIST:Artist 1;\n#SELECTABLE:ROULETTE;\n#BPMS:0=120,4=240;\n",
+		"#TITLE:Hidden;\n#ARTIST:Artist 2;\n#SELECTABLE:NO;\n#BPMS:0=120;\n",
+		"#TITLE:.Dotted;\n#TITLETRANSLIT:Zed;\n#ARTIST:b;\n#ARTISTTRANSLIT:A;\n#GENRE:Genre 3;\n#BPMS:0=199.5;\n#DISPLAYBPM:100:300;\n",
+	};
+	for( int i = 0; i < 5; ++i )
+	{
+		const CStdString sDir = ssprintf( "/Songs/Odd/O%d/", i );
+		MusicWheelWorld::Write( sDir + "m.wav", MusicWheelWorld::TinyWav() );
+		MusicWheelWorld::Write( sDir + "s.jx", CStdString( HEADERS[i] ) + "#MUSIC:m.wav;\n"
+			"#NOTES:dance-single::Medium:4::\n1000\n0100\n0010\n0001\n;\n"
+			"#NOTES:dance-single::Challenge:12::\n1111\n0000\n1111\n0000\n;\n" );
+	}
+}
+
+void WriteLibrary()
+{
+	PREFSMAN->m_bAutogenGroupCourses.Set( false );
+	for( int g = 0; g < NumGroups(); ++g )
+		MusicWheelWorld::WriteGroup( ssprintf( "G%03d", g ), 100, g < 2 );
+	WriteOddSongs();
+	MusicWheelWorld::WriteCourses( "G000", 20, 100 );
+}
+
+std::string DumpRecord( const WheelItemData &d )
+{
+	std::string s = ssprintf( "%d|%s|%s|%s|%g,%g,%g,%g|%d,%d,%d,%d|%s|", (int) d.m_Type,
+		d.m_pSong ? d.m_pSong->GetSongDir().c_str() : "", d.m_pCourse ? d.m_pCourse->m_sFilePath.c_str() : "", d.m_sText.c_str(),
+		d.m_color.r, d.m_color.g, d.m_color.b, d.m_color.a, (int) d.m_Flags.bHasBeginnerOr1Meter, d.m_Flags.iPlayersBestNumber,
+		(int) d.m_Flags.bEdits, d.m_Flags.iStagesForSong, d.GetLabel().c_str() );
+	if( d.m_pAction )
+		s += ssprintf( "%d:%s:%d", d.m_pAction->m_iIndex, d.m_pAction->m_sName.c_str(), (int) d.m_pAction->IsPlayable() );
+	return s + "\n";
+}
+
+struct Setting
+{
+	const char *szName;
+	int iUsesSections;
+	bool bPreferredGroups, bByTaps, bMoveRandomToEnd, bOneGroup;
+	int iCourseOrder;
+};
+
+const Setting SETTINGS[] = {
+	{ "defaults", 1, false, false, false, false, 0 },
+	{ "no sections, by taps", 0, true, true, false, false, 1 },
+	{ "sections in A-Z only", 2, true, false, true, false, 4 },
+	{ "one group", 1, false, false, true, true, 3 },
+	{ "preferred with groups", 1, true, true, true, false, 2 },
+};
+
+uint64_t Fnv( uint64_t h, const std::string &s )
+{
+	for( unsigned char c: s )
+		h = ( h ^ c ) * 1099511628211ull;
+	return h;
+}
+}
+
+TEST( MusicWheelLists, EveryListOfEverySettingAsBefore )
+{
+	MusicWheelWorld world( WriteLibrary, "[MusicWheel]\nShowRoulette=1\nShowRandom=1\nShowPortal=1\nNumSectionColors=3\n"
+		"SectionColor1=1,0,0,1\nSectionColor2=0,1,0,1\nSectionColor3=0,0,1,1\nMostPlayedSongsToShow=7\n" );
+	// Machine scores for the popularity and grade lists: unequal play
+	// counts, and a few grades.
+	std::vector<Song *> apSongs;
+	SONGMAN->GetSongs( apSongs );
+	Profile *pMachine = PROFILEMAN->GetMachineProfile();
+	for( size_t i = 0; i < apSongs.size(); i += 37 )
+	{
+		const Steps *pSteps = apSongs[i]->GetAllSteps()[0];
+		HighScore hs;
+		hs.m_Grade = (Grade) ( i % 7 );
+		int iIndex;
+		pMachine->AddStepsHighScore( apSongs[i], pSteps, hs, iIndex );
+		for( size_t n = 0; n < i % 5; ++n )
+			pMachine->IncrementStepsPlayCount( apSongs[i], pSteps );
+	}
+
+	const char *szDump = getenv( "TREVALION_WHEEL_DUMP" );
+	FILE *pDump = szDump ? fopen( szDump, "w" ) : nullptr;
+	uint64_t h = 1469598103934665603ull;
+	for( const Setting &s: SETTINGS )
+	{
+		PREFSMAN->m_MusicWheelUsesSections.Set( (PrefsManager::MusicWheelUsesSections) s.iUsesSections );
+		PREFSMAN->m_bPreferredSortUsesGroups.Set( s.bPreferredGroups );
+		PREFSMAN->m_bSubSortByNumSteps.Set( s.bByTaps );
+		PREFSMAN->m_bMoveRandomToEnd.Set( s.bMoveRandomToEnd );
+		PREFSMAN->m_CourseSortOrder.Set( (PrefsManager::CourseSortOrders) s.iCourseOrder );
+		GAMESTATE->m_sPreferredSongGroup = s.bOneGroup ? CStdString( "G001" ) : GROUP_ALL_MUSIC;
+		GAMESTATE->m_PreferredSortOrder = SORT_GROUP;
+		GAMESTATE->m_SortOrder = SORT_GROUP;
+		MusicWheel w;
+		w.Load( "MusicWheel" );
+		std::string sDump = ssprintf( "== %s\n", s.szName );
+		for( int so = 0; so < NUM_SORT_ORDERS; ++so )
+		{
+			sDump += ssprintf( "-- %s\n", SortOrderToString( (SortOrder) so ).c_str() );
+			for( const WheelItemData &d: w.GetSortList( (SortOrder) so ) )
+				sDump += DumpRecord( d );
+		}
+		h = Fnv( h, sDump );
+		if( pDump )
+			fputs( sDump.c_str(), pDump );
+	}
+	if( pDump )
+		fclose( pDump );
+	if( NumGroups() == 5 )
+		EXPECT_EQ( ssprintf( "%016llx", (unsigned long long) h ), "5f07966bb5cf014e" );
+}
