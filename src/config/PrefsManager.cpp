@@ -268,7 +268,8 @@ PrefsManager::PrefsManager():
 	m_sDefaultLocalProfileIDP1( "DefaultLocalProfileIDP1", "" ),
 	m_sDefaultLocalProfileIDP2( "DefaultLocalProfileIDP2", "" ),
 	m_sLastConnectedServer( "LastConnectedServer", "" ),
-	m_fServerWaitSeconds( "ServerWaitSeconds", 2.0f )
+	m_fServerWaitSeconds( "ServerWaitSeconds", 2.0f ),
+	m_iServerPort( "ServerPort", 8765 )
 {
 	// Themes arrive in packages; which programs run on the machine is the
 	// operator's decision.

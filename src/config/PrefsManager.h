@@ -361,6 +361,9 @@ public:
 	// Network
 	Preference<CStdString> m_sLastConnectedServer;
 	Preference<float> m_fServerWaitSeconds;
+	// The built-in server's port, and the one a bare host name is reached
+	// on; no menu sets it.
+	Preference<int> m_iServerPort;
 
 private:
 	struct Override

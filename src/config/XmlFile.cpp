@@ -614,9 +614,14 @@ bool XmlNode::SaveToFile( RageFileBasic &f, const XmlWriteOptions &opts ) const
 
 bool XmlNode::SaveToFile( const CStdString &sPath, const XmlWriteOptions &opts ) const
 {
+	return SaveXmlToFile( sPath, GetXML( opts ) );
+}
+
+bool SaveXmlToFile( const CStdString &sPath, const CStdString &sXml )
+{
 	CStdString sError;
 	bool bOpenFailed;
-	if( WriteFileSafely( sPath, GetXML( opts ), sError, &bOpenFailed ) )
+	if( WriteFileSafely( sPath, sXml, sError, &bOpenFailed ) )
 		return true;
 	if( LOG )
 	{

@@ -107,4 +107,8 @@ private:
 	XAttrs m_attrs;
 };
 
+// A finished document (XmlWriter's or GetXML's) written safely to the path;
+// a failure is logged.
+bool SaveXmlToFile( const CStdString &sPath, const CStdString &sXml );
+
 #endif

@@ -403,6 +403,11 @@ void StartUpGame( int argc, char *argv[] )
 
 	// 24: online play, the message bus (which broadcasts preference changes
 	// from now on), then the statistics.
+	const int iPort = PREFSMAN->m_iServerPort;
+	if( iPort >= 1 && iPort <= 65535 )
+		NetworkSyncManager::s_iDefaultPort = iPort;
+	else
+		LOG->Warn( "ServerPort %d is no port; using %d.", iPort, NetworkSyncManager::s_iDefaultPort );
 	NSMAN = new NetworkSyncManager( g_pLoadingWindow );
 	new MessageManager;
 	STATSMAN = new StatsManager;

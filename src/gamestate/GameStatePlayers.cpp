@@ -256,9 +256,14 @@ bool GameState::HasEarnedExtraStage() const
 	if( !THEME->HasMetric( "Preferences", szTier ) )
 		return false;
 	const int iTier = THEME->GetMetricI( "Preferences", szTier );
+	// A player who failed the stage earns nothing by it, whatever the grade
+	// of the steps before the fail: a failed extra stage ends the game.
 	FOREACH_EnabledPlayer( pn )
-		if( (int) STATSMAN->m_CurStageStats.m_player[pn].GetGrade() <= iTier )
+	{
+		const PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[pn];
+		if( !pss.bFailed && (int) pss.GetGrade() <= iTier )
 			return true;
+	}
 	return false;
 }
 

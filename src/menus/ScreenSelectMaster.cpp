@@ -428,7 +428,11 @@ void ScreenSelectMaster::MenuStart( PlayerNumber pn )
 	MenuInput mi;
 	mi.player = pn;
 	mi.button = MENU_BUTTON_START;
-	JoinInput( mi );
+	const bool bJoined = JoinInput( mi );
+	// Without a credit nobody can join, so nobody could take a choice on to
+	// its screen: the credits text already asks for coins.
+	if( !bJoined && GAMESTATE->GetNumSidesJoined() == 0 && GAMESTATE->m_iCoins < GAMESTATE->GetCoinsNeededToJoin() )
+		return;
 
 	if( m_fLockInputSecs > 0 || m_bChosen[pn] || !AnyChoicePlayable() )
 		return;

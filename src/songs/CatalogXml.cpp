@@ -7,6 +7,7 @@
 #include "charts/Style.h"
 #include "charts/StyleKey.h"
 #include "config/XmlFile.h"
+#include "config/XmlWriter.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "songs/Course.h"
@@ -117,10 +118,241 @@ static bool CourseCounts( const Course *pCourse )
 	return !pCourse->m_bAutogen && pCourse->EveryEntryIsFixed() && !SongServices::IsCourseLocked( pCourse );
 }
 
-static void AddType( XmlNode *pParent, const char *szName, const CStdString &sName, const CStdString &sDisplay )
+static void AddType( XmlSink &sink, const char *szName, const CStdString &sName, const CStdString &sDisplay )
 {
-	XmlNode *p = pParent->AppendChild( szName, sName );
-	p->AppendAttr( "DisplayAs", sDisplay );
+	sink.StartElement( szName );
+	sink.Attr( "DisplayAs", sDisplay );
+	sink.Text( sName );
+	sink.EndElement();
+}
+
+static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties )
+{
+	sink.StartElement( "Totals" );
+	int iTotalSongs = 0, iTotalSteps = 0;
+	std::vector<CStdString> asGroups;
+	SONGMAN->GetSongGroupNames( asGroups );
+	// The writer puts children in name order: the steps come out after
+	// the songs they are counted with.
+	std::vector<int> aiSongsInGroup;
+	sink.StartElement( "NumStepsByGroup" );
+	for( const CStdString &sGroup: asGroups )
+	{
+		std::vector<Song *> apSongs;
+		SONGMAN->GetSongs( apSongs, sGroup );
+		sink.StartElement( "Group" );
+		sink.Attr( "Name", sGroup );
+		int iNum = 0;
+		for( StepsType st: vStepsTypes )
+		{
+			int aiCounts[NUM_DIFFICULTIES] = {};
+			for( const Song *pSong: apSongs )
+			{
+				if( !SongCounts( pSong ) )
+					continue;
+				++iNum;
+				for( Difficulty dc: vDifficulties )
+					if( ShownSteps( pSong, st, dc ) )
+					{
+						++iTotalSteps;
+						++aiCounts[dc];
+					}
+			}
+			sink.StartElement( "StepsType" );
+			sink.Attr( "StepsType", GameManager::StepsTypeToString( st ) );
+			for( int d = 0; d < NUM_DIFFICULTIES; ++d )
+				sink.Element( DifficultyToString( (Difficulty) d ), aiCounts[d] );
+			sink.EndElement();
+		}
+		sink.EndElement();
+		iTotalSongs += iNum;
+		aiSongsInGroup.push_back( iNum );
+	}
+	sink.EndElement();
+
+	sink.StartElement( "NumSongsByGroup" );
+	for( size_t i = 0; i < asGroups.size(); ++i )
+	{
+		sink.StartElement( "Group" );
+		sink.Attr( "Name", asGroups[i] );
+		sink.Attr( "Num", aiSongsInGroup[i] );
+		sink.EndElement();
+	}
+	sink.EndElement();
+
+	std::vector<Course *> apCourses;
+	SONGMAN->GetAllCourses( apCourses, false );
+	int iTotalCourses = 0;
+	for( const Course *p: apCourses )
+		if( CourseCounts( p ) )
+			++iTotalCourses;
+
+	int iUnlockedSongs = 0, iUnlockedSteps = 0, iUnlockedCourses = 0;
+	std::vector<SongServices::UnlockEntryInfo> entries;
+	SongServices::GetUnlockEntries( entries );
+	for( const auto &e: entries )
+	{
+		if( e.bLocked )
+			continue;
+		switch( e.kind )
+		{
+		case SongServices::UNLOCK_SONG: ++iUnlockedSongs; break;
+		case SongServices::UNLOCK_STEPS: ++iUnlockedSteps; break;
+		case SongServices::UNLOCK_COURSE: ++iUnlockedCourses; break;
+		default: break;
+		}
+	}
+	sink.Element( "TotalSongs", iTotalSongs );
+	sink.Element( "TotalSteps", iTotalSteps );
+	sink.Element( "TotalCourses", iTotalCourses );
+	sink.Element( "NumUnlockedSongs", iUnlockedSongs );
+	sink.Element( "NumUnlockedSteps", iUnlockedSteps );
+	sink.Element( "NumUnlockedCourses", iUnlockedCourses );
+	sink.EndElement();
+}
+
+// Each chart shown (a song's steps, a course's trails) by steps type and
+// difficulty: its key, meter and radar values.
+template<class Key, class Chart, class Diff, class Find, class Load>
+static void WriteCharts( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Diff> &vDifficulties, Find fnFind, Load fnLoad )
+{
+	for( StepsType st: vStepsTypes )
+		for( Diff dc: vDifficulties )
+		{
+			const Chart *pChart = fnFind( st, dc );
+			if( pChart == nullptr )
+				continue;
+			Key key;
+			fnLoad( key, pChart );
+			key.StartXml( sink );
+			sink.Element( "Meter", pChart->GetMeter() );
+			pChart->GetRadarValues().WriteXml( sink );
+			sink.EndElement();
+		}
+}
+
+// A song's or course's element, open for its charts, with its titles.
+template<class Key>
+static void StartTitled( XmlSink &sink, const Key &key, const CStdString &sMainTitle, const CStdString &sSubTitle )
+{
+	key.StartXml( sink );
+	sink.Element( "MainTitle", sMainTitle );
+	sink.Element( "SubTitle", sSubTitle );
+}
+
+static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties )
+{
+	sink.StartElement( "Songs" );
+	for( const Song *pSong: SONGMAN->GetAllSongs() )
+	{
+		if( !SongCounts( pSong ) )
+			continue;
+		SongKey key;
+		key.FromSong( pSong );
+		StartTitled( sink, key, pSong->GetDisplayMainTitle(), pSong->GetDisplaySubTitle() );
+		WriteCharts<StepsKey, Steps>( sink, vStepsTypes, vDifficulties, [&]( StepsType st, Difficulty dc ) { return ShownSteps( pSong, st, dc ); },
+			[]( StepsKey &key, const Steps *p ) { key.FromSteps( p ); } );
+		sink.EndElement();
+	}
+	sink.EndElement();
+}
+
+static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<CourseDifficulty> &vCourseDifficulties )
+{
+	sink.StartElement( "Courses" );
+	std::vector<Course *> apCourses;
+	SONGMAN->GetAllCourses( apCourses, false );
+	for( Course *pCourse: apCourses )
+	{
+		if( !CourseCounts( pCourse ) )
+			continue;
+		CourseKey key;
+		key.FromCourse( pCourse );
+		StartTitled( sink, key, pCourse->GetDisplayMainTitle(), pCourse->GetDisplaySubTitle() );
+		sink.Element( "HasMods", pCourse->HasModifiers() ? 1 : 0 );
+		WriteCharts<TrailKey, Trail>( sink, vStepsTypes, vCourseDifficulties,
+			[&]( StepsType st, CourseDifficulty cd ) -> const Trail * {
+				const Trail *pTrail = pCourse->GetTrail( st, cd );
+				return pTrail != nullptr && !pTrail->m_vEntries.empty() ? pTrail : nullptr;
+			},
+			[]( TrailKey &key, const Trail *p ) { key.FromTrail( p ); } );
+		sink.EndElement();
+	}
+	sink.EndElement();
+}
+
+// A list of names with their display texts, element and items named alike.
+template<class Name, class Shown>
+static void WriteTypeList( XmlSink &sink, const char *szName, int iCount, Name fnName, Shown fnShown )
+{
+	sink.StartElement( szName );
+	for( int i = 0; i < iCount; ++i )
+		AddType( sink, szName, fnName( i ), fnShown( i ) );
+	sink.EndElement();
+}
+
+static void WriteTypes( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties,
+	const std::vector<CourseDifficulty> &vCourseDifficulties )
+{
+	sink.StartElement( "Types" );
+	WriteTypeList( sink, "Difficulty", (int) vDifficulties.size(), [&]( int i ) { return DifficultyToString( vDifficulties[i] ); },
+		[&]( int i ) { return DifficultyToThemedString( vDifficulties[i] ); } );
+	WriteTypeList( sink, "CourseDifficulty", (int) vCourseDifficulties.size(),
+		[&]( int i ) { return CourseDifficultyToString( vCourseDifficulties[i] ); },
+		[&]( int i ) { return CourseDifficultyToThemedString( vCourseDifficulties[i] ); } );
+	WriteTypeList( sink, "StepsType", (int) vStepsTypes.size(), [&]( int i ) { return GameManager::StepsTypeToString( vStepsTypes[i] ); },
+		[&]( int i ) { return GameManager::StepsTypeToThemedString( vStepsTypes[i] ); } );
+
+	sink.StartElement( "PlayMode" );
+	for( int pm = 0; pm < NUM_PLAY_MODES; ++pm )
+	{
+		const CStdString sName = PlayModeToString( (PlayMode) pm );
+		if( MetricTrue( "ShowPlayMode" + sName ) )
+			AddType( sink, "PlayMode", sName, PlayModeToThemedString( (PlayMode) pm ) );
+	}
+	sink.EndElement();
+
+	sink.StartElement( "Style" );
+	std::vector<const Style *> apStyles;
+	GameManager::GetStylesForGame( SongServices::GetCurrentGame(), apStyles );
+	for( const Style *pStyle: apStyles )
+	{
+		CStdString sStyle = pStyle->m_szName;
+		Capitalize( sStyle );
+		if( !MetricTrue( "ShowStyle" + sStyle ) )
+			continue;
+		StyleKey sk;
+		sk.FromStyle( pStyle );
+		sk.StartXml( sink );
+		sink.Attr( "DisplayAs", GameManager::StyleToThemedString( pStyle ) );
+		sink.EndElement();
+	}
+	sink.EndElement();
+
+	WriteTypeList( sink, "Meter", 30, []( int i ) { return ssprintf( "Meter%d", i + 1 ); }, []( int i ) { return ssprintf( "%d", i + 1 ); } );
+	CStdString sTiers;
+	const int iTiers = SongServices::GetMetric( "PlayerStageStats", "NumGradeTiersUsed", sTiers ) ? atoi( sTiers.c_str() ) : 0;
+	WriteTypeList( sink, "Grade", std::max( 0, std::min( iTiers, (int) NUM_GRADE_TIERS ) ), []( int i ) { return GradeToString( (Grade) i ); },
+		[]( int i ) { return GradeToThemedString( (Grade) i ); } );
+	WriteTypeList( sink, "TapNoteScore", NUM_TAP_NOTE_SCORES, []( int i ) { return TapNoteScoreToString( (TapNoteScore) i ); },
+		[]( int i ) { return TapNoteScoreToThemedString( (TapNoteScore) i ); } );
+	WriteTypeList( sink, "HoldNoteScore", NUM_HOLD_NOTE_SCORES, []( int i ) { return HoldNoteScoreToString( (HoldNoteScore) i ); },
+		[]( int i ) { return HoldNoteScoreToThemedString( (HoldNoteScore) i ); } );
+	WriteTypeList( sink, "RadarValue", NUM_RADAR_CATEGORIES, []( int i ) { return RadarCategoryToString( (RadarCategory) i ); },
+		[]( int i ) { return RadarCategoryToThemedString( (RadarCategory) i ); } );
+
+	sink.StartElement( "Modifier" );
+	std::vector<CStdString> asModifiers;
+	SongServices::GetModifierNames( asModifiers );
+	for( const CStdString &sMod: asModifiers )
+	{
+		std::vector<CStdString> asThemed;
+		SongServices::GetThemedMods( sMod, asThemed );
+		if( !asThemed.empty() )
+			AddType( sink, "Modifier", sMod, JoinStrings( " ", asThemed ) );
+	}
+	sink.EndElement();
+	sink.EndElement();
 }
 
 bool CatalogXml::Save( LoadingWindow *window )
@@ -138,212 +370,27 @@ bool CatalogXml::Save( LoadingWindow *window )
 	GetDifficultiesToShow( vDifficulties );
 	GetCourseDifficultiesToShow( vCourseDifficulties );
 
-	XmlNode xml( "Catalog" );
-
-	{
-		XmlNode *pTotals = xml.AppendChild( "Totals" );
-		XmlNode *pSongsByGroup = pTotals->AppendChild( "NumSongsByGroup" );
-		XmlNode *pStepsByGroup = pTotals->AppendChild( "NumStepsByGroup" );
-		int iTotalSongs = 0, iTotalSteps = 0;
-		std::vector<CStdString> asGroups;
-		SONGMAN->GetSongGroupNames( asGroups );
-		for( const CStdString &sGroup: asGroups )
-		{
-			std::vector<Song *> apSongs;
-			SONGMAN->GetSongs( apSongs, sGroup );
-			XmlNode *pStepsGroup = pStepsByGroup->AppendChild( "Group" );
-			pStepsGroup->AppendAttr( "Name", sGroup );
-			int iNum = 0;
-			for( StepsType st: vStepsTypes )
-			{
-				int aiCounts[NUM_DIFFICULTIES] = {};
-				for( const Song *pSong: apSongs )
-				{
-					if( !SongCounts( pSong ) )
-						continue;
-					++iNum;
-					for( Difficulty dc: vDifficulties )
-						if( ShownSteps( pSong, st, dc ) )
-						{
-							++iTotalSteps;
-							++aiCounts[dc];
-						}
-				}
-				XmlNode *pType = pStepsGroup->AppendChild( "StepsType" );
-				pType->AppendAttr( "StepsType", GameManager::StepsTypeToString( st ) );
-				for( int d = 0; d < NUM_DIFFICULTIES; ++d )
-					pType->AppendChild( DifficultyToString( (Difficulty) d ), aiCounts[d] );
-			}
-			iTotalSongs += iNum;
-			XmlNode *pSongGroup = pSongsByGroup->AppendChild( "Group" );
-			pSongGroup->AppendAttr( "Name", sGroup );
-			pSongGroup->AppendAttr( "Num", iNum );
-		}
-
-		std::vector<Course *> apCourses;
-		SONGMAN->GetAllCourses( apCourses, false );
-		int iTotalCourses = 0;
-		for( const Course *p: apCourses )
-			if( CourseCounts( p ) )
-				++iTotalCourses;
-
-		int iUnlockedSongs = 0, iUnlockedSteps = 0, iUnlockedCourses = 0;
-		std::vector<SongServices::UnlockEntryInfo> entries;
-		SongServices::GetUnlockEntries( entries );
-		for( const auto &e: entries )
-		{
-			if( e.bLocked )
-				continue;
-			switch( e.kind )
-			{
-			case SongServices::UNLOCK_SONG: ++iUnlockedSongs; break;
-			case SongServices::UNLOCK_STEPS: ++iUnlockedSteps; break;
-			case SongServices::UNLOCK_COURSE: ++iUnlockedCourses; break;
-			default: break;
-			}
-		}
-		pTotals->AppendChild( "TotalSongs", iTotalSongs );
-		pTotals->AppendChild( "TotalSteps", iTotalSteps );
-		pTotals->AppendChild( "TotalCourses", iTotalCourses );
-		pTotals->AppendChild( "NumUnlockedSongs", iUnlockedSongs );
-		pTotals->AppendChild( "NumUnlockedSteps", iUnlockedSteps );
-		pTotals->AppendChild( "NumUnlockedCourses", iUnlockedCourses );
-	}
-
-	{
-		XmlNode *pSongs = xml.AppendChild( "Songs" );
-		for( const Song *pSong: SONGMAN->GetAllSongs() )
-		{
-			if( !SongCounts( pSong ) )
-				continue;
-			SongKey key;
-			key.FromSong( pSong );
-			XmlNode *pSongNode = pSongs->AppendChild( key.CreateNode() );
-			pSongNode->AppendChild( "MainTitle", pSong->GetDisplayMainTitle() );
-			pSongNode->AppendChild( "SubTitle", pSong->GetDisplaySubTitle() );
-			for( StepsType st: vStepsTypes )
-				for( Difficulty dc: vDifficulties )
-				{
-					const Steps *pSteps = ShownSteps( pSong, st, dc );
-					if( pSteps == nullptr )
-						continue;
-					StepsKey sk;
-					sk.FromSteps( pSteps );
-					XmlNode *pStepsNode = pSongNode->AppendChild( sk.CreateNode() );
-					pStepsNode->AppendChild( "Meter", pSteps->GetMeter() );
-					pStepsNode->AppendChild( pSteps->GetRadarValues().CreateNode() );
-				}
-		}
-	}
-
-	{
-		XmlNode *pCourses = xml.AppendChild( "Courses" );
-		std::vector<Course *> apCourses;
-		SONGMAN->GetAllCourses( apCourses, false );
-		for( Course *pCourse: apCourses )
-		{
-			if( !CourseCounts( pCourse ) )
-				continue;
-			CourseKey key;
-			key.FromCourse( pCourse );
-			XmlNode *pCourseNode = pCourses->AppendChild( key.CreateNode() );
-			pCourseNode->AppendChild( "MainTitle", pCourse->GetDisplayMainTitle() );
-			pCourseNode->AppendChild( "SubTitle", pCourse->GetDisplaySubTitle() );
-			pCourseNode->AppendChild( "HasMods", pCourse->HasModifiers() ? 1 : 0 );
-			for( StepsType st: vStepsTypes )
-				for( CourseDifficulty cd: vCourseDifficulties )
-				{
-					const Trail *pTrail = pCourse->GetTrail( st, cd );
-					if( pTrail == nullptr || pTrail->m_vEntries.empty() )
-						continue;
-					TrailKey tk;
-					tk.FromTrail( pTrail );
-					XmlNode *pTrailNode = pCourseNode->AppendChild( tk.CreateNode() );
-					pTrailNode->AppendChild( "Meter", pTrail->GetMeter() );
-					pTrailNode->AppendChild( pTrail->GetRadarValues().CreateNode() );
-				}
-		}
-	}
-
-	{
-		XmlNode *pTypes = xml.AppendChild( "Types" );
-		XmlNode *p = pTypes->AppendChild( "Difficulty" );
-		for( Difficulty dc: vDifficulties )
-			AddType( p, "Difficulty", DifficultyToString( dc ), DifficultyToThemedString( dc ) );
-		p = pTypes->AppendChild( "CourseDifficulty" );
-		for( CourseDifficulty cd: vCourseDifficulties )
-			AddType( p, "CourseDifficulty", CourseDifficultyToString( cd ), CourseDifficultyToThemedString( cd ) );
-		p = pTypes->AppendChild( "StepsType" );
-		for( StepsType st: vStepsTypes )
-			AddType( p, "StepsType", GameManager::StepsTypeToString( st ), GameManager::StepsTypeToThemedString( st ) );
-		p = pTypes->AppendChild( "PlayMode" );
-		for( int pm = 0; pm < NUM_PLAY_MODES; ++pm )
-		{
-			const CStdString sName = PlayModeToString( (PlayMode) pm );
-			if( MetricTrue( "ShowPlayMode" + sName ) )
-				AddType( p, "PlayMode", sName, PlayModeToThemedString( (PlayMode) pm ) );
-		}
-		p = pTypes->AppendChild( "Style" );
-		std::vector<const Style *> apStyles;
-		GameManager::GetStylesForGame( SongServices::GetCurrentGame(), apStyles );
-		for( const Style *pStyle: apStyles )
-		{
-			CStdString sStyle = pStyle->m_szName;
-			Capitalize( sStyle );
-			if( !MetricTrue( "ShowStyle" + sStyle ) )
-				continue;
-			StyleKey sk;
-			sk.FromStyle( pStyle );
-			XmlNode *pNode = p->AppendChild( sk.CreateNode() );
-			pNode->AppendAttr( "DisplayAs", GameManager::StyleToThemedString( pStyle ) );
-		}
-		p = pTypes->AppendChild( "Meter" );
-		for( int i = 1; i <= 30; ++i )
-			AddType( p, "Meter", ssprintf( "Meter%d", i ), ssprintf( "%d", i ) );
-		p = pTypes->AppendChild( "Grade" );
-		for( int g = 0;; ++g )
-		{
-			CStdString sTiers;
-			const int iTiers = SongServices::GetMetric( "PlayerStageStats", "NumGradeTiersUsed", sTiers ) ? atoi( sTiers.c_str() ) : 0;
-			if( g >= iTiers || g >= NUM_GRADE_TIERS )
-				break;
-			AddType( p, "Grade", GradeToString( (Grade) g ), GradeToThemedString( (Grade) g ) );
-		}
-		p = pTypes->AppendChild( "TapNoteScore" );
-		for( int i = 0; i < NUM_TAP_NOTE_SCORES; ++i )
-			AddType( p, "TapNoteScore", TapNoteScoreToString( (TapNoteScore) i ), TapNoteScoreToThemedString( (TapNoteScore) i ) );
-		p = pTypes->AppendChild( "HoldNoteScore" );
-		for( int i = 0; i < NUM_HOLD_NOTE_SCORES; ++i )
-			AddType( p, "HoldNoteScore", HoldNoteScoreToString( (HoldNoteScore) i ), HoldNoteScoreToThemedString( (HoldNoteScore) i ) );
-		p = pTypes->AppendChild( "RadarValue" );
-		for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
-			AddType( p, "RadarValue", RadarCategoryToString( (RadarCategory) i ), RadarCategoryToThemedString( (RadarCategory) i ) );
-		p = pTypes->AppendChild( "Modifier" );
-		std::vector<CStdString> asModifiers;
-		SongServices::GetModifierNames( asModifiers );
-		for( const CStdString &sMod: asModifiers )
-		{
-			std::vector<CStdString> asThemed;
-			SongServices::GetThemedMods( sMod, asThemed );
-			if( !asThemed.empty() )
-				AddType( p, "Modifier", sMod, JoinStrings( " ", asThemed ) );
-		}
-	}
-
-	for( const char *szName: { "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
-			 "ProductTitle", "FooterText", "FooterLink" } )
-	{
-		CStdString s;
-		SongServices::GetMetric( METRICS, szName, s );
-		xml.AppendChild( szName, s );
-	}
-
 	XmlWriteOptions opts;
 	opts.m_bWriteLineBreaks = true;
 	opts.m_bWriteEntityRefs = true;
 	opts.m_bWriteTabs = false;
 	opts.m_sStylesheet = CATALOG_XSL;
-	const bool bSaved = xml.SaveToFile( CATALOG_XML_FILE, opts );
+	// Written as it is gathered: a large library builds no tree of it.
+	XmlWriter writer( opts );
+	writer.StartElement( "Catalog" );
+	WriteTotals( writer, vStepsTypes, vDifficulties );
+	WriteSongs( writer, vStepsTypes, vDifficulties );
+	WriteCourses( writer, vStepsTypes, vCourseDifficulties );
+	WriteTypes( writer, vStepsTypes, vDifficulties, vCourseDifficulties );
+	for( const char *szName: { "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
+			 "ProductTitle", "FooterText", "FooterLink" } )
+	{
+		CStdString s;
+		SongServices::GetMetric( METRICS, szName, s );
+		writer.Element( szName, s );
+	}
+	writer.EndElement();
+	const bool bSaved = SaveXmlToFile( CATALOG_XML_FILE, writer.Finish() );
 	if( LOG )
 		LOG->Trace( "Done." );
 	return bSaved;

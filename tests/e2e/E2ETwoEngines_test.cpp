@@ -1,4 +1,3 @@
-// Shares: port8765: the host engine's built-in server opens the default port
 // Slow: 70: a song of 41 s played by two engines, each drawn in software
 // Two engines linked through the host's built-in LAN server, each walked by
 // its own input script (tests/data/e2e/online/host.txt and guest.txt, in
@@ -10,6 +9,7 @@
 #include "TestSupport.h"
 #include "ImageCompare.h"
 #include "E2EWalk.h"
+#include "online/NetSocket.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <filesystem>
@@ -51,6 +51,17 @@ struct Engine
 	}
 	std::string Log() const { return home.ReadFile( "Logs/log.txt" ); }
 };
+
+// A port no one listens on now: the host's server opens it, so that another
+// run on the machine (or a player's engine on the default port) is not met.
+int FreePort()
+{
+	NetSocket s;
+	const bool bBound = s.OpenTcp() && s.BindAnyAddress( 0 );
+	const int iPort = bBound ? s.GetBoundPort() : 0;
+	s.CloseConnection();
+	return iPort;
+}
 
 // Waits (up to a minute) until the file holds the text.
 bool AwaitInFile( const TestDir &dir, const std::string &sFile, const std::string &sText )
@@ -111,6 +122,12 @@ TEST( E2ETwoEngines, HostAndGuestPlayOneSong )
 		std::regex_replace( E2EWalk::ReadHostFile( ( demo / "Sunrise Walk.jx" ).string() ), std::regex( "#TITLE:Sunrise Walk;" ), "#TITLE:Dawn Walk;" ) );
 	host.walk.sArgs += " --AdditionalSongFolders=" + ShellQuote( host.home.HostPath( "ExtraSongs" ) );
 
+	// Both reach the server by its host name alone, on the port it opens.
+	const int iPort = FreePort();
+	ASSERT_GT( iPort, 0 );
+	host.walk.sArgs += " --ServerPort=" + std::to_string( iPort );
+	guest.walk.sArgs += " --ServerPort=" + std::to_string( iPort );
+
 	// The guest connects at its start: once the host's client has its
 	// server's answer, the server listens.
 	host.Start();
@@ -123,4 +140,6 @@ TEST( E2ETwoEngines, HostAndGuestPlayOneSong )
 
 	ExpectWalked( host, "host" );
 	ExpectWalked( guest, "guest" );
+	for( const Engine *p: { &host, &guest } )
+		EXPECT_NE( p->Log().find( "Port: " + std::to_string( iPort ) ), std::string::npos ) << p->Log();
 }

@@ -2,6 +2,9 @@
 #include "core/global.h"
 #include "../support/GameplayScreen.h"
 #include "gameplay/OnlineHooks.h"
+#include "gameplay/ScoreDisplayBattle.h"
+#include "gameplay/ScoreDisplayNormal.h"
+#include "gameplay/ScoreDisplayOni.h"
 #include "sound/GameSoundManager.h"
 #include "songs/Course.h"
 #include "songs/Trail.h"
@@ -502,6 +505,18 @@ TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
 		EXPECT_NE( Screen()->GetCombinedLifeMeter(), nullptr );
 		EXPECT_EQ( Screen()->GetLifeMeter( PLAYER_1 ), nullptr );
 	}
+}
+
+// Each score display's frame is in the shipped theme: none falls back to
+// the missing-picture checker with a warning.
+TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysFrame )
+{
+	{
+		ScoreDisplayNormal normal;
+		ScoreDisplayOni oni;
+		ScoreDisplayBattle battle;
+	}
+	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
 }
 
 // A three-song nonstop course of the fixture song on the bar.

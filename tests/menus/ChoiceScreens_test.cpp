@@ -149,6 +149,26 @@ TEST( ChoiceScreens, TitlePayModeWithoutCreditGoesBack )
 	EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_1] );
 }
 
+// A choice screen in pay mode: a Start without a credit, nobody joined,
+// does nothing (it used to ask for the screen ""); with one it joins and
+// leads on.
+TEST( ChoiceScreens, PayModeStartWaitsForACredit )
+{
+	MenuHarness h( { "ScreenInit::ChoiceStart=screen,S1", "S1::Class=ScreenRecording" }, { "CoinMode=1", "CoinsPerCredit=1" } );
+	LogCapture log;
+	h.Show( "ScreenInit", 60, false );
+	h.Press( PLAYER_1, MENU_BUTTON_START );
+	h.Frames( 120 );
+	EXPECT_EQ( h.Top(), "ScreenInit" );
+	EXPECT_FALSE( log.Has( "empty Screen Name" ) ) << log.Text();
+	GAMESTATE->m_iCoins = 1;
+	h.Press( PLAYER_1, MENU_BUTTON_START );
+	h.Frames( 120 );
+	EXPECT_EQ( h.Top(), "S1" );
+	EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_1] );
+	EXPECT_EQ( GAMESTATE->m_iCoins, 0 );
+}
+
 // The default theme: the title's Start joins, the next Start leads to the
 // style choice.
 TEST( ChoiceScreens, DefaultTitleLeadsToStyle )

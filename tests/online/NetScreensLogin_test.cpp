@@ -247,8 +247,9 @@ TEST( NetScreensLogin, NetworkOptionsConnectAndDisconnect )
 TEST( NetScreensLogin, NetworkOptionsStartAndStopTheServer )
 {
 	HeldPort held;
-	DefaultPort port( held.Port() );
 	NetScreensRun r( "" );
+	// After the start-up, which sets the port from "ServerPort".
+	DefaultPort port( held.Port() );
 	GAMESTATE->JoinPlayer( PLAYER_1 );
 	r.Show( "ScreenNetworkOptions" );
 	ASSERT_NE( nullptr, r.h.TopAs<ScreenNetworkOptions>() );

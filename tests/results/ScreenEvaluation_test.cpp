@@ -526,13 +526,16 @@ TEST( Evaluation, TryExtraStage )
 	EXPECT_EQ( GAMESTATE->m_iCurrentStageIndex, 1 );
 }
 
-// The default theme's tier: an AA (93% of the dance points) or better on the
-// final stage earns the extra stage, an A does not; the stage earned is the
-// theme's own song and chart.
-TEST( Evaluation, DefaultThemeEarnsTheExtraStageWithAnAA )
+// The default theme's tiers: an AA (93% of the dance points) or better on
+// the final stage earns the extra stage, an A does not; on that extra stage
+// only an AAA earns the second, and nothing is earned by a failed stage
+// (whatever the grade of the steps before the fail). The stages earned are
+// the theme's own songs and charts, the second in sudden death.
+TEST( Evaluation, DefaultThemeEarnsTheExtraStageWithAnAAAndTheSecondWithAnAAA )
 {
-	const struct { int iDancePoints; Grade grade; bool bEarned; } aCases[] = {
-		{ 100, GRADE_TIER01, true }, { 93, GRADE_TIER02, true }, { 92, GRADE_TIER03, false } };
+	const struct { bool bExtra; int iDancePoints; Grade grade; bool bEarned; bool bFailed = false; } aCases[] = {
+		{ false, 100, GRADE_TIER01, true }, { false, 93, GRADE_TIER02, true }, { false, 92, GRADE_TIER03, false },
+		{ true, 100, GRADE_TIER01, true }, { true, 93, GRADE_TIER02, false }, { true, 100, GRADE_TIER01, false, true } };
 	for( const auto &c: aCases )
 	{
 		MenuHarness h( Metrics(), { "SongsPerPlay=1", "AllowExtraStage=1" } );
@@ -540,20 +543,27 @@ TEST( Evaluation, DefaultThemeEarnsTheExtraStageWithAnAA )
 		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
 		SetStage( pss, TNS_PERFECT, 50, 1000 );
 		pss.iActualDancePoints = c.iDancePoints;
+		pss.bFailed = c.bFailed;
 		GAMESTATE->m_iNumStagesOfThisSong = 1;
-		ASSERT_TRUE( GAMESTATE->IsFinalStage() );
+		GAMESTATE->m_iCurrentStageIndex = c.bExtra ? 1 : 0;
+		ASSERT_TRUE( c.bExtra ? GAMESTATE->IsExtraStage() : GAMESTATE->IsFinalStage() );
 		EXPECT_EQ( pss.GetGrade(), c.grade ) << c.iDancePoints;
-		EXPECT_EQ( GAMESTATE->HasEarnedExtraStage(), c.bEarned ) << c.iDancePoints;
+		EXPECT_EQ( GAMESTATE->HasEarnedExtraStage(), c.bEarned ) << c.bExtra << " " << c.iDancePoints;
 	}
-	MenuHarness h( Metrics() );
-	JoinP1();
-	GAMESTATE->m_pCurSong.Set( SONGMAN->GetAllSongs().at( 0 ) );
-	Song *pSong = nullptr;
-	Steps *pSteps = nullptr;
-	ExtraStageOptions options;
-	ASSERT_TRUE( SONGMAN->GetExtraStageInfo( false, pSong, pSteps, options ) );
-	EXPECT_EQ( pSong->GetDisplayMainTitle(), "Shifting Gears" );
-	EXPECT_EQ( pSteps->GetDifficulty(), DIFFICULTY_HARD );
+	const struct { bool bExtra2; const char *szTitle; int iDrain; } aStages[] = { { false, "Shifting Gears", 1 }, { true, "Neon Stride", 2 } };
+	for( const auto &c: aStages )
+	{
+		MenuHarness h( Metrics() );
+		JoinP1();
+		GAMESTATE->m_pCurSong.Set( SONGMAN->GetAllSongs().at( 0 ) );
+		Song *pSong = nullptr;
+		Steps *pSteps = nullptr;
+		ExtraStageOptions options;
+		ASSERT_TRUE( SONGMAN->GetExtraStageInfo( c.bExtra2, pSong, pSteps, options ) );
+		EXPECT_EQ( pSong->GetDisplayMainTitle(), c.szTitle );
+		EXPECT_EQ( pSteps->GetDifficulty(), DIFFICULTY_HARD );
+		EXPECT_EQ( options.iDrainType, c.iDrain ) << c.szTitle;
+	}
 }
 
 // Machine places are found again after both players' records went in: with

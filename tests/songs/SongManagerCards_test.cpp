@@ -214,6 +214,46 @@ TEST_F( SongManagerCatalog, ModifiersWithThemedTexts )
 	EXPECT_EQ( std::string::npos, s.find( ">Nope<" ) );
 }
 
+static bool LockS2( const Song *pSong, const Steps * ) { return pSong->GetDisplayMainTitle() == "S2"; }
+
+// The whole file for a small library of two groups, a locked chart, a fixed
+// course and themed texts, byte for byte against a golden one: the layout
+// is what the style sheet reads. TREVALION_UPDATE_CATALOG_GOLDEN=1 rewrites it.
+TEST_F( SongManagerCatalog, MatchesTheGoldenFile )
+{
+	AddSong( "G", "S1", "#NOTES:dance-single::Easy:2::\n" + Notes( 8 ) + ";\n" );
+	AddSong( "G", "S2" );
+	AddSong( "H & I", "S3" );
+	Write( "Courses/fixed.crs", "#COURSE:Fixed;\n#SONG:G/S1:Hard;\n#SONG:H & I/S3:Hard;\n" );
+	Load();
+	const char *const aMetrics[][3] = { { "Common", "StepsTypesToHide", "" }, { "Common", "DifficultiesToShow", "Easy,Medium,Hard" },
+		{ "PlayerStageStats", "NumGradeTiersUsed", "3" }, { "CatalogXml", "ShowPlayModeRegular", "1" },
+		{ "CatalogXml", "ProductTitle", "A <small> \"machine\"" }, { "CatalogXml", "FooterLink", "http://example.com/?a=1&b=2" } };
+	for( const auto &m: aMetrics )
+		SetMetric( m[0], m[1], m[2] );
+	std::vector<StepsType> vShown;
+	CatalogXml::GetStepsTypesToShow( vShown );
+	std::string sHide;
+	for( size_t i = 1; i < vShown.size(); ++i )
+		sHide += GameManager::StepsTypeToString( vShown[i] ) + ",";
+	SetMetric( "Common", "StepsTypesToHide", sHide );
+	SongServices::SetModifierNamesFn( TwoModifiers );
+	SongServices::SetThemedModsFn( ThemedBoost );
+	Song::SetStepsLockedFn( LockS2 );
+	const std::string s = Catalog();
+	Song::SetStepsLockedFn( nullptr );
+	SongServices::SetModifierNamesFn( nullptr );
+	SongServices::SetThemedModsFn( nullptr );
+
+	const std::string sGolden = std::string( TREVALION_TEST_DATA ) + "/song/catalog.xml";
+	if( getenv( "TREVALION_UPDATE_CATALOG_GOLDEN" ) )
+		std::ofstream( sGolden, std::ios::binary ) << s;
+	std::ifstream f( sGolden, std::ios::binary );
+	std::stringstream ss;
+	ss << f.rdbuf();
+	EXPECT_EQ( s, ss.str() );
+}
+
 TEST_F( SongManagerCatalog, WrittenWithEveryDefault )
 {
 	SongServices::SetMetricFn( nullptr );
