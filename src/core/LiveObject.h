@@ -13,6 +13,7 @@
 // An address freed and then taken by a new object of the class counts as
 // living: the check guards against freed memory, not against reuse.
 
+#include <cstdint>
 #include <mutex>
 #include <unordered_set>
 
@@ -22,8 +23,9 @@ class LiveObject
 public:
 	static bool IsLive( const T *p )
 	{
-		std::lock_guard<std::mutex> lock( Registry().m_Mutex );
-		return Registry().m_Set.count( static_cast<const void *>( p ) ) != 0;
+		Set &set = Registry( p );
+		std::lock_guard<std::mutex> lock( set.m_Mutex );
+		return set.m_Set.count( static_cast<const void *>( p ) ) != 0;
 	}
 
 protected:
@@ -32,23 +34,33 @@ protected:
 	LiveObject &operator=( const LiveObject & ) { return *this; }
 	~LiveObject()
 	{
-		std::lock_guard<std::mutex> lock( Registry().m_Mutex );
-		Registry().m_Set.erase( Self() );
+		Set &set = Registry( Self() );
+		std::lock_guard<std::mutex> lock( set.m_Mutex );
+		set.m_Set.erase( Self() );
 	}
 
 private:
-	struct Set
+	// In shards by address: every song loader thread makes songs at once.
+	struct alignas(64) Set
 	{
 		std::mutex m_Mutex;
 		std::unordered_set<const void *> m_Set;
 	};
+	static const size_t NUM_SHARDS = 16;
 	// Never destroyed: objects of static storage may outlive any other static.
-	static Set &Registry() { static Set *p = new Set; return *p; }
+	static Set &Registry( const void *p )
+	{
+		static Set *pSets = new Set[NUM_SHARDS];
+		// Objects of one class lie at steady strides: the address is mixed.
+		const uint64_t h = (uint64_t) reinterpret_cast<uintptr_t>( p ) * 0x9E3779B97F4A7C15ull;
+		return pSets[(h >> 32) % NUM_SHARDS];
+	}
 	const void *Self() const { return static_cast<const T *>( this ); }
 	void Add()
 	{
-		std::lock_guard<std::mutex> lock( Registry().m_Mutex );
-		Registry().m_Set.insert( Self() );
+		Set &set = Registry( Self() );
+		std::lock_guard<std::mutex> lock( set.m_Mutex );
+		set.m_Set.insert( Self() );
 	}
 };
 

@@ -123,7 +123,45 @@ void FileSet::Erase( const FileDBEntry &key )
 		Reindex( key.m_sLower );
 }
 
-FilenameDB::FilenameDB()
+namespace
+{
+std::atomic<uint64_t> g_iNextID{ 1 };
+
+// The folders one thread's look-ups found, kept from one look-up to the
+// next while their database has not changed.  Used only inside Lookup's
+// shared lock: there no folder is dropped, so a pointer found stays good
+// until the database's generation moves on.
+struct FolderCache
+{
+	const FilenameDB *pActive = nullptr; // the database being looked up in
+	unsigned iActiveGeneration = 0;
+	struct Slot
+	{
+		uint64_t iID = 0; // no database has 0
+		unsigned iGeneration = 0;
+		size_t iHash = 0;
+		std::string sKey;
+		FileSet *pSet = nullptr;
+	};
+	static const size_t NUM_SLOTS = 64;
+	Slot aSlots[NUM_SLOTS];
+};
+thread_local FolderCache t_FolderCache;
+
+// Marks this thread's look-up in a database under its shared lock.
+struct FolderCacheScope
+{
+	FolderCacheScope( const FilenameDB *pDB, unsigned iGeneration )
+	{
+		FolderCache &c = t_FolderCache;
+		c.pActive = pDB;
+		c.iActiveGeneration = iGeneration;
+	}
+	~FolderCacheScope() { t_FolderCache.pActive = nullptr; }
+};
+}
+
+FilenameDB::FilenameDB(): m_iID( g_iNextID.fetch_add( 1, std::memory_order_relaxed ) )
 {
 }
 
@@ -153,10 +191,34 @@ void FilenameDB::AddFileSet( const CStdString &sKey, FileSet *pSet )
 
 FileSet *FilenameDB::FindFileSet( const std::string &sKey )
 {
-	IndexShard &shard = ShardOf( sKey );
-	std::lock_guard<std::mutex> lock( shard.m );
-	auto it = shard.map.find( sKey );
-	return it == shard.map.end() ? nullptr : it->second;
+	const size_t iHash = std::hash<std::string>()( sKey );
+	FolderCache::Slot *pSlot = nullptr;
+	FolderCache &cache = t_FolderCache;
+	if( cache.pActive == this )
+	{
+		pSlot = &cache.aSlots[iHash % FolderCache::NUM_SLOTS];
+		if( pSlot->iID == m_iID && pSlot->iGeneration == cache.iActiveGeneration &&
+			pSlot->iHash == iHash && pSlot->sKey == sKey )
+			return pSlot->pSet;
+	}
+	IndexShard &shard = ShardOf( iHash );
+	FileSet *pSet;
+	{
+		std::lock_guard<std::mutex> lock( shard.m );
+		auto it = shard.map.find( sKey );
+		pSet = it == shard.map.end() ? nullptr : it->second;
+	}
+	// A folder not cached yet may be added by another thread: only those
+	// found are kept.
+	if( pSlot != nullptr && pSet != nullptr )
+	{
+		pSlot->iID = m_iID;
+		pSlot->iGeneration = cache.iActiveGeneration;
+		pSlot->iHash = iHash;
+		pSlot->sKey = sKey;
+		pSlot->pSet = pSet;
+	}
+	return pSet;
 }
 
 // Keys are the folder's path without the leading "/", spelled as the source
@@ -184,17 +246,19 @@ template<class Fn> auto FilenameDB::Lookup( Fn fn ) -> decltype( fn( nullptr ) )
 		unsigned iGeneration;
 		{
 			std::shared_lock<StripedSharedMutex> lock( m_Mutex );
+			iGeneration = m_iGeneration.load( std::memory_order_relaxed );
+			const FolderCacheScope scope( this, iGeneration );
 			auto ret = fn( &sMissing );
 			if( sMissing.empty() )
 				return ret;
-			iGeneration = m_iGeneration.load( std::memory_order_relaxed );
 		}
 		const CStdString sKey = sMissing.substr( 1 );
+		IndexShard &shard = ShardOf( sKey );
 		{
-			std::unique_lock<std::mutex> reading( m_ReadingMutex );
-			if( !m_Reading.insert( sKey ).second )
+			std::unique_lock<std::mutex> reading( shard.readingMutex );
+			if( !shard.reading.insert( sKey ).second )
 			{
-				m_ReadingDone.wait( reading, [&] { return m_Reading.count( sKey ) == 0; } );
+				shard.readingDone.wait( reading, [&] { return shard.reading.count( sKey ) == 0; } );
 				continue;
 			}
 		}
@@ -223,10 +287,10 @@ template<class Fn> auto FilenameDB::Lookup( Fn fn ) -> decltype( fn( nullptr ) )
 			GetFileSet( sKey );
 		}
 		{
-			std::lock_guard<std::mutex> reading( m_ReadingMutex );
-			m_Reading.erase( sKey );
+			std::lock_guard<std::mutex> reading( shard.readingMutex );
+			shard.reading.erase( sKey );
 		}
-		m_ReadingDone.notify_all();
+		shard.readingDone.notify_all();
 	}
 }
 

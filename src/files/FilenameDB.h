@@ -138,6 +138,9 @@ private:
 	std::atomic<unsigned> m_iGeneration{ 0 };
 	// The cached folders, in shards by key.  A folder read by a look-up is
 	// added under the shared lock, so each shard has a mutex of its own.
+	// Every look-up walks from the root, so all threads would meet on the
+	// shards of the top folders' keys: a look-up first asks its thread's own
+	// cache of the folders it found (see FindFileSet).
 	struct alignas(64) IndexShard
 	{
 		std::mutex m;
@@ -145,20 +148,25 @@ private:
 		std::unordered_map<std::string, FileSet *> map;
 		// The same folders in order, for dropping one with everything below.
 		std::map<CStdString, FileSet *> ordered;
+		// Folders of this shard being read outside the lock by a look-up:
+		// another look-up that needs one waits for that read instead of
+		// reading it again.
+		std::mutex readingMutex;
+		std::condition_variable readingDone;
+		std::unordered_set<std::string> reading;
 	};
 	static const int NUM_INDEX_SHARDS = 16;
 	IndexShard m_DirIndex[NUM_INDEX_SHARDS];
-	IndexShard &ShardOf( const std::string &sKey ) { return m_DirIndex[std::hash<std::string>()( sKey ) % NUM_INDEX_SHARDS]; }
+	IndexShard &ShardOf( const std::string &sKey ) { return ShardOf( std::hash<std::string>()( sKey ) ); }
+	IndexShard &ShardOf( size_t iHash ) { return m_DirIndex[iHash % NUM_INDEX_SHARDS]; }
+	// Tells this database from any other, one made later at the same
+	// address included, in the threads' folder caches.
+	const uint64_t m_iID;
 	// The cached folder sKey, or null; called with either lock held.
 	FileSet *FindFileSet( const std::string &sKey );
 	// Forgets every cached folder; called with the exclusive lock held.
 	void ClearFileSets();
 
-	// Folders being read outside the lock by a look-up: another look-up
-	// that needs one waits for that read instead of reading it again.
-	std::mutex m_ReadingMutex;
-	std::condition_variable m_ReadingDone;
-	std::unordered_set<std::string> m_Reading;
 };
 
 // "*" matches any text (several allowed); other characters match ignoring

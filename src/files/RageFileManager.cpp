@@ -4,7 +4,10 @@
 #include "files/RageFileDriver.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_set>
 
 RageFileManager *FILEMAN = nullptr;
@@ -15,8 +18,8 @@ struct LoadedDriver
 	CStdString m_sType, m_sRoot;
 	CStdString m_sMountPoint;      // "/" or "/x/y/"
 	CStdString m_sMountPointLower;
-	int m_iRefs = 0;
-	bool m_bUnmounted = false;
+	std::atomic<int> m_iRefs{ 0 };
+	bool m_bUnmounted = false; // set under the exclusive lock
 
 	// The path relative to the driver when the mount point covers it.
 	bool Covers( const CStdString &sPath, CStdString &sRelative ) const
@@ -50,7 +53,7 @@ CStdString NormalizeMountPoint( CStdString s )
 }
 }
 
-RageFileManager::RageFileManager( const CStdString &sArgv0 ): m_Mutex( "RageFileManager" ), m_sArgv0( sArgv0 )
+RageFileManager::RageFileManager( const CStdString &sArgv0 ): m_sArgv0( sArgv0 )
 {
 }
 
@@ -115,7 +118,7 @@ void RageFileManager::Mount( RageFileDriver *pDriver, const CStdString &sType, c
 	pLoaded->m_sMountPoint = NormalizeMountPoint( sMountPoint );
 	pLoaded->m_sMountPointLower = pLoaded->m_sMountPoint.ToLower();
 
-	LockMut( m_Mutex );
+	std::unique_lock<StripedSharedMutex> lock( m_Mutex );
 	if( bAddToEnd )
 		m_apDrivers.push_back( pLoaded );
 	else
@@ -127,7 +130,7 @@ void RageFileManager::Unmount( const CStdString &sType, const CStdString &sRoot,
 	const CStdString sMountLower = sMountPoint.empty() ? CStdString() : NormalizeMountPoint( sMountPoint ).ToLower();
 	std::vector<RageFileDriver *> apDelete;
 	{
-		LockMut( m_Mutex );
+		std::unique_lock<StripedSharedMutex> lock( m_Mutex );
 		for( size_t i = 0; i < m_apDrivers.size(); )
 		{
 			LoadedDriver *p = m_apDrivers[i];
@@ -156,7 +159,7 @@ void RageFileManager::Unmount( const CStdString &sType, const CStdString &sRoot,
 
 void RageFileManager::GetLoadedDrivers( std::vector<DriverLocation> &asMounts )
 {
-	LockMut( m_Mutex );
+	std::shared_lock<StripedSharedMutex> lock( m_Mutex );
 	for( const LoadedDriver *p: m_apDrivers )
 		asMounts.push_back( DriverLocation { p->m_sType, p->m_sRoot, p->m_sMountPoint } );
 }
@@ -164,7 +167,7 @@ void RageFileManager::GetLoadedDrivers( std::vector<DriverLocation> &asMounts )
 RageFileDriver *RageFileManager::GetFileDriver( CStdString sMountPoint )
 {
 	const CStdString sLower = NormalizeMountPoint( sMountPoint ).ToLower();
-	LockMut( m_Mutex );
+	std::shared_lock<StripedSharedMutex> lock( m_Mutex );
 	for( LoadedDriver *p: m_apDrivers )
 	{
 		if( p->m_sMountPointLower == sLower )
@@ -182,7 +185,7 @@ void RageFileManager::ReleaseFileDriver( RageFileDriver *pDriver )
 	// the references of GetCovering and GetFileDriver, which point at them.
 	LoadedDriver *pFound = nullptr;
 	{
-		LockMut( m_Mutex );
+		std::shared_lock<StripedSharedMutex> lock( m_Mutex );
 		for( LoadedDriver *p: m_apDrivers )
 			if( p->m_pDriver == pDriver )
 				pFound = p;
@@ -199,7 +202,7 @@ void RageFileManager::ReleaseFileDriver( RageFileDriver *pDriver )
 
 void RageFileManager::GetCovering( const CStdString &sPath, std::vector<LoadedDriver *> &apOut, std::vector<CStdString> &asRelative )
 {
-	LockMut( m_Mutex );
+	std::shared_lock<StripedSharedMutex> lock( m_Mutex );
 	for( LoadedDriver *p: m_apDrivers )
 	{
 		CStdString sRelative;
@@ -215,16 +218,21 @@ void RageFileManager::Release( const std::vector<LoadedDriver *> &apDrivers )
 {
 	std::vector<LoadedDriver *> apDelete;
 	{
-		LockMut( m_Mutex );
+		std::shared_lock<StripedSharedMutex> lock( m_Mutex );
 		for( LoadedDriver *p: apDrivers )
 		{
-			ASSERT( p->m_iRefs > 0 );
-			if( --p->m_iRefs == 0 && p->m_bUnmounted )
-			{
-				m_Pending.erase( p->m_pDriver );
+			const int iRefs = p->m_iRefs.fetch_sub( 1 );
+			ASSERT( iRefs > 0 );
+			if( iRefs == 1 && p->m_bUnmounted )
 				apDelete.push_back( p );
-			}
 		}
+	}
+	if( !apDelete.empty() )
+	{
+		// Out of the list and unreferenced: no one else reaches these now.
+		std::unique_lock<StripedSharedMutex> lock( m_Mutex );
+		for( LoadedDriver *p: apDelete )
+			m_Pending.erase( p->m_pDriver );
 	}
 	for( LoadedDriver *p: apDelete )
 	{
@@ -245,7 +253,7 @@ void RageFileManager::FlushDirCache( const CStdString &sPathIn )
 	// flush them whole, or a folder made under one stays unseen.
 	{
 		const CStdString sPrefix = (sPath == "/" ? sPath : sPath + "/").ToLower();
-		LockMut( m_Mutex );
+		std::shared_lock<StripedSharedMutex> lock( m_Mutex );
 		for( LoadedDriver *p: m_apDrivers )
 		{
 			if( p->m_sMountPointLower.size() <= sPrefix.size() || p->m_sMountPointLower.compare( 0, sPrefix.size(), sPrefix ) != 0 )
@@ -356,7 +364,7 @@ void RageFileManager::GetFileHashes( const CStdString &sDirIn, const std::vector
 	{
 		// A source mounted below the folder covers some of its entries but
 		// not the folder: those are asked one by one.
-		LockMut( m_Mutex );
+		std::shared_lock<StripedSharedMutex> lock( m_Mutex );
 		const CStdString sLower = sSlashed.ToLower();
 		for( const LoadedDriver *p: m_apDrivers )
 			if( p->m_sMountPointLower.size() > sLower.size() && p->m_sMountPointLower.compare( 0, sLower.size(), sLower ) == 0 )

@@ -81,7 +81,10 @@ private:
 	void GetCovering( const CStdString &sPath, std::vector<LoadedDriver *> &apOut, std::vector<CStdString> &asRelative );
 	void Release( const std::vector<LoadedDriver *> &apDrivers );
 
-	RageMutex m_Mutex;
+	// Every file operation reads the list from every song loader thread at
+	// once: it is changed under the exclusive lock only, references are
+	// counted atomically under the shared one.
+	StripedSharedMutex m_Mutex;
 	std::vector<LoadedDriver *> m_apDrivers;
 	// Unmounted drivers still in use, by driver.
 	std::map<RageFileDriver *, LoadedDriver *> m_Pending;

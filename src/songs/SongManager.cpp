@@ -20,6 +20,8 @@
 #include "songs/formats/NotesLoaderJX.h"
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -127,10 +129,11 @@ void SongManager::InitSongsFromDisk( LoadingWindow *ld )
 	Trace( "Found %d songs in %f seconds.", (int) m_vpSongs.size(), tm.GetDeltaTime() );
 }
 
-// Song folder loads in library order, run ahead on worker threads. Loads
-// whose cache file names are equal run in library order, one after the
-// other, so the cache collision rule decides as it would one by one; the
-// include files' loads run on the main thread, in their place.
+// Song folder loads in library order, run ahead on worker threads while
+// the library is still being planned. Loads whose cache file names are
+// equal run in library order, one after the other, so the cache collision
+// rule decides as it would one by one; the include files' loads run on the
+// main thread, in their place.
 namespace
 {
 struct FolderLoad
@@ -146,20 +149,10 @@ struct FolderLoad
 class FolderLoader
 {
 public:
-	FolderLoader( std::vector<FolderLoad> &loads, int iThreads ): m_Loads( loads )
+	// fnFirst runs on the first worker before it takes a load (nothing runs
+	// it without workers).
+	FolderLoader( int iThreads, std::function<void()> fnFirst ): m_fnFirst( std::move( fnFirst ) )
 	{
-		// Loads whose folders share a cache file follow one another.
-		std::unordered_map<unsigned, int> mLast;
-		mLast.reserve( m_Loads.size() );
-		for( int i = 0; i < (int) m_Loads.size(); ++i )
-		{
-			auto ins = mLast.emplace( SongCacheIndex::GetCacheFileKey( WithSlash( m_Loads[i].sDir ) ), i );
-			if( !ins.second )
-			{
-				m_Loads[i].iPrev = ins.first->second;
-				ins.first->second = i;
-			}
-		}
 		if( iThreads <= 1 )
 			return;
 		m_aThreads.resize( iThreads );
@@ -167,7 +160,7 @@ public:
 		{
 			m_aThreads[i].reset( new RageThread );
 			m_aThreads[i]->SetName( ssprintf( "Song loader %d", i + 1 ) );
-			m_aThreads[i]->Create( WorkerStart, this );
+			m_aThreads[i]->Create( i == 0 ? FirstWorkerStart : WorkerStart, this );
 		}
 	}
 	~FolderLoader()
@@ -183,8 +176,41 @@ public:
 			delete l.pSong;
 	}
 
+	// Appends loads in library order (main thread); workers may take them at
+	// once. Returns the index of the first.
+	int Add( std::vector<FolderLoad> &&loads )
+	{
+		const int iFirst = m_iAdded;
+		for( FolderLoad &l: loads )
+		{
+			// Loads whose folders share a cache file follow one another.
+			auto ins = m_mLastOfKey.emplace( SongCacheIndex::GetCacheFileKey( WithSlash( l.sDir ) ), m_iAdded );
+			if( !ins.second )
+			{
+				l.iPrev = ins.first->second;
+				ins.first->second = m_iAdded;
+			}
+			++m_iAdded;
+		}
+		std::lock_guard<std::mutex> lock( m_Mutex );
+		for( FolderLoad &l: loads )
+			m_Loads.push_back( std::move( l ) );
+		WakeIdleWorkers();
+		return iFirst;
+	}
+
+	// No more loads come: idle workers may end.
+	void AllAdded()
+	{
+		std::lock_guard<std::mutex> lock( m_Mutex );
+		m_bAllAdded = true;
+		WakeIdleWorkers();
+	}
+
+	const CStdString &Dir( int i ) const { return m_Loads[i].sDir; }
+
 	// The load's song, taken over by the caller (null when it failed).
-	// bRun false skips an include load.
+	// bRun false skips an include load. Called once every load is added.
 	Song *Take( int i, bool bRun = true )
 	{
 		FolderLoad &l = m_Loads[i];
@@ -224,6 +250,14 @@ private:
 		static_cast<FolderLoader *>( p )->Work();
 		return 0;
 	}
+	static int FirstWorkerStart( void *p )
+	{
+		FolderLoader &loader = *static_cast<FolderLoader *>( p );
+		if( loader.m_fnFirst )
+			loader.m_fnFirst();
+		loader.Work();
+		return 0;
+	}
 
 	bool Ready( const FolderLoad &l ) const
 	{
@@ -237,7 +271,7 @@ private:
 		{
 			while( m_iFirstOpen < m_Loads.size() && (m_Loads[m_iFirstOpen].bClaimed || m_Loads[m_iFirstOpen].bInclude) )
 				++m_iFirstOpen;
-			if( m_iFirstOpen == m_Loads.size() )
+			if( m_iFirstOpen == m_Loads.size() && m_bAllAdded )
 				return;
 			size_t i = m_iFirstOpen;
 			while( i < m_Loads.size() && !Ready( m_Loads[i] ) )
@@ -249,6 +283,7 @@ private:
 				--m_iIdleWorkers;
 				continue;
 			}
+			// Loads added later do not move this one (a deque).
 			FolderLoad &l = m_Loads[i];
 			l.bClaimed = true;
 			lock.unlock();
@@ -262,15 +297,19 @@ private:
 		}
 	}
 
-	// A load just done may be the one a waiting load of the same cache name
-	// waited for.  Called with the lock held.
+	// New loads, or a load just done that a waiting load of the same cache
+	// name waited for.  Called with the lock held.
 	void WakeIdleWorkers()
 	{
 		if( m_iIdleWorkers > 0 )
 			m_WorkCond.notify_all();
 	}
 
-	std::vector<FolderLoad> &m_Loads;
+	std::function<void()> m_fnFirst;
+	std::deque<FolderLoad> m_Loads;
+	// Main thread only: the loads added, the last of each cache file name.
+	int m_iAdded = 0;
+	std::unordered_map<unsigned, int> m_mLastOfKey;
 	std::vector<std::unique_ptr<RageThread>> m_aThreads;
 	std::mutex m_Mutex;
 	std::condition_variable m_WorkCond; // idle workers wait for loads to become ready
@@ -278,6 +317,7 @@ private:
 	int m_iIdleWorkers = 0;
 	int m_iAwaited = -1;
 	size_t m_iFirstOpen = 0;
+	bool m_bAllAdded = false;
 	bool m_bStop = false;
 };
 
@@ -306,8 +346,10 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 	GetDirListing( sDir + "*", asGroups, true, false );
 	SortNoCase( asGroups );
 
-	// Every folder to load, in library order, before any is loaded.
-	std::vector<FolderLoad> loads;
+	// Every folder to load, in library order; the workers start on each
+	// group's folders as soon as it is planned. The first reads the cache
+	// folder's listing (a file per song) meanwhile, which every load needs.
+	FolderLoader loader( m_iLoadThreads, [] { IsAFile( SongCacheIndex::GetCacheFilePath( "Songs", CStdString() ) ); } );
 	std::vector<GroupPlan> plans;
 	for( const CStdString &sGroup: asGroups )
 	{
@@ -326,32 +368,31 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 		std::vector<CStdString> asSongDirs;
 		GetDirListing( sGroupDir + "/*", asSongDirs, true, true );
 		SortNoCase( asSongDirs );
-		plan.iFirst = (int) loads.size();
-		plan.iSongs = (int) asSongDirs.size();
-		for( const CStdString &s: asSongDirs )
-		{
-			loads.emplace_back();
-			loads.back().sDir = s;
-		}
+		std::vector<FolderLoad> loads( asSongDirs.size() );
+		for( size_t i = 0; i < asSongDirs.size(); ++i )
+			loads[i].sDir = asSongDirs[i];
+		plan.iSongs = (int) loads.size();
+		plan.iFirst = loader.Add( std::move( loads ) );
 
 		std::vector<CStdString> asIncludes;
 		GetDirListing( sGroupDir + "/*.include", asIncludes, false, false );
 		SortNoCase( asIncludes );
-		plan.iFirstInclude = (int) loads.size();
+		std::vector<FolderLoad> includes;
 		for( const CStdString &s: asIncludes )
 		{
 			const CStdString sLinked = ReadInclude( sGroupDir + "/" + s );
 			if( sLinked.empty() )
 				continue;
-			loads.emplace_back();
-			loads.back().sDir = sLinked;
-			loads.back().bInclude = true;
-			++plan.iIncludes;
+			includes.emplace_back();
+			includes.back().sDir = sLinked;
+			includes.back().bInclude = true;
 		}
+		plan.iIncludes = (int) includes.size();
+		plan.iFirstInclude = loader.Add( std::move( includes ) );
 		plans.push_back( plan );
 	}
+	loader.AllAdded();
 
-	FolderLoader loader( loads, m_iLoadThreads );
 	for( const GroupPlan &plan: plans )
 	{
 		const CStdString sGroupDir = sDir + plan.sName;
@@ -361,7 +402,7 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 		{
 			if( ld != nullptr )
 			{
-				CStdString sSongDir = loads[i].sDir;
+				CStdString sSongDir = loader.Dir( i );
 				if( !sSongDir.empty() && sSongDir[sSongDir.size() - 1] == '/' )
 					sSongDir.erase( sSongDir.size() - 1 );
 				Show( ld, ssprintf( "Loading songs...\n%s\n%s", Basename( sGroupDir ).c_str(), Basename( sSongDir ).c_str() ) );

@@ -140,3 +140,33 @@ TEST( FlushDirCache, AnUpdatedEntryKeepsTheListingsLinkRule )
 	EXPECT_EQ( as, (std::vector<CStdString>{ "inlink", "keep" }) );
 	FILEMAN->Unmount( "dir", dir.HostPath( "root" ), "/@linkrule" );
 }
+
+// Look-ups keep the folders they found from one call to the next: a flush of
+// the whole tree, or another source mounted where the last one was (its
+// listing may sit where the old one's did), must be read anew.
+TEST( FlushDirCache, AFlushOrARemountIsSeenByTheThreadThatListedBefore )
+{
+	TestDir a, b;
+	a.WriteFile( "g/s/old.txt", "x" );
+	b.WriteFile( "g/s/other.txt", "x" );
+	ASSERT_TRUE( FILEMAN->Mount( "dir", a.HostPath(), "/@remount" ) );
+	auto List = [] {
+		std::vector<CStdString> as;
+		GetDirListing( "/@remount/g/s/*", as );
+		return as;
+	};
+	EXPECT_EQ( List(), std::vector<CStdString>{ "old.txt" } );
+
+	std::filesystem::remove( a.HostPath( "g/s/old.txt" ) );
+	std::filesystem::create_directories( a.HostPath( "g/s/new" ) );
+	FlushDirCache( "/" );
+	EXPECT_EQ( List(), std::vector<CStdString>{ "new" } );
+
+	for( int i = 0; i < 3; ++i )
+	{
+		FILEMAN->Unmount( "dir", "", "/@remount" );
+		ASSERT_TRUE( FILEMAN->Mount( "dir", i % 2 ? a.HostPath() : b.HostPath(), "/@remount" ) );
+		EXPECT_EQ( List(), std::vector<CStdString>{ i % 2 ? "new" : "other.txt" } ) << i;
+	}
+	FILEMAN->Unmount( "dir", "", "/@remount" );
+}
