@@ -511,12 +511,7 @@ CStdString SongUtil::MeterSectionNameOf( int iMeter )
 
 CStdString SongUtil::MeterSortKey( const Song *p, StepsType st, Difficulty dc, bool bByTaps )
 {
-	return MeterSortKey( p, st, dc, bByTaps, p->HasOnlyBeginnerSteps() );
-}
-
-CStdString SongUtil::MeterSortKey( const Song *p, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner )
-{
-	return MeterSortKeyOf( GetMeterSortParts( p, st, dc, bByTaps, bOnlyBeginner ) );
+	return MeterSortKeyOf( GetMeterSortParts( p, st, dc, bByTaps, p->HasOnlyBeginnerSteps() ) );
 }
 
 SongUtil::MeterSortParts SongUtil::GetMeterSortParts( const Song *p, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner )

@@ -87,9 +87,6 @@ namespace SongUtil
 	CStdString MeterSectionNameOf( int iMeter );
 	// What the meter order of dc compares, as text.
 	CStdString MeterSortKey( const Song *pSong, StepsType st, Difficulty dc, bool bByTaps );
-	// The same, given the song's HasOnlyBeginnerSteps(), for callers that
-	// read it once for every difficulty.
-	CStdString MeterSortKey( const Song *pSong, StepsType st, Difficulty dc, bool bByTaps, bool bOnlyBeginner );
 	// What that text is made of, for callers that make it once per
 	// distinct key.
 	struct MeterSortParts

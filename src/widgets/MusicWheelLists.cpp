@@ -184,6 +184,16 @@ void RanksOfIds( const std::vector<unsigned> &aiIds, const std::vector<unsigned>
 }
 }
 
+namespace
+{
+// What the plain sorts (and the popularity list drawn from them) show: songs
+// always shown, neither roulette-only nor locked.
+bool ShownInPlainSorts( const Song *pSong )
+{
+	return pSong->IsAlwaysShown() && !( UNLOCKMAN != nullptr && ( UNLOCKMAN->SongIsRoulette( pSong ) || UNLOCKMAN->SongIsLocked( pSong ) ) );
+}
+}
+
 // One pass over the library: which songs the plain sorts and the roulette
 // take, and each one's keys, read while the song is at hand.
 void MusicWheel::GatherSongKeys( BuildMemo &memo )
@@ -364,10 +374,8 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 		bool bPlain = true, bRoulette = true;
 		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) )
 		{
-			const SongSelectionMode mode = pSong->GetEffectiveSelectionMode();
-			// As IsShownInRoulette and IsAlwaysShown.
-			bRoulette = !bOnlyBeginner && mode != SHOW_NEVER && ( bLockedInRoulette || !Locked( pSong ) );
-			bPlain = mode == SHOW_ALWAYS && !( UNLOCKMAN != nullptr && UNLOCKMAN->SongIsRoulette( pSong ) ) && !Locked( pSong );
+			bRoulette = pSong->IsShownInRoulette() && ( bLockedInRoulette || !Locked( pSong ) );
+			bPlain = ShownInPlainSorts( pSong );
 		}
 		if( !bPlain && !bRoulette )
 			continue;
@@ -436,13 +444,8 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 		// songs found are the list.
 		if( !bExtra && arraySongs.size() >= iWanted )
 			break;
-		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) )
-		{
-			if( !pSong->IsAlwaysShown() )
-				continue;
-			if( UNLOCKMAN != nullptr && ( UNLOCKMAN->SongIsRoulette( pSong ) || UNLOCKMAN->SongIsLocked( pSong ) ) )
-				continue;
-		}
+		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) && !ShownInPlainSorts( pSong ) )
+			continue;
 		if( pSong->HasStepsType( st ) )
 			arraySongs.push_back( pSong );
 	}
