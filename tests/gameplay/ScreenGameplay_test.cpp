@@ -3,8 +3,10 @@
 #include "../support/GameplayScreen.h"
 #include "gameplay/OnlineHooks.h"
 #include "gameplay/ScoreDisplayBattle.h"
+#include "gameplay/ScoreDisplayLifeTime.h"
 #include "gameplay/ScoreDisplayNormal.h"
 #include "gameplay/ScoreDisplayOni.h"
+#include "gameplay/ScoreDisplayRave.h"
 #include "sound/GameSoundManager.h"
 #include "songs/Course.h"
 #include "songs/Trail.h"
@@ -507,15 +509,25 @@ TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
 	}
 }
 
-// Each score display's frame is in the shipped theme: none falls back to
-// the missing-picture checker with a warning.
-TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysFrame )
+// Every element and metric each score display loads is in the shipped
+// theme: none falls back to the missing-picture checker or an empty
+// command with a warning.
+TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysElements )
 {
+	PREFSMAN->m_bWarnOnMissingMetric.Set( true );
 	{
 		ScoreDisplayNormal normal;
 		ScoreDisplayOni oni;
 		ScoreDisplayBattle battle;
+		for( const PlayerNumber pn: { PLAYER_1, PLAYER_2 } )
+		{
+			ScoreDisplayLifeTime lifeTime;
+			lifeTime.Init( GAMESTATE->m_pPlayerState[pn] );
+			ScoreDisplayRave rave;
+			rave.Init( GAMESTATE->m_pPlayerState[pn] );
+		}
 	}
+	PREFSMAN->m_bWarnOnMissingMetric.Set( false );
 	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
 }
 
