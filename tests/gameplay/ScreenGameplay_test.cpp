@@ -509,6 +509,39 @@ TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
 	}
 }
 
+// Battle play shows each player's items and rave play the super meter in
+// a second display beside the score, placed from the screen's metrics;
+// other play has none.
+TEST_F( GameplayTest, TheCompetitiveModesHaveASecondScoreDisplay )
+{
+	const struct { PlayMode pm; bool bBattle, bRave; } cases[] = {
+		{ PLAY_MODE_REGULAR, false, false }, { PLAY_MODE_BATTLE, true, false }, { PLAY_MODE_RAVE, false, true } };
+	for( const auto &c: cases )
+	{
+		SCOPED_TRACE( (int) c.pm );
+		m_pScreenMan.reset();
+		GAMESTATE->m_PlayMode = c.pm;
+		Begin();
+		ASSERT_NE( Screen(), nullptr );
+		ASSERT_EQ( GAMESTATE->GetNumPlayersEnabled(), c.pm == PLAY_MODE_REGULAR ? 1 : 2 );
+		FOREACH_EnabledPlayer( pn )
+		{
+			EXPECT_NE( dynamic_cast<ScoreDisplayNormal *>( Screen()->GetScoreDisplay( pn ) ), nullptr ) << pn;
+			ScoreDisplay *p = Screen()->GetSecondaryScoreDisplay( pn );
+			EXPECT_EQ( dynamic_cast<ScoreDisplayBattle *>( p ) != nullptr, c.bBattle ) << pn;
+			EXPECT_EQ( dynamic_cast<ScoreDisplayRave *>( p ) != nullptr, c.bRave ) << pn;
+			if( p == nullptr )
+				continue;
+			const CStdString sName = ssprintf( "SecondaryScoreP%d", pn + 1 );
+			EXPECT_EQ( p->GetName(), sName );
+			EXPECT_EQ( Screen()->GetChild( sName ), p );
+			EXPECT_FLOAT_EQ( p->GetX(), THEME->GetMetricF( "ScreenGameplay", sName + "X" ) );
+			EXPECT_FLOAT_EQ( p->GetY(), THEME->GetMetricF( "ScreenGameplay", sName + "Y" ) );
+		}
+		Seconds( 2.5f );
+	}
+}
+
 // Every element and metric each score display loads is in the shipped
 // theme: none falls back to the missing-picture checker or an empty
 // command with a warning.
