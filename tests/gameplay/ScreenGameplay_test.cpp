@@ -511,7 +511,8 @@ TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
 
 // Battle play shows each player's items and rave play the super meter in
 // a second display beside the score, placed from the screen's metrics;
-// other play has none.
+// other play has none. Nothing the three modes load is missing from the
+// shipped theme.
 TEST_F( GameplayTest, TheCompetitiveModesHaveASecondScoreDisplay )
 {
 	const struct { PlayMode pm; bool bBattle, bRave; } cases[] = {
@@ -540,6 +541,7 @@ TEST_F( GameplayTest, TheCompetitiveModesHaveASecondScoreDisplay )
 		}
 		Seconds( 2.5f );
 	}
+	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
 }
 
 // Every element and metric each score display loads is in the shipped
