@@ -17,6 +17,7 @@
 #include "gameplay/LifeMeterBattery.h"
 #include "gameplay/LifeMeterTime.h"
 #include "gameplay/OnlineHooks.h"
+#include "gameplay/ScoreDisplayBattle.h"
 #include "gameplay/ScoreDisplayLifeTime.h"
 #include "gameplay/ScoreDisplayNormal.h"
 #include "gameplay/ScoreDisplayOni.h"
@@ -427,14 +428,20 @@ void ScreenGameplay::Init()
 			AddChild( pSD );
 		m_pPrimaryScoreDisplay[pn] = pSD;
 
+		// The competitive modes show the player's items (battle) or super
+		// meter (rave) beside the score.
+		ScoreDisplay *pSecondary = nullptr;
 		if( GAMESTATE->m_PlayMode == PLAY_MODE_RAVE )
+			pSecondary = new ScoreDisplayRave;
+		else if( GAMESTATE->m_PlayMode == PLAY_MODE_BATTLE )
+			pSecondary = new ScoreDisplayBattle;
+		if( pSecondary )
 		{
-			ScoreDisplay *pRave = new ScoreDisplayRave;
-			pRave->Init( GAMESTATE->m_pPlayerState[pn] );
-			pRave->SetName( ssprintf( "SecondaryScoreP%d", pn + 1 ) );
-			ActorUtil::SetXYFromMetrics( pRave, GetName() );
-			AddChild( pRave );
-			m_pSecondaryScoreDisplay[pn] = pRave;
+			pSecondary->Init( GAMESTATE->m_pPlayerState[pn] );
+			pSecondary->SetName( ssprintf( "SecondaryScoreP%d", pn + 1 ) );
+			ActorUtil::SetXYFromMetrics( pSecondary, GetName() );
+			AddChild( pSecondary );
+			m_pSecondaryScoreDisplay[pn] = pSecondary;
 		}
 	}
 

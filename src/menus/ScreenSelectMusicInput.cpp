@@ -370,6 +370,9 @@ void ScreenSelectMusic::MenuStart( PlayerNumber pn )
 			LOG->Warn( "No extra-stage song for the current style." );
 			m_bPickedExtraStageSong = false;
 		}
+		// Only the song the library would have locked onto leads on to a
+		// second extra stage; a free pick ends the game after this one.
+		GAMESTATE->m_bAllowExtraStage2 = m_bPickedExtraStageSong;
 	}
 }
 

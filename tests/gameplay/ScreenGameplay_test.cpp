@@ -3,8 +3,10 @@
 #include "../support/GameplayScreen.h"
 #include "gameplay/OnlineHooks.h"
 #include "gameplay/ScoreDisplayBattle.h"
+#include "gameplay/ScoreDisplayLifeTime.h"
 #include "gameplay/ScoreDisplayNormal.h"
 #include "gameplay/ScoreDisplayOni.h"
+#include "gameplay/ScoreDisplayRave.h"
 #include "sound/GameSoundManager.h"
 #include "songs/Course.h"
 #include "songs/Trail.h"
@@ -507,15 +509,60 @@ TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
 	}
 }
 
-// Each score display's frame is in the shipped theme: none falls back to
-// the missing-picture checker with a warning.
-TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysFrame )
+// Battle play shows each player's items and rave play the super meter in
+// a second display beside the score, placed from the screen's metrics;
+// other play has none. Nothing the three modes load is missing from the
+// shipped theme.
+TEST_F( GameplayTest, TheCompetitiveModesHaveASecondScoreDisplay )
 {
+	const struct { PlayMode pm; bool bBattle, bRave; } cases[] = {
+		{ PLAY_MODE_REGULAR, false, false }, { PLAY_MODE_BATTLE, true, false }, { PLAY_MODE_RAVE, false, true } };
+	for( const auto &c: cases )
+	{
+		SCOPED_TRACE( (int) c.pm );
+		m_pScreenMan.reset();
+		GAMESTATE->m_PlayMode = c.pm;
+		Begin();
+		ASSERT_NE( Screen(), nullptr );
+		ASSERT_EQ( GAMESTATE->GetNumPlayersEnabled(), c.pm == PLAY_MODE_REGULAR ? 1 : 2 );
+		FOREACH_EnabledPlayer( pn )
+		{
+			EXPECT_NE( dynamic_cast<ScoreDisplayNormal *>( Screen()->GetScoreDisplay( pn ) ), nullptr ) << pn;
+			ScoreDisplay *p = Screen()->GetSecondaryScoreDisplay( pn );
+			EXPECT_EQ( dynamic_cast<ScoreDisplayBattle *>( p ) != nullptr, c.bBattle ) << pn;
+			EXPECT_EQ( dynamic_cast<ScoreDisplayRave *>( p ) != nullptr, c.bRave ) << pn;
+			if( p == nullptr )
+				continue;
+			const CStdString sName = ssprintf( "SecondaryScoreP%d", pn + 1 );
+			EXPECT_EQ( p->GetName(), sName );
+			EXPECT_EQ( Screen()->GetChild( sName ), p );
+			EXPECT_FLOAT_EQ( p->GetX(), THEME->GetMetricF( "ScreenGameplay", sName + "X" ) );
+			EXPECT_FLOAT_EQ( p->GetY(), THEME->GetMetricF( "ScreenGameplay", sName + "Y" ) );
+		}
+		Seconds( 2.5f );
+	}
+	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
+}
+
+// Every element and metric each score display loads is in the shipped
+// theme: none falls back to the missing-picture checker or an empty
+// command with a warning.
+TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysElements )
+{
+	PREFSMAN->m_bWarnOnMissingMetric.Set( true );
 	{
 		ScoreDisplayNormal normal;
 		ScoreDisplayOni oni;
 		ScoreDisplayBattle battle;
+		for( const PlayerNumber pn: { PLAYER_1, PLAYER_2 } )
+		{
+			ScoreDisplayLifeTime lifeTime;
+			lifeTime.Init( GAMESTATE->m_pPlayerState[pn] );
+			ScoreDisplayRave rave;
+			rave.Init( GAMESTATE->m_pPlayerState[pn] );
+		}
 	}
+	PREFSMAN->m_bWarnOnMissingMetric.Set( false );
 	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
 }
 

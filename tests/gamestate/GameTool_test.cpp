@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "TestSupport.h"
 #include "../sound/SoundTestUtil.h"
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -105,4 +106,26 @@ TEST( GameTool, PercentPrintsTheDisplaysText )
 	EXPECT_EQ( Game( "percent 0.8765" ), "0.8765 \"87.65%\"\n" );
 	Game( "percent nan", &iExit );
 	EXPECT_NE( iExit, 0 );
+}
+
+// Before the engine first ran, its user data folder is missing: a tool that
+// works there makes it, as the engine would; a --root that does not exist
+// is an error and is not made.
+TEST( GameTool, MakesTheMissingUserDataFolderButNotAGivenRoot )
+{
+	TestDir dir;
+	const char *szOld = getenv( "TREVALION_HOME" );
+	const std::string sOld = szOld ? szOld : "";
+	setenv( "TREVALION_HOME", dir.HostPath( "home/trevalion" ).c_str(), 1 );
+	int iExit = -1;
+	EXPECT_EQ( Game( "bpm 120 --steps 0", &iExit ), "0: \"120\" tint 1,1,1,1\n" );
+	EXPECT_EQ( iExit, 0 );
+	EXPECT_TRUE( std::filesystem::is_directory( dir.HostPath( "home/trevalion" ) ) );
+	Game( "bpm --root " + ShellQuote( dir.HostPath( "typo" ) ) + " 120", &iExit );
+	EXPECT_NE( iExit, 0 );
+	EXPECT_FALSE( std::filesystem::exists( dir.HostPath( "typo" ) ) );
+	if( szOld )
+		setenv( "TREVALION_HOME", sOld.c_str(), 1 );
+	else
+		unsetenv( "TREVALION_HOME" );
 }

@@ -3,6 +3,7 @@
 #include "ScopedDisplay.h"
 #include "charts/Steps.h"
 #include "config/PrefsManager.h"
+#include "gamestate/StatsManager.h"
 #include "input/CodeDetector.h"
 #include "songs/SongManager.h"
 #include "songs/Trail.h"
@@ -198,7 +199,8 @@ TEST( SelectMusicLibrary, MenuToolReportsTheSelection )
 
 // The first extra stage with "PickExtraStage": the choice records whether
 // it is the theme's extra-stage song; a theme without one has none to pick
-// (a warning, not a failure).
+// (a warning, not a failure). Only that song keeps the second extra stage
+// within reach: a perfect stage on another earns nothing more.
 TEST( SelectMusicLibrary, FirstExtraStageRecordsThePick )
 {
 	const struct { bool bThemeSong; const char *szChoose; bool bPicked; } cases[] = {
@@ -228,5 +230,11 @@ TEST( SelectMusicLibrary, FirstExtraStageRecordsThePick )
 		h.Press( PLAYER_1, MENU_BUTTON_START );
 		ASSERT_TRUE( p->IsChoiceMade() );
 		EXPECT_EQ( p->PickedExtraStageSong(), c.bPicked );
+
+		PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+		pss.iTapNoteScores[TNS_MARVELOUS] = 50;
+		pss.iPossibleDancePoints = pss.iActualDancePoints = 100;
+		ASSERT_EQ( pss.GetGrade(), GRADE_TIER01 );
+		EXPECT_EQ( GAMESTATE->HasEarnedExtraStage(), c.bPicked );
 	}
 }

@@ -44,6 +44,11 @@ void EngineOptions::SetCommandLine() const
 
 bool EngineOptions::CheckRoot( CStdString &sError ) const
 {
+	// The engine makes its user data folder on its first start; a tool run
+	// before that makes it too. A folder given by --root must exist, so a
+	// mistyped one is reported rather than made.
+	if( m_sRoot == DefaultRoot() )
+		CreateHostDirectories( m_sRoot.c_str() );
 	struct stat st;
 	if( stat( m_sRoot.c_str(), &st ) == -1 )
 		sError = ssprintf( "--root \"%s\": %s", m_sRoot.c_str(), strerror( errno ) );

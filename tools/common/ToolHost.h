@@ -27,7 +27,8 @@ struct EngineOptions
 	void Parse( std::vector<std::string> &args );
 	// Makes m_asEngineArgs the engine's command line.
 	void SetCommandLine() const;
-	// False, with the reason, when m_sRoot is not a folder.
+	// False, with the reason, when m_sRoot is not a folder; the default one
+	// is made when missing, as the engine makes it.
 	bool CheckRoot( CStdString &sError ) const;
 };
 
