@@ -198,16 +198,17 @@ TEST( SelectMusicLibrary, MenuToolReportsTheSelection )
 }
 
 // The first extra stage with "PickExtraStage": the choice records whether
-// it is the theme's extra-stage song; a theme without one has none to pick
-// (a warning, not a failure). Only that song keeps the second extra stage
-// within reach: a perfect stage on another earns nothing more.
+// it is the theme's extra-stage song. Only that song keeps the second extra
+// stage within reach: a perfect stage on another earns nothing more.
 TEST( SelectMusicLibrary, FirstExtraStageRecordsThePick )
 {
+	// Without the metrics below the default theme's own extra-stage song
+	// ("Shifting Gears") stands, so any demo song is a free pick.
 	const struct { bool bThemeSong; const char *szChoose; bool bPicked; } cases[] = {
 		{ true, "Sunrise Walk", true }, { true, "Neon Stride", false }, { false, "Sunrise Walk", false } };
 	for( const auto &c: cases )
 	{
-		SCOPED_TRACE( ssprintf( "%s, %s", c.bThemeSong ? "theme's song" : "no theme song", c.szChoose ) );
+		SCOPED_TRACE( ssprintf( "%s, %s", c.bThemeSong ? "metrics' song" : "default theme's song", c.szChoose ) );
 		std::vector<std::string> asMetrics;
 		if( c.bThemeSong )
 			asMetrics = { "Preferences::ExtraStageSong=Trevalion Demos/Sunrise Walk", "Preferences::ExtraStageSteps=Hard" };
