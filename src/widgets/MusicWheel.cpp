@@ -242,7 +242,7 @@ void MusicWheel::SetOpenGroup( const CStdString &sGroup, SortOrder so )
 	const Song *pOldSong = pOld ? pOld->m_pSong : nullptr;
 	const Course *pOldCourse = pOld ? pOld->m_pCourse : nullptr;
 	const WheelItemType oldType = pOld ? pOld->m_Type : TYPE_GENERIC;
-	const CStdString sOldText = pOld ? pOld->m_sText : CStdString();
+	const CStdString sOldText = pOld ? pOld->m_sText.str() : CStdString();
 
 	const SortOrder cur = GAMESTATE->m_SortOrder;
 	ASSERT( cur >= 0 && cur < NUM_SORT_ORDERS );
@@ -402,7 +402,7 @@ Course *MusicWheel::GetSelectedCourse() const
 CStdString MusicWheel::GetSelectedSection() const
 {
 	const WheelItemData *p = GetSelectedData();
-	return p ? p->m_sText : CStdString();
+	return p ? p->m_sText.str() : CStdString();
 }
 
 Song *MusicWheel::GetSelectedSong()
@@ -464,7 +464,7 @@ bool MusicWheel::Select()
 	{
 	case TYPE_SECTION:
 	{
-		const CStdString sName = m_sExpandedSectionName == p->m_sText ? CStdString() : p->m_sText;
+		const CStdString sName = m_sExpandedSectionName == p->m_sText ? CStdString() : p->m_sText.str();
 		m_soundExpand.Play();
 		SetOpenGroup( sName, SORT_INVALID );
 		return false;

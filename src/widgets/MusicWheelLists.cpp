@@ -83,6 +83,9 @@ struct MusicWheel::BuildMemo
 	// section orders.
 	std::vector<CStdString> sectionTable;
 	std::vector<unsigned> sectionRank;
+	// The records' copy of each: one per distinct name, shared by every
+	// record of that section in every list.
+	std::vector<WheelText> sectionTexts;
 	std::unordered_map<std::string, RageColor> groupColors;
 };
 
@@ -427,6 +430,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	RanksOfIds( memo.gradeCounts, aiGradeRanks, memo.gradeRank );
 	RanksOfIds( memo.gradeCounts, aiGradeSections, memo.gradeSection );
 	SongUtil::RankTexts( memo.sectionTable, memo.sectionRank, SongUtil::SectionSortKey );
+	memo.sectionTexts.assign( memo.sectionTable.begin(), memo.sectionTable.end() );
 }
 
 void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
@@ -649,7 +653,7 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 	{
 		const SongKeys &k = memo.records[order[i]];
 		const unsigned iSection = bUseSections ? sections[i] : 0;
-		const CStdString &sThisSection = memo.sectionTable[iSection];
+		const WheelText &sThisSection = memo.sectionTexts[iSection];
 		if( iSection != iLastSection )
 		{
 			RageColor c = NextSectionColor( iSectionColorIndex );
@@ -735,28 +739,29 @@ void MusicWheel::BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so 
 		CourseUtil::SortCoursePointerArrayByPlayMode( apCourses );
 
 	const StepsType st = CurrentStepsType();
-	CStdString sLastSection;
+	WheelText sLastSection;
 	int iSectionColorIndex = 0;
 	for( Course *pCourse: apCourses )
 	{
 		if( UNLOCKMAN != nullptr && UNLOCKMAN->CourseIsLocked( pCourse ) )
 			continue;
-		CStdString sThisSection;
+		const char *szThisSection = "";
 		if( so == SORT_ALL_COURSES )
 			switch( pCourse->GetPlayMode() )
 			{
-			case PLAY_MODE_NONSTOP: sThisSection = "Nonstop"; break;
-			case PLAY_MODE_ONI: sThisSection = "Oni"; break;
-			case PLAY_MODE_ENDLESS: sThisSection = "Endless"; break;
+			case PLAY_MODE_NONSTOP: szThisSection = "Nonstop"; break;
+			case PLAY_MODE_ONI: szThisSection = "Oni"; break;
+			case PLAY_MODE_ENDLESS: szThisSection = "Endless"; break;
 			default: break;
 			}
 		if( !pCourse->IsPlayableIn( st ) )
 			continue;
-		if( sThisSection != sLastSection )
+		if( sLastSection != szThisSection )
 		{
-			out.push_back( WheelItemData( TYPE_SECTION, nullptr, sThisSection, nullptr, NextSectionColor( iSectionColorIndex ) ) );
-			sLastSection = sThisSection;
+			sLastSection = szThisSection;
+			out.push_back( WheelItemData( TYPE_SECTION, nullptr, sLastSection, nullptr, NextSectionColor( iSectionColorIndex ) ) );
 		}
+		const WheelText &sThisSection = sLastSection;
 		const RageColor c = pCourse->m_sGroup.empty() ? RageColor( 1, 1, 1, 1 ) : SONGMAN->GetCourseColor( pCourse );
 		out.push_back( WheelItemData( TYPE_COURSE, nullptr, sThisSection, pCourse, c ) );
 	}

@@ -127,7 +127,7 @@ struct MusicWheelTest: WheelFixture
 			switch( d.m_Type )
 			{
 			case TYPE_SONG: s += "S:" + d.m_pSong->GetTranslitMainTitle(); break;
-			case TYPE_SECTION: s += "H:" + d.m_sText; break;
+			case TYPE_SECTION: s += "H:" + d.m_sText.str(); break;
 			case TYPE_ROULETTE: s += "R"; break;
 			case TYPE_RANDOM: s += "N"; break;
 			case TYPE_PORTAL: s += "P"; break;
