@@ -221,6 +221,8 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	memo.length.reserve( iMax );
 	memo.gradeCounts.reserve( iMax );
 	memo.pathAt.reserve( iMax );
+	// Song files are short: a guess that spares most regrowth.
+	memo.sPaths.reserve( iMax * 32 );
 	memo.bpmSection.reserve( iMax );
 	std::vector<unsigned> aiGroup, aiArtist, aiGenre, aiMeterKey[4];
 	for( std::vector<unsigned> *p: { &aiGroup, &aiArtist, &aiGenre } )
@@ -263,6 +265,8 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	CStdString sLastTitleSection;
 	unsigned iLastTitleSection = 0;
 	std::map<std::array<int, NUM_GRADES>, unsigned> gradeIds;
+	std::array<int, NUM_GRADES> lastGrades{};
+	unsigned iLastGradesId = 0;
 
 	const auto Gather = [&]( Song *pSong, bool bOnlyBeginner, int iStages ) {
 		const unsigned iRecord = (unsigned) memo.records.size();
@@ -287,13 +291,26 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 		const unsigned iLengthSection = lengthSectionIds.Id( (int) pSong->m_fMusicLengthSeconds, [&]() {
 			return SectionId( SongUtil::GetSectionNameFromSongAndSort( pSong, SORT_SONG_LENGTH ) );
 		} );
-		memo.pathAt.push_back( memo.sPaths.size() );
-		for( char c: pSong->m_sSongFileName )
-			memo.sPaths += CStdString::ToLowerASCII( c );
-		memo.sPaths += '\0';
+		{
+			// Grown once per song, not per character.
+			const CStdString &sFile = pSong->m_sSongFileName;
+			const size_t iAt = memo.sPaths.size();
+			memo.pathAt.push_back( iAt );
+			memo.sPaths.resize( iAt + sFile.size() + 1 );
+			char *pOut = &memo.sPaths[iAt];
+			for( size_t c = 0; c < sFile.size(); ++c )
+				pOut[c] = CStdString::ToLowerASCII( sFile[c] );
+		}
 		std::array<int, NUM_GRADES> grades;
 		SongServices::GetGrades( pSong, stSorts, grades.data() );
-		memo.gradeCounts.push_back( gradeIds.try_emplace( grades, (unsigned) gradeIds.size() ).first->second );
+		// Most songs have the counts of the song before (none at all, as a
+		// rule): those skip the table.
+		if( memo.gradeCounts.empty() || grades != lastGrades )
+		{
+			lastGrades = grades;
+			iLastGradesId = gradeIds.try_emplace( grades, (unsigned) gradeIds.size() ).first->second;
+		}
+		memo.gradeCounts.push_back( iLastGradesId );
 
 		const CStdString &sArtist = pSong->m_sArtistTranslit.empty() ? pSong->m_sArtist : pSong->m_sArtistTranslit;
 		const unsigned iArtist = artistIds.Id( sArtist, [&]() {
@@ -436,9 +453,14 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 {
 	// The machine's most played songs that the plain sorts show; only the
-	// first "MostPlayedSongsToShow" are wanted.
+	// first "MostPlayedSongsToShow" are wanted. The group and stage limit
+	// are tested here, on the songs read, rather than by the library on all
+	// of them (a stage count reads the song's length: a cache miss a song).
 	std::vector<Song *> apBest;
-	SONGMAN->GetBestSongs( apBest, GAMESTATE->m_sPreferredSongGroup, GAMESTATE->GetNumStagesLeft(), PROFILE_SLOT_MACHINE );
+	SONGMAN->GetBestSongs( apBest, GROUP_ALL_MUSIC, INT_MAX, PROFILE_SLOT_MACHINE );
+	const CStdString &sGroup = GAMESTATE->m_sPreferredSongGroup;
+	const bool bAllGroups = sGroup == GROUP_ALL_MUSIC;
+	const int iMaxStages = GAMESTATE->GetNumStagesLeft();
 	const bool bExtra = IsExtraStage();
 	const StepsType st = CurrentStepsType();
 	const size_t iWanted = (size_t) std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW );
@@ -448,6 +470,10 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 		// songs found are the list.
 		if( !bExtra && arraySongs.size() >= iWanted )
 			break;
+		if( !bAllGroups && pSong->m_sGroupName != sGroup )
+			continue;
+		if( iMaxStages != INT_MAX && SongLibrary::GetNumStagesForSong( pSong ) > iMaxStages )
+			continue;
 		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) && !ShownInPlainSorts( pSong ) )
 			continue;
 		if( pSong->HasStepsType( st ) )
