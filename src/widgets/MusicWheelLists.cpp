@@ -102,10 +102,26 @@ void AppendOctalKey( CStdString &s, int iCount )
 	s += char( '0' + ( i & 7 ) );
 }
 
-// Stable, as the text orders they stand for.
+// Stable, as the text orders they stand for. Ranks count distinct keys, so
+// they are small: counted into place rather than compared.
 void StableSortByRank( std::vector<unsigned> &order, const std::vector<unsigned> &rank )
 {
-	std::stable_sort( order.begin(), order.end(), [&rank]( unsigned a, unsigned b ) { return rank[a] < rank[b]; } );
+	unsigned iMaxRank = 0;
+	for( unsigned i: order )
+		iMaxRank = std::max( iMaxRank, rank[i] );
+	if( iMaxRank > 4 * order.size() + 1024 )
+	{
+		std::stable_sort( order.begin(), order.end(), [&rank]( unsigned a, unsigned b ) { return rank[a] < rank[b]; } );
+		return;
+	}
+	std::vector<unsigned> aiStart( (size_t) iMaxRank + 2, 0 );
+	for( unsigned i: order )
+		++aiStart[rank[i] + 1];
+	std::partial_sum( aiStart.begin(), aiStart.end(), aiStart.begin() );
+	std::vector<unsigned> sorted( order.size() );
+	for( unsigned i: order )
+		sorted[aiStart[rank[i]]++] = i;
+	order.swap( sorted );
 }
 }
 
@@ -160,6 +176,27 @@ struct KeyIds
 		if( it == ids.end() )
 			it = ids.emplace( key, make() ).first;
 		return it->second;
+	}
+};
+
+// The same for numbers, which are mostly small (meters, BPMs, seconds):
+// those are looked up in a table indexed by the number.
+struct IntIds
+{
+	static const int DIRECT = 4096;
+	std::vector<unsigned> direct;
+	KeyIds<int> rest;
+	template<class Make>
+	unsigned Id( int iKey, Make make )
+	{
+		if( iKey < 0 || iKey >= DIRECT )
+			return rest.Id( iKey, make );
+		if( direct.empty() )
+			direct.assign( DIRECT, UINT_MAX );
+		unsigned &id = direct[iKey];
+		if( id == UINT_MAX )
+			id = make();
+		return id;
 	}
 };
 
@@ -256,7 +293,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	std::vector<unsigned> aiGenreSection, aiArtistSection;
 	KeyIds<std::string> groupIds, genreIds, artistIds;
 	// Sections that depend on a number only: made once per number.
-	KeyIds<int> meterSectionIds, bpmSectionIds, lengthSectionIds;
+	IntIds meterSectionIds, bpmSectionIds, lengthSectionIds;
 	// The meter orders' texts, per difficulty, made once per distinct
 	// meter, difficulty, beginner-only test and number of taps.
 	std::vector<CStdString> asMeterKeys[4];
