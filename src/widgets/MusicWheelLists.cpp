@@ -524,7 +524,7 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 		arraySongs.resize( iWanted );
 }
 
-void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo )
+void MusicWheel::BuildWheelItemDatas( RecordList &out, SortOrder so, BuildMemo &memo )
 {
 	out.clear();
 	if( ( so >= 0 && so <= SORT_CHALLENGE_METER ) || so == SORT_ROULETTE )
@@ -659,7 +659,7 @@ void MusicWheel::OrderSongs( std::vector<unsigned> &order, std::vector<unsigned>
 	ids.swap( newIds );
 }
 
-void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo )
+void MusicWheel::BuildSongSort( RecordList &out, SortOrder so, BuildMemo &memo )
 {
 	bool bUseSections = true;
 	switch( so )
@@ -751,7 +751,7 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 			}
 }
 
-void MusicWheel::BuildModeMenu( std::vector<WheelItemData> &out )
+void MusicWheel::BuildModeMenu( RecordList &out )
 {
 	for( unsigned k = 0; k < m_asModeMenuChoiceNames.size(); ++k )
 	{
@@ -765,7 +765,7 @@ void MusicWheel::BuildModeMenu( std::vector<WheelItemData> &out )
 	}
 }
 
-void MusicWheel::BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so )
+void MusicWheel::BuildCourseSort( RecordList &out, SortOrder so )
 {
 	const bool bAutogen = PREFSMAN->m_bAutogenGroupCourses;
 	std::vector<Course *> apCourses;
