@@ -403,20 +403,33 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	for( size_t i = 0; i < apAllSongs.size(); ++i )
 	{
 		// The songs lie apart in memory: what the keys read of the next
-		// ones is asked for early, the charts of the nearer ones (whose
-		// chart lists are at hand by then) too.
-		if( i + 8 < apAllSongs.size() )
+		// ones is asked for early, then, once those are at hand, what they
+		// point to (texts, charts, BPM changes) of the nearer ones.
+		if( i + 12 < apAllSongs.size() )
 		{
-			const Song *pNext = apAllSongs[i + 8];
+			const Song *pNext = apAllSongs[i + 12];
 			__builtin_prefetch( pNext );
+			__builtin_prefetch( &pNext->m_sSongFileName );
 			__builtin_prefetch( &pNext->m_sGroupName );
 			__builtin_prefetch( &pNext->m_sArtistTranslit );
+			__builtin_prefetch( &pNext->m_sGenre );
 			__builtin_prefetch( &pNext->m_DisplayBpmKind );
-			__builtin_prefetch( &pNext->m_Timing );
+			__builtin_prefetch( &pNext->m_Timing.m_BPMSegments );
+			__builtin_prefetch( &pNext->GetAllSteps() );
 		}
-		if( i + 4 < apAllSongs.size() )
+		if( i + 6 < apAllSongs.size() )
 		{
-			const std::vector<Steps *> &vpSteps = apAllSongs[i + 4]->GetAllSteps();
+			const Song *pNear = apAllSongs[i + 6];
+			__builtin_prefetch( pNear->m_sSongFileName.data() );
+			__builtin_prefetch( pNear->m_sGroupName.data() );
+			__builtin_prefetch( ( pNear->m_sArtistTranslit.empty() ? pNear->m_sArtist : pNear->m_sArtistTranslit ).data() );
+			__builtin_prefetch( pNear->m_sGenre.data() );
+			__builtin_prefetch( pNear->m_Timing.m_BPMSegments.data() );
+			__builtin_prefetch( pNear->GetAllSteps().data() );
+		}
+		if( i + 3 < apAllSongs.size() )
+		{
+			const std::vector<Steps *> &vpSteps = apAllSongs[i + 3]->GetAllSteps();
 			for( size_t j = 0; j < vpSteps.size() && j < 4; ++j )
 				__builtin_prefetch( vpSteps[j] );
 		}
