@@ -47,6 +47,19 @@ public:
 	// Copies of one text compare without reading it.
 	bool SameAs( const WheelText &o ) const { return m_p == o.m_p; }
 
+	// Friends, found only beside a text: a string converts to a text, and
+	// free overloads would make == between two strings ambiguous elsewhere.
+	friend bool operator==( const WheelText &a, const WheelText &b ) { return a.SameAs( b ) || a.str().compare( b.str() ) == 0; }
+	friend bool operator==( const WheelText &a, const std::string &b ) { return a.str().compare( b ) == 0; }
+	friend bool operator==( const std::string &a, const WheelText &b ) { return b.str().compare( a ) == 0; }
+	friend bool operator==( const WheelText &a, const char *b ) { return a.str().compare( b ) == 0; }
+	friend bool operator==( const char *a, const WheelText &b ) { return b.str().compare( a ) == 0; }
+	friend bool operator!=( const WheelText &a, const WheelText &b ) { return !( a == b ); }
+	friend bool operator!=( const WheelText &a, const std::string &b ) { return !( a == b ); }
+	friend bool operator!=( const std::string &a, const WheelText &b ) { return !( a == b ); }
+	friend bool operator!=( const WheelText &a, const char *b ) { return !( a == b ); }
+	friend bool operator!=( const char *a, const WheelText &b ) { return !( a == b ); }
+
 private:
 	struct Rep
 	{
@@ -71,14 +84,6 @@ private:
 	Rep *m_p = nullptr;
 };
 
-inline bool operator==( const WheelText &a, const WheelText &b ) { return a.SameAs( b ) || a.str() == b.str(); }
-inline bool operator==( const WheelText &a, const CStdString &b ) { return a.str() == b; }
-inline bool operator==( const CStdString &a, const WheelText &b ) { return a == b.str(); }
-inline bool operator==( const WheelText &a, const char *b ) { return a.str() == b; }
-inline bool operator==( const char *a, const WheelText &b ) { return a == b.str(); }
-template<class T> bool operator!=( const WheelText &a, const T &b ) { return !( a == b ); }
-inline bool operator!=( const CStdString &a, const WheelText &b ) { return !( a == b ); }
-inline bool operator!=( const char *a, const WheelText &b ) { return !( a == b ); }
 std::ostream &operator<<( std::ostream &os, const WheelText &s );
 
 #endif
