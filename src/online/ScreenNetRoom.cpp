@@ -78,7 +78,7 @@ void ScreenNetRoom::MenuStart( PlayerNumber pn )
 		return;
 	const WheelItemBaseData *pData = m_RoomWheel.GetLastSelectedItem();
 	NetProtocol::ServiceEnterRoom er;
-	er.sRoom = pData ? pData->m_sText : CStdString( m_vRooms[iRoom].sName );
+	er.sRoom = pData ? pData->m_sText.str() : CStdString( m_vRooms[iRoom].sName );
 	er.Write( NSMAN->m_ServicePacket );
 	NSMAN->SendServicePacket();
 }

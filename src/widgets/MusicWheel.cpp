@@ -242,11 +242,11 @@ void MusicWheel::SetOpenGroup( const CStdString &sGroup, SortOrder so )
 	const Song *pOldSong = pOld ? pOld->m_pSong : nullptr;
 	const Course *pOldCourse = pOld ? pOld->m_pCourse : nullptr;
 	const WheelItemType oldType = pOld ? pOld->m_Type : TYPE_GENERIC;
-	const CStdString sOldText = pOld ? pOld->m_sText : CStdString();
+	const CStdString sOldText = pOld ? pOld->m_sText.str() : CStdString();
 
 	const SortOrder cur = GAMESTATE->m_SortOrder;
 	ASSERT( cur >= 0 && cur < NUM_SORT_ORDERS );
-	std::vector<WheelItemData> &from = m_WheelItemDatas[cur];
+	RecordList &from = m_WheelItemDatas[cur];
 	const bool bRegular = GAMESTATE->m_PlayMode == PLAY_MODE_REGULAR || GAMESTATE->m_PlayMode == PLAY_MODE_INVALID;
 	m_CurWheelItemData.clear();
 	WheelItemData *pEmpty = nullptr;
@@ -402,7 +402,7 @@ Course *MusicWheel::GetSelectedCourse() const
 CStdString MusicWheel::GetSelectedSection() const
 {
 	const WheelItemData *p = GetSelectedData();
-	return p ? p->m_sText : CStdString();
+	return p ? p->m_sText.str() : CStdString();
 }
 
 Song *MusicWheel::GetSelectedSong()
@@ -464,7 +464,7 @@ bool MusicWheel::Select()
 	{
 	case TYPE_SECTION:
 	{
-		const CStdString sName = m_sExpandedSectionName == p->m_sText ? CStdString() : p->m_sText;
+		const CStdString sName = m_sExpandedSectionName == p->m_sText ? CStdString() : p->m_sText.str();
 		m_soundExpand.Play();
 		SetOpenGroup( sName, SORT_INVALID );
 		return false;
@@ -637,7 +637,7 @@ void MusicWheel::StartRandom()
 		MESSAGEMAN->Broadcast( "StartRandom" );
 	if( RANDOM_PICKS_LOCKED_SONGS )
 	{
-		std::vector<WheelItemData> &v = m_WheelItemDatas[SORT_ROULETTE];
+		RecordList &v = m_WheelItemDatas[SORT_ROULETTE];
 		RandomGenerator rng( (int) g_pShuffleSeed() );
 		// Fisher-Yates over the engine's generator, reproducible per seed.
 		for( int i = (int) v.size() - 1; i > 0; --i )
@@ -676,7 +676,7 @@ Song *MusicWheel::PickRandomSong()
 		vDifficulties.push_back( dc );
 	}
 	CStdString sGroup = m_sExpandedSectionName;
-	const std::vector<WheelItemData> &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
+	const RecordList &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
 	const StepsType st = GAMESTATE->GetCurrentStyle() ? GAMESTATE->GetCurrentStyle()->m_StepsType : STEPS_TYPE_INVALID;
 	if( from.empty() )
 		return nullptr;
@@ -726,7 +726,7 @@ void MusicWheel::RefreshGrades()
 
 bool MusicWheel::SelectRecord( const std::function<bool( const WheelItemData & )> &matches )
 {
-	const std::vector<WheelItemData> &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
+	const RecordList &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
 	for( const WheelItemData &d: from )
 	{
 		if( !matches( d ) )
@@ -770,7 +770,7 @@ bool MusicWheel::SelectSection( const CStdString &sSection )
 
 bool MusicWheel::SelectModeMenuItem()
 {
-	const std::vector<WheelItemData> &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
+	const RecordList &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
 	for( const WheelItemData &d: from )
 	{
 		if( d.m_pAction == nullptr || d.m_pAction->m_sName != m_sLastModeMenuItem )

@@ -11,6 +11,7 @@
 
 #include "core/global.h"
 #include "charts/GameConstantsAndTypes.h"
+#include "core/HugePageAllocator.h"
 #include "engine/ScreenMessage.h"
 #include "widgets/MusicWheelItem.h"
 #include "widgets/WheelBase.h"
@@ -74,9 +75,13 @@ public:
 	void RebuildWheelItems( int iDist = REBUILD_ALL ) override;
 	void RefreshGrades();
 
+	// A sort's records: for a large library tens of MB, made afresh at
+	// every Load, hence in huge pages where the system offers them.
+	typedef std::vector<WheelItemData, HugePageAllocator<WheelItemData>> RecordList;
+
 	// The records shown, and the list built for a sort.
 	const std::vector<WheelItemData *> &GetShownList() const { return m_CurWheelItemData; }
-	const std::vector<WheelItemData> &GetSortList( SortOrder so ) const { return m_WheelItemDatas[so]; }
+	const RecordList &GetSortList( SortOrder so ) const { return m_WheelItemDatas[so]; }
 	MusicWheelItem *GetMusicRow( int i ) const { return static_cast<MusicWheelItem *>( m_WheelBaseItems[i] ); }
 	int FirstShownIndex() const;
 	const CStdString &GetLastModeMenuItem() const { return m_sLastModeMenuItem; }
@@ -98,14 +103,14 @@ private:
 	// Every sort's list, on one gathering of the songs' sort keys; the
 	// times go to m_sBuildTimes.
 	void BuildAllLists();
-	void BuildWheelItemDatas( std::vector<WheelItemData> &arrayWheelItemDatas, SortOrder so, BuildMemo &memo );
+	void BuildWheelItemDatas( RecordList &arrayWheelItemDatas, SortOrder so, BuildMemo &memo );
 	struct SongKeys;
 	void GatherSongKeys( BuildMemo &memo );
 	void GetPopularSongs( std::vector<Song *> &arraySongs );
-	void BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo );
+	void BuildSongSort( RecordList &out, SortOrder so, BuildMemo &memo );
 	void OrderSongs( std::vector<unsigned> &order, std::vector<unsigned> *pSections, SortOrder so, BuildMemo &memo );
-	void BuildModeMenu( std::vector<WheelItemData> &out );
-	void BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so );
+	void BuildModeMenu( RecordList &out );
+	void BuildCourseSort( RecordList &out, SortOrder so );
 	RageColor NextSectionColor( int &iSectionColorIndex ) const;
 	int WrapShown( int i ) const;
 	void PostSongChanged();
@@ -116,7 +121,7 @@ private:
 	bool GetExtraStageSong( Song *&pSong, Steps *&pSteps, ExtraStageOptions &opts );
 	static void ApplyExtraStageOptions( const ExtraStageOptions &opts );
 
-	std::vector<WheelItemData> m_WheelItemDatas[NUM_SORT_ORDERS];
+	RecordList m_WheelItemDatas[NUM_SORT_ORDERS];
 	// What a song record carries whatever the sort: its flags and its
 	// group's colour.
 	struct SongRecordInfo

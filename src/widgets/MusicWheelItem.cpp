@@ -116,7 +116,7 @@ void MusicWheelItem::Load( const WheelItemBaseData *pData, bool bExpanded )
 	{
 	case TYPE_SECTION:
 		pText = &m_textSection;
-		pText->SetText( SONGMAN != nullptr ? SONGMAN->ShortenGroupName( pWID->m_sText ) : pWID->m_sText );
+		pText->SetText( SONGMAN != nullptr ? SONGMAN->ShortenGroupName( pWID->m_sText ) : pWID->m_sText.str() );
 		break;
 	case TYPE_COURSE:
 		pText = &m_textCourse;

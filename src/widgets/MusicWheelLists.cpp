@@ -83,6 +83,9 @@ struct MusicWheel::BuildMemo
 	// section orders.
 	std::vector<CStdString> sectionTable;
 	std::vector<unsigned> sectionRank;
+	// The records' copy of each: one per distinct name, shared by every
+	// record of that section in every list.
+	std::vector<WheelText> sectionTexts;
 	std::unordered_map<std::string, RageColor> groupColors;
 };
 
@@ -99,10 +102,26 @@ void AppendOctalKey( CStdString &s, int iCount )
 	s += char( '0' + ( i & 7 ) );
 }
 
-// Stable, as the text orders they stand for.
+// Stable, as the text orders they stand for. Ranks count distinct keys, so
+// they are small: counted into place rather than compared.
 void StableSortByRank( std::vector<unsigned> &order, const std::vector<unsigned> &rank )
 {
-	std::stable_sort( order.begin(), order.end(), [&rank]( unsigned a, unsigned b ) { return rank[a] < rank[b]; } );
+	unsigned iMaxRank = 0;
+	for( unsigned i: order )
+		iMaxRank = std::max( iMaxRank, rank[i] );
+	if( iMaxRank > 4 * order.size() + 1024 )
+	{
+		std::stable_sort( order.begin(), order.end(), [&rank]( unsigned a, unsigned b ) { return rank[a] < rank[b]; } );
+		return;
+	}
+	std::vector<unsigned> aiStart( (size_t) iMaxRank + 2, 0 );
+	for( unsigned i: order )
+		++aiStart[rank[i] + 1];
+	std::partial_sum( aiStart.begin(), aiStart.end(), aiStart.begin() );
+	std::vector<unsigned> sorted( order.size() );
+	for( unsigned i: order )
+		sorted[aiStart[rank[i]]++] = i;
+	order.swap( sorted );
 }
 }
 
@@ -157,6 +176,27 @@ struct KeyIds
 		if( it == ids.end() )
 			it = ids.emplace( key, make() ).first;
 		return it->second;
+	}
+};
+
+// The same for numbers, which are mostly small (meters, BPMs, seconds):
+// those are looked up in a table indexed by the number.
+struct IntIds
+{
+	static const int DIRECT = 4096;
+	std::vector<unsigned> direct;
+	KeyIds<int> rest;
+	template<class Make>
+	unsigned Id( int iKey, Make make )
+	{
+		if( iKey < 0 || iKey >= DIRECT )
+			return rest.Id( iKey, make );
+		if( direct.empty() )
+			direct.assign( DIRECT, UINT_MAX );
+		unsigned &id = direct[iKey];
+		if( id == UINT_MAX )
+			id = make();
+		return id;
 	}
 };
 
@@ -218,6 +258,8 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	memo.length.reserve( iMax );
 	memo.gradeCounts.reserve( iMax );
 	memo.pathAt.reserve( iMax );
+	// Song files are short: a guess that spares most regrowth.
+	memo.sPaths.reserve( iMax * 32 );
 	memo.bpmSection.reserve( iMax );
 	std::vector<unsigned> aiGroup, aiArtist, aiGenre, aiMeterKey[4];
 	for( std::vector<unsigned> *p: { &aiGroup, &aiArtist, &aiGenre } )
@@ -251,7 +293,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	std::vector<unsigned> aiGenreSection, aiArtistSection;
 	KeyIds<std::string> groupIds, genreIds, artistIds;
 	// Sections that depend on a number only: made once per number.
-	KeyIds<int> meterSectionIds, bpmSectionIds, lengthSectionIds;
+	IntIds meterSectionIds, bpmSectionIds, lengthSectionIds;
 	// The meter orders' texts, per difficulty, made once per distinct
 	// meter, difficulty, beginner-only test and number of taps.
 	std::vector<CStdString> asMeterKeys[4];
@@ -260,6 +302,8 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	CStdString sLastTitleSection;
 	unsigned iLastTitleSection = 0;
 	std::map<std::array<int, NUM_GRADES>, unsigned> gradeIds;
+	std::array<int, NUM_GRADES> lastGrades{};
+	unsigned iLastGradesId = 0;
 
 	const auto Gather = [&]( Song *pSong, bool bOnlyBeginner, int iStages ) {
 		const unsigned iRecord = (unsigned) memo.records.size();
@@ -284,13 +328,26 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 		const unsigned iLengthSection = lengthSectionIds.Id( (int) pSong->m_fMusicLengthSeconds, [&]() {
 			return SectionId( SongUtil::GetSectionNameFromSongAndSort( pSong, SORT_SONG_LENGTH ) );
 		} );
-		memo.pathAt.push_back( memo.sPaths.size() );
-		for( char c: pSong->m_sSongFileName )
-			memo.sPaths += CStdString::ToLowerASCII( c );
-		memo.sPaths += '\0';
+		{
+			// Grown once per song, not per character.
+			const CStdString &sFile = pSong->m_sSongFileName;
+			const size_t iAt = memo.sPaths.size();
+			memo.pathAt.push_back( iAt );
+			memo.sPaths.resize( iAt + sFile.size() + 1 );
+			char *pOut = &memo.sPaths[iAt];
+			for( size_t c = 0; c < sFile.size(); ++c )
+				pOut[c] = CStdString::ToLowerASCII( sFile[c] );
+		}
 		std::array<int, NUM_GRADES> grades;
 		SongServices::GetGrades( pSong, stSorts, grades.data() );
-		memo.gradeCounts.push_back( gradeIds.try_emplace( grades, (unsigned) gradeIds.size() ).first->second );
+		// Most songs have the counts of the song before (none at all, as a
+		// rule): those skip the table.
+		if( memo.gradeCounts.empty() || grades != lastGrades )
+		{
+			lastGrades = grades;
+			iLastGradesId = gradeIds.try_emplace( grades, (unsigned) gradeIds.size() ).first->second;
+		}
+		memo.gradeCounts.push_back( iLastGradesId );
 
 		const CStdString &sArtist = pSong->m_sArtistTranslit.empty() ? pSong->m_sArtist : pSong->m_sArtistTranslit;
 		const unsigned iArtist = artistIds.Id( sArtist, [&]() {
@@ -346,20 +403,33 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	for( size_t i = 0; i < apAllSongs.size(); ++i )
 	{
 		// The songs lie apart in memory: what the keys read of the next
-		// ones is asked for early, the charts of the nearer ones (whose
-		// chart lists are at hand by then) too.
-		if( i + 8 < apAllSongs.size() )
+		// ones is asked for early, then, once those are at hand, what they
+		// point to (texts, charts, BPM changes) of the nearer ones.
+		if( i + 12 < apAllSongs.size() )
 		{
-			const Song *pNext = apAllSongs[i + 8];
+			const Song *pNext = apAllSongs[i + 12];
 			__builtin_prefetch( pNext );
+			__builtin_prefetch( &pNext->m_sSongFileName );
 			__builtin_prefetch( &pNext->m_sGroupName );
 			__builtin_prefetch( &pNext->m_sArtistTranslit );
+			__builtin_prefetch( &pNext->m_sGenre );
 			__builtin_prefetch( &pNext->m_DisplayBpmKind );
-			__builtin_prefetch( &pNext->m_Timing );
+			__builtin_prefetch( &pNext->m_Timing.m_BPMSegments );
+			__builtin_prefetch( &pNext->GetAllSteps() );
 		}
-		if( i + 4 < apAllSongs.size() )
+		if( i + 6 < apAllSongs.size() )
 		{
-			const std::vector<Steps *> &vpSteps = apAllSongs[i + 4]->GetAllSteps();
+			const Song *pNear = apAllSongs[i + 6];
+			__builtin_prefetch( pNear->m_sSongFileName.data() );
+			__builtin_prefetch( pNear->m_sGroupName.data() );
+			__builtin_prefetch( ( pNear->m_sArtistTranslit.empty() ? pNear->m_sArtist : pNear->m_sArtistTranslit ).data() );
+			__builtin_prefetch( pNear->m_sGenre.data() );
+			__builtin_prefetch( pNear->m_Timing.m_BPMSegments.data() );
+			__builtin_prefetch( pNear->GetAllSteps().data() );
+		}
+		if( i + 3 < apAllSongs.size() )
+		{
+			const std::vector<Steps *> &vpSteps = apAllSongs[i + 3]->GetAllSteps();
 			for( size_t j = 0; j < vpSteps.size() && j < 4; ++j )
 				__builtin_prefetch( vpSteps[j] );
 		}
@@ -427,14 +497,20 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	RanksOfIds( memo.gradeCounts, aiGradeRanks, memo.gradeRank );
 	RanksOfIds( memo.gradeCounts, aiGradeSections, memo.gradeSection );
 	SongUtil::RankTexts( memo.sectionTable, memo.sectionRank, SongUtil::SectionSortKey );
+	memo.sectionTexts.assign( memo.sectionTable.begin(), memo.sectionTable.end() );
 }
 
 void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 {
 	// The machine's most played songs that the plain sorts show; only the
-	// first "MostPlayedSongsToShow" are wanted.
+	// first "MostPlayedSongsToShow" are wanted. The group and stage limit
+	// are tested here, on the songs read, rather than by the library on all
+	// of them (a stage count reads the song's length: a cache miss a song).
 	std::vector<Song *> apBest;
-	SONGMAN->GetBestSongs( apBest, GAMESTATE->m_sPreferredSongGroup, GAMESTATE->GetNumStagesLeft(), PROFILE_SLOT_MACHINE );
+	SONGMAN->GetBestSongs( apBest, GROUP_ALL_MUSIC, INT_MAX, PROFILE_SLOT_MACHINE );
+	const CStdString &sGroup = GAMESTATE->m_sPreferredSongGroup;
+	const bool bAllGroups = sGroup == GROUP_ALL_MUSIC;
+	const int iMaxStages = GAMESTATE->GetNumStagesLeft();
 	const bool bExtra = IsExtraStage();
 	const StepsType st = CurrentStepsType();
 	const size_t iWanted = (size_t) std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW );
@@ -444,6 +520,10 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 		// songs found are the list.
 		if( !bExtra && arraySongs.size() >= iWanted )
 			break;
+		if( !bAllGroups && pSong->m_sGroupName != sGroup )
+			continue;
+		if( iMaxStages != INT_MAX && SongLibrary::GetNumStagesForSong( pSong ) > iMaxStages )
+			continue;
 		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) && !ShownInPlainSorts( pSong ) )
 			continue;
 		if( pSong->HasStepsType( st ) )
@@ -457,7 +537,7 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 		arraySongs.resize( iWanted );
 }
 
-void MusicWheel::BuildWheelItemDatas( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo )
+void MusicWheel::BuildWheelItemDatas( RecordList &out, SortOrder so, BuildMemo &memo )
 {
 	out.clear();
 	if( ( so >= 0 && so <= SORT_CHALLENGE_METER ) || so == SORT_ROULETTE )
@@ -592,7 +672,7 @@ void MusicWheel::OrderSongs( std::vector<unsigned> &order, std::vector<unsigned>
 	ids.swap( newIds );
 }
 
-void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, BuildMemo &memo )
+void MusicWheel::BuildSongSort( RecordList &out, SortOrder so, BuildMemo &memo )
 {
 	bool bUseSections = true;
 	switch( so )
@@ -649,7 +729,7 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 	{
 		const SongKeys &k = memo.records[order[i]];
 		const unsigned iSection = bUseSections ? sections[i] : 0;
-		const CStdString &sThisSection = memo.sectionTable[iSection];
+		const WheelText &sThisSection = memo.sectionTexts[iSection];
 		if( iSection != iLastSection )
 		{
 			RageColor c = NextSectionColor( iSectionColorIndex );
@@ -684,7 +764,7 @@ void MusicWheel::BuildSongSort( std::vector<WheelItemData> &out, SortOrder so, B
 			}
 }
 
-void MusicWheel::BuildModeMenu( std::vector<WheelItemData> &out )
+void MusicWheel::BuildModeMenu( RecordList &out )
 {
 	for( unsigned k = 0; k < m_asModeMenuChoiceNames.size(); ++k )
 	{
@@ -698,7 +778,7 @@ void MusicWheel::BuildModeMenu( std::vector<WheelItemData> &out )
 	}
 }
 
-void MusicWheel::BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so )
+void MusicWheel::BuildCourseSort( RecordList &out, SortOrder so )
 {
 	const bool bAutogen = PREFSMAN->m_bAutogenGroupCourses;
 	std::vector<Course *> apCourses;
@@ -735,28 +815,29 @@ void MusicWheel::BuildCourseSort( std::vector<WheelItemData> &out, SortOrder so 
 		CourseUtil::SortCoursePointerArrayByPlayMode( apCourses );
 
 	const StepsType st = CurrentStepsType();
-	CStdString sLastSection;
+	WheelText sLastSection;
 	int iSectionColorIndex = 0;
 	for( Course *pCourse: apCourses )
 	{
 		if( UNLOCKMAN != nullptr && UNLOCKMAN->CourseIsLocked( pCourse ) )
 			continue;
-		CStdString sThisSection;
+		const char *szThisSection = "";
 		if( so == SORT_ALL_COURSES )
 			switch( pCourse->GetPlayMode() )
 			{
-			case PLAY_MODE_NONSTOP: sThisSection = "Nonstop"; break;
-			case PLAY_MODE_ONI: sThisSection = "Oni"; break;
-			case PLAY_MODE_ENDLESS: sThisSection = "Endless"; break;
+			case PLAY_MODE_NONSTOP: szThisSection = "Nonstop"; break;
+			case PLAY_MODE_ONI: szThisSection = "Oni"; break;
+			case PLAY_MODE_ENDLESS: szThisSection = "Endless"; break;
 			default: break;
 			}
 		if( !pCourse->IsPlayableIn( st ) )
 			continue;
-		if( sThisSection != sLastSection )
+		if( sLastSection != szThisSection )
 		{
-			out.push_back( WheelItemData( TYPE_SECTION, nullptr, sThisSection, nullptr, NextSectionColor( iSectionColorIndex ) ) );
-			sLastSection = sThisSection;
+			sLastSection = szThisSection;
+			out.push_back( WheelItemData( TYPE_SECTION, nullptr, sLastSection, nullptr, NextSectionColor( iSectionColorIndex ) ) );
 		}
+		const WheelText &sThisSection = sLastSection;
 		const RageColor c = pCourse->m_sGroup.empty() ? RageColor( 1, 1, 1, 1 ) : SONGMAN->GetCourseColor( pCourse );
 		out.push_back( WheelItemData( TYPE_COURSE, nullptr, sThisSection, pCourse, c ) );
 	}

@@ -7,6 +7,7 @@
 #include "core/global.h"
 #include "core/RageTypes.h"
 #include "widgets/WheelNotifyIcon.h"
+#include "widgets/WheelText.h"
 
 enum WheelItemType
 {
@@ -23,8 +24,8 @@ enum WheelItemType
 struct WheelItemBaseData
 {
 	WheelItemBaseData() {}
-	WheelItemBaseData( WheelItemType type, const CStdString &sText, const RageColor &color ):
-		m_sText( sText ), m_color( color ), m_Type( type ) {}
+	WheelItemBaseData( WheelItemType type, WheelText sText, const RageColor &color ):
+		m_sText( std::move( sText ) ), m_color( color ), m_Type( type ) {}
 	virtual ~WheelItemBaseData() {}
 	// Records are moved, not copied, when lists grow or are shuffled.
 	WheelItemBaseData( const WheelItemBaseData & ) = default;
@@ -33,8 +34,9 @@ struct WheelItemBaseData
 	WheelItemBaseData &operator=( WheelItemBaseData && ) = default;
 
 	// The label of a generic entry, a section's name, and for songs and
-	// courses the section they belong to (empty without sections).
-	CStdString m_sText;
+	// courses the section they belong to (empty without sections). Shared
+	// with the other records of that text.
+	WheelText m_sText;
 	RageColor m_color{ 1, 1, 1, 1 };
 	WheelNotifyIcon::Flags m_Flags;
 	// After the flags, where it fills what would be padding: a wheel's lists

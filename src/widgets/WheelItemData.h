@@ -17,8 +17,8 @@ class Song;
 struct WheelItemData: WheelItemBaseData
 {
 	WheelItemData() {}
-	WheelItemData( WheelItemType type, Song *pSong, const CStdString &sSectionName, Course *pCourse, const RageColor &color ):
-		WheelItemBaseData( type, sSectionName, color ), m_pCourse( pCourse ), m_pSong( pSong ) {}
+	WheelItemData( WheelItemType type, Song *pSong, WheelText sSectionName, Course *pCourse, const RageColor &color ):
+		WheelItemBaseData( type, std::move( sSectionName ), color ), m_pCourse( pCourse ), m_pSong( pSong ) {}
 
 	// The caption of a mode-menu entry: its command's name (empty for the
 	// rest), kept once in the command rather than in every record.

@@ -8,6 +8,7 @@
 
 #include "core/global.h"
 #include "actors/Sprite.h"
+#include <cstdint>
 #include <vector>
 
 class WheelNotifyIcon: public Sprite
@@ -22,8 +23,8 @@ public:
 		// The flags side by side: every record of a wheel's lists holds one.
 		bool bHasBeginnerOr1Meter = false;
 		bool bEdits = false;
-		int iPlayersBestNumber = 0; // 1-3 on the first records of the popularity sort
-		int iStagesForSong = 0;     // 1-3 once a song fills it in
+		int8_t iPlayersBestNumber = 0; // 1-3 on the first records of the popularity sort
+		int8_t iStagesForSong = 0;     // 1-3 once a song fills it in
 	};
 
 	WheelNotifyIcon();

@@ -127,7 +127,7 @@ struct MusicWheelTest: WheelFixture
 			switch( d.m_Type )
 			{
 			case TYPE_SONG: s += "S:" + d.m_pSong->GetTranslitMainTitle(); break;
-			case TYPE_SECTION: s += "H:" + d.m_sText; break;
+			case TYPE_SECTION: s += "H:" + d.m_sText.str(); break;
 			case TYPE_ROULETTE: s += "R"; break;
 			case TYPE_RANDOM: s += "N"; break;
 			case TYPE_PORTAL: s += "P"; break;
@@ -555,7 +555,7 @@ TEST_F( MusicWheelTest, ModeMenuAndCourseRows )
 	SetMetrics( "[MusicWheel]\nModeMenuChoiceNames=Easy,Oni\nChoiceEasy=sort,EasyMeter;name,Easy\nChoiceOni=playmode,oni;name,Oni\n" );
 
 	MusicWheel &w = Wheel();
-	const std::vector<WheelItemData> &menu = w.GetSortList( SORT_MODE_MENU );
+	const MusicWheel::RecordList &menu = w.GetSortList( SORT_MODE_MENU );
 	ASSERT_EQ( menu.size(), 2u );
 	GAMESTATE->m_SortOrder = SORT_MODE_MENU;
 	w.SetOpenGroup( "", SORT_MODE_MENU );

@@ -1,0 +1,51 @@
+#include "core/HugePageAllocator.h"
+#include <cstdint>
+#include <sys/mman.h>
+
+namespace
+{
+const size_t HUGE_PAGE = 2 * 1024 * 1024;
+
+size_t RoundUp( size_t iBytes )
+{
+	return ( iBytes + HUGE_PAGE - 1 ) & ~( HUGE_PAGE - 1 );
+}
+}
+
+void *HugePages::Allocate( size_t iBytes )
+{
+	if( iBytes < HUGE_PAGE )
+		return ::operator new( iBytes );
+	const size_t iSize = RoundUp( iBytes );
+	if( iSize < iBytes || iSize + HUGE_PAGE < iSize )
+		throw std::bad_alloc();
+	// Mapped a huge page larger, then trimmed to an aligned block: a huge
+	// page can back only an aligned 2 MiB range.
+	void *pMap = mmap( nullptr, iSize + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0 );
+	if( pMap == MAP_FAILED )
+		throw std::bad_alloc();
+	const uintptr_t iMap = (uintptr_t) pMap;
+	const uintptr_t iStart = ( iMap + HUGE_PAGE - 1 ) & ~( (uintptr_t) HUGE_PAGE - 1 );
+	if( iStart > iMap )
+		munmap( pMap, iStart - iMap );
+	const size_t iTail = ( iMap + iSize + HUGE_PAGE ) - ( iStart + iSize );
+	if( iTail > 0 )
+		munmap( (void *) ( iStart + iSize ), iTail );
+#ifdef MADV_HUGEPAGE
+	// Only advice: without huge pages the block is faulted as usual.
+	madvise( (void *) iStart, iSize, MADV_HUGEPAGE );
+#endif
+	return (void *) iStart;
+}
+
+void HugePages::Free( void *p, size_t iBytes ) noexcept
+{
+	if( p == nullptr )
+		return;
+	if( iBytes < HUGE_PAGE )
+	{
+		::operator delete( p );
+		return;
+	}
+	munmap( p, RoundUp( iBytes ) );
+}
