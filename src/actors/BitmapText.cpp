@@ -248,8 +248,6 @@ void BitmapText::BuildChars()
 
 	m_aVertices.clear();
 	m_aTextures.clear();
-	m_bVerticesHoldDiffuse = false;
-	m_aShadowVertices.clear();
 	if( m_wTextLines.empty() )
 		return;
 
@@ -293,7 +291,6 @@ void BitmapText::SetGlyphColors( const TweenState &state )
 	const int iGlyphs = (int) m_aTextures.size();
 	if( m_bRainbow )
 	{
-		m_bVerticesHoldDiffuse = false;
 		int k = int( Actor::GetProgramTime() / 0.2f ) % NUM_RAINBOW_COLORS;
 		for( int i = 0; i < iGlyphs; ++i, k = ( k + 1 ) % NUM_RAINBOW_COLORS )
 			for( int j = 0; j < 4; ++j )
@@ -301,11 +298,6 @@ void BitmapText::SetGlyphColors( const TweenState &state )
 		return;
 	}
 	const PackedColor ul( state.diffuse[UL] ), ll( state.diffuse[LL] ), lr( state.diffuse[LR] ), ur( state.diffuse[UR] );
-	const PackedColor corners[4] = { ul, ll, lr, ur };
-	if( m_bVerticesHoldDiffuse && std::equal( corners, corners + 4, m_VertexDiffuse ) )
-		return;
-	std::copy( corners, corners + 4, m_VertexDiffuse );
-	m_bVerticesHoldDiffuse = true;
 	for( int i = 0; i < iGlyphs; ++i )
 	{
 		m_aVertices[i * 4 + 0].c = ul;
@@ -329,37 +321,26 @@ void BitmapText::DrawPrimitives()
 			DISPLAY->PushMatrix();
 			DISPLAY->TranslateWorld( fShadow, fShadow, 0 );
 			const PackedColor shadow( RageColor( 0, 0, 0, state.diffuse[UL].a * 0.5f ) );
-			if( m_aShadowVertices.size() != m_aVertices.size() )
-			{
-				m_aShadowVertices = m_aVertices;
-				m_bShadowHoldsColor = false;
-			}
-			if( !m_bShadowHoldsColor || m_ShadowColor != shadow )
-			{
-				for( RageSpriteVertex &v: m_aShadowVertices )
-					v.c = shadow;
-				m_ShadowColor = shadow;
-				m_bShadowHoldsColor = true;
-			}
-			DrawGlyphRange( state, m_aShadowVertices, &m_bShadowHoldsColor );
+			for( RageSpriteVertex &v: m_aVertices )
+				v.c = shadow;
+			DrawGlyphRange( state );
 			DISPLAY->PopMatrix();
 		}
 		SetGlyphColors( state );
-		DrawGlyphRange( state, m_aVertices, &m_bVerticesHoldDiffuse );
+		DrawGlyphRange( state );
 	}
 
 	if( state.glow.a > 0.0001f )
 	{
 		DISPLAY->SetTextureModeGlow();
 		const PackedColor glow( state.glow );
-		m_bVerticesHoldDiffuse = false;
 		for( RageSpriteVertex &v: m_aVertices )
 			v.c = glow;
-		DrawGlyphRange( state, m_aVertices, &m_bVerticesHoldDiffuse );
+		DrawGlyphRange( state );
 	}
 }
 
-void BitmapText::DrawGlyphRange( const TweenState &state, std::vector<RageSpriteVertex> &aVertices, bool *pbColorsKept )
+void BitmapText::DrawGlyphRange( const TweenState &state )
 {
 	const float *C = state.crop, *F = state.fade;
 	if( C[LEFT] + C[RIGHT] >= 1 || C[TOP] + C[BOTTOM] >= 1 )
@@ -383,8 +364,6 @@ void BitmapText::DrawGlyphRange( const TweenState &state, std::vector<RageSprite
 		const float aR = F[RIGHT] > 0 ? 1 - ( R - F[RIGHT] ) / ( 0 - F[RIGHT] ) : 1;
 		const float fLeftStart = C[LEFT] * n, fLeftStop = ( C[LEFT] + L ) * n;
 		const float fRightStart = ( 1 - ( C[RIGHT] + R ) ) * n, fRightStop = ( 1 - C[RIGHT] ) * n;
-		// The alphas below are scaled in place.
-		*pbColorsKept = false;
 		for( int i = iStart; i < iEnd; ++i )
 		{
 			float f = 1;
@@ -394,7 +373,7 @@ void BitmapText::DrawGlyphRange( const TweenState &state, std::vector<RageSprite
 				f *= Clamp01( 1 - ( i + 0.5f - fRightStart ) / ( fRightStop - fRightStart ) ) * aR;
 			for( int j = 0; j < 4; ++j )
 			{
-				PackedColor &c = aVertices[i * 4 + j].c;
+				PackedColor &c = m_aVertices[i * 4 + j].c;
 				c.a = (uint8_t) ( c.a * f );
 			}
 		}
@@ -416,7 +395,7 @@ void BitmapText::DrawGlyphRange( const TweenState &state, std::vector<RageSprite
 			pShader->SetUniform2f( "textureSize", (float) pTexture->GetTextureWidth(), (float) pTexture->GetTextureHeight() );
 		}
 		DISPLAY->SetShader( pShader );
-		DISPLAY->DrawQuads( &aVertices[i * 4], ( iRunEnd - i ) * 4 );
+		DISPLAY->DrawQuads( &m_aVertices[i * 4], ( iRunEnd - i ) * 4 );
 		DISPLAY->ClearShader();
 		i = iRunEnd;
 	}

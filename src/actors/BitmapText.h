@@ -61,9 +61,7 @@ protected:
 	// One colour per glyph (all four corners) before the diffuse pass; the
 	// plain text takes the diffuse corners instead.
 	virtual void SetGlyphColors( const TweenState &state );
-	// Draws the vertices given (the text's own or its shadow's); a fade
-	// scales their alphas in place and clears *pbColorsKept.
-	void DrawGlyphRange( const TweenState &state, std::vector<RageSpriteVertex> &aVertices, bool *pbColorsKept );
+	void DrawGlyphRange( const TweenState &state );
 	void CheckFont() const;
 
 	Font *m_pFont = nullptr;
@@ -76,17 +74,6 @@ protected:
 	std::vector<RageSpriteVertex> m_aVertices;
 	std::vector<RageTexture *> m_aTextures;
 	int m_iLayoutCount = 0;
-	// The diffuse corners the vertices hold, when they hold them: a text
-	// drawn again in the same colours need not rewrite (nor even read) its
-	// vertices. Whatever else colours the vertices clears the flag.
-	bool m_bVerticesHoldDiffuse = false;
-	PackedColor m_VertexDiffuse[4];
-	// The shadow's own copy of the quads, made on its first draw, so the
-	// shadow and the text do not recolour one set of vertices twice a
-	// draw; it holds m_ShadowColor while m_bShadowHoldsColor.
-	std::vector<RageSpriteVertex> m_aShadowVertices;
-	bool m_bShadowHoldsColor = false;
-	PackedColor m_ShadowColor;
 };
 
 #endif

@@ -163,7 +163,6 @@ void ColorBitmapText::LimitLines( int iCount, bool bFromEnd )
 
 void ColorBitmapText::SetGlyphColors( const TweenState &state )
 {
-	m_bVerticesHoldDiffuse = false;
 	PackedColor color( state.diffuse[0] );
 	size_t iRun = 0;
 	const int iGlyphs = GetNumGlyphs();

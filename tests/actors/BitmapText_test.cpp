@@ -9,8 +9,6 @@
 #include "themes/FontCharAliases.h"
 #include "core/RageUnicode.h"
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <iterator>
 #include <unistd.h>
 
@@ -284,48 +282,6 @@ TEST_F( TextTest, CropAndFadeChooseAndShadeGlyphs )
 	EXPECT_EQ( draws[0].aVertices[0].c.a, 128 );
 	EXPECT_NEAR( draws[0].aScreen[0].x - draws[1].aScreen[0].x, 4, 1e-3 );
 	EXPECT_EQ( draws[2].aVertices[0].c.r, 255 );
-}
-
-// A text drawn again reuses the colours its vertices (and its shadow's)
-// already hold: every draw equals that of a copy, which recolours all.
-TEST_F( TextTest, RedrawsMatchAFreshCopyAsColoursShadowAndFadeChange )
-{
-	m_Text.SetText( "abcd" );
-	const std::function<void()> steps[] = {
-		[] {},
-		[] {},
-		[this] { m_Text.SetShadowLength( 3 ); },
-		[] {},
-		[this] { m_Text.SetDiffuseAlpha( 0.5f ); },
-		[this] { m_Text.SetFade( 2, 0.5f ); },
-		[] {},
-		[this] { m_Text.SetFade( 2, 0 ); },
-		[this] { m_Text.SetGlow( RageColor( 0, 1, 0, 0.5f ) ); },
-		[this] { m_Text.SetGlow( RageColor( 0, 1, 0, 0 ) ); m_Text.SetDiffuseColor( RageColor( 1, 0, 0, 1 ) ); },
-		[this] { m_Text.SetShadowLength( 0 ); },
-		[this] { m_Text.SetText( "wxyz" ); m_Text.SetShadowLength( 2 ); },
-	};
-	int iStep = 0;
-	for( const auto &step: steps )
-	{
-		step();
-		std::unique_ptr<Actor> pCopy( m_Text.Copy() );
-		m_Display->Clear();
-		pCopy->Draw();
-		const std::vector<Rec::Draw> expected = m_Display->Draws();
-		const std::vector<Rec::Draw> &draws = DrawText();
-		ASSERT_EQ( expected.size(), draws.size() ) << iStep;
-		for( size_t d = 0; d < draws.size(); ++d )
-		{
-			ASSERT_EQ( expected[d].aVertices.size(), draws[d].aVertices.size() );
-			for( size_t v = 0; v < draws[d].aVertices.size(); ++v )
-			{
-				EXPECT_EQ( expected[d].aVertices[v].c, draws[d].aVertices[v].c ) << iStep << " " << d << " " << v;
-				EXPECT_EQ( expected[d].aVertices[v].p.x, draws[d].aVertices[v].p.x );
-			}
-		}
-		++iStep;
-	}
 }
 
 TEST_F( TextTest, FontWithoutDefaultGlyphWarnsOnceAndDrawsNothingForMissingCharacters )
