@@ -75,10 +75,7 @@ enum HorizAlign { align_left, align_center, align_right };
 enum VertAlign { align_top, align_middle, align_bottom };
 
 
-// Cache-line aligned: what an update reads is the object's first line, a
-// tween's blended transform the second, and an object straddling lines
-// would cost a walk over a large tree a line more per actor.
-class alignas( 64 ) Actor: public IMessageSubscriber
+class Actor: public IMessageSubscriber
 {
 public:
 	struct TweenState
