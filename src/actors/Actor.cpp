@@ -83,9 +83,15 @@ void Actor::TweenState::MakeWeightedAverage( TweenState &out, const TweenState &
 	MakeWeightedAverage( out, a, b, f, ALL_GROUPS );
 }
 
+namespace
+{
+// The one blend of a number: every path that blends must give the same bits.
+inline float Mix( float x, float y, float f ) { return x + (y - x) * f; }
+}
+
 void Actor::TweenState::MakeWeightedAverage( TweenState &out, const TweenState &a, const TweenState &b, float f, int iGroups )
 {
-	auto Mix = [f]( float x, float y ) { return x + (y - x) * f; };
+	auto Mix = [f]( float x, float y ) { return ::Mix( x, y, f ); };
 	auto MixV3 = [&]( RageVector3 &o, const RageVector3 &x, const RageVector3 &y ) {
 		o.x = Mix( x.x, y.x ); o.y = Mix( x.y, y.y ); o.z = Mix( x.z, y.z );
 	};
@@ -129,6 +135,93 @@ bool BlendsToItself( const float *x, const float *y, int iCount )
 	}
 	return true;
 }
+}
+
+namespace
+{
+// A state's numbers apart from the quaternion (which blends by slerp), by
+// their byte offsets, so a plan can name each by a small index.
+struct PlanFloatOffsets
+{
+	unsigned short iOffset[64];
+	int iCount = 0;
+	PlanFloatOffsets()
+	{
+		Actor::TweenState ts;
+		auto Add = [&]( const float *p, int iFloats ) {
+			for( int i = 0; i < iFloats; ++i )
+				iOffset[iCount++] = (unsigned short) (reinterpret_cast<const char *>( p + i ) - reinterpret_cast<const char *>( &ts ));
+		};
+		Add( &ts.pos.x, 3 );
+		Add( &ts.rotation.x, 3 );
+		Add( &ts.scale.x, 3 );
+		Add( &ts.fSkewX, 1 );
+		Add( ts.crop, 4 );
+		Add( ts.fade, 4 );
+		for( const RageColor &c: ts.diffuse )
+			Add( &c.r, 4 );
+		Add( &ts.glow.r, 4 );
+		Add( &ts.aux, 1 );
+	}
+};
+// Made on first use: an actor made by another file's static start-up may
+// tween before this file's statics are made.
+const PlanFloatOffsets &PlanFloats()
+{
+	static const PlanFloatOffsets s_Offsets;
+	return s_Offsets;
+}
+
+inline const float &PlanFloat( const Actor::TweenState &ts, const PlanFloatOffsets &offsets, int i )
+{
+	return *reinterpret_cast<const float *>( reinterpret_cast<const char *>( &ts ) + offsets.iOffset[i] );
+}
+
+inline float &PlanFloat( Actor::TweenState &ts, const PlanFloatOffsets &offsets, int i )
+{
+	return *reinterpret_cast<float *>( reinterpret_cast<char *>( &ts ) + offsets.iOffset[i] );
+}
+
+const RageVector4 g_IdentityQuat( 0, 0, 0, 1 );
+
+bool IsIdentityQuat( const RageVector4 &q )
+{
+	return BlendsToItself( &q.x, &g_IdentityQuat.x, 4 );
+}
+}
+
+void Actor::BlendPlan::Make( const TweenState &start, const TweenState &end )
+{
+	static_assert( sizeof( RageVector4 ) == 4 * sizeof( float ), "quaternions are four floats" );
+	iFloats = NONE;
+	// The slerp of the identity with itself is not bit for bit the
+	// identity, but it is the same every time: Apply makes it as the full
+	// blend does.
+	if( !IsIdentityQuat( start.quat ) || !IsIdentityQuat( end.quat ) )
+		return;
+	const PlanFloatOffsets &offsets = PlanFloats();
+	int n = 0;
+	for( int i = 0; i < offsets.iCount; ++i )
+	{
+		const float &x = PlanFloat( start, offsets, i ), &y = PlanFloat( end, offsets, i );
+		if( BlendsToItself( &x, &y, 1 ) )
+			continue;
+		if( n == MAX_FLOATS )
+			return;
+		iIndex[n] = (unsigned char) i;
+		fStart[n] = x;
+		fEnd[n] = y;
+		++n;
+	}
+	iFloats = (unsigned char) n;
+}
+
+void Actor::BlendPlan::Apply( TweenState &out, float f ) const
+{
+	const PlanFloatOffsets &offsets = PlanFloats();
+	for( int i = 0; i < iFloats; ++i )
+		PlanFloat( out, offsets, iIndex[i] ) = Mix( fStart[i], fEnd[i], f );
+	RageQuaternionSlerp( &out.quat, g_IdentityQuat, g_IdentityQuat, f );
 }
 
 int Actor::TweenState::GetGroupsToBlend( const TweenState &a, const TweenState &b )
@@ -471,10 +564,17 @@ void Actor::UpdateTweening( float fDeltaTime )
 		}
 
 		const float p = 1 - t.info.fTimeLeft / t.info.fTweenTime;
-		const float f = GetTweenFraction( t.info.type, p, t.info.sExpression );
+		const float f = GetTweenFraction( t.info.type, p, t.sExpression );
 		// Only what start and end do not share changes, and the current
-		// state is written nowhere else while a tween runs: unless a state
-		// was changed since the groups were found, blend only those.
+		// state is written nowhere else while a tween runs (but by spin,
+		// which the blend of the rotation undoes): unless a state was
+		// changed since the groups were found, blend only those, or only
+		// the plan's few numbers.
+		if( std::isfinite( f ) && !m_bTweenGroupsStale && t.plan.iFloats != BlendPlan::NONE && m_Effect != spin )
+		{
+			t.plan.Apply( m_current, f );
+			continue;
+		}
 		const TweenState &start = StartState();
 		if( !std::isfinite( f ) )
 			TweenState::MakeWeightedAverage( m_current, start, t.state, f );
@@ -483,6 +583,7 @@ void Actor::UpdateTweening( float fDeltaTime )
 			if( m_bTweenGroupsStale )
 			{
 				m_iTweenGroups = (unsigned char) TweenState::GetGroupsToBlend( start, t.state );
+				t.plan.Make( start, t.state );
 				m_bTweenGroupsStale = false;
 				// Brings back what a change to the current state made.
 				TweenState::MakeWeightedAverage( m_current, start, t.state, f );
@@ -555,7 +656,7 @@ void Actor::BeginTweening( float fSeconds, TweenType tt, const CStdString &sExpr
 	}
 	t.info.type = tt;
 	t.info.fTimeLeft = t.info.fTweenTime = fSeconds;
-	t.info.sExpression = sExpression;
+	t.sExpression = sExpression;
 	m_Tweens.push_back( t );
 }
 

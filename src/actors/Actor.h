@@ -38,7 +38,8 @@ enum TweenType
 	NUM_TWEEN_TYPES
 };
 
-enum ActorEffect
+// One byte: it sits in the actor's first cache line.
+enum ActorEffect: unsigned char
 {
 	no_effect,
 	effect_lua,
@@ -120,18 +121,35 @@ public:
 		TweenType type = TWEEN_LINEAR;
 		float fTimeLeft = 0;
 		float fTweenTime = 0;
-		CStdString sExpression; // TWEEN_EXPRESSION only
 	};
 
 private:
-	struct TweenStateAndInfo
+	// The few numbers a running tween changes, with their start and end
+	// values: a tween of a position or an alpha blends only those, reading
+	// neither the start state nor the rest of its end state. Made when
+	// the tween's groups are found.
+	struct BlendPlan
 	{
-		// The times first: with the transform after them, a running tween
-		// reads the front of the entry only.
+		enum { MAX_FLOATS = 5, NONE = 0xff };
+		// NONE: more numbers change, or the quaternion is not the identity
+		// at both ends; the tween blends whole groups instead.
+		unsigned char iFloats = NONE;
+		unsigned char iIndex[MAX_FLOATS] = {};
+		float fStart[MAX_FLOATS] = {};
+		float fEnd[MAX_FLOATS] = {};
+		void Make( const TweenState &start, const TweenState &end );
+		void Apply( TweenState &out, float f ) const;
+	};
+	// 64-byte aligned, so what a running tween reads (times, flag and
+	// plan) is one cache line.
+	struct alignas( 64 ) TweenStateAndInfo
+	{
 		TweenInfo info;
 		// Set once the tween has begun: its start state is taken and its
 		// command played then, and never again.
 		bool bStarted = false;
+		BlendPlan plan;
+		CStdString sExpression; // TWEEN_EXPRESSION only
 		TweenState state;
 	};
 	// What every update reads sits in the object's first cache line (after
@@ -234,18 +252,15 @@ public:
 	void PrefetchForUpdate() const { __builtin_prefetch( this ); }
 	bool HasChildList() const { return m_bHasChildList; }
 	// What a running tween reads and writes, once the actor's first line
-	// is in the cache: the front of the queue's first entry, of the start
-	// state and of the current state.
+	// is in the cache: the front of the queue's first entry and the
+	// current state's transform.
 	void PrefetchTweens() const
 	{
 		if( m_Tweens.empty() )
 			return;
-		const char *p = reinterpret_cast<const char *>( m_Tweens.data() );
-		__builtin_prefetch( p );
-		__builtin_prefetch( p + 64 );
-		__builtin_prefetch( reinterpret_cast<const char *>( &m_current ) + 32 );
-		if( const char *pStart = reinterpret_cast<const char *>( m_pStart.get() ) )
-			__builtin_prefetch( pStart );
+		__builtin_prefetch( m_Tweens.data() );
+		__builtin_prefetch( &m_current.pos, 1 );
+		__builtin_prefetch( &m_current.scale, 1 );
 	}
 	bool IsFirstUpdate() const { return m_bFirstUpdate; }
 

@@ -123,6 +123,13 @@ void ActorFrame::PrefetchChildren( bool bForDraw ) const
 	}
 }
 
+void ActorFrame::PrefetchChildrenTweens() const
+{
+	const size_t iCount = std::min<size_t>( m_SubActors.size(), 32 );
+	for( size_t i = 0; i < iCount; ++i )
+		m_SubActors[i]->PrefetchTweens();
+}
+
 namespace
 {
 // Prefetch stages for a loop over a list of actors (see
@@ -155,6 +162,14 @@ inline void PrefetchStage4( const Actor *p )
 	if( p->HasChildList() )
 		static_cast<const ActorFrame *>( p )->PrefetchChildren( bForDraw );
 }
+// For an update: the children's tweens, a child after their first lines,
+// so a frame's first children do not wait on them.
+template<bool bForDraw>
+inline void PrefetchStage5( const Actor *p )
+{
+	if( !bForDraw && p->HasChildList() )
+		static_cast<const ActorFrame *>( p )->PrefetchChildrenTweens();
+}
 
 // Runs each stage a child apart, the last just before the child is
 // visited; the stages for the first children run before the loop. The
@@ -162,25 +177,29 @@ inline void PrefetchStage4( const Actor *p )
 template<bool bForDraw, class Visit>
 inline void VisitPrefetching( const std::vector<Actor *> &v, Visit visit )
 {
-	for( size_t i = 0; i < 4 && i < v.size(); ++i )
+	for( size_t i = 0; i < 5 && i < v.size(); ++i )
 		PrefetchStage1<bForDraw>( v[i] );
-	for( size_t i = 0; i < 3 && i < v.size(); ++i )
+	for( size_t i = 0; i < 4 && i < v.size(); ++i )
 		PrefetchStage2<bForDraw>( v[i] );
-	for( size_t i = 0; i < 2 && i < v.size(); ++i )
+	for( size_t i = 0; i < 3 && i < v.size(); ++i )
 		PrefetchStage3( v[i] );
+	for( size_t i = 0; i < 2 && i < v.size(); ++i )
+		PrefetchStage4<bForDraw>( v[i] );
 	if( !v.empty() )
-		PrefetchStage4<bForDraw>( v[0] );
+		PrefetchStage5<bForDraw>( v[0] );
 	for( size_t i = 0; i < v.size(); ++i )
 	{
 		const size_t n = v.size();
+		if( i + 5 < n )
+			PrefetchStage1<bForDraw>( v[i + 5] );
 		if( i + 4 < n )
-			PrefetchStage1<bForDraw>( v[i + 4] );
+			PrefetchStage2<bForDraw>( v[i + 4] );
 		if( i + 3 < n )
-			PrefetchStage2<bForDraw>( v[i + 3] );
+			PrefetchStage3( v[i + 3] );
 		if( i + 2 < n )
-			PrefetchStage3( v[i + 2] );
+			PrefetchStage4<bForDraw>( v[i + 2] );
 		if( i + 1 < n )
-			PrefetchStage4<bForDraw>( v[i + 1] );
+			PrefetchStage5<bForDraw>( v[i + 1] );
 		visit( v[i] );
 	}
 }

@@ -45,6 +45,8 @@ public:
 	void PrefetchChildPointers() const;
 	// The first stage for each child: for an update or a draw.
 	void PrefetchChildren( bool bForDraw ) const;
+	// The next, once those lines are in: what the children's tweens read.
+	void PrefetchChildrenTweens() const;
 
 	virtual void AddChild( Actor *pActor );
 	virtual void RemoveChild( Actor *pActor );

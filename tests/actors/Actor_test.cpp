@@ -144,6 +144,58 @@ TEST_F( ActorTest, ARunningTweenBlendsWhatIsSetOnItsEndLater )
 	EXPECT_EQ( 0, a.GetDiffuse().a );
 }
 
+// However few numbers a tween changes, each step leaves the current state
+// bit for bit the full blend of its start and end, even from a -0, a NaN
+// or an infinity, with a rotated quaternion, or under a spin.
+TEST_F( ActorTest, PartialBlendsMatchTheFullBlendBitForBit )
+{
+	const float fNaN = std::nanf( "" ), fInf = INFINITY;
+	const struct { const char *szName; const char *szStart; const char *szTween; } cases[] = {
+		{ "position", "", "linear,1;xy,30,-7" },
+		{ "alpha", "", "accelerate,1;diffusealpha,0.25" },
+		{ "from -0", "x,-0", "spring,1;x,5" },
+		{ "six numbers", "", "decelerate,1;xy,1,2;zoom,3;rotationz,4;aux,5" },
+		{ "quaternion", "", "linear,1;x,9;addrotationh,45" },
+		// The beat clock moves the spin only when the test says.
+		{ "spin", "spin;effectmagnitude,0,0,90", "linear,1;x,9" },
+		{ "then changed", "", "linear,1;x,9;linear,1;y,4" },
+	};
+	for( const auto &c: cases )
+	{
+		Actor::SetMusicTime( 0, 0 );
+		TestQuad a;
+		a.RunCommands( CStdString( c.szStart ) );
+		if( std::string( c.szName ) == "spin" )
+			a.SetEffectClock( CLOCK_BGM_BEAT );
+		if( std::string( c.szName ) == "alpha" )
+		{
+			a.SetAux( fNaN );
+			a.SetSkewX( fInf );
+		}
+		a.RunCommands( CStdString( c.szTween ) );
+		for( int i = 0; i < 24 && a.GetNumTweens() > 0; ++i )
+		{
+			if( i == 6 )
+				a.SetAux( 3 ); // changes the running tween's end
+			if( i == 10 )
+				Actor::SetMusicTime( 1, 1 );
+			Step( a );
+			if( a.GetNumTweens() == 0 )
+				break;
+			const Actor::TweenInfo &t = a.GetTweenInfo( 0 );
+			if( t.fTimeLeft == t.fTweenTime )
+				continue; // the front has not begun: the state is the last one's end
+			const float f = Actor::GetTweenFraction( t.type, 1 - t.fTimeLeft / t.fTweenTime, "" );
+			Actor::TweenState expected = a.GetCurrentState();
+			Actor::TweenState::MakeWeightedAverage( expected, a.GetStartState(), a.GetTweenDest( 0 ), f );
+			const Actor::TweenState &cur = a.GetCurrentState();
+			const size_t iBytes = reinterpret_cast<const char *>( &cur.aux + 1 ) - reinterpret_cast<const char *>( &cur );
+			EXPECT_EQ( 0, memcmp( &expected, &cur, iBytes ) ) << c.szName << ", step " << i;
+		}
+	}
+	Actor::SetMusicTime( 0, 0 );
+}
+
 // A tween too long for a step to change its time left begins once: its
 // command is not played again every update.
 TEST_F( ActorTest, ATweenThatCannotAdvanceBeginsOnce )
