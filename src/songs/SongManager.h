@@ -85,6 +85,9 @@ public:
 	void GetSongs( std::vector<Song *> &out, const CStdString &sGroup, int iMaxStages = INT_MAX ) const;
 	void GetSongs( std::vector<Song *> &out, int iMaxStages = INT_MAX ) const { GetSongs( out, GROUP_ALL_MUSIC, iMaxStages ); }
 	void GetBestSongs( std::vector<Song *> &out, const CStdString &sGroup, int iMaxStages, ProfileSlot slot ) const;
+	// The filter of GetSongs and GetBestSongs, for one song: in the group
+	// (or all music) and within the stage limit (INT_MAX: none).
+	static bool IsInGroupAndStageLimit( const Song *pSong, const CStdString &sGroup, int iMaxStages );
 	const std::vector<Song *> &GetAllSongs() const override { return m_vpSongs; }
 	void GetSongsOfGroup( const CStdString &sGroup, std::vector<Song *> &out ) const override;
 	void GetMachineBestSongs( std::vector<Song *> &out ) const override { out = m_vpBestSongs[PROFILE_SLOT_MACHINE]; }

@@ -121,19 +121,24 @@ CStdString SongManager::GetSongGroupBannerPath( const CStdString &sGroup ) const
 	return CStdString();
 }
 
+bool SongManager::IsInGroupAndStageLimit( const Song *pSong, const CStdString &sGroup, int iMaxStages )
+{
+	// Without a limit no stage count is read: it reads the song's length,
+	// a cache miss per song on a large library.
+	return ( sGroup == GROUP_ALL_MUSIC || pSong->m_sGroupName == sGroup ) &&
+		( iMaxStages == INT_MAX || SongLibrary::GetNumStagesForSong( pSong ) <= iMaxStages );
+}
+
 static void FilterSongs( const std::vector<Song *> &in, std::vector<Song *> &out, const CStdString &sGroup, int iMaxStages )
 {
 	out.clear();
-	// Without a limit no stage count is read: it reads each song's length,
-	// a cache miss per song on a large library.
-	const bool bAllGroups = sGroup == GROUP_ALL_MUSIC, bStageLimit = iMaxStages != INT_MAX;
-	if( bAllGroups && !bStageLimit )
+	if( sGroup == GROUP_ALL_MUSIC && iMaxStages == INT_MAX )
 	{
 		out = in;
 		return;
 	}
 	for( Song *p: in )
-		if( (bAllGroups || p->m_sGroupName == sGroup) && (!bStageLimit || SongLibrary::GetNumStagesForSong( p ) <= iMaxStages) )
+		if( SongManager::IsInGroupAndStageLimit( p, sGroup, iMaxStages ) )
 			out.push_back( p );
 }
 

@@ -509,7 +509,6 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 	std::vector<Song *> apBest;
 	SONGMAN->GetBestSongs( apBest, GROUP_ALL_MUSIC, INT_MAX, PROFILE_SLOT_MACHINE );
 	const CStdString &sGroup = GAMESTATE->m_sPreferredSongGroup;
-	const bool bAllGroups = sGroup == GROUP_ALL_MUSIC;
 	const int iMaxStages = GAMESTATE->GetNumStagesLeft();
 	const bool bExtra = IsExtraStage();
 	const StepsType st = CurrentStepsType();
@@ -520,9 +519,7 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 		// songs found are the list.
 		if( !bExtra && arraySongs.size() >= iWanted )
 			break;
-		if( !bAllGroups && pSong->m_sGroupName != sGroup )
-			continue;
-		if( iMaxStages != INT_MAX && SongLibrary::GetNumStagesForSong( pSong ) > iMaxStages )
+		if( !SongManager::IsInGroupAndStageLimit( pSong, sGroup, iMaxStages ) )
 			continue;
 		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) && !ShownInPlainSorts( pSong ) )
 			continue;
