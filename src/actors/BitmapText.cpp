@@ -49,16 +49,16 @@ BitmapText::BitmapText()
 
 BitmapText::BitmapText( const BitmapText &cpy ):
 	Actor( cpy ),
+	m_wTextLines( cpy.m_wTextLines ),
+	m_aVertices( cpy.m_aVertices ),
+	m_aTextures( cpy.m_aTextures ),
+	m_bRainbow( cpy.m_bRainbow ),
 	m_pFont( cpy.m_pFont ? FONT->CopyFont( cpy.m_pFont ) : nullptr ),
 	m_sText( cpy.m_sText ),
-	m_wTextLines( cpy.m_wTextLines ),
 	m_iLineWidths( cpy.m_iLineWidths ),
 	m_iWrapWidthPixels( cpy.m_iWrapWidthPixels ),
 	m_fMaxWidth( cpy.m_fMaxWidth ),
-	m_fMaxHeight( cpy.m_fMaxHeight ),
-	m_bRainbow( cpy.m_bRainbow ),
-	m_aVertices( cpy.m_aVertices ),
-	m_aTextures( cpy.m_aTextures )
+	m_fMaxHeight( cpy.m_fMaxHeight )
 {
 }
 
@@ -247,7 +247,9 @@ void BitmapText::BuildChars()
 	SetWidth( (float) iMaxWidth );
 
 	m_aVertices.clear();
+	m_aShadowVertices.clear();
 	m_aTextures.clear();
+	m_bHeldCorners = m_bHeldShadow = false;
 	if( m_wTextLines.empty() )
 		return;
 
@@ -284,6 +286,11 @@ void BitmapText::BuildChars()
 		}
 		iY += iGap;
 	}
+	// The shadow's copy now, not at the first draw: a text's glyphs are
+	// laid out when it is loaded, its first frame should cost no more
+	// than the next.
+	if( GetShadowLength() != 0 )
+		m_aShadowVertices = m_aVertices;
 }
 
 void BitmapText::SetGlyphColors( const TweenState &state )
@@ -291,20 +298,21 @@ void BitmapText::SetGlyphColors( const TweenState &state )
 	const int iGlyphs = (int) m_aTextures.size();
 	if( m_bRainbow )
 	{
+		m_bHeldCorners = false;
 		int k = int( Actor::GetProgramTime() / 0.2f ) % NUM_RAINBOW_COLORS;
 		for( int i = 0; i < iGlyphs; ++i, k = ( k + 1 ) % NUM_RAINBOW_COLORS )
 			for( int j = 0; j < 4; ++j )
 				m_aVertices[i * 4 + j].c = g_RainbowColors[k];
 		return;
 	}
-	const PackedColor ul( state.diffuse[UL] ), ll( state.diffuse[LL] ), lr( state.diffuse[LR] ), ur( state.diffuse[UR] );
+	const PackedColor aCorners[4] = { state.diffuse[UL], state.diffuse[LL], state.diffuse[LR], state.diffuse[UR] };
+	if( m_bHeldCorners && std::equal( aCorners, aCorners + 4, m_HeldCorners ) )
+		return;
 	for( int i = 0; i < iGlyphs; ++i )
-	{
-		m_aVertices[i * 4 + 0].c = ul;
-		m_aVertices[i * 4 + 1].c = ll;
-		m_aVertices[i * 4 + 2].c = lr;
-		m_aVertices[i * 4 + 3].c = ur;
-	}
+		for( int j = 0; j < 4; ++j )
+			m_aVertices[i * 4 + j].c = aCorners[j];
+	std::copy( aCorners, aCorners + 4, m_HeldCorners );
+	m_bHeldCorners = true;
 }
 
 void BitmapText::DrawPrimitives()
@@ -321,13 +329,24 @@ void BitmapText::DrawPrimitives()
 			DISPLAY->PushMatrix();
 			DISPLAY->TranslateWorld( fShadow, fShadow, 0 );
 			const PackedColor shadow( RageColor( 0, 0, 0, state.diffuse[UL].a * 0.5f ) );
-			for( RageSpriteVertex &v: m_aVertices )
-				v.c = shadow;
-			DrawGlyphRange( state );
+			// Made with the glyphs when the text had a shadow then.
+			if( m_aShadowVertices.size() != m_aVertices.size() )
+			{
+				m_aShadowVertices = m_aVertices;
+				m_bHeldShadow = false;
+			}
+			if( !m_bHeldShadow || m_HeldShadow != shadow )
+			{
+				for( RageSpriteVertex &v: m_aShadowVertices )
+					v.c = shadow;
+				m_HeldShadow = shadow;
+				m_bHeldShadow = true;
+			}
+			DrawGlyphRange( state, m_aShadowVertices, m_bHeldShadow );
 			DISPLAY->PopMatrix();
 		}
 		SetGlyphColors( state );
-		DrawGlyphRange( state );
+		DrawGlyphRange( state, m_aVertices, m_bHeldCorners );
 	}
 
 	if( state.glow.a > 0.0001f )
@@ -336,11 +355,12 @@ void BitmapText::DrawPrimitives()
 		const PackedColor glow( state.glow );
 		for( RageSpriteVertex &v: m_aVertices )
 			v.c = glow;
-		DrawGlyphRange( state );
+		m_bHeldCorners = false;
+		DrawGlyphRange( state, m_aVertices, m_bHeldCorners );
 	}
 }
 
-void BitmapText::DrawGlyphRange( const TweenState &state )
+void BitmapText::DrawGlyphRange( const TweenState &state, std::vector<RageSpriteVertex> &aVertices, bool &bHeld )
 {
 	const float *C = state.crop, *F = state.fade;
 	if( C[LEFT] + C[RIGHT] >= 1 || C[TOP] + C[BOTTOM] >= 1 )
@@ -373,9 +393,10 @@ void BitmapText::DrawGlyphRange( const TweenState &state )
 				f *= Clamp01( 1 - ( i + 0.5f - fRightStart ) / ( fRightStop - fRightStart ) ) * aR;
 			for( int j = 0; j < 4; ++j )
 			{
-				PackedColor &c = m_aVertices[i * 4 + j].c;
+				PackedColor &c = aVertices[i * 4 + j].c;
 				c.a = (uint8_t) ( c.a * f );
 			}
+			bHeld = false;
 		}
 	}
 
@@ -395,7 +416,7 @@ void BitmapText::DrawGlyphRange( const TweenState &state )
 			pShader->SetUniform2f( "textureSize", (float) pTexture->GetTextureWidth(), (float) pTexture->GetTextureHeight() );
 		}
 		DISPLAY->SetShader( pShader );
-		DISPLAY->DrawQuads( &m_aVertices[i * 4], ( iRunEnd - i ) * 4 );
+		DISPLAY->DrawQuads( &aVertices[i * 4], ( iRunEnd - i ) * 4 );
 		DISPLAY->ClearShader();
 		i = iRunEnd;
 	}

@@ -61,18 +61,36 @@ protected:
 	// One colour per glyph (all four corners) before the diffuse pass; the
 	// plain text takes the diffuse corners instead.
 	virtual void SetGlyphColors( const TweenState &state );
-	void DrawGlyphRange( const TweenState &state );
+	// Draws the glyphs of the given vertex array (m_aVertices or its shadow
+	// copy). bHeld is that array's "colours known" flag: a fade changes
+	// its alphas.
+	void DrawGlyphRange( const TweenState &state, std::vector<RageSpriteVertex> &aVertices, bool &bHeld );
 	void CheckFont() const;
+
+	// What a draw reads comes first, next to the actor's own fields (see
+	// Actor::PrefetchForDraw).
+	std::vector<CStdStringW> m_wTextLines;
+	std::vector<RageSpriteVertex> m_aVertices;
+	std::vector<RageTexture *> m_aTextures;
+	// The shadow's own copy of the glyphs, made with them.
+	std::vector<RageSpriteVertex> m_aShadowVertices;
+	// What colours the vertex arrays hold, so a draw that would write the
+	// colours they already hold writes none: a screen of many texts would
+	// otherwise rewrite every vertex every frame, twice with a shadow.
+	// m_bHeldCorners: every glyph of m_aVertices holds m_HeldCorners (in
+	// the order UL, LL, LR, UR); whatever else writes m_aVertices' colours
+	// clears it. m_bHeldShadow: every shadow vertex holds m_HeldShadow.
+	PackedColor m_HeldCorners[4];
+	PackedColor m_HeldShadow;
+	bool m_bHeldCorners = false;
+	bool m_bHeldShadow = false;
+	bool m_bRainbow = false;
 
 	Font *m_pFont = nullptr;
 	CStdString m_sText;
-	std::vector<CStdStringW> m_wTextLines;
 	std::vector<int> m_iLineWidths;
 	int m_iWrapWidthPixels = -1;
 	float m_fMaxWidth = 0, m_fMaxHeight = 0;
-	bool m_bRainbow = false;
-	std::vector<RageSpriteVertex> m_aVertices;
-	std::vector<RageTexture *> m_aTextures;
 	int m_iLayoutCount = 0;
 };
 

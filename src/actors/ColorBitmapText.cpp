@@ -163,6 +163,7 @@ void ColorBitmapText::LimitLines( int iCount, bool bFromEnd )
 
 void ColorBitmapText::SetGlyphColors( const TweenState &state )
 {
+	m_bHeldCorners = false;
 	PackedColor color( state.diffuse[0] );
 	size_t iRun = 0;
 	const int iGlyphs = GetNumGlyphs();

@@ -1,6 +1,9 @@
 #include "display/RageDisplayTypes.h"
 #include "core/EnumHelper.h"
 #include <cmath>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 
 CStdString PixelFormatToString( PixelFormat pf )
 {
@@ -12,6 +15,7 @@ CStdString PixelFormatToString( PixelFormat pf )
 
 namespace
 {
+#if !defined( __SSE2__ )
 // Times 256 less a half, rounded to even.  The clamp comes first and in
 // double precision, so a huge or NaN channel never reaches an out-of-range
 // conversion; inside the range the rounding is unchanged.
@@ -24,6 +28,7 @@ uint8_t ChannelToByte( float f )
 		return 255;
 	return (uint8_t) std::nearbyint( float( v ) );
 }
+#endif
 
 const char *const g_szBlendModes[NUM_BLEND_MODES] = {
 	"normal", "add", "subtract", "modulate", "copysrc", "alphamask", "alphaknockout",
@@ -36,10 +41,27 @@ const char *const g_szCullModes[NUM_CULL_MODES] = { "back", "front", "none" };
 PackedColor PackedColor::FromRageColor( const RageColor &c )
 {
 	PackedColor ret;
+#if defined( __SSE2__ )
+	// All four channels at once: every text and sprite converts several
+	// colours per draw. Times 256 and less a half are exact in float for
+	// every channel the clamp keeps, so this rounds as the scalar form
+	// does. max puts NaN at 0 (it returns its second operand when either
+	// is NaN); the conversion rounds to even in the default rounding mode.
+	const __m128 v = _mm_sub_ps( _mm_mul_ps( _mm_setr_ps( c.b, c.g, c.r, c.a ), _mm_set1_ps( 256.0f ) ), _mm_set1_ps( 0.5f ) );
+	const __m128 clamped = _mm_min_ps( _mm_max_ps( v, _mm_setzero_ps() ), _mm_set1_ps( 255.0f ) );
+	const __m128i i32 = _mm_cvtps_epi32( clamped );
+	const __m128i i16 = _mm_packs_epi32( i32, i32 );
+	const uint32_t iPacked = (uint32_t) _mm_cvtsi128_si32( _mm_packus_epi16( i16, i16 ) );
+	ret.b = uint8_t( iPacked );
+	ret.g = uint8_t( iPacked >> 8 );
+	ret.r = uint8_t( iPacked >> 16 );
+	ret.a = uint8_t( iPacked >> 24 );
+#else
 	ret.r = ChannelToByte( c.r );
 	ret.g = ChannelToByte( c.g );
 	ret.b = ChannelToByte( c.b );
 	ret.a = ChannelToByte( c.a );
+#endif
 	return ret;
 }
 

@@ -9,6 +9,7 @@
 #include "themes/FontCharAliases.h"
 #include "core/RageUnicode.h"
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <unistd.h>
 
@@ -282,6 +283,76 @@ TEST_F( TextTest, CropAndFadeChooseAndShadeGlyphs )
 	EXPECT_EQ( draws[0].aVertices[0].c.a, 128 );
 	EXPECT_NEAR( draws[0].aScreen[0].x - draws[1].aScreen[0].x, 4, 1e-3 );
 	EXPECT_EQ( draws[2].aVertices[0].c.r, 255 );
+}
+
+// A text drawn again and again, changed between draws, draws what a new
+// text with the same settings draws: no colour it kept from an earlier draw
+// (its own, its shadow's, a fade's, a glow's, a rainbow's) and no glyph it
+// kept from an earlier text survives a change.
+TEST_F( TextTest, RedrawsMatchAFreshTextAfterEveryChange )
+{
+	Actor::SetProgramTimeFn( []() { return 1.0f; } );
+	struct Settings
+	{
+		const char *szText = "abcd";
+		RageColor ul = RageColor( 1, 1, 1, 1 );
+		float fAlpha = 1, fShadow = 4, fFadeLeft = 0, fGlowAlpha = 0;
+		bool bRainbow = false;
+	};
+	auto configure = []( BitmapText &t, const Settings &s ) {
+		t.SetText( s.szText );
+		t.SetDiffuse( RageColor( 0.5f, 0.25f, 1, s.fAlpha ) );
+		t.SetDiffuseCorner( 0, s.ul );
+		t.SetShadowLength( s.fShadow );
+		t.SetFade( 0, s.fFadeLeft );
+		t.SetGlow( RageColor( 1, 0, 0, s.fGlowAlpha ) );
+		t.SetRainbow( s.bRainbow );
+	};
+	std::vector<std::pair<const char *, std::function<void( Settings & )>>> aSteps = {
+		{ "first draw", []( Settings & ) {} },
+		{ "same again", []( Settings & ) {} },
+		{ "half alpha", []( Settings &s ) { s.fAlpha = 0.5f; } },
+		{ "other corner", []( Settings &s ) { s.ul = RageColor( 0, 1, 0, 1 ); } },
+		{ "same length, other glyphs", []( Settings &s ) { s.szText = "w x\ny"; } },
+		{ "longer text", []( Settings &s ) { s.szText = "a longer line"; } },
+		{ "fade", []( Settings &s ) { s.fFadeLeft = 0.5f; } },
+		{ "fade again", []( Settings & ) {} },
+		{ "no fade", []( Settings &s ) { s.fFadeLeft = 0; } },
+		{ "glow", []( Settings &s ) { s.fGlowAlpha = 0.5f; } },
+		{ "no glow", []( Settings &s ) { s.fGlowAlpha = 0; } },
+		{ "rainbow", []( Settings &s ) { s.bRainbow = true; } },
+		{ "no rainbow", []( Settings &s ) { s.bRainbow = false; } },
+		{ "no shadow", []( Settings &s ) { s.fShadow = 0; } },
+		{ "shadow, shorter text", []( Settings &s ) { s.fShadow = 2; s.szText = "ab"; } },
+	};
+	Settings settings;
+	for( auto &step: aSteps )
+	{
+		step.second( settings );
+		configure( m_Text, settings );
+		const std::vector<Rec::Draw> kept = DrawText();
+		BitmapText fresh;
+		fresh.LoadFromFont( "/f/t" );
+		configure( fresh, settings );
+		m_Display->Clear();
+		fresh.Draw();
+		const std::vector<Rec::Draw> &expected = m_Display->Draws();
+		ASSERT_EQ( kept.size(), expected.size() ) << step.first;
+		ASSERT_FALSE( kept.empty() ) << step.first;
+		for( size_t d = 0; d < kept.size(); ++d )
+		{
+			ASSERT_EQ( kept[d].aVertices.size(), expected[d].aVertices.size() ) << step.first;
+			for( size_t v = 0; v < kept[d].aVertices.size(); ++v )
+			{
+				const RageColorVertex &a = kept[d].aVertices[v], &b = expected[d].aVertices[v];
+				EXPECT_EQ( a.c.AsUint32(), b.c.AsUint32() ) << step.first << ", draw " << d << ", vertex " << v;
+				EXPECT_EQ( a.p, b.p ) << step.first << ", draw " << d << ", vertex " << v;
+				EXPECT_EQ( a.t, b.t ) << step.first << ", draw " << d << ", vertex " << v;
+				EXPECT_EQ( kept[d].aScreen[v], expected[d].aScreen[v] ) << step.first << ", draw " << d;
+			}
+		}
+	}
+	Actor::SetProgramTimeFn( nullptr );
 }
 
 TEST_F( TextTest, FontWithoutDefaultGlyphWarnsOnceAndDrawsNothingForMissingCharacters )

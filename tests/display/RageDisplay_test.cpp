@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -296,6 +297,49 @@ TEST( PackedColor, RoundsAndClamps )
 	memcpy( aBytes, &pc, 4 );
 	EXPECT_EQ( aBytes[0], 0 );    // blue first in memory
 	EXPECT_EQ( aBytes[2], 255 );  // red
+}
+
+// Every channel rounds as times 256 less a half in double precision,
+// clamped, to even: a sweep over float bit patterns (all signs, NaNs,
+// infinities, subnormals) and over every float in the rounding-sensitive
+// range near each half step, each channel in its own place.
+TEST( PackedColor, EveryChannelRoundsAsTheDoubleFormula )
+{
+	auto reference = []( float f ) -> int {
+		const double v = double( f ) * 256.0 - 0.5;
+		if( !(v >= 0) )
+			return 0;
+		if( v > 255 )
+			return 255;
+		return (int) std::nearbyint( v );
+	};
+	std::vector<float> aValues;
+	for( uint64_t iBits = 0; iBits <= 0xFFFFFFFFu; iBits += 9973 )
+	{
+		float f;
+		const uint32_t i = (uint32_t) iBits;
+		memcpy( &f, &i, 4 );
+		aValues.push_back( f );
+	}
+	for( int iStep = 0; iStep <= 512; ++iStep )
+	{
+		float f = iStep / 512.0f;
+		for( int i = 0; i < 8; ++i )
+			f = std::nextafter( f, -1.0f );
+		for( int i = 0; i < 16; ++i, f = std::nextafter( f, 2.0f ) )
+			aValues.push_back( f );
+	}
+	int iFailures = 0;
+	for( size_t i = 0; i < aValues.size() && iFailures < 10; ++i )
+	{
+		const float f = aValues[i], g = aValues[aValues.size() - 1 - i];
+		const PackedColor pc = PackedColor::FromRageColor( RageColor( f, g, f, g ) );
+		if( pc.r != reference( f ) || pc.g != reference( g ) || pc.b != reference( f ) || pc.a != reference( g ) )
+		{
+			++iFailures;
+			ADD_FAILURE() << "channels " << f << ", " << g << " gave " << std::hex << pc.AsUint32();
+		}
+	}
 }
 
 TEST( Stats, OncePerTestClockSecond )
