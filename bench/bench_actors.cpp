@@ -2,7 +2,8 @@
 // leaves tweening and a tenth running an effect, updated and drawn once per
 // frame into the recording renderer in count-only mode. Sizes 1 000, 10 000
 // and 100 000 show whether the cost per actor stays flat (the Cold cases
-// measure every size out of the cache).  The text cases
+// measure every size out of the cache; the line-floor cases measure the
+// machine under such walks).  The text cases
 // make every leaf a 16-character text in the default theme's font.
 #include "core/global.h"
 #include "actors/ActorFrame.h"
@@ -13,6 +14,7 @@
 #include "display/RageTextureManager.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
+#include "core/RandomGenerator.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -176,6 +178,45 @@ void BM_ActorTreeDrawCold( benchmark::State &state )
 		p->pRoot->Update( 1.0f / 60 );
 	DrawEachIteration( state, [&trees]() -> ActorFrame & { return trees.Next(); } );
 }
+
+// The machine's floor for such walks: one cache line read and written per
+// heap object of an actor's size, the objects visited in the order they
+// were made (1) or in a shuffled order (0), as a tree's children may lie.
+// At 100 000 objects the per-object cost against 1 000 shows what a walk
+// that touches a line per actor must pay here, whatever the actors do.
+void BM_LineFloor( benchmark::State &state )
+{
+	struct Object
+	{
+		float fLine[16];
+		char rest[sizeof( Actor ) - sizeof( fLine )];
+	};
+	const int iObjects = (int) state.range( 0 );
+	std::vector<std::unique_ptr<Object>> apObjects;
+	std::vector<Object *> apVisit;
+	for( int i = 0; i < iObjects; ++i )
+	{
+		apObjects.emplace_back( new Object() );
+		apVisit.push_back( apObjects.back().get() );
+	}
+	if( state.range( 1 ) == 0 )
+	{
+		RandomGenerator rng( 1 );
+		for( int i = iObjects - 1; i > 0; --i )
+			std::swap( apVisit[i], apVisit[rng( i + 1 )] );
+	}
+	float fSum = 0;
+	for( auto _ : state )
+	{
+		for( Object *p: apVisit )
+		{
+			fSum += p->fLine[3];
+			p->fLine[5] = fSum;
+		}
+		benchmark::DoNotOptimize( fSum );
+	}
+	state.SetItemsProcessed( state.iterations() * iObjects );
+}
 }
 
 // Arguments: actors, leaf kind (0 plain, 1 text).
@@ -183,3 +224,5 @@ BENCHMARK( BM_ActorTreeUpdate )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN
 BENCHMARK( BM_ActorTreeDraw )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );
 BENCHMARK( BM_ActorTreeUpdateCold )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );
 BENCHMARK( BM_ActorTreeDrawCold )->ArgsProduct( { { 1000, 10000, 100000 }, { PLAIN_LEAVES, TEXT_LEAVES } } )->Unit( benchmark::kMicrosecond );
+// Arguments: objects, order (0 shuffled, 1 as made).
+BENCHMARK( BM_LineFloor )->ArgsProduct( { { 1000, 10000, 100000 }, { 0, 1 } } )->Unit( benchmark::kMicrosecond );

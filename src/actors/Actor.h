@@ -231,16 +231,29 @@ public:
 	virtual int GetNumChildren() const { return 0; }
 
 	void Draw();
-	// A hint for loops over many actors: starts loading what a draw of
-	// this actor reads (its first line, the transform of its current
-	// state, the secondary and base transforms), so a walk over a large
-	// tree need not wait on memory one actor at a time.
-	void PrefetchForDraw() const
+	// The object's first 64 bytes, what every update reads: the heap
+	// aligns objects to 16 bytes, not to lines, so they may lie on two.
+	void PrefetchFirstBytes() const
 	{
 		__builtin_prefetch( this );
+		__builtin_prefetch( reinterpret_cast<const char *>( this ) + 63 );
+	}
+	// A hint for loops over many actors: starts loading what a draw of
+	// this actor reads (its first line, the transform of its current
+	// state, the secondary and base transforms, the render states), so a
+	// walk over a large tree need not wait on memory one actor at a time.
+	void PrefetchForDraw() const
+	{
+		PrefetchFirstBytes();
 		__builtin_prefetch( &m_current.scale );
 		__builtin_prefetch( &m_posOffset );
 		__builtin_prefetch( &m_fBaseAlpha );
+		__builtin_prefetch( &m_CullMode );
+		// A derived class keeps what its draw reads first (a frame its
+		// child list, a text its glyphs); past a plain actor this loads
+		// the heap's next object, harmlessly.
+		__builtin_prefetch( reinterpret_cast<const void *>( uintptr_t( this ) + sizeof( Actor ) ) );
+		__builtin_prefetch( reinterpret_cast<const void *>( uintptr_t( this ) + sizeof( Actor ) + 63 ) );
 	}
 	// The same for an update, in stages a loop over many actors runs a step
 	// apart (the first for the actor furthest ahead): the first loads the
@@ -249,7 +262,7 @@ public:
 	// loaded. A frame's stages load its child list and its children's
 	// first lines, so a walk over a large tree waits on memory once per
 	// many actors, not once per actor.
-	void PrefetchForUpdate() const { __builtin_prefetch( this ); }
+	void PrefetchForUpdate() const { PrefetchFirstBytes(); }
 	bool HasChildList() const { return m_bHasChildList; }
 	// What a running tween reads and writes, once the actor's first line
 	// is in the cache: the front of the queue's first entry and the
@@ -485,6 +498,20 @@ protected:
 	float m_fHorizAlign = 0.5f, m_fVertAlign = 0.5f;
 	bool m_bTextureFiltering = true;
 	RageVector2 m_size{ 1, 1 };
+
+private:
+	// The render states, read by the draws of what sets them (texts,
+	// sprites): next to the base transform.
+	float m_fShadowLength = 0;
+	int m_iDrawOrder = 0;
+	BlendMode m_BlendMode = BLEND_NORMAL;
+	bool m_bClearZBuffer = false;
+	bool m_bZWrite = false;
+	ZTestMode m_ZTestMode = ZTEST_OFF;
+	float m_fZBias = 0;
+	CullMode m_CullMode = CULL_NONE;
+
+protected:
 	CStdString m_sName;
 
 private:
@@ -517,15 +544,6 @@ private:
 	// every frame; made on the first such draw.
 	std::unique_ptr<TweenState> m_pDrawnState;
 	std::unique_ptr<TweenState> m_pStart;
-
-	float m_fShadowLength = 0;
-	int m_iDrawOrder = 0;
-	BlendMode m_BlendMode = BLEND_NORMAL;
-	bool m_bClearZBuffer = false;
-	bool m_bZWrite = false;
-	ZTestMode m_ZTestMode = ZTEST_OFF;
-	float m_fZBias = 0;
-	CullMode m_CullMode = CULL_NONE;
 
 	RageColor m_effectColor1{ 1, 1, 1, 1 };
 	RageColor m_effectColor2{ 1, 1, 1, 1 };

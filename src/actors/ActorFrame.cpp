@@ -111,15 +111,29 @@ void ActorFrame::PrefetchChildPointers() const
 		__builtin_prefetch( p + i );
 }
 
+namespace
+{
+// How many of a frame's first children get their child lists loaded
+// early (see PrefetchChildren).
+const size_t EARLY_CHILDREN = 2;
+}
+
 void ActorFrame::PrefetchChildren( bool bForDraw ) const
 {
 	const size_t iCount = std::min<size_t>( m_SubActors.size(), 32 );
+	// Where any frame keeps its child list, from its start: a child not a
+	// frame gets one needless prefetch of its own later fields (or of the
+	// memory after it, which a prefetch may touch without harm).
+	const uintptr_t iListOffset = uintptr_t( &m_SubActors ) - uintptr_t( this );
 	for( size_t i = 0; i < iCount; ++i )
 	{
+		const Actor *p = m_SubActors[i];
 		if( bForDraw )
-			m_SubActors[i]->PrefetchForDraw();
+			p->PrefetchForDraw();
 		else
-			m_SubActors[i]->PrefetchForUpdate();
+			p->PrefetchForUpdate();
+		if( i < EARLY_CHILDREN )
+			__builtin_prefetch( reinterpret_cast<const void *>( uintptr_t( p ) + iListOffset ) );
 	}
 }
 
@@ -127,7 +141,12 @@ void ActorFrame::PrefetchChildrenTweens() const
 {
 	const size_t iCount = std::min<size_t>( m_SubActors.size(), 32 );
 	for( size_t i = 0; i < iCount; ++i )
-		m_SubActors[i]->PrefetchTweens();
+	{
+		const Actor *p = m_SubActors[i];
+		p->PrefetchTweens();
+		if( i < EARLY_CHILDREN && p->HasChildList() )
+			static_cast<const ActorFrame *>( p )->PrefetchChildPointers();
+	}
 }
 
 namespace

@@ -40,12 +40,21 @@ public:
 	Actor *GetChild( const CStdString &sName ) override;
 	int GetNumChildren() const override { return (int) m_SubActors.size(); }
 	// The later prefetch stages of a frame (see Actor::PrefetchForUpdate):
-	// its child list, the list's contents, the children's first lines.
-	void PrefetchChildList() const { __builtin_prefetch( &m_SubActors ); }
+	// its child list (and the update function read after the loop), the
+	// list's contents, the children's first lines.
+	void PrefetchChildList() const
+	{
+		__builtin_prefetch( &m_SubActors );
+		__builtin_prefetch( &m_UpdateFunction );
+	}
 	void PrefetchChildPointers() const;
-	// The first stage for each child: for an update or a draw.
+	// The first stage for each child: for an update or a draw. For the
+	// first children it also loads where a frame keeps its child list:
+	// their own children are visited first, before a stage of this
+	// frame's loop could reach them.
 	void PrefetchChildren( bool bForDraw ) const;
-	// The next, once those lines are in: what the children's tweens read.
+	// The next, once those lines are in: what the children's tweens read,
+	// and the first children's child pointers, if they are frames.
 	void PrefetchChildrenTweens() const;
 
 	virtual void AddChild( Actor *pActor );
