@@ -233,15 +233,17 @@ public:
 	void Draw();
 	// The object's first 64 bytes, what every update reads: the heap
 	// aligns objects to 16 bytes, not to lines, so they may lie on two.
-	void PrefetchFirstBytes() const
-	{
-		__builtin_prefetch( this );
-		__builtin_prefetch( reinterpret_cast<const char *>( this ) + 63 );
-	}
+	void PrefetchFirstBytes() const { Prefetch64Bytes( uintptr_t( this ) ); }
+	// The first 64 bytes past the actor's own fields, where a derived
+	// class keeps what it reads first (a frame its child list, a text its
+	// glyphs); past a plain actor this loads the heap's next object,
+	// harmlessly.
+	void PrefetchDerivedFirstBytes() const { Prefetch64Bytes( uintptr_t( this ) + sizeof( Actor ) ); }
 	// A hint for loops over many actors: starts loading what a draw of
 	// this actor reads (its first line, the transform of its current
-	// state, the secondary and base transforms, the render states), so a
-	// walk over a large tree need not wait on memory one actor at a time.
+	// state, the secondary and base transforms, the render states, a
+	// derived class's first fields), so a walk over a large tree need not
+	// wait on memory one actor at a time.
 	void PrefetchForDraw() const
 	{
 		PrefetchFirstBytes();
@@ -249,11 +251,7 @@ public:
 		__builtin_prefetch( &m_posOffset );
 		__builtin_prefetch( &m_fBaseAlpha );
 		__builtin_prefetch( &m_CullMode );
-		// A derived class keeps what its draw reads first (a frame its
-		// child list, a text its glyphs); past a plain actor this loads
-		// the heap's next object, harmlessly.
-		__builtin_prefetch( reinterpret_cast<const void *>( uintptr_t( this ) + sizeof( Actor ) ) );
-		__builtin_prefetch( reinterpret_cast<const void *>( uintptr_t( this ) + sizeof( Actor ) + 63 ) );
+		PrefetchDerivedFirstBytes();
 	}
 	// The same for an update, in stages a loop over many actors runs a step
 	// apart (the first for the actor furthest ahead): the first loads the
@@ -515,6 +513,12 @@ protected:
 	CStdString m_sName;
 
 private:
+	// The lines holding 64 bytes from an address.
+	static void Prefetch64Bytes( uintptr_t iAddress )
+	{
+		__builtin_prefetch( reinterpret_cast<const void *>( iAddress ) );
+		__builtin_prefetch( reinterpret_cast<const void *>( iAddress + 63 ) );
+	}
 	// Members that most actors never set: made on first use.
 	struct Rare
 	{

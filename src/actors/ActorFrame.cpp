@@ -121,19 +121,18 @@ const size_t EARLY_CHILDREN = 2;
 void ActorFrame::PrefetchChildren( bool bForDraw ) const
 {
 	const size_t iCount = std::min<size_t>( m_SubActors.size(), 32 );
-	// Where any frame keeps its child list, from its start: a child not a
-	// frame gets one needless prefetch of its own later fields (or of the
-	// memory after it, which a prefetch may touch without harm).
-	const uintptr_t iListOffset = uintptr_t( &m_SubActors ) - uintptr_t( this );
 	for( size_t i = 0; i < iCount; ++i )
 	{
 		const Actor *p = m_SubActors[i];
 		if( bForDraw )
 			p->PrefetchForDraw();
 		else
+		{
 			p->PrefetchForUpdate();
-		if( i < EARLY_CHILDREN )
-			__builtin_prefetch( reinterpret_cast<const void *>( uintptr_t( p ) + iListOffset ) );
+			// A frame's child list is its first field.
+			if( i < EARLY_CHILDREN )
+				p->PrefetchDerivedFirstBytes();
+		}
 	}
 }
 
@@ -168,7 +167,7 @@ inline void PrefetchStage2( const Actor *p )
 	if( !bForDraw )
 		p->PrefetchTweens();
 	if( p->HasChildList() )
-		static_cast<const ActorFrame *>( p )->PrefetchChildList();
+		static_cast<const ActorFrame *>( p )->PrefetchChildList( bForDraw );
 }
 inline void PrefetchStage3( const Actor *p )
 {

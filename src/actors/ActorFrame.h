@@ -40,18 +40,20 @@ public:
 	Actor *GetChild( const CStdString &sName ) override;
 	int GetNumChildren() const override { return (int) m_SubActors.size(); }
 	// The later prefetch stages of a frame (see Actor::PrefetchForUpdate):
-	// its child list (and the update function read after the loop), the
-	// list's contents, the children's first lines.
-	void PrefetchChildList() const
+	// its child list (and for an update the update function read after
+	// the loop), the list's contents, the children's first lines.
+	void PrefetchChildList( bool bForDraw ) const
 	{
 		__builtin_prefetch( &m_SubActors );
-		__builtin_prefetch( &m_UpdateFunction );
+		if( !bForDraw )
+			__builtin_prefetch( &m_UpdateFunction );
 	}
 	void PrefetchChildPointers() const;
-	// The first stage for each child: for an update or a draw. For the
-	// first children it also loads where a frame keeps its child list:
-	// their own children are visited first, before a stage of this
-	// frame's loop could reach them.
+	// The first stage for each child: for an update or a draw. For an
+	// update of the first children it also loads where a frame keeps its
+	// child list (a draw loads it for every child): their own children
+	// are visited first, before a stage of this frame's loop could reach
+	// them.
 	void PrefetchChildren( bool bForDraw ) const;
 	// The next, once those lines are in: what the children's tweens read,
 	// and the first children's child pointers, if they are frames.
