@@ -183,6 +183,11 @@ private:
 	TweenState *m_pTempState = nullptr;
 
 public:
+	// Actors made with new come from the actor pool (see ActorPool); the
+	// size a delete passes is the actor's own, through the virtual
+	// destructor.
+	static void *operator new( size_t iBytes );
+	static void operator delete( void *p, size_t iBytes ) noexcept;
 	Actor();
 	Actor( const Actor &cpy );
 	Actor &operator=( const Actor & ) = delete;
@@ -511,6 +516,9 @@ private:
 
 protected:
 	CStdString m_sName;
+	// Any change to a frame's child list, and an actor's end: what a walk
+	// that remembers a tree's order checks before reading its actors.
+	static void NoteTreeChanged();
 
 private:
 	// The lines holding 64 bytes from an address.

@@ -10,11 +10,134 @@
 #include "themes/LuaHelpers.h"
 #include "themes/LuaManager.h"
 #include <algorithm>
+#include <atomic>
 #include <lua.hpp>
 
 namespace
 {
 ActorFrame::LoadChildFn g_pfnLoadChild = nullptr;
+std::atomic<unsigned> g_iTreeGeneration{ 0 };
+
+struct WalkEntry
+{
+	const Actor *p;
+	uint32_t iEnd; // the entry past this actor's descendants
+	uint32_t bFrame;
+};
+// The walk running on this thread, if any: the root's flattened tree (each
+// actor, then its descendants) and the entry of the actor being visited.
+thread_local const WalkEntry *t_pWalk = nullptr;
+thread_local size_t t_iWalkSize = 0;
+thread_local size_t t_iCursor = 0;
+thread_local unsigned t_iWalkGeneration = 0;
+// How many frames' child visits are running on this thread: only the
+// outermost may start a walk.
+thread_local int t_iVisitDepth = 0;
+struct VisitDepth
+{
+	VisitDepth() { ++t_iVisitDepth; }
+	~VisitDepth() { --t_iVisitDepth; }
+};
+// How far ahead of the visit a walk loads an actor's first lines, and
+// then (once they are in) what they point to: far enough to cover a load
+// from memory while the actors between are visited.
+const size_t WALK_AHEAD_LINES = 96;
+const size_t WALK_AHEAD_FIELDS = 48;
+// Smaller trees stay in the cache from one frame to the next.
+const size_t MIN_WALK_ACTORS = 2048;
+}
+
+void Actor::NoteTreeChanged() { g_iTreeGeneration.fetch_add( 1, std::memory_order_relaxed ); }
+bool ActorFrame::IsInWalk() { return t_pWalk != nullptr; }
+
+struct ActorFrame::WalkList
+{
+	std::vector<WalkEntry> vEntries;
+	unsigned iBuiltAt = ~0u;
+	unsigned iSeenAt = ~0u;
+};
+
+namespace
+{
+void Flatten( const std::vector<Actor *> &vChildren, std::vector<WalkEntry> &v, size_t iDepth )
+{
+	for( Actor *p: vChildren )
+	{
+		const size_t k = v.size();
+		v.push_back( { p, 0, p->HasChildList() } );
+		if( p->HasChildList() && iDepth < 64 )
+			Flatten( static_cast<const ActorFrame *>( p )->GetChildren(), v, iDepth + 1 );
+		v[k].iEnd = (uint32_t) v.size();
+	}
+}
+
+// The first step for an actor far ahead: addresses only, the actor is not
+// read.
+template<bool bForDraw>
+inline void PrefetchEntryLines( const WalkEntry &e )
+{
+	if( bForDraw )
+		e.p->PrefetchForDraw();
+	else
+	{
+		e.p->PrefetchForUpdate();
+		if( e.bFrame )
+			e.p->PrefetchDerivedFirstBytes();
+	}
+}
+
+template<bool bForDraw>
+inline void WalkAhead( size_t k )
+{
+	if( k + WALK_AHEAD_LINES < t_iWalkSize )
+		PrefetchEntryLines<bForDraw>( t_pWalk[k + WALK_AHEAD_LINES] );
+	if( k + WALK_AHEAD_FIELDS < t_iWalkSize )
+	{
+		// Reading the actor is safe only while no actor has gone since the
+		// tree was flattened: else the walk ends here.
+		if( g_iTreeGeneration.load( std::memory_order_relaxed ) != t_iWalkGeneration )
+		{
+			t_pWalk = nullptr;
+			return;
+		}
+		const WalkEntry &e = t_pWalk[k + WALK_AHEAD_FIELDS];
+		if( !bForDraw )
+			e.p->PrefetchTweens();
+		if( e.bFrame )
+			static_cast<const ActorFrame *>( e.p )->PrefetchChildPointers();
+	}
+}
+
+// Visits a frame's children in the order the running walk flattened them,
+// loading the actors well ahead of the visit. False, having visited
+// nothing, when the walk does not hold this list where it stands (a list
+// in another order, a frame outside the walk's tree).
+template<bool bForDraw, class Visit>
+bool VisitInWalk( const std::vector<Actor *> &v, Visit visit )
+{
+	if( v.empty() )
+		return true;
+	size_t k = t_iCursor + 1;
+	if( k >= t_iWalkSize || t_pWalk[k].p != v[0] )
+		return false;
+	for( size_t i = 0; i < v.size(); ++i )
+	{
+		Actor *p = v[i];
+		if( t_pWalk == nullptr || k >= t_iWalkSize || t_pWalk[k].p != p )
+		{
+			// The tree changed under the walk: the rest goes plainly.
+			for( ; i < v.size(); ++i )
+				visit( v[i] );
+			return true;
+		}
+		WalkAhead<bForDraw>( k );
+		t_iCursor = k;
+		const size_t iNext = t_pWalk != nullptr ? t_pWalk[k].iEnd : k + 1;
+		visit( p );
+		k = iNext;
+	}
+	return true;
+}
 }
 
 void ActorFrame::SetLoadChildFn( LoadChildFn pfn ) { g_pfnLoadChild = pfn; }
@@ -39,6 +162,7 @@ void ActorFrame::AddChild( Actor *pActor )
 	ASSERT_M( pActor != nullptr, "The provided Actor in ActorFrame::AddChild() is NULL!" );
 	ASSERT_M( (uintptr_t) pActor != 0xC0000005, "The provided Actor in ActorFrame::AddChild() did an Access Violation!" );
 	m_SubActors.push_back( pActor );
+	NoteTreeChanged();
 }
 
 void ActorFrame::RemoveChild( Actor *pActor )
@@ -46,6 +170,7 @@ void ActorFrame::RemoveChild( Actor *pActor )
 	auto it = std::find( m_SubActors.begin(), m_SubActors.end(), pActor );
 	if( it != m_SubActors.end() )
 		m_SubActors.erase( it );
+	NoteTreeChanged();
 }
 
 void ActorFrame::MoveToHead( Actor *pActor )
@@ -55,6 +180,7 @@ void ActorFrame::MoveToHead( Actor *pActor )
 		FAIL_M( "ActorFrame::MoveToHead() has been called with an unknown Actor!" );
 	m_SubActors.erase( it );
 	m_SubActors.insert( m_SubActors.begin(), pActor );
+	NoteTreeChanged();
 }
 
 void ActorFrame::MoveToTail( Actor *pActor )
@@ -64,12 +190,14 @@ void ActorFrame::MoveToTail( Actor *pActor )
 		FAIL_M( "ActorFrame::MoveToTail() has been called with an unknown Actor!" );
 	m_SubActors.erase( it );
 	m_SubActors.push_back( pActor );
+	NoteTreeChanged();
 }
 
 void ActorFrame::SortByDrawOrder()
 {
 	std::stable_sort( m_SubActors.begin(), m_SubActors.end(),
 		[]( const Actor *a, const Actor *b ) { return a->GetDrawOrder() < b->GetDrawOrder(); } );
+	NoteTreeChanged();
 }
 
 void ActorFrame::DeleteAllChildren()
@@ -77,6 +205,7 @@ void ActorFrame::DeleteAllChildren()
 	// Take the list first: a child's destructor must not find itself here.
 	std::vector<Actor *> v;
 	v.swap( m_SubActors );
+	NoteTreeChanged();
 	for( Actor *p: v )
 		delete p;
 }
@@ -248,7 +377,7 @@ void ActorFrame::DrawPrimitives()
 		ActorUtil::SortByZPosition( m_DrawOrderScratch );
 		pList = &m_DrawOrderScratch;
 	}
-	VisitPrefetching<true>( *pList, [this]( Actor *p ) {
+	VisitChildren<true>( *pList, [this]( Actor *p ) {
 		if( m_bPropagateShaders && m_pShader )
 			p->SetShaderProgram( m_pShader );
 		p->Draw();
@@ -267,7 +396,7 @@ void ActorFrame::UpdateInternal( float fDeltaTime )
 {
 	fDeltaTime *= m_fUpdateRate;
 	Actor::UpdateInternal( fDeltaTime );
-	VisitPrefetching<false>( m_SubActors, [fDeltaTime]( Actor *p ) { p->Update( fDeltaTime ); } );
+	VisitChildren<false>( m_SubActors, [fDeltaTime]( Actor *p ) { p->Update( fDeltaTime ); } );
 
 	if( !m_UpdateFunction.IsSet() )
 		return;
@@ -287,6 +416,56 @@ void ActorFrame::UpdateInternal( float fDeltaTime )
 	}
 	lua_settop( L, iTop );
 	LUA->Release( L );
+}
+
+template<bool bForDraw, class Visit>
+void ActorFrame::VisitChildren( const std::vector<Actor *> &v, Visit visit )
+{
+	const bool bOutermost = t_iVisitDepth == 0;
+	VisitDepth depth;
+	if( t_pWalk != nullptr )
+	{
+		if( VisitInWalk<bForDraw>( v, visit ) )
+			return;
+	}
+	else if( bOutermost && StartWalk() )
+	{
+		for( size_t k = 0; k < WALK_AHEAD_LINES && k < t_iWalkSize; ++k )
+			PrefetchEntryLines<bForDraw>( t_pWalk[k] );
+		const bool bVisited = VisitInWalk<bForDraw>( v, visit );
+		t_pWalk = nullptr;
+		if( bVisited )
+			return;
+	}
+	VisitPrefetching<bForDraw>( v, visit );
+}
+
+bool ActorFrame::StartWalk()
+{
+	const unsigned iGeneration = g_iTreeGeneration.load( std::memory_order_relaxed );
+	if( !m_pWalkList )
+		m_pWalkList.reset( new WalkList );
+	WalkList &w = *m_pWalkList;
+	if( w.iBuiltAt != iGeneration )
+	{
+		// Flatten only a tree that stayed as it was since the last update.
+		const bool bSteady = w.iSeenAt == iGeneration;
+		w.iSeenAt = iGeneration;
+		if( !bSteady )
+			return false;
+		w.vEntries.clear();
+		Flatten( m_SubActors, w.vEntries, 0 );
+		w.iBuiltAt = iGeneration;
+		if( w.vEntries.size() < MIN_WALK_ACTORS )
+			std::vector<WalkEntry>().swap( w.vEntries );
+	}
+	if( w.vEntries.empty() )
+		return false;
+	t_pWalk = w.vEntries.data();
+	t_iWalkSize = w.vEntries.size();
+	t_iWalkGeneration = iGeneration;
+	t_iCursor = size_t( -1 ); // the root: its first child is entry 0
+	return true;
 }
 
 void ActorFrame::SetBaseAlpha( float f )

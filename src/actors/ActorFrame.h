@@ -9,6 +9,7 @@
 
 #include "actors/Actor.h"
 #include "themes/LuaReference.h"
+#include <memory>
 #include <vector>
 
 class ActorFrame: public Actor
@@ -69,7 +70,7 @@ public:
 	void MoveToTail( Actor *pActor );
 	// Stable: equal draw orders keep their order.
 	void SortByDrawOrder();
-	void RemoveAllChildren() { m_SubActors.clear(); }
+	void RemoveAllChildren() { m_SubActors.clear(); NoteTreeChanged(); }
 	void DeleteAllChildren();
 	Actor *GetChildAt( int i ) const;
 	const std::vector<Actor *> &GetChildren() const { return m_SubActors; }
@@ -97,6 +98,9 @@ public:
 	// loader installs it); without one, children are not loaded.
 	typedef Actor *(*LoadChildFn)( const CStdString &sDir, const XmlNode *pNode );
 	static void SetLoadChildFn( LoadChildFn pfn );
+	// Whether this thread is inside a walk over a flattened tree (see
+	// VisitChildren).
+	static bool IsInWalk();
 
 protected:
 	// What an update reads first, together.
@@ -115,8 +119,17 @@ protected:
 	float m_fFarDist = 1000;
 
 private:
+	// Visits the children (for a draw or an update). The outermost frame
+	// visited on a thread starts a walk over its tree: once the tree stood
+	// still between two visits it is flattened, and a large one is then
+	// walked in that order, its actors loaded well ahead of their visit.
+	template<bool bForDraw, class Visit>
+	void VisitChildren( const std::vector<Actor *> &v, Visit visit );
+	bool StartWalk();
 	bool m_bUpdateFunctionFailed = false;
 	std::vector<Actor *> m_DrawOrderScratch;
+	struct WalkList;
+	std::unique_ptr<WalkList> m_pWalkList;
 };
 
 #endif

@@ -3,6 +3,9 @@
 #include "actors/ActorLuaArgs.h"
 #include "config/XmlFile.h"
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
 
 namespace
 {
@@ -234,5 +237,147 @@ TEST_F( ActorFrameTest, ChildrenLoadOnlyIntoOwningFrames )
 	ActorFrame::SetLoadChildFn( nullptr );
 	ASSERT_EQ( 1, owner.GetNumChildren() );
 	EXPECT_EQ( "x", owner.GetChildAt( 0 )->GetName() );
+}
+
+// The walk over a large tree: visit logs of leaves that note their order
+// and whether a walk over the flattened tree ran them.
+struct WalkLog
+{
+	std::vector<int> viUpdated, viDrawn;
+	int iInWalk = 0;
+};
+
+class LoggingLeaf: public Actor
+{
+public:
+	LoggingLeaf( WalkLog &log, int iId ): m_Log( log ), m_iId( iId ) { SetWidth( 1 ); SetHeight( 1 ); }
+	void UpdateInternal( float fDeltaTime ) override
+	{
+		Actor::UpdateInternal( fDeltaTime );
+		m_Log.viUpdated.push_back( m_iId );
+		m_Log.iInWalk += ActorFrame::IsInWalk();
+		if( m_OnUpdate )
+			m_OnUpdate();
+	}
+	void DrawPrimitives() override { m_Log.viDrawn.push_back( m_iId ); }
+	std::function<void()> m_OnUpdate;
+
+private:
+	WalkLog &m_Log;
+	const int m_iId;
+};
+
+struct ActorFrameWalkTest: ActorFixture
+{
+	// Frames of ten, three levels: 4 000 leaves (ids in tree order) under
+	// 440 frames, a tree large enough for the walk.
+	static constexpr int LEAVES = 4000;
+	WalkLog m_Log;
+	ActorFrame m_Root;
+	std::vector<std::unique_ptr<ActorFrame>> m_vFrames;
+	std::vector<std::unique_ptr<LoggingLeaf>> m_vLeaves;
+
+	ActorFrameWalkTest()
+	{
+		for( int a = 0; a < LEAVES / 100; ++a )
+		{
+			m_vFrames.emplace_back( new ActorFrame );
+			ActorFrame *pA = m_vFrames.back().get();
+			m_Root.AddChild( pA );
+			for( int b = 0; b < 10; ++b )
+			{
+				m_vFrames.emplace_back( new ActorFrame );
+				ActorFrame *pB = m_vFrames.back().get();
+				pA->AddChild( pB );
+				for( int c = 0; c < 10; ++c )
+				{
+					m_vLeaves.emplace_back( new LoggingLeaf( m_Log, (int) m_vLeaves.size() ) );
+					pB->AddChild( m_vLeaves.back().get() );
+				}
+			}
+		}
+	}
+	// One update; the ids updated, which must be each leaf once in order
+	// but for those left out.
+	void ExpectUpdateVisits( const std::set<int> &siLeftOut, const char *szWhen )
+	{
+		m_Log.viUpdated.clear();
+		m_Log.iInWalk = 0;
+		m_Root.Update( 1 / 60.f );
+		std::vector<int> viExpected;
+		for( int i = 0; i < (int) m_vLeaves.size(); ++i )
+			if( !siLeftOut.count( i ) )
+				viExpected.push_back( i );
+		EXPECT_EQ( m_Log.viUpdated, viExpected ) << szWhen;
+	}
+};
+
+// The first update sees the tree, the second flattens and walks it; every
+// leaf is updated once in tree order either way, draws too, and a frame
+// that draws by z position keeps its own order inside the walk.
+TEST_F( ActorFrameWalkTest, VisitsEveryActorOnceInOrder )
+{
+	ExpectUpdateVisits( {}, "first update" );
+	EXPECT_EQ( m_Log.iInWalk, 0 );
+	ExpectUpdateVisits( {}, "walked" );
+	EXPECT_EQ( m_Log.iInWalk, LEAVES );
+	EXPECT_FALSE( ActorFrame::IsInWalk() );
+
+	ActorFrame &inner = *m_vFrames[1]; // leaves 0-9
+	inner.SetDrawByZPosition( true );
+	for( int i = 0; i < 10; ++i )
+		m_vLeaves[i]->SetZ( float( -i ) ); // drawn 9 .. 0
+	m_Root.Draw();
+	std::vector<int> viExpected;
+	for( int i = 9; i >= 0; --i )
+		viExpected.push_back( i );
+	for( int i = 10; i < LEAVES; ++i )
+		viExpected.push_back( i );
+	EXPECT_EQ( m_Log.viDrawn, viExpected );
+}
+
+// A hibernating frame's leaves wait while the walk goes on past them; a
+// leaf that deletes a later leaf and moves another mid-walk ends the walk
+// there, and the rest are still updated once, the deleted one not at all.
+TEST_F( ActorFrameWalkTest, SkippedAndChangedSubtreesKeepTheVisitsRight )
+{
+	ExpectUpdateVisits( {}, "first update" );
+	m_vFrames[12]->SetHibernate( 10 ); // the second group of 100: leaves 100-109
+	std::set<int> siLeftOut;
+	for( int i = 100; i < 110; ++i )
+		siLeftOut.insert( i );
+	ExpectUpdateVisits( siLeftOut, "hibernating" );
+	EXPECT_EQ( m_Log.iInWalk, LEAVES - 10 );
+
+	ActorFrame &owner = *m_vFrames[23]; // leaves 200-209
+	m_vLeaves[150]->m_OnUpdate = [this, &owner] {
+		m_vLeaves[150]->m_OnUpdate = nullptr;
+		owner.RemoveChild( m_vLeaves[205].get() );
+		m_vLeaves[205].reset();
+		// Leaf 300 goes to the end of leaf 210's frame.
+		m_vFrames[34]->RemoveChild( m_vLeaves[300].get() );
+		m_vFrames[24]->AddChild( m_vLeaves[300].get() );
+	};
+	std::vector<int> viExpected;
+	for( int i = 0; i < LEAVES; ++i )
+	{
+		if( siLeftOut.count( i ) || i == 205 || i == 300 )
+			continue;
+		viExpected.push_back( i );
+		if( i == 219 )
+			viExpected.push_back( 300 );
+	}
+	// Walked up to the change; the changed tree is walked again once it
+	// stood still for an update.
+	for( const char *szWhen: { "changed", "seen", "walked again" } )
+	{
+		m_Log.viUpdated.clear();
+		m_Log.iInWalk = 0;
+		m_Root.Update( 1 / 60.f );
+		EXPECT_EQ( m_Log.viUpdated, viExpected ) << szWhen;
+		if( szWhen[0] == 'c' )
+			EXPECT_EQ( m_Log.iInWalk, 151 - 10 );
+	}
+	EXPECT_EQ( m_Log.iInWalk, LEAVES - 10 - 1 );
 }
 }
