@@ -1,6 +1,5 @@
 #include "core/global.h"
 #include "actors/Actor.h"
-#include "actors/ActorPool.h"
 #include "arch/Dialog/Dialog.h"
 #include "config/XmlFile.h"
 #include "core/RageLog.h"
@@ -283,14 +282,18 @@ Actor::DestroyedFn g_pfnDestroyed = nullptr;
 
 void Actor::SetDestroyedFn( DestroyedFn pfn ) { g_pfnDestroyed = pfn; }
 
-// Sanitizer builds keep the heap's own checks on every actor.
-#if defined( __SANITIZE_ADDRESS__ ) || defined( __SANITIZE_THREAD__ )
-void *Actor::operator new( size_t iBytes ) { return ::operator new( iBytes ); }
-void Actor::operator delete( void *p, size_t ) noexcept { ::operator delete( p ); }
-#else
-void *Actor::operator new( size_t iBytes ) { return ActorPool::Allocate( iBytes ); }
-void Actor::operator delete( void *p, size_t iBytes ) noexcept { ActorPool::Free( p, iBytes ); }
-#endif
+void *Actor::operator new( size_t iBytes )
+{
+	return ActorPool::IN_USE ? ActorPool::Allocate( iBytes ) : ::operator new( iBytes );
+}
+
+void Actor::operator delete( void *p, size_t iBytes ) noexcept
+{
+	if( ActorPool::IN_USE )
+		ActorPool::Free( p, iBytes );
+	else
+		::operator delete( p );
+}
 
 Actor::~Actor()
 {

@@ -11,6 +11,7 @@
 // SetCabinetLightLevel, and what reads program time reads GetProgramTime.
 
 #include "core/global.h"
+#include "actors/ActorPool.h"
 #include "charts/CabinetLight.h"
 #include "core/RageTypes.h"
 #include "display/RageDisplayTypes.h"
@@ -158,7 +159,7 @@ private:
 	// as it can. What few actors use lives behind m_pRare.
 	// Front first. A vector: an empty one costs no allocation, and the queue
 	// never holds more than 51 entries.
-	std::vector<TweenStateAndInfo> m_Tweens;
+	std::vector<TweenStateAndInfo, ActorPoolAllocator<TweenStateAndInfo>> m_Tweens;
 	float m_fHibernateSecondsLeft = 0;
 	bool m_bVisible = true;
 	bool m_bFirstUpdate = true;

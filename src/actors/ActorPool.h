@@ -10,14 +10,56 @@
 // (screens) come from the heap. Regions are kept for the process's life.
 
 #include <cstddef>
+#include <new>
 
 class ActorPool
 {
 public:
 	static void *Allocate( size_t iBytes );
 	static void Free( void *p, size_t iBytes ) noexcept;
-	// What the pool serves: blocks of this many bytes or fewer.
+	// What the pool serves: blocks of this many bytes or fewer, aligned to
+	// 64 bytes.
 	static const size_t MAX_BYTES = 4096;
+	// Whether actors come from the pool: sanitizer builds keep the heap's
+	// own checks on every block.
+#if defined( __SANITIZE_ADDRESS__ ) || defined( __SANITIZE_THREAD__ )
+	static const bool IN_USE = false;
+#else
+	static const bool IN_USE = true;
+#endif
+};
+
+// For what an actor keeps beside itself and every update reads (its tween
+// queue): made with the actor, it lies next to it.
+template<class T>
+struct ActorPoolAllocator
+{
+	static_assert( alignof( T ) <= 64, "the pool aligns to 64 bytes" );
+	typedef T value_type;
+	ActorPoolAllocator() noexcept {}
+	template<class U>
+	ActorPoolAllocator( const ActorPoolAllocator<U> & ) noexcept {}
+	T *allocate( size_t n )
+	{
+		if( n > size_t( -1 ) / sizeof( T ) )
+			throw std::bad_alloc();
+		const size_t iBytes = n * sizeof( T );
+		if( ActorPool::IN_USE && iBytes <= ActorPool::MAX_BYTES )
+			return static_cast<T *>( ActorPool::Allocate( iBytes ) );
+		return static_cast<T *>( ::operator new( iBytes, std::align_val_t( alignof( T ) ) ) );
+	}
+	void deallocate( T *p, size_t n ) noexcept
+	{
+		const size_t iBytes = n * sizeof( T );
+		if( ActorPool::IN_USE && iBytes <= ActorPool::MAX_BYTES )
+			ActorPool::Free( p, iBytes );
+		else
+			::operator delete( p, std::align_val_t( alignof( T ) ) );
+	}
+	template<class U>
+	bool operator==( const ActorPoolAllocator<U> & ) const noexcept { return true; }
+	template<class U>
+	bool operator!=( const ActorPoolAllocator<U> & ) const noexcept { return false; }
 };
 
 #endif
