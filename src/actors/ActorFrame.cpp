@@ -130,9 +130,10 @@ bool VisitInWalk( const std::vector<Actor *> &v, Visit visit )
 				visit( v[i] );
 			return true;
 		}
+		// Read before anything below may end the walk.
+		const size_t iNext = t_pWalk[k].iEnd;
 		WalkAhead<bForDraw>( k );
 		t_iCursor = k;
-		const size_t iNext = t_pWalk != nullptr ? t_pWalk[k].iEnd : k + 1;
 		visit( p );
 		k = iNext;
 	}
@@ -448,7 +449,7 @@ bool ActorFrame::StartWalk()
 	WalkList &w = *m_pWalkList;
 	if( w.iBuiltAt != iGeneration )
 	{
-		// Flatten only a tree that stayed as it was since the last update.
+		// Flatten only a tree that stayed as it was since the last visit.
 		const bool bSteady = w.iSeenAt == iGeneration;
 		w.iSeenAt = iGeneration;
 		if( !bSteady )
