@@ -17,6 +17,7 @@
 #include "display/RageDisplayTypes.h"
 #include "themes/ActorCommands.h"
 #include "themes/MessageManager.h"
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -169,9 +170,13 @@ private:
 	// whenever a state the tween reads or writes may have been changed
 	// from outside the update.
 	bool m_bTweenGroupsStale = true;
-	// Set by frames, so a loop over children can see which to prefetch
-	// deeper without a virtual call (which would itself wait on memory).
-	bool m_bHasChildList = false;
+	// What a loop over many actors may load ahead beyond the actor's own
+	// lines, set by the derived classes that have it, so the loop can see
+	// it without a virtual call (which would itself wait on memory):
+	// READ_AHEAD_CHILD_LIST a frame's child list, READ_AHEAD_DRAW_DATA
+	// what PrefetchDrawData loads.
+	enum { READ_AHEAD_CHILD_LIST = 1, READ_AHEAD_DRAW_DATA = 2 };
+	unsigned char m_iReadAhead = 0;
 	friend class ActorFrame;
 	unsigned char m_iTweenGroups = TweenState::ALL_GROUPS;
 	ActorEffect m_Effect = no_effect;
@@ -254,6 +259,8 @@ public:
 	{
 		PrefetchFirstBytes();
 		__builtin_prefetch( &m_current.scale );
+		__builtin_prefetch( &m_current.diffuse[0] );
+		__builtin_prefetch( &m_current.glow );
 		__builtin_prefetch( &m_posOffset );
 		__builtin_prefetch( &m_fBaseAlpha );
 		__builtin_prefetch( &m_CullMode );
@@ -267,7 +274,12 @@ public:
 	// first lines, so a walk over a large tree waits on memory once per
 	// many actors, not once per actor.
 	void PrefetchForUpdate() const { PrefetchFirstBytes(); }
-	bool HasChildList() const { return m_bHasChildList; }
+	bool HasChildList() const { return m_iReadAhead & READ_AHEAD_CHILD_LIST; }
+	bool HasDrawData() const { return m_iReadAhead & READ_AHEAD_DRAW_DATA; }
+	// For actors with HasDrawData, once the lines PrefetchForDraw loads are
+	// in the cache: starts loading what the draw reads through them (a
+	// text's glyph textures).
+	virtual void PrefetchDrawData() const {}
 	// What a running tween reads and writes, once the actor's first line
 	// is in the cache: the front of the queue's first entry and the
 	// current state's transform.
@@ -520,14 +532,28 @@ protected:
 	// Any change to a frame's child list, and an actor's end: what a walk
 	// that remembers a tree's order checks before reading its actors.
 	static void NoteTreeChanged();
-
-private:
+	// For derived classes that override PrefetchDrawData.
+	void SetHasDrawData() { m_iReadAhead |= READ_AHEAD_DRAW_DATA; }
 	// The lines holding 64 bytes from an address.
 	static void Prefetch64Bytes( uintptr_t iAddress )
 	{
 		__builtin_prefetch( reinterpret_cast<const void *>( iAddress ) );
 		__builtin_prefetch( reinterpret_cast<const void *>( iAddress + 63 ) );
 	}
+	// The lines holding the first of an array's elements, at most 256
+	// bytes of them: the part of a list a visit reads first.
+	template<class T, class Allocator>
+	static void PrefetchArrayFront( const std::vector<T, Allocator> &v )
+	{
+		if( v.empty() )
+			return;
+		const uintptr_t iStart = uintptr_t( v.data() ) & ~uintptr_t( 63 );
+		const uintptr_t iEnd = uintptr_t( v.data() ) + std::min<size_t>( v.size() * sizeof( T ), 256 );
+		for( uintptr_t i = iStart; i < iEnd; i += 64 )
+			__builtin_prefetch( reinterpret_cast<const void *>( i ) );
+	}
+
+private:
 	// Members that most actors never set: made on first use.
 	struct Rare
 	{

@@ -71,6 +71,17 @@ void Flatten( const std::vector<Actor *> &vChildren, std::vector<WalkEntry> &v, 
 	}
 }
 
+// A later step, once the actor's own lines are loaded: what an update or a
+// draw reads through them (a tween queue, a text's glyphs).
+template<bool bForDraw>
+inline void PrefetchStage2Fields( const Actor *p )
+{
+	if( !bForDraw )
+		p->PrefetchTweens();
+	else if( p->HasDrawData() )
+		p->PrefetchDrawData();
+}
+
 // The first step for an actor far ahead: addresses only, the actor is not
 // read.
 template<bool bForDraw>
@@ -101,8 +112,7 @@ inline void WalkAhead( size_t k )
 			return;
 		}
 		const WalkEntry &e = t_pWalk[k + WALK_AHEAD_FIELDS];
-		if( !bForDraw )
-			e.p->PrefetchTweens();
+		PrefetchStage2Fields<bForDraw>( e.p );
 		if( e.bFrame )
 			static_cast<const ActorFrame *>( e.p )->PrefetchChildPointers();
 	}
@@ -145,7 +155,7 @@ void ActorFrame::SetLoadChildFn( LoadChildFn pfn ) { g_pfnLoadChild = pfn; }
 
 ActorFrame::ActorFrame()
 {
-	m_bHasChildList = true;
+	m_iReadAhead |= READ_AHEAD_CHILD_LIST;
 	float fWidth, fHeight;
 	RageDisplay::GetLogicalScreenSize( fWidth, fHeight );
 	m_fVanishX = fWidth / 2;
@@ -235,10 +245,7 @@ void ActorFrame::InitState()
 
 void ActorFrame::PrefetchChildPointers() const
 {
-	const char *p = reinterpret_cast<const char *>( m_SubActors.data() );
-	const size_t iBytes = std::min<size_t>( m_SubActors.size(), 32 ) * sizeof( Actor * );
-	for( size_t i = 0; i < iBytes; i += 64 )
-		__builtin_prefetch( p + i );
+	PrefetchArrayFront( m_SubActors );
 }
 
 namespace
@@ -294,8 +301,7 @@ inline void PrefetchStage1( const Actor *p )
 template<bool bForDraw>
 inline void PrefetchStage2( const Actor *p )
 {
-	if( !bForDraw )
-		p->PrefetchTweens();
+	PrefetchStage2Fields<bForDraw>( p );
 	if( p->HasChildList() )
 		static_cast<const ActorFrame *>( p )->PrefetchChildList( bForDraw );
 }

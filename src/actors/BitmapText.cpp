@@ -45,6 +45,7 @@ BitmapText::BitmapText()
 	}
 	++g_iConstructed;
 	SetShadowLength( 4 );
+	SetHasDrawData();
 }
 
 BitmapText::BitmapText( const BitmapText &cpy ):
@@ -60,6 +61,7 @@ BitmapText::BitmapText( const BitmapText &cpy ):
 	m_fMaxWidth( cpy.m_fMaxWidth ),
 	m_fMaxHeight( cpy.m_fMaxHeight )
 {
+	SetHasDrawData();
 }
 
 BitmapText::~BitmapText()
@@ -253,6 +255,13 @@ void BitmapText::BuildChars()
 	if( m_wTextLines.empty() )
 		return;
 
+	// One block each, not a block per doubling: they come from the pool.
+	size_t iChars = 0;
+	for( const CStdStringW &sLine: m_wTextLines )
+		iChars += sLine.size();
+	m_aVertices.reserve( iChars * 4 );
+	m_aTextures.reserve( iChars );
+
 	const int iHeight = m_pFont->GetHeight();
 	const int iGap = std::max( m_pFont->GetLineSpacing(), 0 ) - iHeight;
 	const int iLines = (int) m_wTextLines.size();
@@ -315,6 +324,14 @@ void BitmapText::SetGlyphColors( const TweenState &state )
 	m_bHeldCorners = true;
 }
 
+void BitmapText::PrefetchDrawData() const
+{
+	// The rest of the fields a draw reads (the first 64 bytes past the
+	// actor's come with the actor), and the glyphs' textures.
+	Prefetch64Bytes( uintptr_t( this ) + sizeof( Actor ) + 64 );
+	PrefetchArrayFront( m_aTextures );
+}
+
 void BitmapText::DrawPrimitives()
 {
 	const TweenState &state = PeekDestTweenState();
@@ -360,7 +377,7 @@ void BitmapText::DrawPrimitives()
 	}
 }
 
-void BitmapText::DrawGlyphRange( const TweenState &state, std::vector<RageSpriteVertex> &aVertices, bool &bHeld )
+void BitmapText::DrawGlyphRange( const TweenState &state, VertexArray &aVertices, bool &bHeld )
 {
 	const float *C = state.crop, *F = state.fade;
 	if( C[LEFT] + C[RIGHT] >= 1 || C[TOP] + C[BOTTOM] >= 1 )

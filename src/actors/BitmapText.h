@@ -16,12 +16,18 @@ class RageTexture;
 class BitmapText: public Actor
 {
 public:
+	// The glyph arrays live in the actor pool beside the text that made
+	// them: a screen of many texts reads them every frame.
+	using VertexArray = std::vector<RageSpriteVertex, ActorPoolAllocator<RageSpriteVertex>>;
+	using TextureArray = std::vector<RageTexture *, ActorPoolAllocator<RageTexture *>>;
+
 	BitmapText();
 	BitmapText( const BitmapText &cpy );
 	~BitmapText() override;
 	Actor *Copy() const override { return new BitmapText( *this ); }
 
 	bool EarlyAbortDraw() const override { return m_wTextLines.empty(); }
+	void PrefetchDrawData() const override;
 	void DrawPrimitives() override;
 	void SetHorizAlign( HorizAlign ha ) override;
 	void SetVertAlign( VertAlign va ) override;
@@ -48,7 +54,7 @@ public:
 	const std::vector<CStdStringW> &GetLines() const { return m_wTextLines; }
 	const std::vector<int> &GetLineWidths() const { return m_iLineWidths; }
 	int GetNumGlyphs() const { return (int) m_aTextures.size(); }
-	const std::vector<RageSpriteVertex> &GetVertices() const { return m_aVertices; }
+	const VertexArray &GetVertices() const { return m_aVertices; }
 	// Times the quads were laid out; layout is skipped when nothing changed.
 	int GetLayoutCount() const { return m_iLayoutCount; }
 
@@ -64,16 +70,16 @@ protected:
 	// Draws the glyphs of the given vertex array (m_aVertices or its shadow
 	// copy). bHeld is that array's "colours known" flag: a fade changes
 	// its alphas.
-	void DrawGlyphRange( const TweenState &state, std::vector<RageSpriteVertex> &aVertices, bool &bHeld );
+	void DrawGlyphRange( const TweenState &state, VertexArray &aVertices, bool &bHeld );
 	void CheckFont() const;
 
 	// What a draw reads comes first, next to the actor's own fields (see
 	// Actor::PrefetchForDraw).
 	std::vector<CStdStringW> m_wTextLines;
-	std::vector<RageSpriteVertex> m_aVertices;
-	std::vector<RageTexture *> m_aTextures;
+	VertexArray m_aVertices;
+	TextureArray m_aTextures;
 	// The shadow's own copy of the glyphs, made with them.
-	std::vector<RageSpriteVertex> m_aShadowVertices;
+	VertexArray m_aShadowVertices;
 	// What colours the vertex arrays hold, so a draw that would write the
 	// colours they already hold writes none: a screen of many texts would
 	// otherwise rewrite every vertex every frame, twice with a shadow.
