@@ -17,34 +17,37 @@ struct FreeBlock
 
 // Constant-initialised: actors may come and go before and after main.
 std::mutex g_Lock;
-FreeBlock *g_apFree[CLASSES];
-char *g_pNext = nullptr, *g_pEnd = nullptr;
+FreeBlock *g_apFree[ActorPool::NUM_ARENAS][CLASSES];
+char *g_pNext[ActorPool::NUM_ARENAS], *g_pEnd[ActorPool::NUM_ARENAS];
 }
 
-void *ActorPool::Allocate( size_t iBytes )
+void *ActorPool::Allocate( size_t iBytes, Arena arena )
 {
 	if( iBytes == 0 || iBytes > MAX_BYTES )
 		return ::operator new( iBytes );
 	const size_t iClass = ( iBytes + BLOCK - 1 ) / BLOCK;
 	std::lock_guard<std::mutex> lock( g_Lock );
-	if( FreeBlock *p = g_apFree[iClass] )
+	FreeBlock *&pFree = g_apFree[arena][iClass];
+	if( FreeBlock *p = pFree )
 	{
-		g_apFree[iClass] = p->pNext;
+		pFree = p->pNext;
 		return p;
 	}
 	const size_t iSize = iClass * BLOCK;
-	if( g_pNext == nullptr || size_t( g_pEnd - g_pNext ) < iSize )
+	char *&pNext = g_pNext[arena], *&pEnd = g_pEnd[arena];
+	if( pNext == nullptr || size_t( pEnd - pNext ) < iSize )
 	{
-		// The rest of the old region stays unused: under a block's worth.
-		g_pNext = static_cast<char *>( HugePages::Allocate( REGION ) );
-		g_pEnd = g_pNext + REGION;
+		// The rest of the old region stays unused: less than the largest
+		// block.
+		pNext = static_cast<char *>( HugePages::Allocate( REGION ) );
+		pEnd = pNext + REGION;
 	}
-	void *p = g_pNext;
-	g_pNext += iSize;
+	void *p = pNext;
+	pNext += iSize;
 	return p;
 }
 
-void ActorPool::Free( void *p, size_t iBytes ) noexcept
+void ActorPool::Free( void *p, size_t iBytes, Arena arena ) noexcept
 {
 	if( p == nullptr )
 		return;
@@ -56,6 +59,6 @@ void ActorPool::Free( void *p, size_t iBytes ) noexcept
 	const size_t iClass = ( iBytes + BLOCK - 1 ) / BLOCK;
 	std::lock_guard<std::mutex> lock( g_Lock );
 	FreeBlock *pBlock = static_cast<FreeBlock *>( p );
-	pBlock->pNext = g_apFree[iClass];
-	g_apFree[iClass] = pBlock;
+	pBlock->pNext = g_apFree[arena][iClass];
+	g_apFree[arena][iClass] = pBlock;
 }

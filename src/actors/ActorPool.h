@@ -15,8 +15,12 @@
 class ActorPool
 {
 public:
-	static void *Allocate( size_t iBytes );
-	static void Free( void *p, size_t iBytes ) noexcept;
+	// Each arena has regions of its own: ACTORS for the actors and what
+	// every update reads beside them, GLYPHS for the larger arrays only
+	// the renderer reads, which would otherwise spread the actors apart.
+	enum Arena { ACTORS, GLYPHS, NUM_ARENAS };
+	static void *Allocate( size_t iBytes, Arena arena = ACTORS );
+	static void Free( void *p, size_t iBytes, Arena arena = ACTORS ) noexcept;
 	// What the pool serves: blocks of this many bytes or fewer, aligned to
 	// 64 bytes.
 	static const size_t MAX_BYTES = 4096;
@@ -31,35 +35,37 @@ public:
 
 // For what an actor keeps beside itself and every update reads (its tween
 // queue): made with the actor, it lies next to it.
-template<class T>
+template<class T, ActorPool::Arena ARENA = ActorPool::ACTORS>
 struct ActorPoolAllocator
 {
 	static_assert( alignof( T ) <= 64, "the pool aligns to 64 bytes" );
 	typedef T value_type;
 	ActorPoolAllocator() noexcept {}
 	template<class U>
-	ActorPoolAllocator( const ActorPoolAllocator<U> & ) noexcept {}
+	struct rebind { typedef ActorPoolAllocator<U, ARENA> other; };
+	template<class U>
+	ActorPoolAllocator( const ActorPoolAllocator<U, ARENA> & ) noexcept {}
 	T *allocate( size_t n )
 	{
 		if( n > size_t( -1 ) / sizeof( T ) )
 			throw std::bad_alloc();
 		const size_t iBytes = n * sizeof( T );
 		if( ActorPool::IN_USE && iBytes <= ActorPool::MAX_BYTES )
-			return static_cast<T *>( ActorPool::Allocate( iBytes ) );
+			return static_cast<T *>( ActorPool::Allocate( iBytes, ARENA ) );
 		return static_cast<T *>( ::operator new( iBytes, std::align_val_t( alignof( T ) ) ) );
 	}
 	void deallocate( T *p, size_t n ) noexcept
 	{
 		const size_t iBytes = n * sizeof( T );
 		if( ActorPool::IN_USE && iBytes <= ActorPool::MAX_BYTES )
-			ActorPool::Free( p, iBytes );
+			ActorPool::Free( p, iBytes, ARENA );
 		else
 			::operator delete( p, std::align_val_t( alignof( T ) ) );
 	}
 	template<class U>
-	bool operator==( const ActorPoolAllocator<U> & ) const noexcept { return true; }
+	bool operator==( const ActorPoolAllocator<U, ARENA> & ) const noexcept { return true; }
 	template<class U>
-	bool operator!=( const ActorPoolAllocator<U> & ) const noexcept { return false; }
+	bool operator!=( const ActorPoolAllocator<U, ARENA> & ) const noexcept { return false; }
 };
 
 #endif

@@ -16,9 +16,11 @@ class RageTexture;
 class BitmapText: public Actor
 {
 public:
-	// The glyph arrays live in the actor pool beside the text that made
-	// them: a screen of many texts reads them every frame.
-	using VertexArray = std::vector<RageSpriteVertex, ActorPoolAllocator<RageSpriteVertex>>;
+	// The glyph arrays live in the actor pool, the textures (read by every
+	// draw) beside the text, the vertices (read only by the renderer) in
+	// the pool's arena for such arrays: a screen of many texts reads them
+	// every frame.
+	using VertexArray = std::vector<RageSpriteVertex, ActorPoolAllocator<RageSpriteVertex, ActorPool::GLYPHS>>;
 	using TextureArray = std::vector<RageTexture *, ActorPoolAllocator<RageTexture *>>;
 
 	BitmapText();

@@ -31,6 +31,34 @@ TEST( ActorPool, BlocksComeBackByClass )
 		ActorPool::Free( p, 640 );
 }
 
+// Each arena carves and reuses blocks of its own: actors made between
+// another arena's arrays still lie one after another, and a freed block
+// goes back to its own arena only.
+TEST( ActorPool, ArenasKeepTheirOwnBlocks )
+{
+	std::vector<char *> vActors, vGlyphs;
+	for( int i = 0; i < 3; ++i )
+	{
+		vActors.push_back( static_cast<char *>( ActorPool::Allocate( 768 ) ) );
+		vGlyphs.push_back( static_cast<char *>( ActorPool::Allocate( 2304, ActorPool::GLYPHS ) ) );
+	}
+	EXPECT_EQ( vActors[1] - vActors[0], 768 );
+	EXPECT_EQ( vActors[2] - vActors[1], 768 );
+	EXPECT_EQ( vGlyphs[1] - vGlyphs[0], 2304 );
+	EXPECT_EQ( vGlyphs[2] - vGlyphs[1], 2304 );
+
+	ActorPool::Free( vActors[0], 768 );
+	char *pGlyphs = static_cast<char *>( ActorPool::Allocate( 768, ActorPool::GLYPHS ) );
+	EXPECT_NE( pGlyphs, vActors[0] );
+	EXPECT_EQ( ActorPool::Allocate( 768 ), vActors[0] );
+	ActorPool::Free( pGlyphs, 768, ActorPool::GLYPHS );
+	for( int i = 0; i < 3; ++i )
+	{
+		ActorPool::Free( vActors[i], 768 );
+		ActorPool::Free( vGlyphs[i], 2304, ActorPool::GLYPHS );
+	}
+}
+
 // Blocks past the largest class, and empty ones, are the heap's.
 TEST( ActorPool, LargeBlocksAreTheHeaps )
 {
