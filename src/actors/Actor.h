@@ -259,8 +259,6 @@ public:
 	{
 		PrefetchFirstBytes();
 		__builtin_prefetch( &m_current.scale );
-		__builtin_prefetch( &m_current.diffuse[0] );
-		__builtin_prefetch( &m_current.glow );
 		__builtin_prefetch( &m_posOffset );
 		__builtin_prefetch( &m_fBaseAlpha );
 		__builtin_prefetch( &m_CullMode );
@@ -280,6 +278,14 @@ public:
 	// in the cache: starts loading what the draw reads through them (a
 	// text's glyph textures).
 	virtual void PrefetchDrawData() const {}
+	// Addresses only, beside PrefetchForDraw for an actor whose draw
+	// reads its colours (one with HasDrawData): an actor that draws
+	// nothing of its own does not read them.
+	void PrefetchColors() const
+	{
+		__builtin_prefetch( &m_current.diffuse[0] );
+		__builtin_prefetch( &m_current.glow );
+	}
 	// What a running tween reads and writes, once the actor's first line
 	// is in the cache: the front of the queue's first entry and the
 	// current state's transform.

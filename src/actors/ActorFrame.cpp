@@ -22,7 +22,9 @@ struct WalkEntry
 {
 	const Actor *p;
 	uint32_t iEnd; // the entry past this actor's descendants
-	uint32_t bFrame;
+	// The actor's HasChildList and HasDrawData, for the steps that must not
+	// read it yet.
+	bool bFrame, bDrawData;
 };
 // The walk running on this thread, if any: the root's flattened tree (each
 // actor, then its descendants) and the entry of the actor being visited.
@@ -64,7 +66,7 @@ void Flatten( const std::vector<Actor *> &vChildren, std::vector<WalkEntry> &v, 
 	for( Actor *p: vChildren )
 	{
 		const size_t k = v.size();
-		v.push_back( { p, 0, p->HasChildList() } );
+		v.push_back( { p, 0, p->HasChildList(), p->HasDrawData() } );
 		if( p->HasChildList() && iDepth < 64 )
 			Flatten( static_cast<const ActorFrame *>( p )->GetChildren(), v, iDepth + 1 );
 		v[k].iEnd = (uint32_t) v.size();
@@ -88,7 +90,11 @@ template<bool bForDraw>
 inline void PrefetchEntryLines( const WalkEntry &e )
 {
 	if( bForDraw )
+	{
 		e.p->PrefetchForDraw();
+		if( e.bDrawData )
+			e.p->PrefetchColors();
+	}
 	else
 	{
 		e.p->PrefetchForUpdate();
