@@ -7,7 +7,8 @@
 // order it was made, an actor to a line boundary, a few pages for
 // thousands of actors, not among the strings and arrays the actors own:
 // walks over large trees read far fewer pages and lines. Blocks over 4 KiB
-// (screens) come from the heap. Regions are kept for the process's life.
+// (screens, long texts' glyph arrays) come from the heap. Regions are kept
+// for the process's life.
 
 #include <cstddef>
 #include <new>
@@ -33,8 +34,10 @@ public:
 #endif
 };
 
-// For what an actor keeps beside itself and every update reads (its tween
-// queue): made with the actor, it lies next to it.
+// For the arrays an actor keeps in the pool: in the ACTORS arena what it
+// reads beside itself (its tween queue, a text's glyph textures), made with
+// the actor and lying next to it; in another arena what would spread the
+// actors apart.
 template<class T, ActorPool::Arena ARENA = ActorPool::ACTORS>
 struct ActorPoolAllocator
 {

@@ -16,10 +16,11 @@ class RageTexture;
 class BitmapText: public Actor
 {
 public:
-	// The glyph arrays live in the actor pool, the textures (read by every
-	// draw) beside the text, the vertices (read only by the renderer) in
-	// the pool's arena for such arrays: a screen of many texts reads them
-	// every frame.
+	// The glyph arrays live in the actor pool (a screen of many texts reads
+	// them every frame): the textures, which every draw reads, beside the
+	// text; the vertices, which only colour changes and the renderer touch,
+	// in the pool's arena for such arrays, so they do not spread the
+	// actors apart.
 	using VertexArray = std::vector<RageSpriteVertex, ActorPoolAllocator<RageSpriteVertex, ActorPool::GLYPHS>>;
 	using TextureArray = std::vector<RageTexture *, ActorPoolAllocator<RageTexture *>>;
 
