@@ -74,13 +74,15 @@ void Flatten( const std::vector<Actor *> &vChildren, std::vector<WalkEntry> &v, 
 }
 
 // A later step, once the actor's own lines are loaded: what an update or a
-// draw reads through them (a tween queue, a text's glyphs).
+// draw reads through them (a tween queue, a text's glyphs). bDrawData is
+// the actor's HasDrawData, passed in so that a draw of an actor without
+// such data reads nothing of it here.
 template<bool bForDraw>
-inline void PrefetchStage2Fields( const Actor *p )
+inline void PrefetchStage2Fields( const Actor *p, bool bDrawData )
 {
 	if( !bForDraw )
 		p->PrefetchTweens();
-	else if( p->HasDrawData() )
+	else if( bDrawData )
 		p->PrefetchDrawData();
 }
 
@@ -118,7 +120,7 @@ inline void WalkAhead( size_t k )
 			return;
 		}
 		const WalkEntry &e = t_pWalk[k + WALK_AHEAD_FIELDS];
-		PrefetchStage2Fields<bForDraw>( e.p );
+		PrefetchStage2Fields<bForDraw>( e.p, e.bDrawData );
 		if( e.bFrame )
 			static_cast<const ActorFrame *>( e.p )->PrefetchChildPointers();
 	}
@@ -307,7 +309,7 @@ inline void PrefetchStage1( const Actor *p )
 template<bool bForDraw>
 inline void PrefetchStage2( const Actor *p )
 {
-	PrefetchStage2Fields<bForDraw>( p );
+	PrefetchStage2Fields<bForDraw>( p, p->HasDrawData() );
 	if( p->HasChildList() )
 		static_cast<const ActorFrame *>( p )->PrefetchChildList( bForDraw );
 }
