@@ -11,6 +11,8 @@
 #include "arcade/Bookkeeper.h"
 #include "charts/Game.h"
 #include "actors/ActorUtil.h"
+#include "actors/BitmapText.h"
+#include "songs/CourseKey.h"
 #include "arcade/Bookkeeper.h"
 #include "display/RageDisplay.h"
 #include "display/RageTextureID.h"
@@ -267,6 +269,50 @@ void ConnectEngineSeams()
 	sh.IsHumanPlayer = []( PlayerNumber pn ) { return GAMESTATE && GAMESTATE->IsHumanPlayer( pn ); };
 	sh.IsEditing = [] { return GAMESTATE && GAMESTATE->m_bEditing; };
 	sh.ReloadSongs = []( LoadingWindow *pLW ) { if( SONGMAN ) SONGMAN->Reload( pLW ); };
+	// The reload frees what the game state points at: it hands the pointers
+	// over as keys and takes the reloaded copies back.
+	sh.GetGameStateSongs = []( GameStateSongs &out ) {
+		if( GAMESTATE == nullptr )
+			return;
+		out.pCurSong = GAMESTATE->m_pCurSong;
+		out.pPreferredSong = GAMESTATE->m_pPreferredSong;
+		out.pCurCourse = GAMESTATE->m_pCurCourse;
+		out.pPreferredCourse = GAMESTATE->m_pPreferredCourse;
+		for( int p = 0; p < NUM_PLAYERS; ++p )
+		{
+			out.pCurSteps[p] = GAMESTATE->m_pCurSteps[p];
+			out.pCurTrail[p] = GAMESTATE->m_pCurTrail[p];
+		}
+	};
+	sh.SetGameStateSongs = []( const GameStateSongs &in ) {
+		if( GAMESTATE == nullptr )
+			return;
+		// Only what changed is set, so only that is broadcast.
+		if( GAMESTATE->m_pCurSong != in.pCurSong )
+			GAMESTATE->m_pCurSong.Set( in.pCurSong );
+		GAMESTATE->m_pPreferredSong = in.pPreferredSong;
+		if( GAMESTATE->m_pCurCourse != in.pCurCourse )
+			GAMESTATE->m_pCurCourse.Set( in.pCurCourse );
+		GAMESTATE->m_pPreferredCourse = in.pPreferredCourse;
+		for( int p = 0; p < NUM_PLAYERS; ++p )
+		{
+			if( GAMESTATE->m_pCurSteps[p] != in.pCurSteps[p] )
+				GAMESTATE->m_pCurSteps[p].Set( in.pCurSteps[p] );
+			if( GAMESTATE->m_pCurTrail[p] != in.pCurTrail[p] )
+				GAMESTATE->m_pCurTrail[p].Set( in.pCurTrail[p] );
+		}
+	};
+	sh.FindCourse = []( const CourseKey &key ) { return key.ToCourse(); };
+	sh.CompressAllSteps = [] { if( SONGMAN ) SONGMAN->CompressAllSteps(); };
+	sh.MakeText = []( const CStdString &sFontPath ) -> Actor * {
+		BitmapText *pText = new BitmapText;
+		pText->LoadFromFont( sFontPath );
+		return pText;
+	};
+	sh.SetText = []( Actor *pActor, const CStdString &sText ) {
+		if( BitmapText *pText = dynamic_cast<BitmapText *>( pActor ) )
+			pText->SetText( sText );
+	};
 	sh.MakeActor = []( const CStdString &sPath ) { return ActorUtil::MakeActor( RageTextureID( sPath ) ); };
 	sh.CollectTextures = []( bool bLog ) {
 		if( TEXTUREMAN == nullptr )

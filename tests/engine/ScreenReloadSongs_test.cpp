@@ -115,3 +115,24 @@ TEST_F( ReloadSongs, ASongWhoseFolderIsGoneIsForgotten )
 	EXPECT_EQ( m_GameState.pCurSong, nullptr );
 	EXPECT_EQ( m_GameState.pCurSteps[PLAYER_1], nullptr );
 }
+
+// The engine's own reload: the song chosen before it is played after it,
+// from the reloaded library (the old copies are freed by then).
+TEST( ReloadSongsInTheEngine, TheChosenSongIsPlayedFromTheReloadedLibrary )
+{
+	TestDir home;
+	home.WriteFile( "script.txt", "400 left alt down\n401 F4 down\n" );
+	setenv( "TREVALION_HOME", home.HostPath().c_str(), 1 );
+	int iExit = -1;
+	const std::string sOutput = RunTool( "trevalion", "--VideoRenderers=null --SoundDrivers=null --ConstantUpdateDeltaSeconds=0.016667"
+		" --player=1 --mode=" + ShellQuote( "style,single;playmode,regular;song,Trevalion Demos/Sunrise Walk;steps,Easy" ) +
+		" --metric=Common::InitialScreen=ScreenReloadSongs --metric=ScreenReloadSongs::NextScreen=ScreenGameplay"
+		" --InputScript=" + ShellQuote( home.HostPath( "script.txt" ) ), &iExit, true );
+	ASSERT_EQ( iExit, 0 ) << sOutput;
+	const std::string sLog = home.ReadFile( "Logs/log.txt" );
+	const size_t iReload = sLog.find( "SongManager::FreeSongs" );
+	ASSERT_NE( iReload, std::string::npos ) << sLog;
+	const size_t iGameplay = sLog.find( "SetNewScreen( ScreenGameplay )", iReload );
+	ASSERT_NE( iGameplay, std::string::npos ) << sLog;
+	EXPECT_NE( sLog.find( "LoadFromTexture( /Songs/Trevalion Demos/Sunrise Walk/", iGameplay ), std::string::npos ) << sLog.substr( iGameplay );
+}
