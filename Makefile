@@ -38,6 +38,7 @@ shot: build
 
 test: deps
 	scripts/check-layers
+	scripts/check-seams
 	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTREVALION_SANITIZE=ON -DTREVALION_SHARED_ENGINE=ON
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	scripts/run-tests $(BUILD_TEST) $(JOBS)
