@@ -9,6 +9,7 @@
 #include "core/RageUtil.h"
 #include "gamestate/GameState.h"
 #include "gamestate/UnlockManager.h"
+#include "songs/BannerCache.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "songs/SongUtil.h"

@@ -48,11 +48,16 @@ ScreenSelectMusic::ScreenSelectMusic( const CStdString &sName ):
 	}
 	GAMESTATE->FinishStage();
 	m_iStageIndexOnEntry = GAMESTATE->m_iCurrentStageIndex;
+	// Banners cached for loading on demand are read while the wheel shows them.
+	if( BANNERCACHE )
+		BANNERCACHE->AcquireBanners();
 }
 
 ScreenSelectMusic::~ScreenSelectMusic()
 {
 	LOG->Trace( "ScreenSelectMusic::~ScreenSelectMusic()" );
+	if( BANNERCACHE )
+		BANNERCACHE->ReleaseBanners();
 }
 
 void ScreenSelectMusic::AddElement( Actor &a, const CStdString &sName )

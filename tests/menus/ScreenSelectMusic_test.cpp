@@ -1,5 +1,7 @@
 #include "core/global.h"
 #include "SelectMusicTestSupport.h"
+#include "songs/BannerCache.h"
+#include "songs/SongLibrary.h"
 #include "charts/GameManager.h"
 #include "charts/Steps.h"
 #include "menus/ScreenSelectMusic.h"
@@ -397,4 +399,21 @@ TEST( SelectMusicDeathTest, NoStyleOrPlayMode )
 		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
 		h.Show( "ScreenSelectMusic" );
 	}, "The PlayMode has not been set.  A theme must set the PlayMode before loading ScreenSelectMusic." );
+}
+
+// Banners cached for loading on demand are in memory while the screen is,
+// and freed once it is gone.
+TEST( SelectMusic, HoldsTheOnDemandBannersWhileShown )
+{
+	SelectMusic s( {}, false, PLAY_MODE_REGULAR, { "BannerCache=2" } );
+	ASSERT_NE( s.Screen(), nullptr );
+	CStdString sBanner;
+	for( const Song *p: SongLibrary::Get().GetAllSongs() )
+		if( p->HasBanner() )
+			sBanner = p->GetBannerPath();
+	ASSERT_FALSE( sBanner.empty() );
+	EXPECT_NE( BANNERCACHE->GetCachedImage( sBanner ), nullptr );
+	SCREENMAN->SetNewScreen( "SPrev" );
+	s.h.Frames( 5 );
+	EXPECT_EQ( BANNERCACHE->GetCachedImage( sBanner ), nullptr );
 }

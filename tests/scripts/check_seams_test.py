@@ -78,7 +78,7 @@ class CheckSeams(unittest.TestCase):
             ({}, 'src/input/Lamp.h SetBeatFn\n', 1, ['expected "src/path/Header.h Name [Name ...]: why"']),
             # A list entry the engine has come to fill is stale.
             ({'src/engine/Seams.cpp': fills}, 'src/input/Lamp.h SetBeatFn: tests replace the clock\n', 1,
-             ['src/input/Lamp.h SetBeatFn is no longer a seam only tests fill']),
+             ['src/input/Lamp.h SetBeatFn is no longer left to tests alone']),
             # A function only tests call.
             ({'src/input/Lamp.h': flash_h, 'src/engine/Seams.cpp': fills}, '', 1,
              ['src/input/Lamp.h: Flash: only tests call it']),
