@@ -65,6 +65,7 @@ public:
 	virtual void RunCommandsOnChildren( const LuaReference &cmds );
 	virtual void SetPropagateCommands( bool b ) { m_bPropagateCommands = b; }
 	virtual void SetPropagateShaders( bool b ) { m_bPropagateShaders = b; }
+	bool GetPropagateShaders() const { return m_bPropagateShaders; }
 
 	void MoveToHead( Actor *pActor );
 	void MoveToTail( Actor *pActor );

@@ -396,4 +396,7 @@ const LuaMethod<Player> g_PlayerMethods[] = {
 };
 }
 
-REGISTER_LUA_DERIVED_CLASS( Player, ActorFrame, g_PlayerMethods )
+// The class's own methods first, then ActorFrame's, then Actor's: where
+// ActorFrame and Actor share a name (SetShader) Actor's answers, which sets
+// the frame's own program without handing it to the children.
+REGISTER_LUA_DERIVED_CLASS_BASES_LAST( Player, ActorFrame, g_PlayerMethods )

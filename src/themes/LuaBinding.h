@@ -134,11 +134,13 @@ public:
 	static bool IsRegistered() { return Info().szClass != nullptr; }
 
 	// Used by the registration macros.
-	static void Declare( const char *szClass, const LuaMethod<T> *pMethods, void (*pfnAddBase)( std::vector<Bound> & ) )
+	static void Declare( const char *szClass, const LuaMethod<T> *pMethods, void (*pfnAddBase)( std::vector<Bound> & ),
+		bool bBasesLast = false )
 	{
 		Info().szClass = szClass;
 		Info().pMethods = pMethods;
 		Info().pfnAddBase = pfnAddBase;
+		Info().bBasesLast = bBasesLast;
 		LuaBindingDetail::Register( &Build );
 	}
 	static void DeclareSingleton( const char *szGlobal, T **ppSingleton )
@@ -147,16 +149,26 @@ public:
 		Info().ppSingleton = ppSingleton;
 	}
 
-	// Every method of T with its bases', base methods first.
+	// Every method of T with its bases'; of two with one name the later
+	// answers. Base methods come first, so a class's own win; a class
+	// declared with its bases last lists its own, then its bases' from the
+	// nearest to the farthest, so the farthest base's win.
 	static const std::vector<Bound> &AllMethods()
 	{
 		ClassInfo &info = Info();
 		if( !info.bBuilt )
 		{
+			std::vector<Bound> aBase;
 			if( info.pfnAddBase )
-				info.pfnAddBase( info.aMethods );
+				info.pfnAddBase( aBase );
+			if( !info.bBasesLast )
+				info.aMethods = aBase;
 			for( const LuaMethod<T> *m = info.pMethods; m && m->szName; ++m )
 				info.aMethods.push_back( Bound{ m->szName, &CallOwn, m->pfn, nullptr } );
+			// The bases' list runs farthest first, and no name repeats
+			// within one class: reversed, it runs nearest first.
+			if( info.bBasesLast )
+				info.aMethods.insert( info.aMethods.end(), aBase.rbegin(), aBase.rend() );
 			info.bBuilt = true;
 		}
 		return info.aMethods;
@@ -188,6 +200,7 @@ private:
 		T **ppSingleton = nullptr;
 		bool (*pfnIsLive)( const T *p ) = nullptr;
 		std::vector<Bound> aMethods;
+		bool bBasesLast = false;
 		bool bBuilt = false;
 	};
 	static ClassInfo &Info() { static ClassInfo info; return info; }
@@ -248,6 +261,12 @@ private:
 #define REGISTER_LUA_DERIVED_CLASS( T, BASE, METHODS ) \
 	static const bool LUA_BINDING_CONCAT( g_bLuaBinding_, T ) = ( LuaBinding<T>::Declare( #T, METHODS, \
 		&LuaBinding<BASE>::template AddTo<T> ), true );
+
+// Bar's table lists its own methods first and then Foo's and Foo's bases',
+// so where two share a name the base's answers.
+#define REGISTER_LUA_DERIVED_CLASS_BASES_LAST( T, BASE, METHODS ) \
+	static const bool LUA_BINDING_CONCAT( g_bLuaBinding_, T ) = ( LuaBinding<T>::Declare( #T, METHODS, \
+		&LuaBinding<BASE>::template AddTo<T>, true ), true );
 
 #define REGISTER_LUA_SINGLETON_CLASS( T, METHODS, GLOBALNAME, SINGLETON ) \
 	static const bool LUA_BINDING_CONCAT( g_bLuaBinding_, T ) = ( LuaBinding<T>::DeclareSingleton( GLOBALNAME, &SINGLETON ), \

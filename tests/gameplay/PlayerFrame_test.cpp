@@ -852,3 +852,30 @@ TEST_F( PlayerFrameTest, AReplacedShaderIsGivenBackAndAClearedOneReleased )
 	EXPECT_EQ( RunLua( "P:ClearArrowShader(); assert(P:GetArrowShader() == nil)" ), "ok" );
 	EXPECT_EQ( m_Display->GetShader( i2 ), nullptr );
 }
+
+// A Player answers its bases' methods, Actor's before ActorFrame's: its
+// SetShader sets the frame's own program and hands it to no child, where a
+// plain frame's hands it on.
+TEST_F( PlayerFrameTest, SetShaderIsActorsOnAPlayer )
+{
+	Start();
+	RageShaderProgram *p1 = DISPLAY->CreateShaderProgram( "v", "1.vert", "f", "1.frag" );
+	ActorFrame frame;
+	lua_State *L = LUA->Get();
+	m_pPlayer->PushSelf( L );
+	lua_setglobal( L, "P" );
+	frame.PushSelf( L );
+	lua_setglobal( L, "F" );
+	ActorLuaArgs::PushShader( L, p1 );
+	lua_setglobal( L, "s1" );
+	LUA->Release( L );
+	EXPECT_EQ( RunLua( "P:SetShader(s1); F:SetShader(s1)" ), "ok" );
+	EXPECT_EQ( m_pPlayer->GetShaderProgram(), p1 );
+	EXPECT_FALSE( m_pPlayer->GetPropagateShaders() );
+	EXPECT_EQ( frame.GetShaderProgram(), p1 );
+	EXPECT_TRUE( frame.GetPropagateShaders() );
+	// Its own methods are still there, and so are ActorFrame's own.
+	EXPECT_EQ( RunLua( "assert(P:GetCombo() ~= nil); P:propagate(1)" ), "ok" );
+	RunLua( "P:ClearShader(); F:ClearShader()" );
+	DISPLAY->ShaderRelease( p1 );
+}
