@@ -76,6 +76,7 @@ public:
 	Actor *GetChildAt( int i ) const;
 	const std::vector<Actor *> &GetChildren() const { return m_SubActors; }
 	void SetDrawByZPosition( bool b ) { m_bDrawByZPosition = b; }
+	bool GetDrawByZPosition() const { return m_bDrawByZPosition; }
 	void SetUpdateFunction( const LuaReference &ref ) { m_UpdateFunction = ref; m_bUpdateFunctionFailed = false; }
 	void SetDrawFunction( const LuaReference &ref ) { m_DrawFunction = ref; }
 	const LuaReference &GetDrawFunction() const { return m_DrawFunction; }

@@ -845,6 +845,7 @@ void ScreenGameplay::SetUpSong( int iSongIndex )
 		if( LOG )
 			LOG->Trace( "SetUpSong step 1g-%d", i );
 		pPs->m_CurrentPlayerOptions = pPs->m_PlayerOptions;
+		pPs->m_fForegroundRate = PREFSMAN->m_bRateModsAffectFGChanges ? GAMESTATE->m_SongOptions.m_fMusicRate : 1.0f;
 		if( LOG )
 			LOG->Trace( "SetUpSong step 1h-%d", i );
 	}
@@ -883,6 +884,29 @@ void ScreenGameplay::ResetMetersAndDisplays( PlayerNumber pn )
 		p->SetVisible( true );
 		ActorUtil::SetXYAndOnCommand( p, GetName(), this );
 	}
+}
+
+// The screen back to a plain state and placed from its metrics, with its
+// underlay and overlay; the salty reset also runs the reset command on them.
+void ScreenGameplay::ResetScreenState( bool bRunResetCommand )
+{
+	struct Layer { Actor *pActor; int iDrawOrder; };
+	const Layer aLayers[] = { { this, GetDrawOrder() }, { GetChild( "Underlay" ), -100 }, { GetChild( "Overlay" ), 100 } };
+	for( const Layer &l: aLayers )
+	{
+		Actor *p = l.pActor;
+		if( p == nullptr )
+			continue;
+		p->StopEffect();
+		p->StopTweening();
+		p->SetVisible( true );
+		p->SetDrawOrder( l.iDrawOrder );
+		if( bRunResetCommand )
+			p->RunCommands( CStdString( RESET_COMMAND ) );
+		p->DestTweenState().Init();
+		ActorUtil::SetXYFromMetrics( p, GetName() );
+	}
+	SetDrawByZPosition( false );
 }
 
 void ScreenGameplay::LoadNextSong()
@@ -993,8 +1017,8 @@ void ScreenGameplay::LoadNextSong()
 
 	const int iBuildDate = atoi( GetVersionDate().c_str() );
 	const bool bTooOld = pSong->m_iRequiredVersionDate > iBuildDate;
-	if( !AnySaltyReset() )
-		m_SongBackground.Unload();
+	m_SongBackground.Unload();
+	// After Ctrl+0 the stage goes on without the song's backgrounds.
 	if( !PREFSMAN->m_bShowBeginnerHelper && !AnySaltyReset() )
 	{
 		if( bTooOld )
@@ -1055,10 +1079,7 @@ void ScreenGameplay::LoadNextSong()
 		}
 	}
 
-	StopEffect();
-	StopTweening();
-	SetVisible( true );
-	ActorUtil::SetXYFromMetrics( this, GetName() );
+	ResetScreenState( false );
 
 	m_fTimeSinceLastDancingComment = 0;
 	m_bZeroDeltaOnNextUpdate = true;
@@ -1942,7 +1963,9 @@ void ScreenGameplay::Input( const DeviceInput &DeviceI, InputEventType type, con
 		return;
 	}
 
-	if( DeviceI.device != DEVICE_NONE && ( DeviceI.button == KB_LCTRL || DeviceI.button == KB_RCTRL ) && DeviceI.device == DEVICE_KEYBOARD )
+	// The key commands count from any device, so a second keyboard that the
+	// input drivers list as another device gives them too.
+	if( DeviceI.device != DEVICE_NONE && ( DeviceI.button == KB_LCTRL || DeviceI.button == KB_RCTRL ) )
 	{
 		if( type == IET_FIRST_PRESS )
 			m_bCtrlHeld = true;
@@ -1950,7 +1973,7 @@ void ScreenGameplay::Input( const DeviceInput &DeviceI, InputEventType type, con
 			m_bCtrlHeld = false;
 	}
 
-	if( type == IET_FIRST_PRESS && m_bCtrlHeld && DeviceI.device == DEVICE_KEYBOARD && DeviceI.button == 'l' &&
+	if( type == IET_FIRST_PRESS && m_bCtrlHeld && DeviceI.device != DEVICE_NONE && DeviceI.button == 'l' &&
 		GAMESTATE->m_SongOptions.m_LifeType != SongOptions::LIFE_TIME )
 	{
 		m_bLifeBarsForced = !m_bLifeBarsForced;
@@ -1966,7 +1989,7 @@ void ScreenGameplay::Input( const DeviceInput &DeviceI, InputEventType type, con
 		}
 	}
 
-	if( type == IET_FIRST_PRESS && m_bCtrlHeld && DeviceI.device == DEVICE_KEYBOARD &&
+	if( type == IET_FIRST_PRESS && m_bCtrlHeld && DeviceI.device != DEVICE_NONE &&
 		( DeviceI.button == '0' || ( DeviceI.button == 'r' && GAMESTATE->IsEventMode() ) ) )
 	{
 		GAMESTATE->RemoveAllActiveAttacks();
@@ -1985,11 +2008,7 @@ void ScreenGameplay::Input( const DeviceInput &DeviceI, InputEventType type, con
 			m_SongBackground2.Unload();
 			m_SongForeground.Unload();
 		}
-		StopEffect();
-		StopTweening();
-		SetVisible( true );
-		RunCommands( CStdString( RESET_COMMAND ) );
-		ActorUtil::SetXYFromMetrics( this, GetName() );
+		ResetScreenState( true );
 		const bool bSet = DeviceI.button == '0';
 		FOREACH_EnabledPlayer( pn )
 			g_bSaltyReset[pn] = bSet;

@@ -154,6 +154,7 @@ protected:
 	// the playable notes and the automatic keysounds.
 	void GetSlotNotes( int iSlot, NoteData &ndPlayable, NoteData &ndKeysounds ) const;
 	void PlaceSlot( int iSlot );
+	void ResetScreenState( bool bRunResetCommand );
 	void ResetMetersAndDisplays( PlayerNumber pn );
 	void HandleFailing( float fDeltaTime );
 

@@ -51,6 +51,9 @@ public:
 	std::vector<Attack> m_PendingAttacks;
 	float m_fSuperMeter = 0;
 	float m_fSuperMeterGrowthScale = 1;
+	// The rate the slot's foreground plays at: the music rate when rate
+	// modifiers move the foreground changes, else 1.
+	float m_fForegroundRate = 1;
 	Attack m_Inventory[NUM_INVENTORY_SLOTS];
 	bool m_bAwake = false;
 

@@ -263,6 +263,83 @@ TEST_F( GameplayTest, DelayedBackNeedsTheSlowRepeatOnKeyboardAndTheFastOneOnPads
 	}
 }
 
+// Ctrl+L and Ctrl+0 count from any device but none: a keyboard the input
+// drivers list as a joystick gives them too.
+TEST_F( GameplayTest, KeyCommandsCountFromAnyDevice )
+{
+	const auto Key = [this]( InputDevice dev, int iButton, InputEventType t ) {
+		Input( DeviceInput( dev, iButton, t == IET_RELEASE ? 0.f : 1.f ), t, MenuInput() );
+	};
+	for( const InputDevice dev: { DEVICE_KEYBOARD, DEVICE_JOY2, DEVICE_NONE } )
+	{
+		Begin();
+		Seconds( 1 );
+		LifeMeter *pMeter = Screen()->GetLifeMeter( PLAYER_1 );
+		ASSERT_NE( pMeter, nullptr );
+		ASSERT_TRUE( pMeter->GetVisible() );
+		// The first Ctrl+L forces the life bars on, the second hides them.
+		for( int i = 0; i < 2; ++i )
+		{
+			Key( dev, KB_LCTRL, IET_FIRST_PRESS );
+			Key( dev, 'l', IET_FIRST_PRESS );
+			Key( dev, 'l', IET_RELEASE );
+			Key( dev, KB_LCTRL, IET_RELEASE );
+			Frames( 1 );
+		}
+		EXPECT_EQ( pMeter->GetVisible(), dev == DEVICE_NONE ) << dev;
+	}
+}
+
+// Each slot's foreground plays at the music rate only when rate modifiers
+// move the foreground changes.
+TEST_F( GameplayTest, TheSlotsForegroundRateFollowsThePreference )
+{
+	for( const bool bAffects: { false, true } )
+	{
+		PREFSMAN->m_bRateModsAffectFGChanges.Set( bAffects );
+		GAMESTATE->m_SongOptions.m_fMusicRate = 1.5f;
+		Begin();
+		Frames( 1 );
+		EXPECT_EQ( GAMESTATE->m_pPlayerState[PLAYER_1]->m_fForegroundRate, bAffects ? 1.5f : 1.0f ) << bAffects;
+	}
+	PREFSMAN->m_bRateModsAffectFGChanges.Set( false );
+	GAMESTATE->m_SongOptions.m_fMusicRate = 1;
+}
+
+// Ctrl+0 puts the screen, its underlay and its overlay back to a plain
+// state, drawn in their own order.
+TEST_F( GameplayTest, TheSaltyResetPutsTheScreenAndItsLayersBack )
+{
+	Begin();
+	Seconds( 1 );
+	ScreenGameplay *pScreen = Screen();
+	Actor *pUnderlay = pScreen->GetChild( "Underlay" ), *pOverlay = pScreen->GetChild( "Overlay" );
+	ASSERT_NE( pUnderlay, nullptr );
+	ASSERT_NE( pOverlay, nullptr );
+	pScreen->SetDrawByZPosition( true );
+	pScreen->SetZoom( 2 );
+	pScreen->SetRotationZ( 30 );
+	for( Actor *p: { pUnderlay, pOverlay } )
+	{
+		p->SetVisible( false );
+		p->SetDrawOrder( 5 );
+		p->SetZoom( 3 );
+	}
+	Input( DeviceInput( DEVICE_KEYBOARD, KB_LCTRL, 1 ), IET_FIRST_PRESS, MenuInput() );
+	Input( DeviceInput( DEVICE_KEYBOARD, '0', 1 ), IET_FIRST_PRESS, MenuInput() );
+	Input( DeviceInput( DEVICE_KEYBOARD, KB_LCTRL, 0 ), IET_RELEASE, MenuInput() );
+	EXPECT_FALSE( pScreen->GetDrawByZPosition() );
+	EXPECT_EQ( pScreen->GetCurrentState().scale.x, 1 );
+	EXPECT_EQ( pScreen->GetCurrentState().rotation.z, 0 );
+	EXPECT_EQ( pUnderlay->GetDrawOrder(), -100 );
+	EXPECT_EQ( pOverlay->GetDrawOrder(), 100 );
+	for( Actor *p: { pUnderlay, pOverlay } )
+	{
+		EXPECT_TRUE( p->GetVisible() );
+		EXPECT_EQ( p->GetCurrentState().scale.x, 1 );
+	}
+}
+
 TEST_F( GameplayTest, PausedByLuaHoldsTheSongAndStartUnpauses )
 {
 	Begin();
