@@ -2011,7 +2011,12 @@ void ScreenGameplay::Input( const DeviceInput &DeviceI, InputEventType type, con
 		ResetScreenState( true );
 		const bool bSet = DeviceI.button == '0';
 		FOREACH_EnabledPlayer( pn )
+		{
 			g_bSaltyReset[pn] = bSet;
+			// Without its attacks the stage is no longer the one charted.
+			if( bSet )
+				GAMESTATE->m_bDisqualifiedFlag[pn] = true;
+		}
 		if( !bSet && SCREENMAN )
 			SCREENMAN->SetNewScreen( GetName() );
 		return;

@@ -240,6 +240,11 @@ public:
 	float m_fBattleOpponentHealth = 1;
 	float m_fTugLifePercentP1 = 0.5f;
 	bool m_bGoalComplete[NUM_PLAYERS];
+	// Raised by gameplay's Ctrl+0 (the stage goes on without its attacks):
+	// the player's results are not recorded. The choice, stage and
+	// evaluation screens clear it.
+	bool m_bDisqualifiedFlag[NUM_PLAYERS] = {};
+	bool IsDisqualifiedOrFlagged( PlayerNumber pn ) const { return m_bDisqualifiedFlag[pn] || IsDisqualified( pn ); }
 	bool m_bStatsCommitted = false;
 	// The awards the results screens gave each player this game, oldest first.
 	std::deque<PerDifficultyAward> m_vLastPerDifficultyAwards[NUM_PLAYERS];

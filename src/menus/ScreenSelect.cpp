@@ -77,6 +77,9 @@ void ScreenSelect::RunMetricCommands( Actor *pActor, const CStdString &sName ) c
 void ScreenSelect::Init()
 {
 	ScreenWithMenuElements::Init();
+	if( GAMESTATE )
+		for( bool &b: GAMESTATE->m_bDisqualifiedFlag )
+			b = false;
 
 	m_asSubscribedMessages = SplitNames( MetricS( "UpdateOnMessage" ) );
 	if( MESSAGEMAN )

@@ -56,6 +56,9 @@ void ScreenStage::Init()
 	const Song *pSong = GAMESTATE->m_pCurSong;
 	m_SongTitle.SetText( pSong ? pSong->GetDisplayMainTitle() : CStdString() );
 	m_Artist.SetText( pSong ? pSong->GetDisplayArtist() : CStdString() );
+	// A new stage: a flag raised in the last one no longer holds.
+	for( bool &b: GAMESTATE->m_bDisqualifiedFlag )
+		b = false;
 
 	for( BitmapText *p: { &m_Artist, &m_SongTitle } )
 	{

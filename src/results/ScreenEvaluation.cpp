@@ -177,7 +177,7 @@ void ScreenEvaluation::Init()
 		STATSMAN->GetFinalEvalStageStats( m_ShownStats );
 	else
 		m_ShownStats = STATSMAN->m_CurStageStats;
-	LOG->Trace( "total error: %i, %i", 0, 0 );
+	LOG->Trace( "total error: %i, %i", m_ShownStats.m_player[PLAYER_1].iStepTimingSum, m_ShownStats.m_player[PLAYER_2].iStepTimingSum );
 
 	FOREACH_EnabledPlayer( p )
 		m_Grade[p] = m_ShownStats.m_player[p].GetGrade();
@@ -191,6 +191,8 @@ void ScreenEvaluation::Init()
 	PlayAnnouncer();
 	SortByDrawOrder();
 	m_timerSoundSequences.Touch();
+	FOREACH_EnabledPlayer( p )
+		GAMESTATE->m_bDisqualifiedFlag[p] = false;
 	PostScreenMessage( SM_AddBonus, 1.5f );
 }
 
@@ -296,7 +298,7 @@ void ScreenEvaluation::LoadBannerArea()
 		GAMESTATE->m_pPlayerState[p]->m_PlayerOptions.GetThemedMods( asMods );
 		AddText( "PlayerOptions", ssprintf( "PlayerOptionsP%d", n ), JoinStrings( THEME->GetMetric( m_sName, "PlayerOptionsSeparator" ), asMods ),
 			PLAYER_INVALID );
-		if( GAMESTATE->IsDisqualified( p ) )
+		if( GAMESTATE->IsDisqualifiedOrFlagged( p ) )
 			AddGraphic( "disqualified", ssprintf( "DisqualifiedP%d", n ) );
 	}
 }
@@ -416,8 +418,7 @@ void ScreenEvaluation::LoadLines()
 			case 5: iValue = pss.iTapNoteScores[TNS_MISS]; break;
 			case 6: iValue = pss.iHoldNoteScores[HNS_OK]; break;
 			case 7: iValue = pss.GetMaxCombo().cnt; break;
-			// The scoring keeps no total-error count yet.
-			case 8: iValue = 0; break;
+			case 8: iValue = pss.iStepTimingSum; break;
 			}
 			const int iWidth = i == 7 ? THEME->GetMetricI( m_sName, "MaxComboNumDigits" ) : 4;
 			AddText( "judge", sLine + ssprintf( "NumberP%d", p + 1 ), ssprintf( "%*d", iWidth, iValue ), p );
@@ -495,5 +496,10 @@ void ScreenEvaluation::TweenOffAreas()
 {
 	for( const Area &a: m_vAreas )
 		for( Actor *p: a.vpActors )
+		{
 			ActorUtil::OffCommand( *p, m_sName );
+			// The percentage display tweens its own texts off too.
+			if( PercentageDisplay *pPercent = dynamic_cast<PercentageDisplay *>( p ) )
+				pPercent->TurnOff();
+		}
 }

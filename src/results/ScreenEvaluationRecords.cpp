@@ -88,7 +88,7 @@ void ScreenEvaluation::CommitScores()
 	LOG->Trace( "saving stats and high scores" );
 	FOREACH_HumanPlayer( p )
 	{
-		if( GAMESTATE->IsDisqualified( p ) )
+		if( GAMESTATE->IsDisqualifiedOrFlagged( p ) )
 			continue;
 		const PlayerStageStats &pss = m_ShownStats.m_player[p];
 		HighScore &hs = m_HighScore[p];
@@ -163,7 +163,7 @@ void ScreenEvaluation::HandOutAwards()
 		const PlayerStageStats &pss = m_ShownStats.m_player[p];
 		LOG->Trace( "per difficulty awards" );
 		std::deque<PerDifficultyAward> &vPdas = GAMESTATE->m_vLastPerDifficultyAwards[p];
-		if( ( m_Type == stage || m_Type == course ) && !GAMESTATE->IsDisqualified( p ) )
+		if( ( m_Type == stage || m_Type == course ) && !GAMESTATE->IsDisqualifiedOrFlagged( p ) )
 		{
 			auto Add = [&]( bool b, PerDifficultyAward a ) {
 				if( b )

@@ -329,6 +329,8 @@ TEST_F( GameplayTest, TheSaltyResetPutsTheScreenAndItsLayersBack )
 	Input( DeviceInput( DEVICE_KEYBOARD, '0', 1 ), IET_FIRST_PRESS, MenuInput() );
 	Input( DeviceInput( DEVICE_KEYBOARD, KB_LCTRL, 0 ), IET_RELEASE, MenuInput() );
 	EXPECT_FALSE( pScreen->GetDrawByZPosition() );
+	// Without its attacks the stage is not recorded.
+	EXPECT_TRUE( GAMESTATE->m_bDisqualifiedFlag[PLAYER_1] );
 	EXPECT_EQ( pScreen->GetCurrentState().scale.x, 1 );
 	EXPECT_EQ( pScreen->GetCurrentState().rotation.z, 0 );
 	EXPECT_EQ( pUnderlay->GetDrawOrder(), -100 );

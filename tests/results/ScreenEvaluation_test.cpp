@@ -6,6 +6,7 @@
 #include "config/PrefsManager.h"
 #include "gamestate/StatsManager.h"
 #include "results/ScreenEvaluation.h"
+#include "widgets/PercentageDisplay.h"
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "files/RageFile.h"
@@ -784,4 +785,55 @@ TEST( Evaluation, FailedStagesAndCourses )
 		EXPECT_EQ( pss.iScore, 1000 );
 		EXPECT_EQ( pss.iBonus, iBonus );
 	}
+}
+
+// The total error of the stage's judged steps, shown on its line and logged.
+TEST( Evaluation, TotalErrorOfTheStage )
+{
+	MenuHarness h( Metrics(), { "ForceLogFlush=1" } );
+	JoinP1();
+	PlayerStageStats &pss = STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+	SetStage( pss, TNS_GREAT, 10, 1000 );
+	pss.iStepTimingSum = 345;
+	h.Show( "SE", 2 );
+	ASSERT_NE( Eval(), nullptr );
+	EXPECT_EQ( Text( "TotalErrorNumberP1" ), " 345" );
+	EXPECT_NE( h.Home().ReadFile( "Logs/log.txt" ).find( "total error: 345, 0" ), std::string::npos );
+}
+
+// A player flagged in gameplay (Ctrl+0) is shown as disqualified and gets no
+// record or award; the evaluation clears the flag.
+TEST( Evaluation, AFlaggedPlayerIsNotRecorded )
+{
+	for( const bool bFlag: { false, true } )
+	{
+		MenuHarness h( Metrics( { "SE::ShowBannerArea=1" } ) );
+		JoinP1();
+		Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+		GAMESTATE->m_pCurSong.Set( pSong );
+		GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSong->GetAllSteps().at( 0 ) );
+		SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_MARVELOUS, 20, 1000000 );
+		GAMESTATE->m_bDisqualifiedFlag[PLAYER_1] = bFlag;
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ) == -1, bFlag ) << bFlag;
+		EXPECT_EQ( Eval()->GetPerDifficultyAward( PLAYER_1 ) == PER_DIFFICULTY_AWARD_INVALID, bFlag ) << bFlag;
+		EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( "DisqualifiedP1" ) != nullptr, bFlag ) << bFlag;
+		EXPECT_FALSE( GAMESTATE->m_bDisqualifiedFlag[PLAYER_1] );
+	}
+}
+
+// Leaving, the percentage display's own text tweens off as well.
+TEST( Evaluation, ThePercentageTextTweensOff )
+{
+	MenuHarness h( Metrics( { "ScreenEvaluation Percent::PercentP1OffCommand=diffusealpha,0.25" } ) );
+	JoinP1();
+	SetStage( STATSMAN->m_CurStageStats.m_player[PLAYER_1], TNS_PERFECT, 10, 1000 );
+	h.Show( "SE", 2 );
+	ASSERT_NE( Eval(), nullptr );
+	const PercentageDisplay *pPercent = dynamic_cast<const PercentageDisplay *>( SCREENMAN->GetTopScreen()->GetChild( "PercentP1" ) );
+	ASSERT_NE( pPercent, nullptr );
+	Eval()->TweenOffAreas();
+	h.Frames( 2 );
+	EXPECT_FLOAT_EQ( pPercent->GetPercent().GetCurrentState().diffuse[0].a, 0.25f );
 }
