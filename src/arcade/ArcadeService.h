@@ -49,6 +49,7 @@ namespace ArcadeService
 	// "Data/patch/patch.xml" names another); tests may plug in their own.
 	int GetRevision();
 	typedef int (*RevisionFn)();
+	// Tests only: the default reads the machine's patch file, as the engine does.
 	void SetRevisionFn( RevisionFn pfn );
 }
 

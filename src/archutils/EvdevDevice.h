@@ -39,6 +39,7 @@ typedef std::vector<std::shared_ptr<EvdevDevice>> EvdevDeviceList;
 // Every event device that opens, in device-number order. Tests and tools
 // plug in a list of their own; null puts the system's back.
 typedef EvdevDeviceList (*EvdevEnumerateFn)();
+// Tests only: by default the system's event devices are listed.
 void SetEvdevEnumerator( EvdevEnumerateFn pFn );
 EvdevDeviceList EnumerateEvdevDevices();
 

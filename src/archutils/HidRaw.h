@@ -30,6 +30,7 @@ public:
 	virtual int Open( const CStdString &sPath );
 };
 HidRawBackend *GetHidRawBackend();
+// Tests only: by default the system's hidraw nodes are read.
 void SetHidRawBackend( HidRawBackend *p );
 
 namespace HidReport

@@ -20,6 +20,7 @@ public:
 
 // The ports in use: the installed ones, else the platform's.
 IoPorts *GetIoPorts();
+// Tests only: by default the platform's ports are used.
 void SetIoPorts( IoPorts *pPorts );
 
 #endif

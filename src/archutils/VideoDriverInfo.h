@@ -31,6 +31,7 @@ public:
 
 	// Where the cards are read from (default "/sys/class/drm"); forgets the
 	// list read so far.
+	// Tests only: the engine reads the real sysfs.
 	static void SetSysfsRoot( const CStdString &sRoot );
 };
 

@@ -63,6 +63,7 @@ public:
 	// The clock, in seconds, that the once-a-second statistics check reads;
 	// the program clock by default.
 	typedef float (*StatsClockFn)();
+	// Tests only: by default the program clock times the checks.
 	static void SetStatsClockFn( StatsClockFn pfn );
 
 	// Renderer operations, in the renderers' slot order.

@@ -48,6 +48,12 @@
 #include "themes/MessageManager.h"
 #include "themes/NoteSkinManager.h"
 #include "themes/ThemeManager.h"
+#include "charts/NoteDataUtil.h"
+#include "display/OpenGL/RageDisplay_OGL.h"
+#include "gamestate/PlayerOptions.h"
+#include "input/RageInput.h"
+#include "themes/FontCharAliases.h"
+#include "themes/ScreenDimensions.h"
 #include <algorithm>
 
 namespace
@@ -97,6 +103,67 @@ void ConnectGameFlowHooks( bool bConnect )
 	f.CoinsChanged = [] { if( SCREENMAN ) SCREENMAN->RefreshCreditText(); };
 	f.PlayOnce = []( const CStdString &s ) { if( SOUND ) SOUND->PlayOnce( s ); };
 	f.StopMusic = [] { if( SOUND ) SOUND->StopMusic(); };
+}
+
+// The song library's theme, option and game-state services, the actors'
+// song and course picks, and the display's screen size and window reset:
+// without them the library shows every course difficulty, lists no
+// modifiers and ignores course modifiers, banners fall back, and the display
+// assumes 640x480. Null puts each default back.
+void ConnectLibraryAndDisplaySeams( bool bConnect )
+{
+	if( !bConnect )
+	{
+		SongServices::SetCourseDifficultyShownFn( nullptr );
+		SongServices::SetModifierNamesFn( nullptr );
+		SongServices::SetThemedModsFn( nullptr );
+		SongServices::SetApplyModifiersFn( nullptr );
+		SongServices::SetMetricColorFn( nullptr );
+		SongServices::SetReplaceMarkersFn( nullptr );
+		ActorUtil::SetCurrentSongFn( nullptr );
+		ActorUtil::SetCurrentCourseFn( nullptr );
+		ActorUtil::SetRandomSongFn( nullptr );
+		ActorUtil::SetRandomCourseFn( nullptr );
+		PlayerOptions::SetNoteSkinExistsFn( nullptr );
+		RageDisplay::SetLogicalScreenSizeFn( nullptr );
+		RageDisplay_OGL::SetWindowResetFn( nullptr );
+		return;
+	}
+	SongServices::SetCourseDifficultyShownFn( []( CourseDifficulty cd ) { return GAMESTATE == nullptr || GAMESTATE->IsCourseDifficultyShown( cd ); } );
+	SongServices::SetModifierNamesFn( []( std::vector<CStdString> &out ) {
+		if( THEME )
+			THEME->GetOptionNames( out );
+	} );
+	SongServices::SetThemedModsFn( []( const CStdString &sModifiers, std::vector<CStdString> &out ) {
+		PlayerOptions po;
+		po.FromString( sModifiers );
+		po.GetThemedMods( out );
+	} );
+	SongServices::SetApplyModifiersFn( []( const CStdString &sModifiers, NoteData &nd, StepsType st, int iStartRow, int iEndRow ) {
+		PlayerOptions po;
+		po.FromString( sModifiers );
+		NoteDataUtil::TransformNoteData( nd, po.m_bTurns, po.m_bTransforms, st, iStartRow, iEndRow );
+	} );
+	SongServices::SetMetricColorFn( []( const CStdString &sGroup, const CStdString &sName, RageColor &out ) {
+		if( THEME == nullptr || !THEME->HasMetric( sGroup, sName ) )
+			return false;
+		out = THEME->GetMetricC( sGroup, sName );
+		return true;
+	} );
+	SongServices::SetReplaceMarkersFn( FontCharAliases::ReplaceMarkers );
+	ActorUtil::SetCurrentSongFn( []() -> Song * { return GAMESTATE ? GAMESTATE->m_pCurSong.Get() : nullptr; } );
+	ActorUtil::SetCurrentCourseFn( []() -> Course * { return GAMESTATE ? GAMESTATE->m_pCurCourse.Get() : nullptr; } );
+	ActorUtil::SetRandomSongFn( []() -> Song * { return SONGMAN ? SONGMAN->GetRandomSong() : nullptr; } );
+	ActorUtil::SetRandomCourseFn( []() -> Course * { return SONGMAN ? SONGMAN->GetRandomCourse() : nullptr; } );
+	PlayerOptions::SetNoteSkinExistsFn( []( const CStdString &sName ) { return NOTESKIN != nullptr && NOTESKIN->SkinExists( sName ); } );
+	RageDisplay::SetLogicalScreenSizeFn( []( float &fWidth, float &fHeight ) {
+		fWidth = ScreenDimensions::GetScreenWidth();
+		fHeight = ScreenDimensions::GetScreenHeight();
+	} );
+	RageDisplay_OGL::SetWindowResetFn( [] {
+		if( INPUTMAN )
+			INPUTMAN->WindowReset();
+	} );
 }
 
 // The memory cards as the game state mounts them around profile loads.
@@ -193,6 +260,7 @@ void ConnectEngineSeams()
 	Profile::SetCoinCountsFn( CoinCountsFn );
 	GameStateServices::SetReloadNoteSkinsFn( []( const Game *pGame ) { if( NOTESKIN ) NOTESKIN->LoadSkinsForGame( pGame ); } );
 	ConnectGameFlowHooks( true );
+	ConnectLibraryAndDisplaySeams( true );
 	GameSoundManager::SetAnnouncerPathFn( []( const CStdString &sGroup ) {
 		return ANNOUNCER ? ANNOUNCER->GetPathTo( sGroup ) : CStdString();
 	} );
@@ -360,6 +428,7 @@ void DisconnectEngineSeams()
 	Profile::SetCoinCountsFn( nullptr );
 	GameStateServices::SetReloadNoteSkinsFn( nullptr );
 	ConnectGameFlowHooks( false );
+	ConnectLibraryAndDisplaySeams( false );
 	GameSoundManager::SetAnnouncerPathFn( nullptr );
 	GameSoundManager::SetDisplayRateFns( nullptr, nullptr );
 	ScoreKeeperServices::SetPostToTopScreenFn( nullptr );

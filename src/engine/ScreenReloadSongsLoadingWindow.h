@@ -22,6 +22,7 @@ public:
 
 	// The clock repaints are timed by (seconds); tests run a fake one.
 	typedef float (*ClockFn)();
+	// Tests only: by default the real clock times the repaints.
 	static void SetClockFn( ClockFn pfn );
 
 private:

@@ -51,6 +51,7 @@ public:
 	// Seams: where the credits facts come from (the running engine's
 	// managers by default) and the clock and frame rate the skip lines read.
 	typedef void (*GetCreditsFactsFn)( PlayerNumber pn, CreditsFacts &out );
+	// Tests only: by default the facts come from the running managers.
 	static void SetCreditsFactsFn( GetCreditsFactsFn pfn );
 	typedef float (*ClockFn)();
 	typedef int (*FrameRateFn)();

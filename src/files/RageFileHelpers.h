@@ -47,6 +47,7 @@ bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStd
 // and look at what is left. None by default; the saves above and the
 // profile's call it.
 typedef void (*FileWriteStepFn)( const char *szStep, const CStdString &sPath );
+// Tests only: the engine runs the saves without a step hook.
 void SetFileWriteStepFn( FileWriteStepFn fn );
 void FileWriteStep( const char *szStep, const CStdString &sPath );
 // Follows ".redir" files: each names its target relative to its own folder.

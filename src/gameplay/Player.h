@@ -112,11 +112,13 @@ public:
 	static void SetPostScreenMessageFn( PostScreenMessageFn fn );
 	// Where system messages go: the screen manager unless a test listens.
 	typedef void (*SystemMessageFn)( const CStdString &sMessage );
+	// Tests only: by default the message goes to the screen manager.
 	static void SetSystemMessageFn( SystemMessageFn fn );
 	void SystemMessage( const CStdString &sMessage ) const;
 	// How long a player's button of a track has been held, in seconds, or
 	// below 0 when it is up: the input mapper's unless a test plays them.
 	typedef float (*SecsHeldFn)( PlayerNumber pn, int iTrack );
+	// Tests only: by default the input mapper answers.
 	static void SetSecsHeldFn( SecsHeldFn fn );
 
 private:

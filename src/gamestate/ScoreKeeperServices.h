@@ -29,6 +29,7 @@ namespace ScoreKeeperServices
 	// A non-negative pseudo-random integer (the C library's rand() unless
 	// replaced).
 	typedef int (*RandomIntFn)();
+	// Tests only: rand() is the real source; tests fix the draws.
 	void SetRandomIntFn( RandomIntFn fn );
 	int RandomInt();
 

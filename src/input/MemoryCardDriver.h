@@ -29,6 +29,7 @@ public:
 	static DriverList m_pDriverList;
 	// The registered name Create uses for the platform ("Linux"); tests
 	// register a driver of their own and name it here.
+	// Tests only: the engine uses the platform's own driver.
 	static void SetPlatformDriverName( const CStdString &sName );
 
 	// The profile manager's look-up of the display name of the profile

@@ -58,6 +58,7 @@ public:
 	static void SetSoundPathFn( SoundPathFn pfn );
 	// Plays a card sound instead of its RageSound (tests listen here).
 	typedef void (*PlaySoundFn)( const CStdString &sElement );
+	// Tests only: by default the card sounds play through their RageSounds.
 	static void SetPlaySoundFn( PlaySoundFn pfn );
 	// The screen manager's RefreshCreditText; nothing by default.
 	typedef void (*RefreshCreditTextFn)();

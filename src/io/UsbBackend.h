@@ -32,6 +32,7 @@ public:
 // The backend in use: the real libusb unless one was installed. The caller
 // keeps ownership of what it installs; null puts the real one back.
 UsbBackend *GetUsbBackend();
+// Tests only: by default libusb is used.
 void SetUsbBackend( UsbBackend *pBackend );
 
 #endif

@@ -37,6 +37,7 @@ public:
 	// How the program restarts when packs changed (HOOKS->RestartProgram,
 	// which does not return); tests record it instead.
 	typedef void (*RestartFn)();
+	// Tests only: by default the platform hooks restart the program.
 	static void SetRestartFn( RestartFn pfn );
 
 	const LinkedOptionsMenu &GetCardMenu() const { return m_USBZips; }

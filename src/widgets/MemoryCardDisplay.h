@@ -24,6 +24,7 @@ public:
 	// Where a player's card state is read (the memory-card manager by
 	// default); tests give states of their own. Null restores it.
 	typedef MemoryCardState (*CardStateFn)( PlayerNumber pn );
+	// Tests only: by default the memory-card manager answers.
 	static void SetCardStateFn( CardStateFn pfn );
 
 private:

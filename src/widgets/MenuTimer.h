@@ -44,6 +44,7 @@ public:
 	// Where "hurry up" is played from the announcer's folder; tests listen
 	// here. Null restores the announcer and music manager.
 	typedef void (*PlayAnnouncerFn)( const CStdString &sFolder );
+	// Tests only: by default the announcer plays through the music manager.
 	static void SetPlayAnnouncerFn( PlayAnnouncerFn pfn );
 
 private:

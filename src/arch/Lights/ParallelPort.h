@@ -20,6 +20,7 @@ public:
 typedef std::function<ParallelPort *( const CStdString &sNode, CStdString &sError )> ParallelPortOpener;
 ParallelPort *OpenParallelPort( const CStdString &sNode, CStdString &sError );
 // Null puts ppdev back.
+// Tests only: by default ppdev opens the port.
 void SetParallelPortOpener( const ParallelPortOpener &opener );
 
 // Writes each byte to a file descriptor (a pipe the test reads).
