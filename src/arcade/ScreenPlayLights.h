@@ -25,8 +25,8 @@ public:
 	using ScreenWithMenuElements::MenuStart;
 	using ScreenWithMenuElements::MenuBack;
 
-	void LoadLights();
-	void UpdateLights();
+	void LoadLights() override;
+	void UpdateLights() override;
 	void UpdateSongPosition( float fDeltaTime );
 
 	// The music second after which the screen leaves by itself: two seconds

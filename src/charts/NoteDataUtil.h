@@ -145,6 +145,18 @@ namespace NoteDataUtil
 	// Every row of in holding a tap or hold head lights every track but the
 	// two button tracks.
 	void LoadLightsFromEveryNoteRow( const NoteData &in, NoteData &out );
+	// Whether a lights chart's track is due since the last frame: a cell in
+	// rows (iFrom, iTo] that counts, or a hold over iTo.
+	template<class Counts>
+	bool IsDue( const NoteData &nd, int iTrack, int iFrom, int iTo, Counts counts )
+	{
+		NoteData::const_iterator begin, end;
+		nd.GetTapNoteRange( iTrack, iFrom + 1, iTo + 1, begin, end );
+		for( NoteData::const_iterator it = begin; it != end; ++it )
+			if( counts( it->second ) )
+				return true;
+		return nd.IsHoldNoteAtRow( iTrack, iTo );
+	}
 
 	// Editing. Moves every note from iStartIndex on by iRowsToShift; with a
 	// negative shift the rows closed up are erased first. A hold over

@@ -30,6 +30,7 @@
 #include "gamestate/Profile.h"
 #include "input/CodeDetector.h"
 #include "input/InputHooks.h"
+#include "input/LightsManager.h"
 #include "input/MemoryCardManager.h"
 #include "menus/ConfOptionTable.h"
 #include "online/NetworkSyncManager.h"
@@ -176,6 +177,16 @@ struct EngineCardAccess: MemoryCardAccess
 	void UnmountCard( PlayerNumber pn ) override { if( MEMCARDMAN ) MEMCARDMAN->UnmountCard( pn ); }
 	bool IsCardReady( PlayerNumber pn ) const override { return MEMCARDMAN && MEMCARDMAN->GetCardState( pn ) == MEMORY_CARD_STATE_READY; }
 } g_CardAccess;
+
+// The lights mode the game state asks for, on the lights manager.
+struct EngineLightsAccess: LightsAccess
+{
+	void SetLightsMode( int iMode ) override
+	{
+		if( LIGHTSMAN && iMode >= 0 && iMode < NUM_LIGHTS_MODES )
+			LIGHTSMAN->SetLightsMode( (LightsMode) iMode );
+	}
+} g_Lights;
 
 const Game *CurrentGameFn()
 {
@@ -403,6 +414,13 @@ void ConnectEngineSeams()
 	ResetOptionsEffects();
 	OPTIONSEFFECTS().SwitchGame = SwitchCurrentGame;
 	OPTIONSEFFECTS().SaveGamePrefsToDisk = [] { SaveGamePrefsToDisk(); };
+
+	// Lights: the lamps chase the game state's lights beat, the pads stamp
+	// their readings with the song beat, and the game state's reset puts
+	// the lamps back into the attract mode.
+	ih.GetLightsBeat = [] { return GAMESTATE ? GAMESTATE->m_fLightSongBeat : 0.0f; };
+	ih.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeat : 0.0f; };
+	GameStateServices::SetLights( &g_Lights );
 }
 
 void DisconnectEngineSeams()
@@ -442,4 +460,6 @@ void DisconnectEngineSeams()
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();
 	ResetOptionsEffects();
+	// Lights (the input hooks were emptied with the rest above).
+	GameStateServices::SetLights( nullptr );
 }

@@ -1,6 +1,9 @@
 #include "core/global.h"
 #include "engine/ScreenWithMenuElements.h"
 #include "actors/ActorUtil.h"
+#include "charts/NoteDataUtil.h"
+#include "charts/Steps.h"
+#include "charts/Style.h"
 #include "core/RageLog.h"
 #include "display/RageTextureID.h"
 #include "config/PrefsManager.h"
@@ -8,8 +11,20 @@
 #include "engine/ScreenElement.h"
 #include "engine/ScreenHooks.h"
 #include "engine/ScreenManager.h"
+#include "files/RageFileHelpers.h"
+#include "gamestate/GameState.h"
+#include "input/LightsManager.h"
+#include "songs/Song.h"
+#include "songs/formats/NotesLoaderJX.h"
 #include "sound/GameSoundManager.h"
 #include "themes/ThemeManager.h"
+
+namespace
+{
+// The last lights row examined, shared by every menu screen so that the
+// chart goes on where the previous screen left it.
+int g_iLastMenuLightsRow = 0;
+}
 
 ScreenWithMenuElements::ScreenWithMenuElements( const CStdString &sName ):
 	Screen( sName ), PLAY_MUSIC( sName, "PlayMusic" )
@@ -25,6 +40,15 @@ ScreenWithMenuElements::~ScreenWithMenuElements()
 		RemoveChild( p );
 		delete p;
 	}
+	for( Actor *p: m_pStage )
+	{
+		if( p == nullptr )
+			continue;
+		RemoveChild( p );
+		delete p;
+	}
+	if( m_bStyleIcon )
+		RemoveChild( &m_StyleIcon );
 	if( m_pTimer )
 		RemoveChild( &m_pTimer->GetActor() );
 	if( m_pHelp )
@@ -57,6 +81,28 @@ void ScreenWithMenuElements::Init()
 	ASSERT( this->m_SubActors.empty() );
 
 	m_pHeader = LoadElement( EC_GRAPHICS, "header", "Header", 0 );
+
+	const Style *pStyle = GAMESTATE ? GAMESTATE->GetCurrentStyle() : nullptr;
+	if( GetMetricB( "StyleIcon" ) && pStyle != nullptr )
+	{
+		m_StyleIcon.SetName( "StyleIcon" );
+		m_StyleIcon.Load( RageTextureID( THEME->GetPath( EC_GRAPHICS, "MenuElements", CStdString( "icon " ) + pStyle->m_szName ) ) );
+		m_StyleIcon.EnableAnimation( false );
+		// One frame per player: the master player's.
+		const PlayerNumber pn = GAMESTATE->m_MasterPlayerNumber;
+		m_StyleIcon.SetState( pn >= 0 && pn < NUM_PLAYERS ? pn : 0 );
+		ActorUtil::SetXYAndOnCommand( &m_StyleIcon, GetName(), this );
+		AddChild( &m_StyleIcon );
+		m_bStyleIcon = true;
+	}
+
+	if( GetMetricB( "ShowStage" ) && pStyle != nullptr )
+	{
+		// All share the name "Stage", and so one set of metrics.
+		for( int s = 0; s < NUM_STAGES; ++s )
+			m_pStage[s] = LoadElement( EC_GRAPHICS, "stage " + StageToString( (Stage) s ), "Stage", 0 );
+		UpdateStage();
+	}
 
 	if( GetMetricB( "MemoryCardIcons" ) && MENUELEMENTS().MakeMemoryCardDisplay )
 	{
@@ -113,6 +159,14 @@ void ScreenWithMenuElements::Init()
 void ScreenWithMenuElements::Update( float fDeltaTime )
 {
 	if( IsFirstUpdate() )
+		LoadLights();
+	UpdateWithoutLights( fDeltaTime );
+	UpdateLights();
+}
+
+void ScreenWithMenuElements::UpdateWithoutLights( float fDeltaTime )
+{
+	if( IsFirstUpdate() )
 	{
 		if( SOUND )
 			SOUND->PlayOnceFromAnnouncer( GetName() + " intro" );
@@ -121,6 +175,80 @@ void ScreenWithMenuElements::Update( float fDeltaTime )
 			RunCommands( m_sFirstUpdateCommand );
 	}
 	Screen::Update( fDeltaTime );
+}
+
+void ScreenWithMenuElements::HandleMessage( const CStdString &sMessage )
+{
+	if( sMessage == "CurrentSongChanged" )
+		UpdateStage();
+	// The screen's own message commands still play.
+	Screen::HandleMessage( sMessage );
+}
+
+void ScreenWithMenuElements::UpdateStage()
+{
+	const Stage cur = GAMESTATE ? GAMESTATE->GetCurrentStage() : STAGE_INVALID;
+	for( int s = 0; s < NUM_STAGES; ++s )
+		if( m_pStage[s] != nullptr )
+			m_pStage[s]->SetVisible( s == cur );
+}
+
+void ScreenWithMenuElements::LoadLights()
+{
+	if( LOG )
+		LOG->Trace( "ScreenWithMenuElements::LoadLights()" );
+	const CStdString sMusic = THEME->GetPath( EC_SOUNDS, GetName(), "music", true );
+	const CStdString sPath = SetExtension( sMusic, "jx" );
+	if( sMusic.empty() || !DoesFileExist( sPath ) )
+	{
+		if( LOG )
+			LOG->Trace( "JX file \"%s\" does not exist.", sPath.c_str() );
+		return;
+	}
+	Song song;
+	if( !JXLoader::LoadFromJXFile( sPath, song ) )
+	{
+		if( LOG )
+			LOG->Trace( "JX file loading failed. Lights are disabled." );
+		return;
+	}
+	const Steps *pSteps = song.GetClosestSteps( STEPS_TYPE_LIGHTS_CABINET, DIFFICULTY_MEDIUM );
+	if( pSteps == nullptr )
+	{
+		if( LOG )
+			LOG->Trace( "JX file \"%s\" has no lights-cabinet charts.", sPath.c_str() );
+		return;
+	}
+	pSteps->GetNoteData( m_MenuLights );
+
+	// Notes on the marquee tracks drive every lamp; bass notes alone leave
+	// the marquee to chase the beat.
+	bool bMarquee = false;
+	for( int t = 0; t < std::min( 4, m_MenuLights.GetNumTracks() ) && !bMarquee; ++t )
+	{
+		NoteData::const_iterator begin, end;
+		m_MenuLights.GetTapNoteRange( t, 0, MAX_NOTE_ROW, begin, end );
+		bMarquee = begin != end;
+	}
+	if( LIGHTSMAN )
+		LIGHTSMAN->SetLightsMode( bMarquee ? LIGHTSMODE_MENU_CABINET : LIGHTSMODE_MENU_BASS );
+}
+
+void ScreenWithMenuElements::UpdateLights()
+{
+	if( LIGHTSMAN == nullptr || !LIGHTSMAN->IsEnabled() || m_MenuLights.GetNumTracks() == 0 )
+		return;
+	const int iRow = GAMESTATE ? (int) ( GAMESTATE->m_fLightSongBeat * ROWS_PER_BEAT ) : 0;
+	const int iLast = g_iLastMenuLightsRow;
+	g_iLastMenuLightsRow = iRow;
+	for( int t = 0; t < std::min( m_MenuLights.GetNumTracks(), (int) NUM_CABINET_LIGHTS ); ++t )
+	{
+		if( !NoteDataUtil::IsDue( m_MenuLights, t, iLast, iRow, []( const TapNote &tn ) { return tn.type != TapNote::empty; } ) )
+			continue;
+		LIGHTSMAN->BlinkCabinetLight( (CabinetLight) t );
+		// Actors on the lamp's clock pulse with it.
+		LIGHTSMAN->PulseActorLight( (CabinetLight) t );
+	}
 }
 
 void ScreenWithMenuElements::StartPlayingMusic()
@@ -183,6 +311,11 @@ void ScreenWithMenuElements::TweenOffScreen()
 			ActorUtil::OffCommand( *p, GetName() );
 	if( m_pHelp )
 		ActorUtil::OffCommand( m_pHelp->GetActor(), GetName() );
+	if( m_bStyleIcon )
+		ActorUtil::OffCommand( m_StyleIcon, GetName() );
+	if( GAMESTATE )
+		if( Actor *pStage = GetStageGraphic( GAMESTATE->GetCurrentStage() ) )
+			ActorUtil::OffCommand( *pStage, GetName() );
 	for( Actor *p: { m_pHeader, m_pFooter, m_pUnderlay, m_pOverlay } )
 		if( p )
 			ActorUtil::OffCommand( *p, GetName() );
@@ -196,7 +329,7 @@ void ScreenWithMenuElements::StartTransitioning( ScreenMessage smSendWhenDone )
 	if( THEME->HasMetric( GetName(), "WaitForChildrenBeforeTweeningOut" ) &&
 		THEME->GetMetricB( GetName(), "WaitForChildrenBeforeTweeningOut" ) )
 	{
-		const float fDelay = std::max( 0.0f, GetTweenTimeLeft() - m_Out.GetTweenTimeLeft() );
+		const float fDelay = std::max( 0.0f, GetTweenTimeLeft() - m_Out.GetLengthSeconds() );
 		m_Out.SetHibernate( fDelay );
 	}
 	m_Out.StartTransitioning( smSendWhenDone );

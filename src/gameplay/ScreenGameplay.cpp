@@ -1311,13 +1311,14 @@ void ScreenGameplay::Update( float fDeltaTime )
 
 	UpdateSongPositionFromMusic( fDeltaTime );
 
+	// The lights chart is played below, only while the stage runs.
 	if( m_bZeroDeltaOnNextUpdate )
 	{
-		ScreenWithMenuElements::Update( 0 );
+		UpdateWithoutLights( 0 );
 		m_bZeroDeltaOnNextUpdate = false;
 	}
 	else
-		ScreenWithMenuElements::Update( PREFSMAN->m_bRateModsAffectFGChanges ? fDeltaTime * GAMESTATE->m_SongOptions.m_fMusicRate : fDeltaTime );
+		UpdateWithoutLights( PREFSMAN->m_bRateModsAffectFGChanges ? fDeltaTime * GAMESTATE->m_SongOptions.m_fMusicRate : fDeltaTime );
 
 	if( GAMESTATE->m_pCurSong == nullptr || ( SCREENMAN && SCREENMAN->GetTopScreen() != this ) || m_bPaused )
 		return;

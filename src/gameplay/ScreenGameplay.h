@@ -62,8 +62,8 @@ public:
 
 	// Cabinet lights from a lights chart, game-button lights from the
 	// playfields, pad lamps and the theme's crossing messages.
-	virtual void LoadLights();
-	virtual void UpdateLights();
+	void LoadLights() override;
+	void UpdateLights() override;
 	void UpdatePadLamps( float fDeltaTime );
 	void SendNoteCrossingMessages();
 

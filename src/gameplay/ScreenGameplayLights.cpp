@@ -133,17 +133,7 @@ void ScreenGameplay::LoadLights()
 	NoteDataUtil::LoadTransformedLights( ndFirst, m_CabinetLightsNoteData, NUM_CABINET_LIGHTS );
 }
 
-// A cell in rows (iFrom, iTo] that counts, or a hold over iTo.
-template<class Counts>
-static bool IsDue( const NoteData &nd, int iTrack, int iFrom, int iTo, Counts counts )
-{
-	NoteData::const_iterator begin, end;
-	nd.GetTapNoteRange( iTrack, iFrom + 1, iTo + 1, begin, end );
-	for( NoteData::const_iterator it = begin; it != end; ++it )
-		if( counts( it->second ) )
-			return true;
-	return nd.IsHoldNoteAtRow( iTrack, iTo );
-}
+using NoteDataUtil::IsDue;
 
 void ScreenGameplay::UpdateLights()
 {
@@ -191,6 +181,8 @@ void ScreenGameplay::UpdateLights()
 		if( !bCabinet[cl] )
 			continue;
 		LIGHTSMAN->BlinkCabinetLight( (CabinetLight) cl, fSeconds );
+		// Actors on the lamp's clock pulse with it.
+		LIGHTSMAN->PulseActorLight( (CabinetLight) cl );
 		if( g_bTraceLights )
 			Trace( ssprintf( "blink cabinet %d %.3f", cl, fSeconds ) );
 	}

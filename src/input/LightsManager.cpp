@@ -346,8 +346,8 @@ void LightsManager::Update( float fDeltaTime )
 void LightsManager::CycleTestCabinetLight( int iDelta )
 {
 	m_iControllerTestManualCycleCurrent = -1;
-	const int iCurrent = m_clTestManualCycleCurrent == LIGHT_INVALID ? 0 : int( m_clTestManualCycleCurrent );
-	m_clTestManualCycleCurrent = CabinetLight( Wrapped( iCurrent + iDelta, NUM_CABINET_LIGHTS ) );
+	// From none (9) the step wraps like any other: +1 lands on lamp 2.
+	m_clTestManualCycleCurrent = CabinetLight( Wrapped( int( m_clTestManualCycleCurrent ) + iDelta, NUM_CABINET_LIGHTS ) );
 }
 
 void LightsManager::CycleTestGameButtonLight( int iDelta )

@@ -161,12 +161,13 @@ TEST_F( LightsTest, StepsByHandThenCyclesAgainWhenIdle )
 	Frames( 2 );
 	EXPECT_EQ( Screen()->GetText().find( "Auto Cycle\n" ), 0u ) << Screen()->GetText();
 
-	MessageCounter messages( { "CabinetReset", "BassRight" } );
-	h.Press( PLAYER_1, MENU_BUTTON_LEFT );
+	// The first step goes from no lamp (9): +1 wraps to lamp 2.
+	MessageCounter messages( { "CabinetReset", "MarqueeLrLeft" } );
+	h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
 	Frames( 2 );
 	EXPECT_EQ( LIGHTSMAN->GetCurrentMode(), LIGHTSMODE_TEST_MANUAL_CYCLE );
-	EXPECT_EQ( Screen()->GetText(), "Manual Cycle\ncabinet light: 7 BassRight\ncontroller light: -----\n" );
-	EXPECT_EQ( messages.Count( "BassRight" ), 1 );
+	EXPECT_EQ( Screen()->GetText(), "Manual Cycle\ncabinet light: 2 MarqueeLrLeft\ncontroller light: -----\n" );
+	EXPECT_EQ( messages.Count( "MarqueeLrLeft" ), 1 );
 
 	// Player 2 steps the button lamps instead.
 	h.Press( PLAYER_2, MENU_BUTTON_RIGHT );

@@ -2,8 +2,10 @@
 #include "core/global.h"
 #include "TestSupport.h"
 #include "../themes/LuaTestSupport.h"
+#include "../menus/MenuScreenHarness.h"
 #include "arch/InputHandler/InputHandler_HBT.h"
 #include "archutils/SerialPorts.h"
+#include "charts/TimingData.h"
 #include "config/PrefsManager.h"
 #include "input/InputFilter.h"
 #include <gtest/gtest.h>
@@ -58,6 +60,21 @@ protected:
 	Pty m_Pad, m_Lamps;
 };
 bool Pressed() { return INPUTFILTER->IsBeingPressed( DeviceInput( DEVICE_JOY1, JOY_1 ) ); }
+
+// Passes of a handler without its thread, run by hand with the clock
+// standing still until the host answers (-1: no answer within iMS); the
+// terminal hands bytes over after a moment.
+int PassUntilAnswer( InputHandler_HBT &hbt, Pty &pad, const RageTimer &now, int iMS )
+{
+	for( int i = 0; i < iMS; ++i )
+	{
+		hbt.Pass( now );
+		const int c = pad.Get( 1 );
+		if( c != -1 )
+			return c;
+	}
+	return -1;
+}
 }
 
 TEST_F( HBTPads, PadHandshakeAndThresholds )
@@ -149,18 +166,7 @@ TEST_F( HBTPads, BadSamplesFlushTheInputAndSilenceAsksAgain )
 	hbt.OpenComport( 0, 0, false );
 	ASSERT_TRUE( hbt.IsComportOpen( 0 ) );
 	RageTimer now( 100, 0 );
-	// Passes with the clock standing still until the host answers (-1: no
-	// answer within iMS); the terminal hands bytes over after a moment.
-	auto Answer = [&]( int iMS ) {
-		for( int i = 0; i < iMS; ++i )
-		{
-			hbt.Pass( now );
-			const int c = m_Pad.Get( 1 );
-			if( c != -1 )
-				return c;
-		}
-		return -1;
-	};
+	auto Answer = [&]( int iMS ) { return PassUntilAnswer( hbt, m_Pad, now, iMS ); };
 	m_Pad.Send( { 'A' } );
 	ASSERT_EQ( Answer( 500 ), 'A' );
 
@@ -187,4 +193,33 @@ TEST_F( HBTPads, BadSamplesFlushTheInputAndSilenceAsksAgain )
 	EXPECT_EQ( Answer( 500 ), 'A' );
 	EXPECT_EQ( hbt.GetPressure( 0, 0 ), 1000 );
 	hbt.CloseComport( 0 );
+}
+
+// In the running engine a pad's change is stamped with the game state's
+// song beat.
+TEST( HBTInEngine, TimeStampIsTheSongBeat )
+{
+	MenuHarness h( {} );
+	Pty pad;
+	SerialPorts::SetDevices( { pad.m_szName } );
+	InputHandler_HBT hbt;
+	hbt.OpenComport( 0, 0, false );
+	ASSERT_TRUE( hbt.IsComportOpen( 0 ) );
+	RageTimer now( 100, 0 );
+	auto Answer = [&]( int iMS ) { return PassUntilAnswer( hbt, pad, now, iMS ); };
+	pad.Send( { 'A' } );
+	ASSERT_EQ( Answer( 500 ), 'A' );
+
+	TimingData timing;
+	timing.AddBPMSegment( BPMSegment( 0, 120 ) );
+	for( float fSeconds: { 3.0f, 4.25f } )
+	{
+		GAMESTATE->UpdateSongPosition( fSeconds, timing );
+		// A press, then a release: each is a change.
+		pad.Sample( fSeconds == 3 ? 1300 : 0 );
+		ASSERT_EQ( Answer( 500 ), 'A' );
+		EXPECT_FLOAT_EQ( hbt.GetTimeStamp(), fSeconds * 2 );
+	}
+	hbt.CloseComport( 0 );
+	SerialPorts::SetDevices( {} );
 }

@@ -220,6 +220,10 @@ TEST_F( LightsTest, TheCabinetGlowsThroughTheLeadInAndButtonsBlinkWithTheLightsB
 		const bool bButtons = cl == LIGHT_BUTTONS_LEFT || cl == LIGHT_BUTTONS_RIGHT;
 		EXPECT_EQ( CountIn( ssprintf( "blink cabinet %d 0.000", cl ), -3, 0 ), bButtons ? 0 : iFrames ) << cl;
 	}
+	// Actors on a lamp's clock glow with the lamps the chart lights.
+	m_pLights->Update( 0.05f );
+	EXPECT_GT( m_pLights->GetActorLightLevel( LIGHT_BASS_LEFT ), 0.5f );
+	EXPECT_EQ( m_pLights->GetActorLightLevel( LIGHT_BUTTONS_LEFT ), 0 );
 
 	// The tap in column 0 at 2.0 s blinks its game button when the lights
 	// beat (music + 0.05 s) reaches the row.

@@ -105,6 +105,18 @@ double StampOf( const std::string &sLine )
 {
 	return atof( sLine.substr( sLine.rfind( ' ' ) + 1 ).c_str() );
 }
+
+// The lights command's changes: each line's time and its eight cabinet lamps.
+std::vector<std::pair<double, std::string>> CabinetChanges( const std::string &sOut )
+{
+	std::vector<std::pair<double, std::string>> v;
+	std::istringstream in( sOut );
+	std::string sLine;
+	while( std::getline( in, sLine ) )
+		if( sLine.find( " cabinet " ) != std::string::npos )
+			v.emplace_back( atof( sLine.c_str() ), sLine.substr( sLine.find( "cabinet " ) + 8, 8 ) );
+	return v;
+}
 }
 
 // The X keyboard from real key presses (XTest) on a server of the test's own.
@@ -235,12 +247,7 @@ TEST( InputTool, LightsTestAutoCycleAndCoinPulses )
 	EXPECT_TRUE( Contains( s, "driver SystemMessage\ndriver ActorMessage\ndriver External\n" ) ) << s;
 	EXPECT_TRUE( Contains( s, " Start=6 " ) ) << s;
 	// One change a second, the eight lamps in turn and round again.
-	std::vector<std::pair<double, std::string>> aChanges;
-	std::istringstream in( s );
-	std::string sLine;
-	while( std::getline( in, sLine ) )
-		if( sLine.find( " cabinet " ) != std::string::npos )
-			aChanges.emplace_back( atof( sLine.c_str() ), sLine.substr( sLine.find( "cabinet " ) + 8, 8 ) );
+	const std::vector<std::pair<double, std::string>> aChanges = CabinetChanges( s );
 	ASSERT_EQ( aChanges.size(), 10u ) << s;
 	for( size_t i = 0; i < aChanges.size(); ++i )
 	{
@@ -254,6 +261,7 @@ TEST( InputTool, LightsTestAutoCycleAndCoinPulses )
 	EXPECT_TRUE( Contains( s, " Start=5 " ) ) << s;
 	std::vector<double> aOn;
 	std::istringstream in2( s );
+	std::string sLine;
 	bool bCoin = false;
 	while( std::getline( in2, sLine ) )
 	{
@@ -266,6 +274,21 @@ TEST( InputTool, LightsTestAutoCycleAndCoinPulses )
 	}
 	ASSERT_EQ( aOn.size(), 2u ) << s;
 	EXPECT_GE( aOn[1] - aOn[0], 0.199 ) << s;
+}
+
+// In a menu the marquee chases the lights beat, a lamp a beat at the tool's
+// tempo, and the joined side's button lamps blink on the even beats.
+TEST( InputTool, LightsMenuChaseFollowsTheTempo )
+{
+	int iExit = -1;
+	const std::string s = RunTool( "inputtool", "lights --mode Menu --joined 1 --seconds 1.5 --bpm 60", &iExit );
+	EXPECT_EQ( iExit, 0 );
+	const std::vector<std::pair<double, std::string>> aChanges = CabinetChanges( s );
+	// MarqueeUpLeft with the left buttons at beat 0, then MarqueeLrRight.
+	ASSERT_EQ( aChanges.size(), 2u ) << s;
+	EXPECT_EQ( aChanges[0].second, "10001000" ) << s;
+	EXPECT_NEAR( aChanges[1].first, 1.0, 0.02 ) << s;
+	EXPECT_EQ( aChanges[1].second, "00010000" ) << s;
 }
 
 TEST( InputTool, LightsDriversG15AndUsb )

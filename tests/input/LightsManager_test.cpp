@@ -1,8 +1,10 @@
 #include "core/global.h"
 #include "InputTestSupport.h"
 #include "TestSupport.h"
+#include "../menus/MenuScreenHarness.h"
 #include "arch/Lights/LightsDriver_Parallel.h"
 #include "arch/Lights/ParallelPort.h"
+#include "charts/TimingData.h"
 #include "config/PrefsManager.h"
 #include "input/LightsManager.h"
 #include "input/LightsMapper.h"
@@ -98,6 +100,64 @@ TEST_F( LightsTest, AutoCycleChangesEachSecond )
 	}
 	EXPECT_EQ( aLamps, std::vector<int>( { 1, 2, 3, 4, 5, 6, 7, 0, 1 } ) );
 	lm.CycleTestGameButtonLight( 1 );
+}
+
+// The manual cabinet cycle steps from the lamp it has, none (9) included:
+// from none +1 wraps to lamp 2 and -1 to lamp 0. A button step leaves no
+// lamp chosen again.
+TEST_F( LightsTest, ManualCabinetCycleStepsFromNone )
+{
+	struct Case { std::vector<int> aiSteps; int iLamp; };
+	const Case aCases[] = {
+		{ { 1 }, 2 }, { { -1 }, 0 }, { { 3 }, 4 }, { { -1, -1 }, 7 }, { { 1, 5, 1 }, 0 },
+	};
+	for( const Case &c: aCases )
+	{
+		LightsManager lm( "" );
+		lm.SetLightsMode( LIGHTSMODE_TEST_MANUAL_CYCLE );
+		for( int i: c.aiSteps )
+			lm.CycleTestCabinetLight( i );
+		lm.Update( 0.01f );
+		EXPECT_EQ( lm.FindLightedCabinetLight(), c.iLamp ) << c.aiSteps.size() << " steps from " << c.aiSteps[0];
+	}
+	LightsManager lm( "" );
+	lm.SetLightsMode( LIGHTSMODE_TEST_MANUAL_CYCLE );
+	lm.CycleTestCabinetLight( 3 );
+	lm.CycleTestGameButtonLight( 1 );
+	lm.CycleTestCabinetLight( 1 );
+	lm.Update( 0.01f );
+	EXPECT_EQ( lm.FindLightedCabinetLight(), LIGHT_MARQUEE_LR_LEFT );
+}
+
+// In a menu of the running engine the marquee chases the game state's
+// lights beat, one lamp a beat, and the unjoined side's Start lamp invites
+// a player in quarter beats.
+TEST( LightsInMenus, MarqueeChasesTheBeatAndStartInvites )
+{
+	MenuHarness h( {} );
+	h.Show( "ScreenHarnessIdle", 5, false );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	LIGHTSMAN->SetLightsMode( LIGHTSMODE_MENU );
+	TimingData timing;
+	timing.AddBPMSegment( BPMSegment( 0, 60 ) );
+	std::vector<int> aiMarquee;
+	int iStartChanges = 0;
+	bool bStartWas = false;
+	for( int i = 0; i < 4 * 60; ++i )
+	{
+		GAMESTATE->UpdateSongPosition( i / 60.0f, timing );
+		LIGHTSMAN->Update( 1 / 60.0f );
+		const LightsState &ls = LIGHTSMAN->GetState();
+		for( int cl = LIGHT_MARQUEE_UP_LEFT; cl <= LIGHT_MARQUEE_LR_RIGHT; ++cl )
+			if( ls.m_bCabinetLamp[cl] && ( aiMarquee.empty() || aiMarquee.back() != cl ) )
+				aiMarquee.push_back( cl );
+		const bool bStart = ls.m_bButtonLamp[PLAYER_2][LIGHTSMAN->GetDriverOrderPosition( 4 )];
+		iStartChanges += i > 0 && bStart != bStartWas;
+		bStartWas = bStart;
+	}
+	EXPECT_EQ( aiMarquee, std::vector<int>( { LIGHT_MARQUEE_UP_LEFT, LIGHT_MARQUEE_LR_RIGHT, LIGHT_MARQUEE_UP_RIGHT,
+		LIGHT_MARQUEE_LR_LEFT, LIGHT_MARQUEE_UP_LEFT } ) );
+	EXPECT_NEAR( iStartChanges, 16, 1 );
 }
 
 TEST_F( LightsTest, ActorMessagesOnChange )

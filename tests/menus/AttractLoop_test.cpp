@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "MenuScreenHarness.h"
 #include "config/PrefsManager.h"
+#include "input/LightsManager.h"
 #include "menus/ScreenAttract.h"
 #include "menus/ScreenCredits.h"
 #include "menus/ScreenEndlessBreak.h"
@@ -53,6 +54,16 @@ TEST( AttractLoop, PayModeLeavesOnlyWithACredit )
 		h.Frames( 60 );
 		EXPECT_EQ( h.Top(), "ScreenStart" );
 	}
+}
+
+// An attract screen resets the game state, and with it the lamps go back
+// to the attract chase, whatever mode the screen before left them in.
+TEST( AttractLoop, AttractScreenLightsTheAttractLamps )
+{
+	MenuHarness h( Attract() );
+	LIGHTSMAN->SetLightsMode( LIGHTSMODE_MENU );
+	h.Show( "ScreenA", 5, false );
+	EXPECT_EQ( LIGHTSMAN->GetCurrentMode(), LIGHTSMODE_ATTRACT );
 }
 
 // Back leaves only when [ScreenAttract] BackGoesToStartScreen says so; Left

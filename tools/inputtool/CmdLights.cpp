@@ -7,6 +7,7 @@
 #include "charts/Game.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
+#include "input/InputHooks.h"
 #include "input/LightsDriver.h"
 #include "input/LightsManager.h"
 #include "input/LightsMapper.h"
@@ -56,9 +57,9 @@ CStdString StateLine( const LightsState &ls, int iButtons )
 int Lights( const std::vector<std::string> &args )
 {
 	const char *szUsage = "lights [--drivers LIST] [--game NAME] [--mode NAME] [--seconds N] [--joined 1|2|12] "
-		"[--coins N] [--blink LAMP SECONDS] [--realtime]";
+		"[--coins N] [--blink LAMP SECONDS] [--bpm N] [--realtime]";
 	std::string sDrivers, sGame = "dance", sMode = "Joining", sJoined, sBlink;
-	float fSeconds = 5, fBlink = 0;
+	float fSeconds = 5, fBlink = 0, fBPM = 120;
 	int iCoins = 0;
 	bool bRealtime = false;
 	for( size_t i = 0; i < args.size(); ++i )
@@ -71,6 +72,7 @@ int Lights( const std::vector<std::string> &args )
 		else if( args[i] == "--joined" && bHasValue ) sJoined = args[++i];
 		else if( args[i] == "--coins" && bHasValue ) iCoins = atoi( args[++i].c_str() );
 		else if( args[i] == "--blink" && i + 2 < args.size() ) { sBlink = args[++i]; fBlink = float( atof( args[++i].c_str() ) ); }
+		else if( args[i] == "--bpm" && bHasValue ) fBPM = float( atof( args[++i].c_str() ) );
 		else if( args[i] == "--realtime" ) bRealtime = true;
 		else return CoreToolUsage( szUsage );
 	}
@@ -90,6 +92,10 @@ int Lights( const std::vector<std::string> &args )
 		return 1;
 	for( char c: sJoined )
 		SetToolSideJoined( c - '1', true );
+	// The lights beat of music at that tempo from the first frame on, as
+	// the game state would give it.
+	const float fBeatsPerSecond = fBPM / 60;
+	INPUTHOOKS().GetLightsBeat = [fBeatsPerSecond] { return g_fNow * fBeatsPerSecond; };
 
 	PREFSMAN = new PrefsManager;
 	MessageManager messages;
@@ -130,6 +136,7 @@ int Lights( const std::vector<std::string> &args )
 	}
 	SAFE_DELETE( LIGHTSMAN );
 	LightsManager::SetClock( nullptr );
+	INPUTHOOKS().GetLightsBeat = nullptr;
 	SAFE_DELETE( PREFSMAN );
 	return 0;
 }
@@ -205,6 +212,6 @@ int G15Cmd( const std::vector<std::string> &args )
 	return 0;
 }
 
-CoreToolCommand g_Lights( "lights", "lights [--drivers LIST] [--game NAME] [--mode NAME] [--seconds N] [--joined 1|2|12] [--coins N] [--blink LAMP SECONDS] [--realtime]  (the lamps at each change)", Lights );
+CoreToolCommand g_Lights( "lights", "lights [--drivers LIST] [--game NAME] [--mode NAME] [--seconds N] [--joined 1|2|12] [--coins N] [--blink LAMP SECONDS] [--bpm N] [--realtime]  (the lamps at each change; the lights beat at N beats a minute, 120)", Lights );
 CoreToolCommand g_G15( "g15", "g15 WORD [--xor WORD] | g15 --pixel ROW COLUMN  (the G15 picture of a lamp word, and where a pixel is sent)", G15Cmd );
 }
