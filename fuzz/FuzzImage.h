@@ -20,7 +20,8 @@
 
 typedef ImageLoadResult (*FuzzImageLoader)( const CStdString &, RageSurface *&, bool, CStdString & );
 
-inline int FuzzImageReader( FuzzImageLoader pLoader, const uint8_t *pData, size_t iSize )
+// The input written to the private file; its path.
+inline const std::string &FuzzImageFile( const uint8_t *pData, size_t iSize )
 {
 	static const std::string s_sPath = [] {
 		FILEMAN = new RageFileManager( "fuzz" );
@@ -36,12 +37,17 @@ inline int FuzzImageReader( FuzzImageLoader pLoader, const uint8_t *pData, size_
 	CHECK( f != nullptr );
 	CHECK( fwrite( pData, 1, iSize, f ) == iSize );
 	fclose( f );
+	return s_sPath;
+}
 
+inline int FuzzImageReader( FuzzImageLoader pLoader, const uint8_t *pData, size_t iSize )
+{
+	const std::string &sPath = FuzzImageFile( pData, iSize );
 	for( bool bHeaderOnly: { false, true } )
 	{
 		RageSurface *pImg = nullptr;
 		CStdString sError;
-		const ImageLoadResult ret = pLoader( s_sPath, pImg, bHeaderOnly, sError );
+		const ImageLoadResult ret = pLoader( sPath, pImg, bHeaderOnly, sError );
 		CHECK( (ret == LOAD_OK) == (pImg != nullptr) );
 		CHECK( ret == LOAD_OK || !sError.empty() );
 		if( pImg == nullptr || pImg->pixels == nullptr )

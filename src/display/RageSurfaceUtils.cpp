@@ -548,6 +548,17 @@ RageSurface *RageSurfaceUtils::LoadRawSurface( const CStdString &sPath )
 			LOG->Trace( "Error loading \"%s\": bad header (%ibpp, %ix%i)", sPath.c_str(), iBpp, iWidth, iHeight );
 		return nullptr;
 	}
+	// Nor hand the blitters a channel wider than their 8-bit tables.
+	for( int c = 0; c < 4; ++c )
+	{
+		const uint32_t uMask = (uint32_t) aHeader[3 + c];
+		if( !ChannelMaskFits( uMask ) )
+		{
+			if( LOG )
+				LOG->Trace( "Error loading \"%s\": bad header (mask %08x is wider than 8 bits)", sPath.c_str(), uMask );
+			return nullptr;
+		}
+	}
 
 	RageSurface *pImg = CreateSurface( iWidth, iHeight, iBpp, aHeader[3], aHeader[4], aHeader[5], aHeader[6] );
 	if( pImg->pitch != iPitch )

@@ -65,6 +65,9 @@ namespace RageSurfaceUtils
 	// before pixel memory is allocated: a side of at most
 	// MAX_SURFACE_DIMENSION, and at most GetMaxImagePixels() pixels.
 	bool DimensionsAcceptable( int64_t iWidth, int64_t iHeight, CStdString &sError );
+	// Whether a channel mask read from a file fits the surface model: its
+	// bits span at most a byte (the blitters' tables have 256 entries).
+	inline bool ChannelMaskFits( uint32_t iMask ) { return iMask == 0 || (iMask >> __builtin_ctz( iMask )) <= 0xFF; }
 	// The preference "MaxImagePixels" (its default before the preferences
 	// exist).
 	int64_t GetMaxImagePixels();

@@ -97,7 +97,7 @@ ImageLoadResult ReadBMP( RageFile &f, RageSurface *&pImg, CStdString &sError )
 		{
 			iMask = ReadLE32( f, sError );
 			// A channel wider than a byte is outside the surface model.
-			if( iMask != 0 && (iMask >> __builtin_ctz( iMask )) > 0xFF )
+			if( !RageSurfaceUtils::ChannelMaskFits( iMask ) )
 				sError = ssprintf( "unsupported bit field mask 0x%x", iMask );
 		}
 		if( !sError.empty() )

@@ -7,6 +7,7 @@
 #include "gameplay/LuaNoteTable.h"
 #include "actors/ActorLuaArgs.h"
 #include "charts/Steps.h"
+#include "charts/Style.h"
 #include "config/PrefsManager.h"
 #include "core/RageTimer.h"
 #include "core/RageUtil.h"
@@ -148,6 +149,12 @@ int SetNoteData( Player *p, lua_State *L )
 	}
 	NoteData nd;
 	pSong->GetAllSteps()[iIndex]->GetNoteData( nd );
+	// The playfield draws the style's columns: a chart of another count
+	// (another style's, or a generated one) is refused and the chart stays.
+	const Style *pStyle = GAMESTATE->GetCurrentStyle();
+	const int iColumns = pStyle ? pStyle->m_iColsPerPlayer : p->GetNumTracks();
+	if( nd.GetNumTracks() != iColumns )
+		return LuaBindingError( L, "SetNoteData: chart %d has %d columns; the style has %d", iIndex, nd.GetNumTracks(), iColumns );
 	p->Load( nd, false );
 	return 0;
 }

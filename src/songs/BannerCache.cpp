@@ -113,6 +113,22 @@ std::shared_ptr<RageSurface> BannerCache::GetCachedImage( const CStdString &sBan
 	return it == m_Images.end() ? nullptr : it->second;
 }
 
+// A reduced copy from disk, or null. The file may be damaged: beyond what
+// the raw reader checks, the banner texture needs sides that are powers of
+// two, as every copy is made.
+static RageSurface *LoadCopy( const CStdString &sCopy )
+{
+	RageSurface *pImg = RageSurfaceUtils::LoadRawSurface( sCopy );
+	if( pImg != nullptr && (pImg->w != NextPowerOfTwo( pImg->w ) || pImg->h != NextPowerOfTwo( pImg->h )) )
+	{
+		if( LOG )
+			LOG->Trace( "Error loading \"%s\": %ix%i is not the size of a banner copy", sCopy.c_str(), pImg->w, pImg->h );
+		delete pImg;
+		return nullptr;
+	}
+	return pImg;
+}
+
 void BannerCache::LoadBanner( const CStdString &sBannerPath )
 {
 	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
@@ -128,7 +144,7 @@ void BannerCache::LoadBannerLocked( const CStdString &sBannerPath )
 		if( m_Images.find( sBannerPath ) != m_Images.end() )
 			return;
 		const CStdString sCopy = CopyPathFor( sBannerPath );
-		RageSurface *pImg = RageSurfaceUtils::LoadRawSurface( sCopy );
+		RageSurface *pImg = LoadCopy( sCopy );
 		if( pImg != nullptr )
 		{
 			m_Images[sBannerPath].reset( pImg );
@@ -240,6 +256,7 @@ void BannerCache::AcquireBanners()
 	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
 	if( ++m_iAcquireCount != 1 || Mode() != PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND )
 		return;
+	std::vector<CStdString> asUnreadable;
 	for( const auto &section : m_Index.GetChildren() )
 	{
 		if( m_Images.find( section.first ) != m_Images.end() )
@@ -247,9 +264,15 @@ void BannerCache::AcquireBanners()
 		CStdString sCopy;
 		if( !section.second->GetAttrValue( "Path", sCopy ) )
 			continue;
-		if( RageSurface *pImg = RageSurfaceUtils::LoadRawSurface( sCopy ) )
+		if( RageSurface *pImg = LoadCopy( sCopy ) )
 			m_Images[section.first].reset( pImg );
+		else if( DoesFileExist( section.first ) )
+			asUnreadable.push_back( section.first );
 	}
+	// A copy that does not read (damaged on disk) is made again from its
+	// banner; the index is not walked while that rewrites it.
+	for( const CStdString &sBanner : asUnreadable )
+		LoadBannerLocked( sBanner );
 }
 
 void BannerCache::ReleaseBanners()

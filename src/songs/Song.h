@@ -111,6 +111,9 @@ public:
 	// when the folder holds no chart file or the song has no music. Loads of
 	// different folders may run at the same time.
 	bool LoadFromSongDir( CStdString sDir );
+	// Whether sDir has the shape LoadFromSongDir needs: a song folder in a
+	// group ("/Root/Group/Song", the trailing slash optional).
+	static bool IsSongDirInGroup( const CStdString &sDir );
 	// A player's song from a memory card: no cache, no generated charts, and
 	// every file the chart names stays inside the folder.
 	bool LoadFromCustomSongDir( CStdString sDir, const CStdString &sGroupName, PlayerNumber pn );

@@ -47,6 +47,16 @@ static CStdString GroupFromSongDir( const CStdString &sDir )
 	return asParts[asParts.size() - 3];
 }
 
+bool Song::IsSongDirInGroup( const CStdString &sDir )
+{
+	std::vector<CStdString> asParts;
+	SplitString( sDir, "/", asParts, false );
+	if( !asParts.empty() && asParts.back().empty() )
+		asParts.pop_back();
+	// The root part, the group and the song folder.
+	return asParts.size() >= 3 && !asParts[asParts.size() - 2].empty() && !asParts.back().empty();
+}
+
 // The #SONGFILENAME a cache file holds, read without parsing the rest.
 static CStdString ReadCachedSongFileName( const CStdString &sCachePath )
 {

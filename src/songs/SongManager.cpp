@@ -383,6 +383,15 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 			const CStdString sLinked = ReadInclude( sGroupDir + "/" + s );
 			if( sLinked.empty() )
 				continue;
+			// The file is the user's: a path that is no song folder of a
+			// group is not handed to the song loader.
+			if( !Song::IsSongDirInGroup( sLinked ) || !IsADirectory( sLinked ) )
+			{
+				if( LOG )
+					LOG->Warn( "The include file \"%s/%s\" names \"%s\", which is not a song folder in a group; it is skipped.",
+						sGroupDir.c_str(), s.c_str(), sLinked.c_str() );
+				continue;
+			}
 			includes.emplace_back();
 			includes.back().sDir = sLinked;
 			includes.back().bInclude = true;

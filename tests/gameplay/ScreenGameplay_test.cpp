@@ -396,6 +396,35 @@ TEST_F( GameplayTest, UnloadStepsEmptiesOnePlayfieldAndReloadStepsBringsNewNotes
 	EXPECT_EQ( Screen()->GetPlayer( 0 ).GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::empty );
 }
 
+// A theme's SetNoteData loads only a chart of the style's columns; another
+// is a Lua error and the chart in play stays.
+TEST_F( GameplayTest, LuaSetNoteDataRefusesAChartOfAnotherColumnCount )
+{
+	for( int iTracks: { 8, 4 } )
+	{
+		NoteData nd;
+		nd.SetNumTracks( iTracks );
+		nd.SetTapNote( iTracks - 1, BeatToNoteRow( 6.5f ), TAP_ORIGINAL_TAP );
+		Steps *p = new Steps; // the song deletes it
+		p->m_StepsType = iTracks == 8 ? STEPS_TYPE_DANCE_DOUBLE : STEPS_TYPE_DANCE_SINGLE;
+		p->SetDifficulty( DIFFICULTY_HARD );
+		p->SetNoteData( nd );
+		m_Song.AddSteps( p );
+	}
+	Begin();
+	Frames( 2 );
+	LuaCount( "local ok, e = pcall( function() screen:GetChild( 'PlayerP1' ):SetNoteData( 0 ) end );"
+		"assert( not ok and tostring( e ):find( 'SetNoteData: chart 0 has 8 columns; the style has 4', 1, true ), tostring( e ) )" );
+	const Player &player = Screen()->GetPlayer( 0 );
+	EXPECT_EQ( player.GetNoteData().GetNumTracks(), 4 );
+	EXPECT_EQ( player.GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::tap );
+	Frames( 2 );
+
+	LuaCount( "screen:GetChild( 'PlayerP1' ):SetNoteData( 1 )" );
+	EXPECT_EQ( player.GetNoteData().GetTapNote( 3, BeatToNoteRow( 6.5f ) ).type, TapNote::tap );
+	EXPECT_EQ( player.GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::empty );
+}
+
 TEST_F( GameplayTest, SongAttacksGoToTheirSlotsAndBeginnerGetsForcedModifiersOnlyWithoutThem )
 {
 	SetMetrics( "UseForcedModifiersInBeginner=1\nForcedModifiersInBeginner=1.5x\n" );

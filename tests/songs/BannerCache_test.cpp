@@ -8,6 +8,7 @@
 #include "display/RageTexture.h"
 #include "display/RageTextureManager.h"
 #include <filesystem>
+#include <fstream>
 
 class BannerCacheTest: public SongFolderTest
 {
@@ -166,4 +167,74 @@ TEST_F( BannerCacheTest, CachedBannersBecomeTexturesOfTheReducedImage )
 	EXPECT_FALSE( TEXTUREMAN->IsTextureRegistered( BANNERCACHE->LoadCachedBanner( sOther ) ) );
 	EXPECT_TRUE( LogHas( "Banner cache for '" + sOther + "' wasn't loaded" ) );
 	SAFE_DELETE( BANNERCACHE );
+}
+
+// A copy is data a disk or a user can damage: one whose header the later
+// code cannot take (a channel wider than a byte, a side that is no power of
+// two) is refused and made again from the banner, at a load and at an
+// acquire, and the banner's texture is made from the new copy.
+TEST_F( BannerCacheTest, DamagedCopiesAreRefusedAndMadeAgain )
+{
+	// Header words (width, height, pitch, four masks, bits per pixel) and the
+	// values written over them.
+	struct Case { const char *szWhat; std::vector<std::pair<int, uint32_t>> aWords; } cases[] = {
+		{ "red mask", { { 3, 0x0001FFFF } } },
+		{ "blue mask", { { 5, 0x1FF } } },
+		{ "width 100", { { 0, 100 }, { 2, 200 } } },
+		{ "height 48", { { 1, 48 } } },
+	};
+	const CStdString sBanner = WriteImage( "wide.png", 256, 80 );
+	for( int iMode: { (int) PrefsManager::BNCACHE_LOW_RES_PRELOAD, (int) PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND } )
+	{
+		for( const Case &c: cases )
+		{
+			SCOPED_TRACE( ssprintf( "%s, mode %d", c.szWhat, iMode ) );
+			ScopedRecordingDisplay display;
+			TextureTest::ScopedTextureManager textures;
+			SetMode( iMode );
+			SAFE_DELETE( BANNERCACHE );
+			BANNERCACHE = new BannerCache;
+			BANNERCACHE->CacheBanner( sBanner );
+			BannerCache::Entry e;
+			ASSERT_TRUE( BANNERCACHE->GetEntry( sBanner, e ) );
+			{
+				const std::string sHost = m_Dir.HostPath( "Cache" ) + e.sPath.substr( e.sPath.find( "/Banners/" ) );
+				std::fstream f( sHost, std::ios::in | std::ios::out | std::ios::binary );
+				ASSERT_TRUE( f.good() );
+				for( const auto &w: c.aWords )
+				{
+					const char bytes[4] = { char( w.second ), char( w.second >> 8 ), char( w.second >> 16 ), char( w.second >> 24 ) };
+					f.seekp( 4 * w.first );
+					f.write( bytes, 4 );
+				}
+			}
+			FILEMAN->FlushDirCache( e.sPath );
+
+			// The next run: the banner is unchanged, its copy is not.
+			SAFE_DELETE( BANNERCACHE );
+			BANNERCACHE = new BannerCache;
+			const int iRemade = m_Log->Count( "Loading banner texture" );
+			if( iMode == PrefsManager::BNCACHE_LOW_RES_PRELOAD )
+				BANNERCACHE->CacheBanner( sBanner );
+			else
+				BANNERCACHE->AcquireBanners();
+			std::unique_ptr<RageSurface> pCopy = Copy( sBanner );
+			ASSERT_TRUE( pCopy );
+			EXPECT_EQ( 128, pCopy->w );
+			EXPECT_EQ( 0x7C00u, pCopy->format->Rmask );
+			const std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( sBanner );
+			ASSERT_TRUE( pHeld );
+			EXPECT_EQ( 32, pHeld->h );
+
+			const RageTextureID id = BANNERCACHE->LoadCachedBanner( sBanner );
+			ASSERT_TRUE( TEXTUREMAN->IsTextureRegistered( id ) );
+			EXPECT_EQ( iRemade + 1, m_Log->Count( "Loading banner texture" ) );
+			RageTexture *pTexture = TEXTUREMAN->LoadTexture( id );
+			EXPECT_EQ( 128, pTexture->GetTextureWidth() );
+			TEXTUREMAN->UnloadTexture( pTexture );
+			if( iMode == PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND )
+				BANNERCACHE->ReleaseBanners();
+			SAFE_DELETE( BANNERCACHE );
+		}
+	}
 }

@@ -25,6 +25,27 @@ TEST_F( SongManagerTest, GroupsLoadInCaseInsensitiveOrderAndOnlyWithASong )
 	EXPECT_FALSE( m_pMan->GetAllSongs()[0]->GetAllSteps().empty() );
 }
 
+// An include file is the user's: a path that is no song folder of a group
+// is skipped with a warning, and the library loads on.
+TEST_F( SongManagerTest, IncludesNamingNoSongFolderInAGroupAreSkipped )
+{
+	AddSong( "A", "S3" );
+	AddSong( "B", "S4" );
+	struct Case { const char *szPath; int iSongs; } cases[] = {
+		{ "/", 2 }, { "/Songs", 2 }, { "/Songs/", 2 }, { "A/S3", 2 }, { "/Songs/A/S3/m.wav", 2 },
+		{ "/Songs/A/Missing", 2 }, { "/Songs/A/S3", 3 }, { "Songs/A/S3/", 3 },
+	};
+	for( const Case &c: cases )
+	{
+		Write( "Songs/B/x.include", std::string( "#SONG:" ) + c.szPath + ";\n" );
+		const int iWarnings = m_Log->Count( "The include file \"/Songs/B/x.include\"" );
+		Load();
+		EXPECT_EQ( c.iSongs, m_pMan->GetNumSongs() ) << c.szPath;
+		EXPECT_EQ( iWarnings + (c.iSongs == 2 ? 1 : 0), m_Log->Count( "The include file \"/Songs/B/x.include\"" ) ) << c.szPath;
+		EXPECT_EQ( (std::vector<CStdString>{ "A", "B" }), Groups() ) << c.szPath;
+	}
+}
+
 TEST_F( SongManagerTest, GroupBannerInsideTheFolderWinsOverOneBesideIt )
 {
 	AddSong( "G", "S" );

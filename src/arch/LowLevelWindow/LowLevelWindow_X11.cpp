@@ -151,7 +151,11 @@ void LowLevelWindow_X11::ReleaseContextAndWindow()
 
 CStdString LowLevelWindow_X11::ApplyVideoMode( const VideoModeParams &p, bool &bNewContext )
 {
-	ASSERT_M( p.bpp == 16 || p.bpp == 32, ssprintf( "%i", p.bpp ) );
+	// The depth is the user's preference: one the window cannot take gets
+	// the nearer of 16 and 32 (24, eight bits a channel, gets 32).
+	const int iBPP = p.bpp < 24 ? 16 : 32;
+	if( iBPP != p.bpp && LOG )
+		LOG->Warn( "The colour depth %i is not available; using %i.", p.bpp, iBPP );
 	bNewContext = false;
 	CStdString sError = Init();
 	if( !sError.empty() )
@@ -173,7 +177,7 @@ CStdString LowLevelWindow_X11::ApplyVideoMode( const VideoModeParams &p, bool &b
 	if( !sError.empty() )
 		return sError;
 
-	GLXFBConfig cfg = ChooseConfig( pDisplay, p.bpp );
+	GLXFBConfig cfg = ChooseConfig( pDisplay, iBPP );
 	if( cfg == nullptr )
 	{
 		ReleaseContextAndWindow();

@@ -83,14 +83,25 @@ TEST_F( OpenGLTest, ModeChangesKeepTheContextUnlessTheConfigDiffers )
 	EXPECT_NE( GraphicsWindow::GetWindow(), iWindow );
 }
 
-TEST_F( OpenGLTest, DepthOtherThan16Or32Dies )
+// The depth comes from the user's preferences: one the window cannot take
+// falls back to the nearer it can, with a warning.
+TEST_F( OpenGLTest, DepthOtherThan16Or32FallsBackToTheNearer )
 {
-	EXPECT_DEATH( {
+	struct Case { int iAsked, iUsed; } cases[] = { { 24, 32 }, { 64, 32 }, { 23, 16 }, { 8, 16 }, { 0, 16 }, { -1, 16 } };
+	for( const Case &c: cases )
+	{
+		LogCapture log;
 		RageDisplay_OGL display;
-		bool b;
-		display.Init( Mode( 64, 64, true, 24 ), true );
-		(void) b;
-	}, "24" );
+		EXPECT_EQ( display.Init( Mode( 64, 64, true, c.iAsked ), true ), "" ) << c.iAsked;
+		EXPECT_TRUE( log.Has( ssprintf( "The colour depth %i is not available; using %i.", c.iAsked, c.iUsed ) ) ) << c.iAsked;
+		// A server without 16-bit configs gives 32 for either.
+		const int iActual = display.GetActualVideoModeParams().bpp;
+		EXPECT_TRUE( iActual == 16 || iActual == 32 ) << iActual;
+	}
+	LogCapture log;
+	RageDisplay_OGL display;
+	EXPECT_EQ( display.Init( Mode( 64, 64, true, 32 ), true ), "" );
+	EXPECT_FALSE( log.Has( "is not available" ) );
 }
 
 TEST_F( OpenGLTest, FullScreen )
