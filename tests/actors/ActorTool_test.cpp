@@ -104,6 +104,18 @@ TEST( ActorToolTest, RunWritesAPngThroughOpenGL )
 	EXPECT_EQ( std::vector<int>( { v[0], v[1], v[2] } ), std::vector<int>( { 0, 0, 0 } ) );
 }
 
+// An actor's load warnings go to the tool's log on standard error.
+TEST( ActorToolTest, RunReportsLoadWarnings )
+{
+	TestDir dir;
+	dir.WriteFile( "n.xml", "<RollingNumbers Font='Common default' Format='%d %d' TargetNumber='5'/>" );
+	const std::string sTheme = ShellQuote( TREVALION_TEST_DATA "/../../Themes/default" );
+	int iExit = -1;
+	const std::string s = RunTool( "actortool", "run " + ShellQuote( dir.HostPath( "n.xml" ) ) + " --theme " + sTheme + " --tree", &iExit, true );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_TRUE( Has( s, "the format \"%d %d\" is not one number format" ) ) << s;
+}
+
 // The commands named by --play run in order after loading.
 TEST( ActorToolTest, RunPlaysTheNamedCommands )
 {
