@@ -89,11 +89,19 @@ struct WidgetToolServices
 			FILEMAN->Mount( "dir", GetBundledDataDir() + "/Themes", "/Themes" );
 		else
 		{
-			// The given theme under its own name, the bundled ones beside it for fallbacks.
-			const CStdString sDir = HostAbsolutePath( sTheme );
+			// The given theme under its own name, the bundled ones beside it
+			// for fallbacks. The theme manager finds themes by listing
+			// "Themes/", which shows no mount point: the folder holding the
+			// theme, mounted last, lists its name.
+			CStdString sDir = HostAbsolutePath( sTheme );
+			while( sDir.size() > 1 && sDir.back() == '/' )
+				sDir.erase( sDir.size() - 1 );
 			sThemeName = Basename( sDir );
+			if( !FILEMAN->IsADirectory( sDir ) )
+				m_sError = ssprintf( "no theme folder \"%s\"", sTheme.c_str() );
 			FILEMAN->Mount( "dir", sDir, "/Themes/" + sThemeName );
 			FILEMAN->Mount( "dir", GetBundledDataDir() + "/Themes", "/Themes" );
+			FILEMAN->Mount( "dir", Dirname( sDir ), "/Themes", true );
 		}
 		Dialog::Init();
 		Dialog::SetWindowed( false );
@@ -104,6 +112,8 @@ struct WidgetToolServices
 		new MessageManager;
 		new ThemeManager;
 		THEME->SwitchThemeAndLanguage( sThemeName, "english" );
+		if( m_sError.empty() && !THEME->GetCurThemeName().EqualsNoCase( sThemeName ) )
+			m_sError = ssprintf( "cannot use the theme \"%s\"", sTheme.c_str() );
 		ScreenDimensions::ReloadMetrics();
 		Clock() = 0;
 		Actor::SetProgramTimeFn( &ReadClock );
@@ -144,6 +154,16 @@ struct WidgetToolServices
 		PROFILEMAN = nullptr;
 	}
 	WidgetToolServices( const WidgetToolServices & ) = delete;
+
+	// Why the services do not stand as asked (a theme the tool cannot
+	// use); empty when they do.
+	CStdString m_sError;
+	// Reports m_sError; the exit code of a command that cannot run.
+	int Fail() const
+	{
+		fprintf( stderr, "widgettool: %s\n", m_sError.c_str() );
+		return 1;
+	}
 	WidgetToolServices &operator=( const WidgetToolServices & ) = delete;
 
 	// Sounds started or stopped since the last call.
