@@ -1,7 +1,7 @@
 #ifndef WIDGET_TOOL_SERVICES_H
 #define WIDGET_TOOL_SERVICES_H
 // What the widgettool commands stand on while they run: the host file system
-// at "/", the bundled themes (or the one given) at "/Themes", dialogs off, the
+// at "/", the bundled themes (and the one given) at "/Themes", dialogs off, the
 // recording display, a sound driver that writes down which sounds start, the
 // theme, options, game state, profiles, screen manager and, when a song
 // library is given (a folder with "Songs" and "Courses"), the song manager
@@ -84,24 +84,14 @@ struct WidgetToolServices
 				FILEMAN->Mount( "dir", HostAbsolutePath( sSongs ) + "/" + sz, CStdString( "/" ) + sz );
 		FILEMAN->Mount( "dir", "/", "/" );
 		FILEMAN->Mount( "mem", "", "/Cache" );
-		CStdString sThemeName = "default";
-		if( sTheme.empty() )
-			FILEMAN->Mount( "dir", GetBundledDataDir() + "/Themes", "/Themes" );
-		else
+		// The given theme brings the bundled ones for its fallbacks.
+		CStdString sThemeName = sTheme.empty() ? CStdString( "default" ) : MountToolTheme( sTheme );
+		if( sThemeName.empty() )
+			m_sError = ssprintf( "no theme folder \"%s\"", sTheme.c_str() );
+		if( sTheme.empty() || !m_sError.empty() )
 		{
-			// The given theme under its own name, the bundled ones beside it
-			// for fallbacks. The theme manager finds themes by listing
-			// "Themes/", which shows no mount point: the folder holding the
-			// theme, mounted last, lists its name.
-			CStdString sDir = HostAbsolutePath( sTheme );
-			while( sDir.size() > 1 && sDir.back() == '/' )
-				sDir.erase( sDir.size() - 1 );
-			sThemeName = Basename( sDir );
-			if( !FILEMAN->IsADirectory( sDir ) )
-				m_sError = ssprintf( "no theme folder \"%s\"", sTheme.c_str() );
-			FILEMAN->Mount( "dir", sDir, "/Themes/" + sThemeName );
+			sThemeName = "default";
 			FILEMAN->Mount( "dir", GetBundledDataDir() + "/Themes", "/Themes" );
-			FILEMAN->Mount( "dir", Dirname( sDir ), "/Themes", true );
 		}
 		Dialog::Init();
 		Dialog::SetWindowed( false );
