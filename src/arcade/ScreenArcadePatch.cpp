@@ -372,6 +372,28 @@ bool ScreenArcadePatch::CheckPatchInfo( const PatchInfo &info, CStdString &sReas
 	return true;
 }
 
+bool ScreenArcadePatch::CheckPatch( RageFileBasic &file, const std::vector<CStdString> &asKeyPaths, PatchInfo &info, Worker &w )
+{
+	if( !VerifyPatch( file, asKeyPaths, w ) )
+		return false;
+	file.Seek( 0 );
+	RageFileDriverZip zip;
+	if( !zip.Load( &file ) )
+	{
+		w.SetStatus( "Patch information check failed: could not open patch.xml." );
+		return false;
+	}
+	if( !ReadPatchXml( zip, info, w ) )
+		return false;
+	CStdString sReason;
+	if( !CheckPatchInfo( info, sReason ) )
+	{
+		w.SetStatus( "Cannot proceed: " + sReason );
+		return false;
+	}
+	return true;
+}
+
 bool ScreenArcadePatch::InstallPatch( RageFileBasic &archive, Worker &w )
 {
 	// Only the staging folder is emptied: the installed patch stays whole
@@ -521,32 +543,11 @@ void ScreenArcadePatch::PatchThread()
 		Fail( ssprintf( "Failed to open temporary file:\n%s", strerror( iError ) ) );
 		return;
 	}
-	if( !VerifyPatch( *m_pTempFile, std::vector<CStdString>( std::begin( KEY_PATHS ), std::end( KEY_PATHS ) ), w ) )
+	PatchInfo info;
+	if( !CheckPatch( *m_pTempFile, std::vector<CStdString>( std::begin( KEY_PATHS ), std::end( KEY_PATHS ) ), info, w ) )
 	{
 		SetProgress( "" );
 		SetState( PATCH_ERROR );
-		return;
-	}
-
-	PatchInfo info;
-	{
-		m_pTempFile->Seek( 0 );
-		RageFileDriverZip zip;
-		if( !zip.Load( m_pTempFile.get() ) )
-		{
-			Fail( "Patch information check failed: could not open patch.xml." );
-			return;
-		}
-		if( !ReadPatchXml( zip, info, w ) )
-		{
-			SetState( PATCH_ERROR );
-			return;
-		}
-	}
-	CStdString sReason;
-	if( !CheckPatchInfo( info, sReason ) )
-	{
-		Fail( "Cannot proceed: " + sReason );
 		return;
 	}
 

@@ -68,6 +68,9 @@ public:
 	static bool ReadPatchXml( RageFileDriver &zip, PatchInfo &info, Worker &w );
 	// The games a patch may be for; the reason when it may not install.
 	static bool CheckPatchInfo( const PatchInfo &info, CStdString &sReason );
+	// The machine's whole check of a patch file: the signature, then
+	// "patch.xml" and what it names; info is filled on success.
+	static bool CheckPatch( RageFileBasic &file, const std::vector<CStdString> &asKeyPaths, PatchInfo &info, Worker &w );
 	// Unpacks the archive into the staging folder and swaps it in as the
 	// installed patch; on failure the installed patch is as it was.
 	static bool InstallPatch( RageFileBasic &archive, Worker &w );

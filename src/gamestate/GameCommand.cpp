@@ -172,26 +172,26 @@ void GameCommand::LoadOne( const Command &cmd )
 	{
 		m_pGame = GameManager::StringToGame( sValue );
 		if( m_pGame == nullptr )
-			m_bInvalid = true;
+			SetInvalid( "Game \"" + sValue + "\" not found" );
 	}
 	else if( sName == "style" )
 	{
 		const Game *pGame = m_pGame ? m_pGame : GAMESTATE->m_pCurGame;
 		m_pStyle = pGame ? GameManager::GameAndStringToStyle( pGame, sValue ) : nullptr;
 		if( m_pStyle == nullptr )
-			m_bInvalid = true;
+			SetInvalid( pGame ? "Style \"" + sValue + "\" not found" : "Must set Game to set Style" );
 	}
 	else if( sName == "playmode" )
 	{
 		m_pm = StringToPlayMode( sValue );
 		if( m_pm >= NUM_PLAY_MODES )
-			m_bInvalid = true;
+			SetInvalid( "PlayMode \"" + sValue + "\" is not valid." );
 	}
 	else if( sName == "difficulty" )
 	{
 		m_dc = StringToDifficulty( sValue );
 		if( m_dc >= NUM_DIFFICULTIES )
-			m_bInvalid = true;
+			SetInvalid( "Difficulty \"" + sValue + "\" is not valid." );
 	}
 	else if( sName == "announcer" )
 		m_sAnnouncer = sValue;

@@ -191,9 +191,10 @@ void ScreenSelectMaster::Init()
 		split( MetricS( sMetric ), ",", asEntries, true );
 		for( const CStdString &sEntry: asEntries )
 		{
+			// Read as themes have always written them: what follows the two
+			// numbers (a blank before the next comma) is not looked at.
 			unsigned iFrom, iTo;
-			char cExtra;
-			if( sscanf( sEntry.c_str(), "%u:%u%c", &iFrom, &iTo, &cExtra ) != 2 )
+			if( sscanf( sEntry.c_str(), "%u:%u", &iFrom, &iTo ) != 2 )
 			{
 				LOG->Warn( "%s::%s parse error", GetName().c_str(), sMetric.c_str() );
 				continue;
@@ -504,6 +505,8 @@ void ScreenSelectMaster::TweenOnScreen()
 			for( int s: ElementSlots() )
 			{
 				Actor *p = m_apPreview[i][c][s];
+				if( p == nullptr )
+					continue;
 				const int iFocus = m_iChoice[m_bShared ? PLAYER_1 : s];
 				ActorUtil::LoadAndPlayCommand( *p, GetName(), c == iFocus ? "GainFocus" : "LoseFocus" );
 				p->FinishTweening();
@@ -559,12 +562,14 @@ void ScreenSelectMaster::TweenOffScreen()
 			ActorUtil::OffCommand( *m_apIcon[i][c], GetName() );
 			ActorUtil::LoadAndPlayCommand( *m_apIcon[i][c], GetName(), sFocus );
 		}
+		// A player who joined on this screen has no previews of their own.
 		for( int i = 0; i < m_iNumPreviewLayers; ++i )
 			for( int s: ElementSlots() )
-			{
-				ActorUtil::OffCommand( *m_apPreview[i][c][s], GetName() );
-				ActorUtil::LoadAndPlayCommand( *m_apPreview[i][c][s], GetName(), sFocus );
-			}
+				if( Actor *p = m_apPreview[i][c][s] )
+				{
+					ActorUtil::OffCommand( *p, GetName() );
+					ActorUtil::LoadAndPlayCommand( *p, GetName(), sFocus );
+				}
 	}
 	if( m_bShowScroller )
 		for( ActorScroller *p: m_pScroller )

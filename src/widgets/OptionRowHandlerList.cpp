@@ -65,15 +65,19 @@ void OptionRowHandlerList::Load( OptionRowDefinition &defOut, CStdString sParam 
 	}
 	else
 	{
+		// Not a built-in name: the theme's list, read again on every load so
+		// that a reload sees what is playable now.
+		bool bBuiltIn = false;
 		for( const auto &b: builtIns )
 		{
 			if( !sParam.EqualsNoCase( b.szName ) )
 				continue;
 			StartBuiltIn( defOut, sParam );
 			( this->*b.pfn )( defOut );
+			bBuiltIn = true;
 			break;
 		}
-		if( m_sParam != sParam )
+		if( !bBuiltIn )
 			LoadThemeList( defOut, sParam );
 	}
 	if( defOut.choices.empty() )

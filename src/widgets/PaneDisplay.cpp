@@ -223,6 +223,10 @@ void PaneDisplay::SetFromGameState( SortOrder so )
 
 void PaneDisplay::SetContent( PaneContents c )
 {
+	// Items of no pane are never loaded; nothing in focus (a mode-menu sort
+	// before any other) names them as its pane.
+	if( !IsShown( c ) )
+		return;
 	CStdString str = "?";
 	float val = 0;
 

@@ -104,6 +104,40 @@ TEST( ActorToolTest, RunWritesAPngThroughOpenGL )
 	EXPECT_EQ( std::vector<int>( { v[0], v[1], v[2] } ), std::vector<int>( { 0, 0, 0 } ) );
 }
 
+// An actor's load warnings go to the tool's log on standard error.
+TEST( ActorToolTest, RunReportsLoadWarnings )
+{
+	TestDir dir;
+	dir.WriteFile( "n.xml", "<RollingNumbers Font='Common default' Format='%d %d' TargetNumber='5'/>" );
+	const std::string sTheme = ShellQuote( TREVALION_TEST_DATA "/../../Themes/default" );
+	int iExit = -1;
+	const std::string s = RunTool( "actortool", "run " + ShellQuote( dir.HostPath( "n.xml" ) ) + " --theme " + sTheme + " --tree", &iExit, true );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_TRUE( Has( s, "the format \"%d %d\" is not one number format" ) ) << s;
+}
+
+// A theme folder given is the theme used, with the bundled themes behind it
+// (its font comes from the default theme); a folder that is not there is
+// an error.
+TEST( ActorToolTest, RunUsesTheThemeGiven )
+{
+	TestDir dir;
+	dir.WriteFile( "mine/metrics.ini", "[Mine]\nX=42\n" );
+	dir.WriteFile( "q.xml", "<Quad OnCommand=\"%function(self) self:x(THEME:GetMetric('Mine','X')) end\"/>" );
+	dir.WriteFile( "t.xml", "<BitmapText Font='Common default' Text='a'/>" );
+	const std::string sTheme = " --theme " + ShellQuote( dir.HostPath( "mine/" ) );
+	int iExit = -1;
+	std::string s = RunTool( "actortool", "run " + ShellQuote( dir.HostPath( "q.xml" ) ) + sTheme + " --tree", &iExit, true );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_TRUE( Has( s, "Quad xy=42,0 " ) ) << s;
+	s = RunTool( "actortool", "run " + ShellQuote( dir.HostPath( "t.xml" ) ) + sTheme + " --tree", &iExit, true );
+	EXPECT_EQ( 0, iExit ) << s;
+	EXPECT_FALSE( Has( s, "missing" ) ) << s;
+	s = RunTool( "actortool", "run " + ShellQuote( dir.HostPath( "q.xml" ) ) + " --theme " + ShellQuote( dir.HostPath( "nosuch" ) ) + " --tree", &iExit, true );
+	EXPECT_EQ( 1, iExit ) << s;
+	EXPECT_TRUE( Has( s, "actortool: cannot use the theme" ) ) << s;
+}
+
 // The commands named by --play run in order after loading.
 TEST( ActorToolTest, RunPlaysTheNamedCommands )
 {

@@ -139,6 +139,31 @@ TEST_F( ArcadePatchChecks, PatchXmlNamesTheGameAndANewRevision )
 	EXPECT_TRUE( Check( DefaultEntries( "Halcyra", 6 ), sWhy ) ) << sWhy;
 }
 
+// The tool's check is the machine's: a signed patch the machine would
+// refuse (another game, the installed revision) fails it.
+TEST( ArcadePatchTool, CheckRunsTheMachinesWholeCheck )
+{
+	TestDir root;
+	root.WriteFile( "Data/Patch.rsa", Key( "a" ).sPub );
+	root.WriteFile( "Data/patch/patch.xml", PatchXml( "Halcyra", 5, "five" ) );
+	const struct { const char *szGame; int iRevision; int iExit; const char *szOut; } aCases[] = {
+		{ "Halcyra", 6, 0, "Patch signature verified.\nGame: Halcyra\nRevision: 6\nMessage: Patch installed.\n" },
+		{ "halcyra", 6, 1, "Cannot proceed: revision is for another game\n(\"halcyra\")\n" },
+		{ "Halcyra", 5, 1, "Cannot proceed: patch revision (5) matches the machine revision.\n" },
+	};
+	for( const auto &c: aCases )
+	{
+		SCOPED_TRACE( c.szGame + std::to_string( c.iRevision ) );
+		TestDir dir;
+		dir.WriteFile( "p.zyn", SignedPatch( DefaultEntries( c.szGame, c.iRevision ) ) );
+		int iExit = -1;
+		const std::string sOut = RunTool( "arcadetool", "patch check --root " + ShellQuote( root.HostPath() ) + " " +
+			ShellQuote( dir.HostPath( "p.zyn" ) ), &iExit );
+		EXPECT_EQ( iExit, c.iExit ) << sOut;
+		EXPECT_EQ( sOut, c.szOut );
+	}
+}
+
 TEST_F( ArcadePatchChecks, UnpackingStaysInsideThePatchFolder )
 {
 	Keys( nullptr, "a" );

@@ -90,6 +90,31 @@ TEST_F( ThemedGameState, GameStateCoreJoiningAndCommandLine )
 	}
 }
 
+// A "--mode" that cannot be applied warns with its reason and the start goes on.
+TEST_F( ThemedGameState, GameStateCoreModeThatCannotApplySaysWhy )
+{
+	struct { const char *szMode, *szWhy; } const cases[] = {
+		{ "game,nosuch", "Game \"nosuch\" not found" },
+		{ "game,dance;style,nosuch", "Style \"nosuch\" not found" },
+		{ "playmode,nosuch", "PlayMode \"nosuch\" is not valid." },
+		{ "difficulty,nosuch", "Difficulty \"nosuch\" is not valid." },
+	};
+	for( const auto &c: cases )
+	{
+		LogCapture log;
+		const std::string sArg = std::string( "--mode=" ) + c.szMode;
+		SetArgs( { sArg.c_str() } );
+		gs().Reset();
+		EXPECT_TRUE( log.Has( "Can't apply mode \"" + std::string( c.szMode ) + "\": " + c.szWhy ) ) << c.szMode << "\n" << log.Text();
+	}
+	// With or without a current game, a style that is not there says so.
+	LogCapture log;
+	SetArgs( { "--mode=style,nosuch" } );
+	gs().Reset();
+	EXPECT_TRUE( log.Has( "Can't apply mode \"style,nosuch\": " ) ) << log.Text();
+	EXPECT_FALSE( log.Has( "Can't apply mode \"style,nosuch\": \n" ) ) << log.Text();
+}
+
 TEST_F( ThemedGameState, GameStateCoreFailTypeOfBeginners )
 {
 	gs().Reset();

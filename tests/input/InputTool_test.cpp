@@ -216,6 +216,13 @@ TEST( InputTool, KeymapReadsBySlotAndMapsTwoOfThreeJoysticks )
 	EXPECT_EQ( iExit, 0 );
 	const std::string sEmpty = dir.ReadFile( "empty.ini" );
 	EXPECT_TRUE( Contains( sEmpty, "[dance]" ) && Contains( sEmpty, "Controller2_UpRight=\r\n" ) ) << sEmpty;
+
+	// A file that is not there is an error, not the default map.
+	s = RunTool( "inputtool", "keymap " + ShellQuote( dir.HostPath( "nosuch.ini" ) ), &iExit, true );
+	EXPECT_EQ( iExit, 1 ) << s;
+	EXPECT_TRUE( Contains( s, "no file" ) && Contains( s, "nosuch.ini" ) ) << s;
+	EXPECT_FALSE( Contains( s, "Controller1_Left=" ) ) << s;
+	EXPECT_FALSE( dir.Exists( "nosuch.ini" ) );
 }
 
 TEST( InputTool, CodesAgainstTimedPresses )

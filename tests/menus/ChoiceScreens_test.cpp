@@ -52,7 +52,8 @@ TEST( ChoiceScreensDeathTest, NoChoicesIsFatal )
 TEST( ChoiceScreens, NextChoiceTable )
 {
 	{
-		MenuHarness h( Menu( { "ScreenM::OptionOrderRight=1:3,3:1,0:2,x" } ) );
+		// A blank after the numbers is no error.
+		MenuHarness h( Menu( { "ScreenM::OptionOrderRight=1:3,3:1,0:2,2:1 ,x" } ) );
 		LogCapture log;
 		h.Show( "ScreenM" );
 		EXPECT_EQ( log.Count( "ScreenM::OptionOrderRight out of range" ), 1 );
@@ -61,7 +62,7 @@ TEST( ChoiceScreens, NextChoiceTable )
 		ASSERT_NE( p, nullptr );
 		EXPECT_EQ( p->GetNextChoice( MENU_DIR_RIGHT, 0 ), 2 );
 		EXPECT_EQ( p->GetNextChoice( MENU_DIR_RIGHT, 2 ), 0 );
-		EXPECT_EQ( p->GetNextChoice( MENU_DIR_RIGHT, 1 ), 2 );
+		EXPECT_EQ( p->GetNextChoice( MENU_DIR_RIGHT, 1 ), 0 );
 		EXPECT_EQ( p->GetNextChoice( MENU_DIR_UP, 0 ), 0 );  // clamped
 		EXPECT_EQ( p->GetNextChoice( MENU_DIR_AUTO, 2 ), 0 ); // Auto always wraps
 	}
@@ -326,6 +327,38 @@ TEST( ChoiceScreens, PerPlayerStart )
 	EXPECT_EQ( rec.m_asReceived, ( std::vector<std::string>{ "MadeChoiceP1", "MadeChoiceP2" } ) );
 	h.Frames( 120 );
 	EXPECT_EQ( h.Top(), "S1" );
+}
+
+// Per-player previews are made for the players joined when the screen
+// starts: one who joins on the screen itself has none, and leaving plays
+// the off commands on the previews there are.
+TEST( ChoiceScreens, PlayerJoiningOnTheScreenHasNoPreviews )
+{
+	const std::vector<std::string> asPreviews = { "ScreenM::SharedPreviewAndCursor=0", "ScreenM::NumPreviewLayers=1",
+		"ScreenM::PreviewLayer1P1OffFocusedCommand=queuemessage,P1PreviewOff" };
+	{
+		// Nobody joined yet: player 1's Start joins and chooses.
+		MenuHarness h( Menu( asPreviews ) );
+		h.Show( "ScreenM", 90, false );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		h.Frames( 120 );
+		EXPECT_EQ( h.Top(), "S1" );
+	}
+	{
+		MenuHarness h( Menu( asPreviews ) );
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		h.Show( "ScreenM" );
+		MessageRecorder rec( { "P1PreviewOff" } );
+		// The first Start joins, the second chooses.
+		h.Press( PLAYER_2, MENU_BUTTON_START );
+		ASSERT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
+		h.Press( PLAYER_2, MENU_BUTTON_START );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		h.Frames( 120 );
+		EXPECT_EQ( h.Top(), "S1" );
+		EXPECT_EQ( rec.m_asReceived, ( std::vector<std::string>{ "P1PreviewOff" } ) );
+	}
 }
 
 // Moving onto page 2 moves both players and locks input for the switch;

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "OptionRowTestSupport.h"
+#include "charts/GameManager.h"
 #include "../themes/LuaTestSupport.h"
 #include "songs/Course.h"
 #include "songs/Song.h"
@@ -170,6 +171,24 @@ TEST_F( OptionRowTest, LuaRowReloadsOnItsMessages )
 	EXPECT_EQ( pRow->GetRowDef().enabledForPlayers.size(), 1u );
 	pRow->Clear();
 	EXPECT_EQ( pRow->GetNumTextItems(), 0 );
+}
+
+// A theme's list reloads on its messages and reads its entries again: once
+// player 2 joins, the one-player style is no longer playable.
+TEST_F( OptionRowTest, ThemeListReloadsItsEntries )
+{
+	SetMetrics( "[ScreenOptionsMaster]\nJ=2;reloadrowmessages,SideJoinedP2\nJDefault=\n"
+		"J,1=name,One;style,single\nJ,2=name,Two;style,versus\n" );
+	GAMESTATE->m_pCurGame = GameManager::StringToGame( "dance" );
+	GAMESTATE->m_bSideIsJoined[PLAYER_2] = false;
+	OptionRowDefinition def;
+	auto pHand = MakeHandler( "list,J", def );
+	ASSERT_FALSE( def.choices.empty() );
+	EXPECT_EQ( def.choices[0], "One" );
+	auto pRow = MakeRow( def, pHand.get() );
+	GAMESTATE->JoinPlayer( PLAYER_2 );
+	EXPECT_EQ( pRow->GetRowDef().choices, std::vector<CStdString>( { "Two" } ) );
+	pRow->DetachHandler();
 }
 
 TEST_F( OptionRowTest, SpeedTitleShowsTheTempo )

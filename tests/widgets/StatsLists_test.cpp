@@ -129,6 +129,20 @@ TEST_F( StatsListsTest, PaneFocusFollowsTheSort )
 	EXPECT_EQ( pane->GetText( COURSE_NUM_STEPS ).GetText(), "?" ); // no trail
 }
 
+// Loaded under the mode menu's sort nothing is in focus, and the same sort
+// from the game state keeps it so; the next real sort focuses its pane.
+TEST_F( StatsListsTest, PaneUnderTheModeMenuStartsWithNothingInFocus )
+{
+	GAMESTATE->m_SortOrder = SORT_MODE_MENU;
+	std::unique_ptr<PaneDisplay> pane = Pane();
+	EXPECT_EQ( pane->GetCurMode(), PANE_NONE );
+	pane->SetFromGameState( SORT_MODE_MENU );
+	EXPECT_EQ( pane->GetCurMode(), PANE_NONE );
+	pane->SetFromGameState( SORT_GROUP );
+	EXPECT_EQ( pane->GetCurMode(), PANE_SONG );
+	EXPECT_EQ( pane->GetText( SONG_NUM_STEPS ).GetText(), "?" );
+}
+
 TEST_F( StatsListsTest, DifficultyListWindowsAroundTheCursors )
 {
 	const struct { int n, iTotal, p1, p2; std::vector<float> slots; } cases[] = {

@@ -90,6 +90,22 @@ TEST( WidgetTool, OptionRowImportSelectExport )
 	EXPECT_EQ( iExit, 1 );
 }
 
+// The theme given is the one used (the bundled ones behind it); a folder
+// that is not there is an error, not the default theme.
+TEST( WidgetTool, OptionRowUsesTheThemeGiven )
+{
+	TestDir dir;
+	dir.WriteFile( "mine/metrics.ini", "[ScreenOptionsMaster]\nMine=1\nMine,1=name,Only\nMineDefault=\n" );
+	int iExit = -1;
+	std::string s = Widget( "optionrow --theme " + ShellQuote( dir.HostPath( "mine" ) ) + " --players 1 list,Mine", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	EXPECT_NE( s.find( "definition \"Mine\"\n" ), std::string::npos ) << s;
+	s = RunTool( "widgettool", "optionrow --theme " + ShellQuote( dir.HostPath( "nosuch" ) ) + " list,Speed", &iExit, true );
+	EXPECT_EQ( iExit, 1 ) << s;
+	EXPECT_NE( s.find( "widgettool: no theme folder" ), std::string::npos ) << s;
+	EXPECT_EQ( s.find( "definition" ), std::string::npos ) << s;
+}
+
 // A song without a banner file shows the fallback; the roulette banner
 // scrolls, its fade ring advancing once in the frame after the change and
 // twice after.

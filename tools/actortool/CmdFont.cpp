@@ -39,12 +39,6 @@ int RunFont( const std::vector<std::string> &args )
 		return CoreToolUsage( FONT_USAGE );
 
 	// The font's warnings (a missing import or default glyph) go to stderr.
-	std::unique_ptr<RageLog> pLog;
-	if( LOG == nullptr )
-	{
-		pLog.reset( new RageLog );
-		LOG = pLog.get();
-	}
 	int iRet = 0;
 	{
 		ActorToolServices services;
@@ -90,8 +84,6 @@ int RunFont( const std::vector<std::string> &args )
 		}
 	}
 	fflush( stdout );
-	if( pLog )
-		LOG = nullptr;
 	return iRet;
 }
 }

@@ -166,16 +166,19 @@ int Run( const std::vector<std::string> &argsIn )
 	new ThemeManager;
 	if( !sTheme.empty() )
 	{
-		// The theme folder appears as a theme of its own name.
-		const CStdString sDir = HostAbsolutePath( sTheme );
-		CStdString sName = Basename( sDir.Right( 1 ) == "/" ? sDir.Left( sDir.size() - 1 ) : sDir );
-		FILEMAN->Mount( "dir", sDir, "/Themes/" + sName + "/" );
-		THEME->SwitchThemeAndLanguage( sName, "english" );
+		const CStdString sName = MountToolTheme( sTheme );
+		if( !sName.empty() )
+			THEME->SwitchThemeAndLanguage( sName, "english" );
+		if( sName.empty() || !THEME->GetCurThemeName().EqualsNoCase( sName ) )
+		{
+			fprintf( stderr, "actortool: cannot use the theme \"%s\"\n", sTheme.c_str() );
+			iResult = 1;
+		}
 	}
-	Actor::SetProgramTimeFn( &ToolClock );
-	LUA->ResetState();
-
+	if( iResult == 0 )
 	{
+		Actor::SetProgramTimeFn( &ToolClock );
+		LUA->ResetState();
 		std::unique_ptr<Actor> pActor( ActorUtil::MakeActor( RageTextureID( HostAbsolutePath( sFile ) ) ) );
 		// The commands a screen would play after loading, in order.
 		std::vector<CStdString> asPlay;

@@ -1,11 +1,5 @@
 #include "core/global.h"
 #include "ArcadeToolHost.h"
-#include "ConsoleLog.h"
-
-namespace
-{
-ConsoleLog g_Log;
-}
 
 ArcadeToolFiles::ArcadeToolFiles( const EngineOptions &opt ): m_FileMan( "arcadetool" )
 {

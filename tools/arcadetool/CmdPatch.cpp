@@ -1,6 +1,7 @@
 // arcadetool patch: makes test keys, signs a zip archive into a patch file
 // (the archive followed by its 128-byte signature), and checks a patch file
-// as the patch screen does: signature, then "patch.xml".
+// as the patch screen does: signature, then "patch.xml" and whether this
+// machine takes it.
 
 #include "CoreTool.h"
 #include "core/global.h"
@@ -116,16 +117,8 @@ int Check( std::vector<std::string> args, const EngineOptions &opt )
 	std::unique_ptr<RageFileBasic> pIn( mem.Open( "/patch.zyn", 1, iError ) );
 
 	PrintingWorker w;
-	bool bOK = ScreenArcadePatch::VerifyPatch( *pIn, asKeys, w );
 	ScreenArcadePatch::PatchInfo info;
-	if( bOK )
-	{
-		pIn->Seek( 0 );
-		RageFileDriverZip zip;
-		bOK = zip.Load( pIn.get() ) && ScreenArcadePatch::ReadPatchXml( zip, info, w );
-		if( !bOK && w.m_sStatus == "Patch signature verified." )
-			w.m_sStatus = "Patch information check failed: could not open patch.xml.";
-	}
+	const bool bOK = ScreenArcadePatch::CheckPatch( *pIn, asKeys, info, w );
 	printf( "%s\n", w.m_sStatus.c_str() );
 	if( bOK )
 		printf( "Game: %s\nRevision: %d\nMessage: %s\n", info.sGame.c_str(), info.iRevision, info.sMessage.c_str() );

@@ -1,8 +1,8 @@
 #ifndef CONSOLE_LOG_H
 #define CONSOLE_LOG_H
 
-// A tool that defines one of these (at file scope) reports the engine's
-// warnings on standard error, unless something else set up the log first.
+// The tools' log: the engine's warnings on standard error, unless something
+// else set up the log first. The tools' common main defines the one there is.
 
 #include "core/RageLog.h"
 

@@ -3,6 +3,8 @@
 #include "archutils/PlatformHelpers.h"
 #include "core/CommandLine.h"
 #include "core/RageUtil.h"
+#include "engine/EngineMain.h"
+#include "files/RageFileManager.h"
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -15,6 +17,23 @@ CStdString HostAbsolutePath( const std::string &sPath )
 		return sPath;
 	char szCwd[PATH_MAX];
 	return CStdString( getcwd( szCwd, sizeof(szCwd) ) ? szCwd : "" ) + "/" + sPath;
+}
+
+CStdString MountToolTheme( const std::string &sHostDir )
+{
+	CStdString sDir = HostAbsolutePath( sHostDir );
+	while( sDir.size() > 1 && sDir.back() == '/' )
+		sDir.erase( sDir.size() - 1 );
+	struct stat st;
+	if( stat( sDir.c_str(), &st ) != 0 || !S_ISDIR( st.st_mode ) )
+		return CStdString();
+	const CStdString sName = Basename( sDir );
+	// The later mount answers first: the theme's own files win over a
+	// bundled theme of the same name.
+	FILEMAN->Mount( "dir", GetBundledDataDir() + "/Themes", "/Themes" );
+	FILEMAN->Mount( "dir", sDir, "/Themes/" + sName );
+	FILEMAN->Mount( "dir", Dirname( sDir ), "/Themes", true );
+	return sName;
 }
 
 CStdString EngineOptions::DefaultRoot()

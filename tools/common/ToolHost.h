@@ -13,6 +13,14 @@
 // file through a file system that shows the host's "/" at "/".
 CStdString HostAbsolutePath( const std::string &sPath );
 
+// Makes the theme folder sHostDir (a host path) a theme the theme manager
+// finds: mounted at "/Themes/<its name>", with the bundled themes at
+// "/Themes" for its fallbacks. The theme manager finds themes by listing
+// "Themes/", which shows no mount point, so the folder holding the theme is
+// mounted there too, last, for its name to be listed. Returns the name;
+// empty, with nothing mounted, when sHostDir is no folder.
+CStdString MountToolTheme( const std::string &sHostDir );
+
 // "--root DIR" (the engine's base folder, with "Data/" and its keys and
 // preferences, written to; the user data folder by default, as the engine
 // has it, so a tool never writes into the folder it is run from) and "--args \"--Name=value ...\""

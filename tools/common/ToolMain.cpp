@@ -1,4 +1,5 @@
 #include "CoreTool.h"
+#include "ConsoleLog.h"
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,6 +21,11 @@ CoreToolCommand::CoreToolCommand( const char *szName, const char *szUsage, CoreT
 }
 
 static const char *g_szProgram = "coretool";
+
+// Every tool has the log the engine's code writes its warnings to (a tool
+// loads the same files, and a warning with no log would crash it): standard
+// error, unless a command sets up a log of its own.
+static ConsoleLog g_ConsoleLog;
 
 int CoreToolUsage( const char *szUsage )
 {

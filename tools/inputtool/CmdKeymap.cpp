@@ -4,6 +4,7 @@
 #include "ToolHost.h"
 #include "core/global.h"
 #include "charts/Game.h"
+#include "files/RageFileManager.h"
 #include "input/CodeDetector.h"
 #include "input/InputFilter.h"
 #include "input/InputHandler.h"
@@ -76,6 +77,14 @@ int Keymap( const std::vector<std::string> &args )
 		return 1;
 
 	InputMapper::KEYMAPS_PATH = HostAbsolutePath( sFile );
+	// The engine keeps its defaults without a key map; asked to show one
+	// file, the tool must not show the defaults as if they were it.
+	if( !FILEMAN->IsAFile( InputMapper::KEYMAPS_PATH ) )
+	{
+		fprintf( stderr, "inputtool keymap: no file \"%s\"\n", sFile.c_str() );
+		delete pJoysticks;
+		return 1;
+	}
 	INPUTFILTER = new InputFilter;
 	INPUTMAN = new RageInput( "," ) /* no drivers: the stand-ins only */;
 	INPUTMAN->AddHandler( pJoysticks );

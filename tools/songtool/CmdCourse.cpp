@@ -107,9 +107,6 @@ int PrintTrail( Course &c, const std::string &sStepsType, const std::string &sDi
 
 int CourseCmd( const std::vector<std::string> &args )
 {
-	static RageLog s_Log; // warnings on standard error
-	if( LOG == nullptr )
-		LOG = &s_Log;
 	if( args.empty() )
 		return CoreToolUsage( COURSE_USAGE );
 	std::string sSongs, sStepsType, sDifficulty;

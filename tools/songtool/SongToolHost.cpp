@@ -1,7 +1,6 @@
 #include "core/global.h"
 #include "SongToolHost.h"
 #include "ToolHost.h"
-#include "ConsoleLog.h"
 #include "archutils/PlatformHelpers.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
@@ -9,9 +8,6 @@
 #include "songs/BannerCache.h"
 #include "songs/SongCacheIndex.h"
 #include <filesystem>
-
-// Warnings go to standard error.
-static ConsoleLog g_ConsoleLog;
 
 CStdString SongToolPath( const std::string &sHostPath )
 {

@@ -86,6 +86,8 @@ int OptionRowCmd( const std::vector<std::string> &args )
 		return CoreToolUsage( OPTIONROW_USAGE );
 
 	WidgetToolServices services( sTheme, "" );
+	if( !services.m_sError.empty() )
+		return services.Fail();
 	std::vector<PlayerNumber> vpns;
 	for( int p = 0; p < iPlayers; ++p )
 	{

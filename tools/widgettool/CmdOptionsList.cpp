@@ -88,6 +88,8 @@ int OptionsListCmd( const std::vector<std::string> &args )
 		return CoreToolUsage( OPTIONSLIST_USAGE );
 
 	WidgetToolServices services( sTheme, "" );
+	if( !services.m_sError.empty() )
+		return services.Fail();
 	const PlayerNumber pn = (PlayerNumber) ( iPlayer - 1 );
 	for( int p = 0; p < NUM_PLAYERS; ++p )
 		GAMESTATE->m_pPlayerState[p]->m_PlayerOptions.FromString( PREFSMAN->m_sDefaultModifiers );
@@ -204,6 +206,8 @@ int TimerCmd( const std::vector<std::string> &args )
 		return CoreToolUsage( TIMER_USAGE );
 
 	WidgetToolServices services( sTheme, "" );
+	if( !services.m_sError.empty() )
+		return services.Fail();
 	TimerToolScreen *pTop = new TimerToolScreen; // the screen manager owns it
 	SCREENMAN->SetFromNewScreen( pTop, false );
 	MenuTimer::SetPlayAnnouncerFn( &RecordAnnouncer );

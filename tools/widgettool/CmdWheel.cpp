@@ -107,6 +107,8 @@ int WheelCmd( const std::vector<std::string> &args )
 		return CoreToolUsage( WHEEL_USAGE );
 
 	WidgetToolServices services( sTheme, "" );
+	if( !services.m_sError.empty() )
+		return services.Fail();
 	WheelBase w;
 	w.Load( sGroup );
 	for( int i = 0; i < iItems; ++i )

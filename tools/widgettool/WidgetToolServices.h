@@ -1,7 +1,7 @@
 #ifndef WIDGET_TOOL_SERVICES_H
 #define WIDGET_TOOL_SERVICES_H
 // What the widgettool commands stand on while they run: the host file system
-// at "/", the bundled themes (or the one given) at "/Themes", dialogs off, the
+// at "/", the bundled themes (and the one given) at "/Themes", dialogs off, the
 // recording display, a sound driver that writes down which sounds start, the
 // theme, options, game state, profiles, screen manager and, when a song
 // library is given (a folder with "Songs" and "Courses"), the song manager
@@ -84,15 +84,13 @@ struct WidgetToolServices
 				FILEMAN->Mount( "dir", HostAbsolutePath( sSongs ) + "/" + sz, CStdString( "/" ) + sz );
 		FILEMAN->Mount( "dir", "/", "/" );
 		FILEMAN->Mount( "mem", "", "/Cache" );
-		CStdString sThemeName = "default";
-		if( sTheme.empty() )
-			FILEMAN->Mount( "dir", GetBundledDataDir() + "/Themes", "/Themes" );
-		else
+		// The given theme brings the bundled ones for its fallbacks.
+		CStdString sThemeName = sTheme.empty() ? CStdString( "default" ) : MountToolTheme( sTheme );
+		if( sThemeName.empty() )
+			m_sError = ssprintf( "no theme folder \"%s\"", sTheme.c_str() );
+		if( sTheme.empty() || !m_sError.empty() )
 		{
-			// The given theme under its own name, the bundled ones beside it for fallbacks.
-			const CStdString sDir = HostAbsolutePath( sTheme );
-			sThemeName = Basename( sDir );
-			FILEMAN->Mount( "dir", sDir, "/Themes/" + sThemeName );
+			sThemeName = "default";
 			FILEMAN->Mount( "dir", GetBundledDataDir() + "/Themes", "/Themes" );
 		}
 		Dialog::Init();
@@ -104,6 +102,8 @@ struct WidgetToolServices
 		new MessageManager;
 		new ThemeManager;
 		THEME->SwitchThemeAndLanguage( sThemeName, "english" );
+		if( m_sError.empty() && !THEME->GetCurThemeName().EqualsNoCase( sThemeName ) )
+			m_sError = ssprintf( "cannot use the theme \"%s\"", sTheme.c_str() );
 		ScreenDimensions::ReloadMetrics();
 		Clock() = 0;
 		Actor::SetProgramTimeFn( &ReadClock );
@@ -144,6 +144,16 @@ struct WidgetToolServices
 		PROFILEMAN = nullptr;
 	}
 	WidgetToolServices( const WidgetToolServices & ) = delete;
+
+	// Why the services do not stand as asked (a theme the tool cannot
+	// use); empty when they do.
+	CStdString m_sError;
+	// Reports m_sError; the exit code of a command that cannot run.
+	int Fail() const
+	{
+		fprintf( stderr, "widgettool: %s\n", m_sError.c_str() );
+		return 1;
+	}
 	WidgetToolServices &operator=( const WidgetToolServices & ) = delete;
 
 	// Sounds started or stopped since the last call.
