@@ -72,9 +72,9 @@ void ScreenSelectMaster::Init()
 	ScreenSelect::Init();
 
 	m_bShared = MetricB( "SharedPreviewAndCursor", true );
-	m_iNumIconLayers = MetricI( "NumIconLayers", 0 );
-	m_iNumPreviewLayers = MetricI( "NumPreviewLayers", 0 );
-	m_iNumCursorLayers = MetricI( "NumCursorLayers", 0 );
+	m_iNumIconParts = MetricI( "NumIconParts", 0 );
+	m_iNumPreviewParts = MetricI( "NumPreviewParts", 0 );
+	m_iNumCursorParts = MetricI( "NumCursorParts", 0 );
 	m_iNumChoicesOnPage1 = MetricI( "NumChoicesOnPage1", (int) m_aGameCommands.size() );
 	m_bWrapCursor = MetricB( "WrapCursor", false );
 	m_bWrapScroller = MetricB( "WrapScroller", false );
@@ -99,10 +99,10 @@ void ScreenSelectMaster::Init()
 
 	const std::vector<int> aSlots = ElementSlots();
 	for( int s: aSlots )
-		for( int i = 0; i < m_iNumCursorLayers; ++i )
+		for( int i = 0; i < m_iNumCursorParts; ++i )
 		{
-			Actor *p = m_bShared ? MakeElement( ssprintf( "Cursor Layer%d", i + 1 ), ssprintf( "CursorLayer%d", i + 1 ) ) :
-				MakeElement( ssprintf( "Cursor Layer%d P%d", i + 1, s + 1 ), ssprintf( "CursorLayer%dP%d", i + 1, s + 1 ) );
+			Actor *p = m_bShared ? MakeElement( ssprintf( "Cursor Part%d", i + 1 ), ssprintf( "CursorPart%d", i + 1 ) ) :
+				MakeElement( ssprintf( "Cursor Part%d P%d", i + 1, s + 1 ), ssprintf( "CursorPart%dP%d", i + 1, s + 1 ) );
 			m_apCursor[s].push_back( p );
 			AddChild( p );
 		}
@@ -130,22 +130,22 @@ void ScreenSelectMaster::Init()
 			}
 	}
 
-	m_apIcon.assign( m_iNumIconLayers, std::vector<Actor *>( iNumChoices, nullptr ) );
-	m_apPreview.assign( m_iNumPreviewLayers, std::vector<std::vector<Actor *>>( iNumChoices, std::vector<Actor *>( NUM_PLAYERS, nullptr ) ) );
+	m_apIcon.assign( m_iNumIconParts, std::vector<Actor *>( iNumChoices, nullptr ) );
+	m_apPreview.assign( m_iNumPreviewParts, std::vector<std::vector<Actor *>>( iNumChoices, std::vector<Actor *>( NUM_PLAYERS, nullptr ) ) );
 	for( int c = 0; c < iNumChoices; ++c )
 	{
 		const CStdString &sChoice = m_aGameCommands[c].m_sName;
-		for( int i = 0; i < m_iNumIconLayers; ++i )
+		for( int i = 0; i < m_iNumIconParts; ++i )
 		{
-			Actor *p = MakeElement( ssprintf( "Icon Layer%d Choice%s", i + 1, sChoice.c_str() ), ssprintf( "IconLayer%dChoice%s", i + 1, sChoice.c_str() ) );
+			Actor *p = MakeElement( ssprintf( "Icon Part%d Choice%s", i + 1, sChoice.c_str() ), ssprintf( "IconPart%dChoice%s", i + 1, sChoice.c_str() ) );
 			m_apIcon[i][c] = p;
 			AddChild( p );
 		}
-		for( int i = 0; i < m_iNumPreviewLayers; ++i )
+		for( int i = 0; i < m_iNumPreviewParts; ++i )
 			for( int s: aSlots )
 			{
-				Actor *p = m_bShared ? MakeElement( ssprintf( "Preview Layer%d Choice%s", i + 1, sChoice.c_str() ), ssprintf( "PreviewLayer%d", i + 1 ) ) :
-					MakeElement( ssprintf( "Preview Layer%d Choice%s P%d", i + 1, sChoice.c_str(), s + 1 ), ssprintf( "PreviewLayer%dP%d", i + 1, s + 1 ) );
+				Actor *p = m_bShared ? MakeElement( ssprintf( "Preview Part%d Choice%s", i + 1, sChoice.c_str() ), ssprintf( "PreviewPart%d", i + 1 ) ) :
+					MakeElement( ssprintf( "Preview Part%d Choice%s P%d", i + 1, sChoice.c_str(), s + 1 ), ssprintf( "PreviewPart%dP%d", i + 1, s + 1 ) );
 				m_apPreview[i][c][s] = p;
 				AddChild( p );
 			}
@@ -229,20 +229,20 @@ int ScreenSelectMaster::GetCurrentPage() const
 	return GetPage( m_iChoice[pn] );
 }
 
-float ScreenSelectMaster::GetCursorX( PlayerNumber pn, int iLayer )
+float ScreenSelectMaster::GetCursorX( PlayerNumber pn, int iPart )
 {
 	float fX = 0;
-	if( m_iNumIconLayers > 0 )
+	if( m_iNumIconParts > 0 )
 		fX = m_apIcon[0][m_iChoice[pn]]->DestTweenState().pos.x;
-	return fX + MetricF( ssprintf( "CursorLayer%dP%dOffsetXFromIcon", iLayer + 1, pn + 1 ), 0 );
+	return fX + MetricF( ssprintf( "CursorPart%dP%dOffsetXFromIcon", iPart + 1, pn + 1 ), 0 );
 }
 
-float ScreenSelectMaster::GetCursorY( PlayerNumber pn, int iLayer )
+float ScreenSelectMaster::GetCursorY( PlayerNumber pn, int iPart )
 {
 	float fY = 0;
-	if( m_iNumIconLayers > 0 )
+	if( m_iNumIconParts > 0 )
 		fY = m_apIcon[0][m_iChoice[pn]]->DestTweenState().pos.y;
-	return fY + MetricF( ssprintf( "CursorLayer%dP%dOffsetYFromIcon", iLayer + 1, pn + 1 ), 0 );
+	return fY + MetricF( ssprintf( "CursorPart%dP%dOffsetYFromIcon", iPart + 1, pn + 1 ), 0 );
 }
 
 bool ScreenSelectMaster::AnyChoicePlayable() const
@@ -271,13 +271,13 @@ bool ScreenSelectMaster::IsChoicePlayable( int iChoice, PlayerNumber pn ) const
 
 void ScreenSelectMaster::PlayOnIcons( int iChoice, const CStdString &sCommand )
 {
-	for( int i = 0; i < m_iNumIconLayers; ++i )
+	for( int i = 0; i < m_iNumIconParts; ++i )
 		ActorUtil::LoadAndPlayCommand( *m_apIcon[i][iChoice], GetName(), sCommand );
 }
 
 void ScreenSelectMaster::PlayOnPreviews( int iChoice, int iSlot, const CStdString &sCommand )
 {
-	for( int i = 0; i < m_iNumPreviewLayers; ++i )
+	for( int i = 0; i < m_iNumPreviewParts; ++i )
 		if( Actor *p = m_apPreview[i][iChoice][iSlot] )
 			ActorUtil::LoadAndPlayCommand( *p, GetName(), sCommand );
 }
@@ -494,14 +494,14 @@ void ScreenSelectMaster::TweenOnScreen()
 {
 	for( int c = 0; c < (int) m_aGameCommands.size(); ++c )
 	{
-		for( int i = 0; i < m_iNumIconLayers; ++i )
+		for( int i = 0; i < m_iNumIconParts; ++i )
 		{
 			Actor *p = m_apIcon[i][c];
 			ActorUtil::LoadAndPlayCommand( *p, GetName(), c == m_iChoice[PLAYER_1] ? "GainFocus" : "LoseFocus" );
 			p->FinishTweening();
 			ActorUtil::SetXYAndOnCommand( p, GetName(), this );
 		}
-		for( int i = 0; i < m_iNumPreviewLayers; ++i )
+		for( int i = 0; i < m_iNumPreviewParts; ++i )
 			for( int s: ElementSlots() )
 			{
 				Actor *p = m_apPreview[i][c][s];
@@ -557,13 +557,13 @@ void ScreenSelectMaster::TweenOffScreen()
 			for( int s: ElementSlots() )
 				bFocused |= c == m_iChoice[s];
 		const CStdString sFocus = bFocused ? "OffFocused" : "OffUnfocused";
-		for( int i = 0; i < m_iNumIconLayers; ++i )
+		for( int i = 0; i < m_iNumIconParts; ++i )
 		{
 			ActorUtil::OffCommand( *m_apIcon[i][c], GetName() );
 			ActorUtil::LoadAndPlayCommand( *m_apIcon[i][c], GetName(), sFocus );
 		}
 		// A player who joined on this screen has no previews of their own.
-		for( int i = 0; i < m_iNumPreviewLayers; ++i )
+		for( int i = 0; i < m_iNumPreviewParts; ++i )
 			for( int s: ElementSlots() )
 				if( Actor *p = m_apPreview[i][c][s] )
 				{

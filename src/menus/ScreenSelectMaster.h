@@ -49,8 +49,8 @@ protected:
 	bool ChangeSelection( PlayerNumber pn, MenuDir dir, int iNewChoice );
 	bool ChangePage( int iNewChoice );
 	float DoMenuStart( PlayerNumber pn );
-	float GetCursorX( PlayerNumber pn, int iLayer );
-	float GetCursorY( PlayerNumber pn, int iLayer );
+	float GetCursorX( PlayerNumber pn, int iPart );
+	float GetCursorY( PlayerNumber pn, int iPart );
 	bool AnyChoicePlayable() const;
 	// Playable now, or, on a screen that players who have not joined may
 	// use, once pn's side joins: the Start that takes the choice joins that
@@ -72,7 +72,7 @@ private:
 	void PlaceCursors( PlayerNumber pn, int iSlot, const CStdString &sCommand );
 
 	bool m_bShared = true;
-	int m_iNumIconLayers = 0, m_iNumPreviewLayers = 0, m_iNumCursorLayers = 0, m_iNumChoicesOnPage1 = 0;
+	int m_iNumIconParts = 0, m_iNumPreviewParts = 0, m_iNumCursorParts = 0, m_iNumChoicesOnPage1 = 0;
 	bool m_bWrapCursor = false, m_bWrapScroller = false, m_bAllowRepeatingInput = false, m_bShowScroller = false;
 
 	int m_iChoice[NUM_PLAYERS] = {};
@@ -80,11 +80,11 @@ private:
 	float m_fLockInputSecs = 0;
 	std::vector<int> m_aNext[NUM_MENU_DIRS];
 
-	// [layer][choice]
+	// [part][choice]
 	std::vector<std::vector<Actor *>> m_apIcon;
-	// [layer][choice][slot]; the shared selection uses slot 0.
+	// [part][choice][slot]; the shared selection uses slot 0.
 	std::vector<std::vector<std::vector<Actor *>>> m_apPreview;
-	// [slot][layer]
+	// [slot][part]
 	std::vector<Actor *> m_apCursor[NUM_PLAYERS];
 	ActorScroller *m_pScroller[NUM_PLAYERS] = {};
 	// [slot][choice]

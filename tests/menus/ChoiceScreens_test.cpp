@@ -97,7 +97,7 @@ TEST( ChoiceScreens, StartGoesToTheChosenScreenOrStays )
 {
 	{
 		// The shared cursor's "Choose" plays once, in the second player's part.
-		MenuHarness h( Menu( { "ScreenM::NumCursorLayers=1", "ScreenM::CursorLayer1ChooseCommand=queuemessage,ChooseSeen" } ) );
+		MenuHarness h( Menu( { "ScreenM::NumCursorParts=1", "ScreenM::CursorPart1ChooseCommand=queuemessage,ChooseSeen" } ) );
 		h.Show( "ScreenM" );
 		h.Press( PLAYER_1, MENU_BUTTON_DOWN );
 		MessageRecorder rec( { "MadeChoiceP1", "MadeChoiceP2", "ChooseSeen" } );
@@ -334,8 +334,8 @@ TEST( ChoiceScreens, PerPlayerStart )
 // the off commands on the previews there are.
 TEST( ChoiceScreens, PlayerJoiningOnTheScreenHasNoPreviews )
 {
-	const std::vector<std::string> asPreviews = { "ScreenM::SharedPreviewAndCursor=0", "ScreenM::NumPreviewLayers=1",
-		"ScreenM::PreviewLayer1P1OffFocusedCommand=queuemessage,P1PreviewOff" };
+	const std::vector<std::string> asPreviews = { "ScreenM::SharedPreviewAndCursor=0", "ScreenM::NumPreviewParts=1",
+		"ScreenM::PreviewPart1P1OffFocusedCommand=queuemessage,P1PreviewOff" };
 	{
 		// Nobody joined yet: player 1's Start joins and chooses.
 		MenuHarness h( Menu( asPreviews ) );

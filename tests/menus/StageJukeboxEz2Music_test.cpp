@@ -235,7 +235,7 @@ TEST( StageJukebox, TitleJukeboxAndBannerSelect )
 			h.Press( PLAYER_1, MENU_BUTTON_DOWN );
 		EXPECT_EQ( h.TopAs<ScreenSelectMaster>()->GetSelectionIndex( PLAYER_1 ), c.iChoice );
 		// Quick moves still take the cursor all the way.
-		Actor *pCursor = SCREENMAN->GetTopScreen()->GetChild( "CursorLayer1" );
+		Actor *pCursor = SCREENMAN->GetTopScreen()->GetChild( "CursorPart1" );
 		ASSERT_NE( pCursor, nullptr );
 		EXPECT_FLOAT_EQ( pCursor->DestTweenState().pos.y, c.iChoice == 2 ? 278 : 304 );
 		if( c.szScreen == nullptr )
