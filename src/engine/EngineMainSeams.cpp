@@ -13,6 +13,7 @@
 #include "actors/ActorUtil.h"
 #include "arcade/Bookkeeper.h"
 #include "display/RageDisplay.h"
+#include "display/OpenGL/RageDisplay_OGL.h"
 #include "display/RageTextureID.h"
 #include "display/RageTextureManager.h"
 #include "engine/Screen.h"
@@ -141,6 +142,40 @@ bool CoinCountsFn( bool bServiceCredits, Profile::CoinCounts &out )
 	BOOKKEEPER->GetCoinsByDayOfWeek( out.m_iDayOfWeek, bServiceCredits );
 	BOOKKEEPER->GetCoinsByHour( out.m_iHour, bServiceCredits );
 	return true;
+}
+
+// What the music manager and the renderer read of the game state, and the
+// step offsets the player reports to the online client.
+void ConnectGameStateReaders( bool bConnect )
+{
+	if( !bConnect )
+	{
+		GameSoundManager::SetGameStateFns( GameSoundManager::GameStateFns() );
+		RageDisplay_OGL::SetGameStateFns( RageDisplay_OGL::GameStateFns() );
+		return;
+	}
+	GameSoundManager::GameStateFns sound = {};
+	sound.GetMusicSeconds = [] { return GAMESTATE ? GAMESTATE->m_fMusicSeconds : 0.0f; };
+	sound.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeat : 0.0f; };
+	sound.GetLastPositionTimestamp = [] { return GAMESTATE ? GAMESTATE->m_LastBeatUpdate : RageZeroTimer; };
+	sound.UpdateSongPosition = []( float fSeconds, const TimingData &timing, const RageTimer &timestamp ) {
+		if( GAMESTATE )
+			GAMESTATE->UpdateSongPosition( fSeconds, timing, timestamp );
+	};
+	sound.GetNumPlayersEnabled = [] { return GAMESTATE ? GAMESTATE->GetNumPlayersEnabled() : 1; };
+	GameSoundManager::SetGameStateFns( sound );
+
+	RageDisplay_OGL::GameStateFns display;
+	display.GetForceSmoothLines = [] { return GAMESTATE ? GAMESTATE->m_iForceSmoothLines : -1; };
+	display.GetRecompileShadersOnResize = [] { return GAMESTATE == nullptr || GAMESTATE->m_bRecompileShadersOnResize; };
+	display.GetMusicSeconds = [] { return GAMESTATE ? GAMESTATE->m_fMusicSeconds : 0.0f; };
+	display.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeat : 0.0f; };
+	RageDisplay_OGL::SetGameStateFns( display );
+
+	ONLINEHOOKS().SetLastStepOffset = []( PlayerNumber pn, float fSeconds ) {
+		if( NSMAN )
+			NSMAN->SetLastStepOffset( pn, fSeconds );
+	};
 }
 }
 
@@ -289,6 +324,7 @@ void ConnectEngineSeams()
 	ResetOptionsEffects();
 	OPTIONSEFFECTS().SwitchGame = SwitchCurrentGame;
 	OPTIONSEFFECTS().SaveGamePrefsToDisk = [] { SaveGamePrefsToDisk(); };
+	ConnectGameStateReaders( true );
 }
 
 void DisconnectEngineSeams()
@@ -327,4 +363,5 @@ void DisconnectEngineSeams()
 	SCREENHOOKS() = ScreenHooks();
 	ONLINEHOOKS() = OnlineHooks();
 	ResetOptionsEffects();
+	ConnectGameStateReaders( false );
 }

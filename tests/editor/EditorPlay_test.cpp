@@ -1,6 +1,8 @@
 #include "core/global.h"
 #include "EditorHarness.h"
 #include "RecordingSoundDriver.h"
+#include "../themes/LuaTestSupport.h"
+#include "display/OpenGL/RageDisplay_OGL.h"
 #include "config/PrefsManager.h"
 #include "editor/EditMenus.h"
 #include "gamestate/GameState.h"
@@ -270,5 +272,38 @@ TEST_F( EditorPlayTest, ScriptHooksMoveThePlayingMusicAndReloadOrClearThePlayers
 	h->Edit()->SetSongPosition( 10.0f );
 	h->Frames( 10 );
 	EXPECT_EQ( h->Beat(), fBeat );
+}
+int g_iWindowMoves = 0;
+void CountWindowMove( int, int, int, int ) { ++g_iWindowMoves; }
+
+// While playing, a script's line smoothing and shader-recompile choices reach
+// the renderer; back to editing they return to the defaults and a window the
+// script moved is centred again.
+TEST_F( EditorPlayTest, ScriptDisplayOverridesReachTheRendererAndEditingResetsThem )
+{
+	Start( { "AllowWindowPositionChange=1" } );
+	h->Edit()->SetMarkers( 0, 768 );
+	Area( AREA_PLAY );
+	ASSERT_EQ( h->Edit()->GetEditState(), STATE_PLAYING );
+	const RageDisplay_OGL::GameStateFns &fns = RageDisplay_OGL::GetGameStateFns();
+	ASSERT_NE( fns.GetForceSmoothLines, nullptr );
+	ASSERT_NE( fns.GetRecompileShadersOnResize, nullptr );
+	EXPECT_EQ( LuaEval( "GAMESTATE:ForceSmoothLines(1) GAMESTATE:RecompileShadersOnResize(false) return true" ), "true" );
+	EXPECT_EQ( fns.GetForceSmoothLines(), 1 );
+	EXPECT_FALSE( fns.GetRecompileShadersOnResize() );
+
+	DisplayWindowFns window;
+	window.Move = CountWindowMove;
+	RageDisplay::SetWindowFns( window );
+	g_iWindowMoves = 0;
+	GAMESTATE->m_bWindowMoved = true;
+	h->Step( KB_ESC, true );
+	h->Step( KB_ESC, false );
+	ASSERT_EQ( h->Edit()->GetEditState(), STATE_EDITING );
+	RageDisplay::SetWindowFns( DisplayWindowFns() );
+	EXPECT_EQ( g_iWindowMoves, 1 );
+	EXPECT_FALSE( GAMESTATE->m_bWindowMoved );
+	EXPECT_EQ( fns.GetForceSmoothLines(), -1 );
+	EXPECT_TRUE( fns.GetRecompileShadersOnResize() );
 }
 } // namespace
