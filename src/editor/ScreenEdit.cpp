@@ -78,6 +78,10 @@ void ScreenEdit::Init()
 
 	m_SnapMode = SNAP_NOTE_TYPE;
 	m_bKeepBeatOnFocus = false;
+	// The song position is the cursor here: the music manager must not run
+	// it on by the frame time.
+	if( SOUND )
+		SOUND->HandleSongTimer( false );
 	m_sLuaName = "notedata";
 	m_CurrentSaveAction = NUM_MAIN_MENU_CHOICES;
 	m_bCouplesModeAtStart = PREFSMAN->m_bEditorCouplesMode.Get();
@@ -409,6 +413,9 @@ void ScreenEdit::HandleScreenMessage( ScreenMessage sm )
 	}
 	else if( sm == SM_FocusGained )
 	{
+		// A screen made on top turned the song timer on again.
+		if( SOUND )
+			SOUND->HandleSongTimer( false );
 		if( !m_bKeepBeatOnFocus )
 			GAMESTATE->m_fSongBeat = m_fTrailingBeat;
 		m_bKeepBeatOnFocus = false;

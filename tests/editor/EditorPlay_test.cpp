@@ -6,6 +6,7 @@
 #include "config/PrefsManager.h"
 #include "editor/EditMenus.h"
 #include "gamestate/GameState.h"
+#include "sound/GameSoundManager.h"
 #include "themes/MessageManager.h"
 #include <gtest/gtest.h>
 
@@ -273,6 +274,26 @@ TEST_F( EditorPlayTest, ScriptHooksMoveThePlayingMusicAndReloadOrClearThePlayers
 	h->Frames( 10 );
 	EXPECT_EQ( h->Beat(), fBeat );
 }
+// Editing, the song position is the cursor: the music manager's frames do
+// not move it, at first or once a menu opened on top has closed.
+TEST_F( EditorPlayTest, TheMusicManagersSongTimerLeavesTheCursorAlone )
+{
+	Start();
+	const auto MusicFrames = [] {
+		for( int i = 0; i < 30; ++i )
+			SOUND->Update( 1 / 60.0f );
+	};
+	h->SetBeat( 4 );
+	MusicFrames();
+	EXPECT_FLOAT_EQ( h->Beat(), 4 );
+	h->Tap( KB_ESC );
+	h->Frames( 20 );
+	h->Menu( MENU_BUTTON_BACK );
+	ASSERT_EQ( h->Top(), "ScreenEdit" );
+	MusicFrames();
+	EXPECT_FLOAT_EQ( h->Beat(), 4 );
+}
+
 int g_iWindowMoves = 0;
 void CountWindowMove( int, int, int, int ) { ++g_iWindowMoves; }
 
