@@ -48,6 +48,12 @@ const Song *&ScreenEdit::SongWithUnsavedChanges()
 	return p;
 }
 
+float &ScreenEdit::CursorAfterReload()
+{
+	static float f = 0;
+	return f;
+}
+
 ScreenEdit::~ScreenEdit()
 {
 	if( LOG )
@@ -98,6 +104,9 @@ void ScreenEdit::Init()
 	GAMESTATE->m_bPastHereWeGo = false;
 	GAMESTATE->m_bEditing = true;
 
+	// The song position that the screens before left is not a cursor.
+	GAMESTATE->m_fSongBeat = CursorAfterReload();
+	CursorAfterReload() = 0;
 	m_fTrailingBeat = GAMESTATE->m_fSongBeat;
 
 	m_iCouplesPlayer = 0;

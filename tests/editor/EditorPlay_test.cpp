@@ -294,6 +294,18 @@ TEST_F( EditorPlayTest, TheMusicManagersSongTimerLeavesTheCursorAlone )
 	EXPECT_FLOAT_EQ( h->Beat(), 4 );
 }
 
+// A fresh editor's cursor starts at beat 0, whatever song position the
+// screens before it (their music under the song timer) left.
+TEST_F( EditorPlayTest, AFreshEditorStartsAtBeatZero )
+{
+	Start();
+	GAMESTATE->m_fSongBeat = 7;
+	SCREENMAN->SetNewScreen( "ScreenEdit" );
+	h->Frames( 60 );
+	ASSERT_EQ( h->Top(), "ScreenEdit" );
+	EXPECT_FLOAT_EQ( h->Beat(), 0 );
+}
+
 int g_iWindowMoves = 0;
 void CountWindowMove( int, int, int, int ) { ++g_iWindowMoves; }
 
