@@ -48,6 +48,12 @@ const Song *&ScreenEdit::SongWithUnsavedChanges()
 	return p;
 }
 
+float &ScreenEdit::CursorAfterReload()
+{
+	static float f = 0;
+	return f;
+}
+
 ScreenEdit::~ScreenEdit()
 {
 	if( LOG )
@@ -78,6 +84,10 @@ void ScreenEdit::Init()
 
 	m_SnapMode = SNAP_NOTE_TYPE;
 	m_bKeepBeatOnFocus = false;
+	// The song position is the cursor here: the music manager must not run
+	// it on by the frame time.
+	if( SOUND )
+		SOUND->HandleSongTimer( false );
 	m_sLuaName = "notedata";
 	m_CurrentSaveAction = NUM_MAIN_MENU_CHOICES;
 	m_bCouplesModeAtStart = PREFSMAN->m_bEditorCouplesMode.Get();
@@ -94,6 +104,9 @@ void ScreenEdit::Init()
 	GAMESTATE->m_bPastHereWeGo = false;
 	GAMESTATE->m_bEditing = true;
 
+	// The song position that the screens before left is not a cursor.
+	GAMESTATE->m_fSongBeat = CursorAfterReload();
+	CursorAfterReload() = 0;
 	m_fTrailingBeat = GAMESTATE->m_fSongBeat;
 
 	m_iCouplesPlayer = 0;
@@ -409,6 +422,9 @@ void ScreenEdit::HandleScreenMessage( ScreenMessage sm )
 	}
 	else if( sm == SM_FocusGained )
 	{
+		// A screen made on top turned the song timer on again.
+		if( SOUND )
+			SOUND->HandleSongTimer( false );
 		if( !m_bKeepBeatOnFocus )
 			GAMESTATE->m_fSongBeat = m_fTrailingBeat;
 		m_bKeepBeatOnFocus = false;

@@ -126,6 +126,9 @@ public:
 	// saving. An editor opened on it starts with unsaved changes. Only
 	// compared, never followed.
 	static const Song *&SongWithUnsavedChanges();
+	// Where the next editor's cursor starts: 0, or the cursor of an editor
+	// that reloaded itself. Taken (and reset) by the next editor's start.
+	static float &CursorAfterReload();
 	float GetAutoSaveCountdown() const { return m_fAutoSaveCountdown; }
 	const CStdString &GetLuaName() const { return m_sLuaName; }
 	const Song *GetSongLastSave() const { return m_pSongLastSave.get(); }

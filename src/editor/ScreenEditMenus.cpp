@@ -281,7 +281,8 @@ void ScreenEdit::OpenSongInformation()
 void ScreenEdit::ReloadEditor()
 {
 	m_bReloading = true;
-	// The next editor starts at the game state's song beat: the cursor.
+	// The next editor starts at the cursor.
+	CursorAfterReload() = GAMESTATE->m_fSongBeat;
 	HandleMainMenuChoice( MAIN_SAVE, {} );
 	SCREENMAN->SetNewScreen( "ScreenEdit" );
 }

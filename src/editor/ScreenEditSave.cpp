@@ -13,7 +13,10 @@
 #include "engine/ScreenTextEntry.h"
 #include "files/RageFileHelpers.h"
 #include "gamestate/GameState.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
+#include "songs/SongManager.h"
+#include "songs/Trail.h"
 #include "songs/SongUtil.h"
 #include "songs/StepsKey.h"
 #include "songs/formats/NotesWriterJX.h"
@@ -232,6 +235,24 @@ void ScreenEdit::RevertToLastSave()
 		*pSteps = *m_pStepsLastSave;
 }
 
+// The song's old charts are gone: cached trails must pick again, and the
+// game state must not keep a trail that goes with its cache entry.
+static void DropTrailsOf( const Song *pSong )
+{
+	for( int p = 0; p < NUM_PLAYERS; ++p )
+	{
+		const Trail *pTrail = GAMESTATE->m_pCurTrail[p].Get();
+		if( pTrail && pTrail->ContainsSong( pSong ) )
+			GAMESTATE->m_pCurTrail[p].Set( nullptr );
+	}
+	if( SONGMAN == nullptr )
+		return;
+	std::vector<Course *> apCourses;
+	SONGMAN->GetAllCourses( apCourses, true );
+	for( Course *pCourse: apCourses )
+		pCourse->InvalidateSong( pSong );
+}
+
 bool ScreenEdit::RevertFromDisk()
 {
 	StepsKey keys[NUM_PLAYERS], keySource;
@@ -258,6 +279,7 @@ bool ScreenEdit::RevertFromDisk()
 	pDisk->DetachAllSteps();
 	pDisk.reset();
 	StepsKey::ClearCache();
+	DropTrailsOf( m_pSong );
 
 	Steps *pFirst = keys[PLAYER_1].IsValid() ? keys[PLAYER_1].ToSteps( m_pSong ) : nullptr;
 	for( int p = 0; p < NUM_PLAYERS; ++p )

@@ -17,6 +17,8 @@
 #include "files/RageFileManager.h"
 #include "gameplay/ReplayScript.h"
 #include "gamestate/GameState.h"
+#include "io/UsbBoardError.h"
+#include "input/CodeDetector.h"
 #include "input/InputFilter.h"
 #include "input/InputMapper.h"
 #include "input/InputQueue.h"
@@ -224,6 +226,10 @@ void HandleInputEvents( float fDeltaTime )
 		}
 		if( HandleGlobalInputs( DeviceI, ev.m_Type, GameI, MenuI, StyleI ) )
 			continue;
+		// Event mode has no game over: the theme's code is a way back.
+		if( GameI.IsValid() && GAMESTATE->IsEventMode() &&
+			CodeDetector::EnteredCode( GameI.controller, CodeDetector::CODE_BACK_IN_EVENT_MODE ) )
+			MenuI = MenuInput( PLAYER_1, MENU_BUTTON_BACK );
 		SCREENMAN->Input( DeviceI, ev.m_Type, GameI, MenuI, StyleI );
 	}
 	g_InputEvents.clear();
@@ -328,6 +334,11 @@ void GameLoop()
 	while( !IsQuitRequested() )
 	{
 		{
+			// A board thread raises its error text while it reconnects; it
+			// shows once.
+			const CStdString sBoardError = UsbBoardError::TakeText();
+			if( !sBoardError.empty() )
+				SetPendingSystemMessage( sBoardError );
 			CStdString sMessage;
 			{
 				LockMut( g_PendingMessageLock );

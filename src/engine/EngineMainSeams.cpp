@@ -15,6 +15,7 @@
 #include "songs/CourseKey.h"
 #include "arcade/Bookkeeper.h"
 #include "display/RageDisplay.h"
+#include "display/OpenGL/RageDisplay_OGL.h"
 #include "display/RageTextureID.h"
 #include "display/RageTextureManager.h"
 #include "engine/Screen.h"
@@ -222,6 +223,40 @@ bool CoinCountsFn( bool bServiceCredits, Profile::CoinCounts &out )
 	BOOKKEEPER->GetCoinsByHour( out.m_iHour, bServiceCredits );
 	return true;
 }
+
+// What the music manager and the renderer read of the game state, and the
+// step offsets the player reports to the online client.
+void ConnectGameStateReaders( bool bConnect )
+{
+	if( !bConnect )
+	{
+		GameSoundManager::SetGameStateFns( GameSoundManager::GameStateFns() );
+		RageDisplay_OGL::SetGameStateFns( RageDisplay_OGL::GameStateFns() );
+		return;
+	}
+	GameSoundManager::GameStateFns sound = {};
+	sound.GetMusicSeconds = [] { return GAMESTATE ? GAMESTATE->m_fMusicSeconds : 0.0f; };
+	sound.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeat : 0.0f; };
+	sound.GetLastPositionTimestamp = [] { return GAMESTATE ? GAMESTATE->m_LastBeatUpdate : RageZeroTimer; };
+	sound.UpdateSongPosition = []( float fSeconds, const TimingData &timing, const RageTimer &timestamp ) {
+		if( GAMESTATE )
+			GAMESTATE->UpdateSongPosition( fSeconds, timing, timestamp );
+	};
+	sound.GetNumPlayersEnabled = [] { return GAMESTATE ? GAMESTATE->GetNumPlayersEnabled() : 1; };
+	GameSoundManager::SetGameStateFns( sound );
+
+	RageDisplay_OGL::GameStateFns display;
+	display.GetForceSmoothLines = [] { return GAMESTATE ? GAMESTATE->m_iForceSmoothLines : -1; };
+	display.GetRecompileShadersOnResize = [] { return GAMESTATE == nullptr || GAMESTATE->m_bRecompileShadersOnResize; };
+	display.GetMusicSeconds = [] { return GAMESTATE ? GAMESTATE->m_fMusicSeconds : 0.0f; };
+	display.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeat : 0.0f; };
+	RageDisplay_OGL::SetGameStateFns( display );
+
+	ONLINEHOOKS().SetLastStepOffset = []( PlayerNumber pn, float fSeconds ) {
+		if( NSMAN )
+			NSMAN->SetLastStepOffset( pn, fSeconds );
+	};
+}
 }
 
 void ConnectEngineSeams()
@@ -421,6 +456,7 @@ void ConnectEngineSeams()
 	ih.GetLightsBeat = [] { return GAMESTATE ? GAMESTATE->m_fLightSongBeat : 0.0f; };
 	ih.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeat : 0.0f; };
 	GameStateServices::SetLights( &g_Lights );
+	ConnectGameStateReaders( true );
 }
 
 void DisconnectEngineSeams()
@@ -462,4 +498,5 @@ void DisconnectEngineSeams()
 	ResetOptionsEffects();
 	// Lights (the input hooks were emptied with the rest above).
 	GameStateServices::SetLights( nullptr );
+	ConnectGameStateReaders( false );
 }

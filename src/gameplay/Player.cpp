@@ -13,6 +13,7 @@
 #include "engine/ScreenManager.h"
 #include "gameplay/CombinedLifeMeter.h"
 #include "gameplay/LifeMeter.h"
+#include "gameplay/OnlineHooks.h"
 #include "gameplay/ScoreDisplay.h"
 #include "gamestate/GameState.h"
 #include "gamestate/PlayerAI.h"
@@ -582,6 +583,10 @@ void Player::StepRow( int iCol, const RageTimer &tm, bool bHeld, int iForcedRow 
 			if( score != TNS_NONE && score != TNS_MISS )
 			{
 				tn.result.fTapNoteOffset = -fNoteOffset;
+				// Before the score keepers run: their step-status report
+				// carries this offset.
+				if( ONLINEHOOKS().SetLastStepOffset )
+					ONLINEHOOKS().SetLastStepOffset( m_pPlayerState->m_PlayerNumber, tn.result.fTapNoteOffset );
 				const int iError = std::min( (int) lrintf( fSecondsFromExact * 1000 ), (int) MAX_PRO_TIMING_ERROR );
 				if( m_pPlayerStageStats )
 				{

@@ -44,6 +44,9 @@ struct SelectMusicPending
 	CStdString sCDTitlePath, sBannerPath;
 	bool bFallbackCDTitle = false;
 	bool bCDTitle = false, bBanner = false, bPreview = false;
+	// The banner was not in memory while the wheel spun: it loads once the
+	// wheel settles.
+	bool bBannerAfterSpin = false;
 	float fLastWheelChange = 0; // program clock
 	int iLastSortOrder = 20;   // the invalid sort order
 };
@@ -128,6 +131,7 @@ private:
 	// Display (wheel changes, deferred loads, info modes, tweening).
 	void OnWheelSelectionChanged();
 	void ServicePendingLoads();
+	void LoadPendingBanner();
 	void SetInfoMode( int iMode );
 	void ShowStepsInfo( bool bAnimate );
 	void HideStepsInfo( bool bAnimate );

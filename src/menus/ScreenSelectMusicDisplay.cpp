@@ -230,17 +230,11 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 	}
 
 	// Banner: the cached low-resolution copy now, the full image once settled.
-	p.bBanner = false;
+	// While the wheel spins only banners already in memory show.
+	p.bBanner = p.bBannerAfterSpin = false;
+	m_Banner.SetMovingFast( m_MusicWheel.IsMoving() );
 	if( bWantBanner )
-	{
-		LOG->Trace( "LoadFromCachedBanner(%s)", p.sBannerPath.c_str() );
-		if( m_Banner.LoadBannerPath( p.sBannerPath ) )
-		{
-			if( !TEXTUREMAN->IsTextureRegistered( RageTextureID( p.sBannerPath ) ) )
-				m_BackgroundLoader.CacheFile( p.sBannerPath );
-			p.bBanner = true;
-		}
-	}
+		LoadPendingBanner();
 
 	p.bPreview = false;
 	if( !m_MusicWheel.IsRouletting() && SOUND->GetMusicPath() != m_sPreviewMusicPath )
@@ -272,6 +266,20 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 		OnStepsSelectionChanged( HumanPlayers() );
 }
 
+void ScreenSelectMusic::LoadPendingBanner()
+{
+	SelectMusicPending &p = Pending();
+	LOG->Trace( "LoadFromCachedBanner(%s)", p.sBannerPath.c_str() );
+	if( m_Banner.LoadBannerPath( p.sBannerPath ) )
+	{
+		if( !TEXTUREMAN->IsTextureRegistered( RageTextureID( p.sBannerPath ) ) )
+			m_BackgroundLoader.CacheFile( p.sBannerPath );
+		p.bBanner = true;
+	}
+	else if( m_Banner.GetMovingFast() && !p.sBannerPath.empty() && m_Banner.GetLatestBanner().GetTexturePath() != p.sBannerPath )
+		p.bBannerAfterSpin = true;
+}
+
 void ScreenSelectMusic::ServicePendingLoads()
 {
 	SelectMusicPending &p = Pending();
@@ -294,6 +302,12 @@ void ScreenSelectMusic::ServicePendingLoads()
 	if( m_Out.IsTransitioning() )
 		return;
 
+	if( p.bBannerAfterSpin )
+	{
+		p.bBannerAfterSpin = false;
+		m_Banner.SetMovingFast( false );
+		LoadPendingBanner();
+	}
 	if( p.bBanner && m_Banner.GetTweenTimeLeft() <= 0 )
 	{
 		const RageTextureID id( p.sBannerPath );

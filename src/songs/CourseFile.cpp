@@ -473,5 +473,7 @@ void Course::RevertFromDisk()
 	// A card course's card is gone once its profile is loaded.
 	if( m_bFromMemoryCard )
 		return;
-	LoadFromCRSFile( m_sFilePath, false );
+	// A copy: loading starts by emptying the course, path and all.
+	const CStdString sPath = m_sFilePath;
+	LoadFromCRSFile( sPath, false );
 }

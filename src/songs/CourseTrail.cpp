@@ -320,13 +320,17 @@ void Course::InvalidateSong( const Song *pStaleSong )
 	for( const CourseEntry &e: m_vEntries )
 		if( e.m_pSong == pStaleSong )
 		{
-			// A card course cannot be read again: its entries stay, only
-			// the charts picked from the stale song go.
-			if( m_bFromMemoryCard )
+			// A card course or a generated one cannot be read again: its
+			// entries stay, only the charts picked from the stale song go.
+			if( m_bFromMemoryCard || m_bAutogen )
+			{
 				m_TrailCache.clear();
-			else
-				RevertFromDisk();
-			return;
+				return;
+			}
+			// Reading the file again keeps the trail cache, whose trails
+			// still hold the stale charts: they go below.
+			RevertFromDisk();
+			break;
 		}
 
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )

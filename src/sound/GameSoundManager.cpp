@@ -353,11 +353,11 @@ GameSoundManager::~GameSoundManager()
 
 void GameSoundManager::SetGameStateFns( const GameStateFns &fns )
 {
-	if( fns.GetMusicSeconds ) g_GameState.GetMusicSeconds = fns.GetMusicSeconds;
-	if( fns.GetSongBeat ) g_GameState.GetSongBeat = fns.GetSongBeat;
-	if( fns.GetLastPositionTimestamp ) g_GameState.GetLastPositionTimestamp = fns.GetLastPositionTimestamp;
-	if( fns.UpdateSongPosition ) g_GameState.UpdateSongPosition = fns.UpdateSongPosition;
-	if( fns.GetNumPlayersEnabled ) g_GameState.GetNumPlayersEnabled = fns.GetNumPlayersEnabled;
+	g_GameState.GetMusicSeconds = fns.GetMusicSeconds ? fns.GetMusicSeconds : DefaultGetMusicSeconds;
+	g_GameState.GetSongBeat = fns.GetSongBeat ? fns.GetSongBeat : DefaultGetSongBeat;
+	g_GameState.GetLastPositionTimestamp = fns.GetLastPositionTimestamp ? fns.GetLastPositionTimestamp : DefaultGetTimestamp;
+	g_GameState.UpdateSongPosition = fns.UpdateSongPosition ? fns.UpdateSongPosition : DefaultUpdateSongPosition;
+	g_GameState.GetNumPlayersEnabled = fns.GetNumPlayersEnabled ? fns.GetNumPlayersEnabled : DefaultGetNumPlayersEnabled;
 }
 
 void GameSoundManager::SetDisplayRateFns( int (*pGetFPS)(), int (*pGetRefreshRate)() )

@@ -66,7 +66,7 @@ public:
 		void (*UpdateSongPosition)( float fSeconds, const TimingData &timing, const RageTimer &timestamp );
 		int (*GetNumPlayersEnabled)();
 	};
-	// Null members keep the defaults.
+	// Null members mean the defaults, so an empty set restores them all.
 	static void SetGameStateFns( const GameStateFns &fns );
 	static void SetDisplayRateFns( int (*pGetFPS)(), int (*pGetRefreshRate)() );
 	static void SetAnnouncerPathFn( CStdString (*pGetPathTo)( const CStdString &sGroup ) );

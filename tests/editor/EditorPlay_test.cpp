@@ -1,9 +1,12 @@
 #include "core/global.h"
 #include "EditorHarness.h"
 #include "RecordingSoundDriver.h"
+#include "../themes/LuaTestSupport.h"
+#include "display/OpenGL/RageDisplay_OGL.h"
 #include "config/PrefsManager.h"
 #include "editor/EditMenus.h"
 #include "gamestate/GameState.h"
+#include "sound/GameSoundManager.h"
 #include "themes/MessageManager.h"
 #include <gtest/gtest.h>
 
@@ -270,5 +273,70 @@ TEST_F( EditorPlayTest, ScriptHooksMoveThePlayingMusicAndReloadOrClearThePlayers
 	h->Edit()->SetSongPosition( 10.0f );
 	h->Frames( 10 );
 	EXPECT_EQ( h->Beat(), fBeat );
+}
+// Editing, the song position is the cursor: the music manager's frames do
+// not move it, at first or once a menu opened on top has closed.
+TEST_F( EditorPlayTest, TheMusicManagersSongTimerLeavesTheCursorAlone )
+{
+	Start();
+	const auto MusicFrames = [] {
+		for( int i = 0; i < 30; ++i )
+			SOUND->Update( 1 / 60.0f );
+	};
+	h->SetBeat( 4 );
+	MusicFrames();
+	EXPECT_FLOAT_EQ( h->Beat(), 4 );
+	h->Tap( KB_ESC );
+	h->Frames( 20 );
+	h->Menu( MENU_BUTTON_BACK );
+	ASSERT_EQ( h->Top(), "ScreenEdit" );
+	MusicFrames();
+	EXPECT_FLOAT_EQ( h->Beat(), 4 );
+}
+
+// A fresh editor's cursor starts at beat 0, whatever song position the
+// screens before it (their music under the song timer) left.
+TEST_F( EditorPlayTest, AFreshEditorStartsAtBeatZero )
+{
+	Start();
+	GAMESTATE->m_fSongBeat = 7;
+	SCREENMAN->SetNewScreen( "ScreenEdit" );
+	h->Frames( 60 );
+	ASSERT_EQ( h->Top(), "ScreenEdit" );
+	EXPECT_FLOAT_EQ( h->Beat(), 0 );
+}
+
+int g_iWindowMoves = 0;
+void CountWindowMove( int, int, int, int ) { ++g_iWindowMoves; }
+
+// While playing, a script's line smoothing and shader-recompile choices reach
+// the renderer; back to editing they return to the defaults and a window the
+// script moved is centred again.
+TEST_F( EditorPlayTest, ScriptDisplayOverridesReachTheRendererAndEditingResetsThem )
+{
+	Start( { "AllowWindowPositionChange=1" } );
+	h->Edit()->SetMarkers( 0, 768 );
+	Area( AREA_PLAY );
+	ASSERT_EQ( h->Edit()->GetEditState(), STATE_PLAYING );
+	const RageDisplay_OGL::GameStateFns &fns = RageDisplay_OGL::GetGameStateFns();
+	ASSERT_NE( fns.GetForceSmoothLines, nullptr );
+	ASSERT_NE( fns.GetRecompileShadersOnResize, nullptr );
+	EXPECT_EQ( LuaEval( "GAMESTATE:ForceSmoothLines(1) GAMESTATE:RecompileShadersOnResize(false) return true" ), "true" );
+	EXPECT_EQ( fns.GetForceSmoothLines(), 1 );
+	EXPECT_FALSE( fns.GetRecompileShadersOnResize() );
+
+	DisplayWindowFns window;
+	window.Move = CountWindowMove;
+	RageDisplay::SetWindowFns( window );
+	g_iWindowMoves = 0;
+	GAMESTATE->m_bWindowMoved = true;
+	h->Step( KB_ESC, true );
+	h->Step( KB_ESC, false );
+	ASSERT_EQ( h->Edit()->GetEditState(), STATE_EDITING );
+	RageDisplay::SetWindowFns( DisplayWindowFns() );
+	EXPECT_EQ( g_iWindowMoves, 1 );
+	EXPECT_FALSE( GAMESTATE->m_bWindowMoved );
+	EXPECT_EQ( fns.GetForceSmoothLines(), -1 );
+	EXPECT_TRUE( fns.GetRecompileShadersOnResize() );
 }
 } // namespace

@@ -6,9 +6,13 @@
 #include "editor/EditMenus.h"
 #include "engine/QuitFlag.h"
 #include "engine/Screen.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
+#include "songs/SongManager.h"
+#include "songs/Trail.h"
 #include "themes/ThemeManager.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -290,6 +294,49 @@ TEST_F( EditorSave, RevertFromDiskReadsTheFileAndRefusesWhenTheChartIsNotInIt )
 	EXPECT_EQ( h->Message(), "Revert from Disk: this chart is not in the song file" );
 	EXPECT_EQ( h->Notes(), sEdited );
 	EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), h->Edit()->GetSteps() );
+}
+
+// Reverting a library song from disk frees its charts: afterwards no course
+// gives a trail holding the old ones, whether its entry names the song (Demo
+// Tour) or the trail picked it from the group (the generated courses).
+TEST_F( EditorSave, RevertFromDiskLeavesNoTrailWithTheOldCharts )
+{
+	h.reset( new EditorHarness( 2 ) );
+	Song *pSong = SONGMAN->FindSong( "Trevalion Demos", "Sunrise Walk" );
+	ASSERT_NE( pSong, nullptr );
+	std::vector<Course *> apCourses;
+	SONGMAN->GetAllCourses( apCourses, true );
+	// The trail entries of the song, and how many of them name a chart the
+	// song has now (pointers compared only: a stale one is freed).
+	const auto Entries = [&]( int &iLive ) {
+		int iEntries = 0;
+		iLive = 0;
+		for( Course *pCourse: apCourses )
+			if( const Trail *pTrail = pCourse->GetTrail( STEPS_TYPE_DANCE_SINGLE ) )
+				for( const TrailEntry &e: pTrail->m_vEntries )
+				{
+					if( e.m_pSong != pSong )
+						continue;
+					++iEntries;
+					const std::vector<Steps *> &v = pSong->GetAllSteps();
+					iLive += std::find( v.begin(), v.end(), e.m_pSteps ) != v.end();
+				}
+		return iEntries;
+	};
+	int iLive = 0;
+	const int iEntries = Entries( iLive );
+	ASSERT_GE( iEntries, 1 );
+	ASSERT_EQ( iLive, iEntries );
+
+	h->OpenSong( pSong, DIFFICULTY_EASY );
+	ASSERT_NE( h->Edit(), nullptr );
+	h->Tap( KB_ESC );
+	h->Frames( 20 );
+	h->Choose( MAIN_REVERT_FROM_DISK );
+	h->Answer( ANSWER_YES );
+	ASSERT_EQ( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), h->Edit()->GetSteps() );
+	EXPECT_EQ( Entries( iLive ), iEntries );
+	EXPECT_EQ( iLive, iEntries );
 }
 
 TEST_F( EditorSave, LuaExportWritesTheNamedFileKeepsTheLastAsOldAndRefusesPaths )

@@ -3,12 +3,20 @@
 #include "ScopedDisplay.h"
 #include "display/RageDisplay_Null.h"
 #include "ScreenTestSupport.h"
+#include "../online/NetTestSupport.h"
 #include "engine/EngineMain.h"
 #include "arcade/Bookkeeper.h"
 #include "files/RageFile.h"
 #include "files/RageFileManager.h"
 #include "gamestate/GameState.h"
+#include "gamestate/StatsManager.h"
+#include "charts/GameManager.h"
+#include "charts/Steps.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
+#include "io/UsbBoardError.h"
 #include <gtest/gtest.h>
+#include <filesystem>
 
 namespace
 {
@@ -158,6 +166,104 @@ TEST( EngineGameLoop, TimedKeysWaitForGameplay )
 		[] { GAMESTATE->m_fMusicSeconds = 12.5f; } );
 	EXPECT_TRUE( Only( asEvents, { "MenuBack" } ).empty() );
 	EXPECT_FALSE( Only( asEvents, { "update ScreenRec" } ).empty() );
+}
+
+// A board thread's error text, raised while it reconnects, shows once as the
+// system message and is taken from the board.
+TEST( EngineGameLoop, BoardErrorShowsAsASystemMessage )
+{
+	CStdString sShown, sLeft = "x";
+	RunLoop( "4 left alt down\n4 F4 down\n", {}, [] {
+			UsbBoardError::Reset();
+			UsbBoardError::SetText( "I/O error" );
+		},
+		[&] {
+			sShown = SCREENMAN->GetCurrentSystemMessage();
+			sLeft = UsbBoardError::GetText();
+		} );
+	UsbBoardError::Reset();
+	EXPECT_EQ( sShown, "I/O error" );
+	EXPECT_EQ( sLeft, "" );
+}
+
+// In event mode the theme's "BackInEventMode" code, stepped on the pad keys,
+// reaches the screen as player 1's Back (a first press: Back on a tap needs
+// "DelayedBack" off); out of event mode the same keys are only moves.
+TEST( EngineGameLoop, BackInEventModeCodeBacksOut )
+{
+	for( const bool bEventMode: { true, false } )
+	{
+		SCOPED_TRACE( bEventMode ? "event mode" : "no event mode" );
+		const std::vector<std::string> asEvents = RunLoop(
+			"2 left down\n3 left up\n4 right down\n5 right up\n8 left alt down\n8 F4 down\n",
+			{ bEventMode ? "--EventMode=1" : "--EventMode=0", "--DelayedBack=0", "--metric=CodeDetector::BackInEventMode=Left,Right" } );
+		const std::vector<std::string> asMenu = Only( asEvents, { "MenuBack", "MenuLeft" } );
+		const std::vector<std::string> asWant = bEventMode ?
+			std::vector<std::string>{ "MenuLeft ScreenRec P1", "MenuBack ScreenRec P1" } :
+			std::vector<std::string>{ "MenuLeft ScreenRec P1" };
+		EXPECT_EQ( asMenu, asWant );
+	}
+}
+
+// The music manager's song timer moves the game state's song position: with
+// no music playing, by the frame time.
+TEST( EngineGameLoop, SongTimerMovesTheGameStatesSongPosition )
+{
+	const ScreenMessage SM_Look = SM_User + 102;
+	float fSeconds = -1;
+	Behaviours()["ScreenRec"].OnMessage = [&]( ScreenRecording &, ScreenMessage sm ) {
+		if( sm == SM_Look )
+			fSeconds = GAMESTATE->m_fMusicSeconds;
+	};
+	RunLoop( "20 left alt down\n20 F4 down\n", {}, [] {
+		GAMESTATE->m_fMusicSeconds = 0;
+		SCREENMAN->PostMessageToTopScreen( SM_Look, 0.2f );
+	} );
+	Behaviours().erase( "ScreenRec" );
+	EXPECT_GT( fSeconds, 0.15f );
+	EXPECT_LT( fSeconds, 0.35f );
+}
+
+// Online, the step-status report of a judged step carries that step's
+// offset, as (seconds + 16.384) x 2000: here a tap a little early.
+TEST( EngineGameLoop, StepStatusCarriesTheStepsOffset )
+{
+	TestDir songs;
+	// 120 BPM, offset 0: the tap of beat 8 lies at 4 s.
+	songs.WriteFile( "Net/Step/step.jx", "#TITLE:Step;\n#MUSIC:music.ogg;\n#OFFSET:0;\n#BPMS:0=120;\n"
+		"#NOTES:\n dance-single:\n x:\n Easy:\n 1:\n 0,0,0,0,0:\n"
+		"0000\n0000\n0000\n0000\n,\n0000\n0000\n0000\n0000\n,\n1000\n0000\n0000\n0000\n,\n0000\n0000\n0000\n0001\n;\n" );
+	std::filesystem::copy_file( std::filesystem::path( TREVALION_SOURCE_DIR ) / "Songs/Trevalion Demos/Sunrise Walk/sunrise-walk.ogg",
+		songs.HostPath( "Net/Step/music.ogg" ) );
+	// Both start requests (the stage loading, then the song) are let through.
+	ScriptedServer peer( "expect 2\nsend 130 u8:1 nt:Peer\ntrace\nexpect 3 30\nsend 131\nexpect 3 30\nsend 131\nexpect 99 60\n" );
+	std::vector<float> afJudged;
+	RunLoop( "@3.97 left down\n@4.1 left up\n@4.3 left alt down\n@4.3 F4 down\n6000 left alt down\n6000 F4 down\n",
+		{ "--netip=" + peer.Address(), "--AdditionalSongFolders=" + songs.HostPath(), "--AutogenSteps=0" }, [] {
+			Song *pSong = SONGMAN->FindSong( "Net", "Step" );
+			ASSERT_NE( pSong, nullptr );
+			GAMESTATE->JoinPlayer( PLAYER_1 );
+			GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+			GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+			GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+			GAMESTATE->m_pCurSong.Set( pSong );
+			GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSong->GetAllSteps()[0] );
+			SCREENMAN->SetNewScreen( "ScreenGameplay" );
+		}, [&] { afJudged = STATSMAN->m_CurStageStats.m_player[PLAYER_1].vfStepOffsets; } );
+	const std::string sTranscript = peer.Transcript();
+	// "got [5, player and judgment, grade, score, combo, life, offset]".
+	std::vector<int> aiOffsets;
+	for( size_t i = sTranscript.find( "got [5, " ); i != std::string::npos; i = sTranscript.find( "got [5, ", i + 1 ) )
+	{
+		int a[6];
+		if( sscanf( sTranscript.c_str() + i, "got [5, %d, %d, %d, %d, %d, %d]", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5] ) == 6 && a[5] != 0 )
+			aiOffsets.push_back( a[5] );
+	}
+	ASSERT_EQ( aiOffsets.size(), 1u ) << sTranscript;
+	ASSERT_EQ( afJudged.size(), 1u );
+	// The judged offset, early, in milliseconds.
+	EXPECT_LT( afJudged[0], -5 );
+	EXPECT_NEAR( aiOffsets[0] / 2000.0f - 16.384f, afJudged[0] / 1000, 0.001f ) << aiOffsets[0];
 }
 
 // While editing a coin is not counted but still reaches the screen; Alt+Enter

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "SelectMusicTestSupport.h"
+#include "CountingFileDriver.h"
 #include "songs/BannerCache.h"
 #include "songs/SongLibrary.h"
 #include "charts/GameManager.h"
@@ -9,12 +10,14 @@
 #include "config/PrefsManager.h"
 #include "display/RageTexture.h"
 #include "display/RageTextureManager.h"
+#include "files/RageFileManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/MessageManager.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/Profile.h"
 #include "gamestate/StatsManager.h"
 #include <algorithm>
+#include <set>
 
 TEST( SelectMusic, LoadsOnTheDefaultTheme )
 {
@@ -89,6 +92,51 @@ TEST( SelectMusic, FullBannerOnlyOnceTheWheelSettles )
 	EXPECT_EQ( Shown(), pSong->GetBannerPath() );
 	EXPECT_FALSE( ScreenSelectMusic::Pending().bBanner );
 	EXPECT_GE( TEXTUREMAN->GetNumTexturesLoaded(), iLoaded + 1 );
+}
+
+// A wheel spinning under a held button reads no banner file (without the
+// banner cache nothing else of the passing songs is in memory); the row it
+// stops on shows its own banner once it settles.
+TEST( SelectMusic, SpinningWheelReadsNoBannerFile )
+{
+	SelectMusic s( {}, false, PLAY_MODE_REGULAR, { "BannerCache=0" } );
+	ASSERT_NE( s.Screen(), nullptr );
+	MusicWheel &w = s.Screen()->GetWheel();
+	s.h.Frames( 60 );
+	const std::string sSongs = std::string( TREVALION_SOURCE_DIR ) + "/Songs";
+	FILEMAN->Mount( "counting", sSongs, "/Songs" );
+	const auto BannerReads = [] {
+		std::vector<CStdString> v;
+		for( const CStdString &sPath: CountingFileDriver::Opened() )
+			if( sPath.Right( 7 ) == "-bn.png" )
+				v.push_back( sPath );
+		return v;
+	};
+	std::set<const Song *> apPassed;
+	// The press itself moves one row at once, as a tap does; the spin
+	// begins a quarter of a second later.
+	s.h.Hold( PLAYER_1, MENU_BUTTON_RIGHT, true );
+	s.h.Frames( 16 );
+	ASSERT_TRUE( w.IsMoving() );
+	CountingFileDriver::Clear();
+	for( int i = 0; i < 90; ++i )
+	{
+		s.h.Frames( 1 );
+		if( w.IsMoving() && GAMESTATE->m_pCurSong.Get() )
+			apPassed.insert( GAMESTATE->m_pCurSong.Get() );
+	}
+	EXPECT_GE( apPassed.size(), 2u );
+	EXPECT_EQ( BannerReads(), std::vector<CStdString>() );
+
+	s.h.Hold( PLAYER_1, MENU_BUTTON_RIGHT, false );
+	s.h.Frames( 60 );
+	EXPECT_FALSE( w.IsMoving() );
+	if( const Song *pSong = w.GetSelectedSong() )
+	{
+		const RageTexture *p = s.Screen()->GetBanner().GetLatestBanner().GetTexture();
+		EXPECT_EQ( p ? p->GetID().filename : CStdString(), pSong->GetBannerPath() );
+	}
+	FILEMAN->Unmount( "counting", sSongs, "/Songs" );
 }
 
 // Preferred Challenge on a song up to Hard: Hard is chosen, the preference

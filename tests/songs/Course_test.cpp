@@ -233,6 +233,37 @@ TEST_F( CourseTest, ACardCourseIsNotRereadButLosesItsTrails )
 	EXPECT_TRUE( p->m_bFromMemoryCard );
 }
 
+// A song being reloaded (its chart replaced by a new one): a disk course
+// naming it is read again from its file and a generated one keeps its
+// entries; both then give trails of the new chart.
+TEST_F( CourseTest, ASongBeingReloadedDropsTheTrailsHoldingIt )
+{
+	Song *pSong = AddSong( "G", "S", { { DIFFICULTY_MEDIUM, 5 } } );
+	auto pDisk = Load( "#COURSE:T;\n#SONG:S:Medium;\n" );
+	Course generated;
+	generated.AutogenEndlessFromGroup( "G", DIFFICULTY_MEDIUM );
+	Steps *pOld = pSong->GetAllSteps()[0];
+	for( Course *p: { pDisk.get(), &generated } )
+	{
+		const Trail *pTrail = p->GetTrail( ST );
+		ASSERT_TRUE( pTrail != nullptr && pTrail->m_vEntries.size() == 1u ) << p->m_sTitle;
+		EXPECT_EQ( pOld, pTrail->m_vEntries[0].m_pSteps ) << p->m_sTitle;
+	}
+	Steps *pNew = new Steps( *pOld );
+	pSong->DeleteSteps( pOld );
+	pSong->AddSteps( pNew );
+	for( Course *p: { pDisk.get(), &generated } )
+	{
+		SCOPED_TRACE( p->m_sTitle );
+		p->InvalidateSong( pSong );
+		EXPECT_EQ( 1u, p->m_vEntries.size() );
+		const Trail *pTrail = p->GetTrail( ST );
+		ASSERT_TRUE( pTrail != nullptr && pTrail->m_vEntries.size() == 1u );
+		EXPECT_EQ( pNew, pTrail->m_vEntries[0].m_pSteps );
+	}
+	EXPECT_EQ( "T", pDisk->m_sTitle );
+}
+
 TEST_F( CourseTest, AFailedSaveKeepsTheOldFile )
 {
 	ASSERT_TRUE( FILEMAN->Mount( "failwrite", "", "/@fail" ) );

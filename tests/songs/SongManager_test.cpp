@@ -123,6 +123,32 @@ TEST_F( SongManagerTest, EditsAreCappedPerSlotAndLargeOnesWarned )
 	EXPECT_TRUE( LogHas( "huge.edit' is unreasonably large.  It won't be loaded." ) );
 }
 
+// An edit whose notes the song already has as an edit (the same file on two
+// cards, or copied twice onto one) is refused with a warning; other notes
+// under the same description load.
+TEST_F( SongManagerTest, DuplicateEditsAreRefused )
+{
+	AddSong( "G", "S" );
+	Load();
+	const std::string sEdit = "#SONG:G/S;\n#NOTES:dance-single:Mine:Edit:1::\n1000\n0100\n0010\n0001\n;\n";
+	Write( "Card/one/Edits/a.edit", sEdit );
+	Write( "Card/one/Edits/b.edit", sEdit );
+	Write( "Card/one/Edits/c.edit", "#SONG:G/S;\n#NOTES:dance-single:Mine:Edit:1::\n0001\n0010\n0100\n1000\n;\n" );
+	Write( "Card/two/Edits/a.edit", sEdit );
+	FILEMAN->FlushDirCache();
+	m_pMan->LoadEditsFromProfileDir( "/Card/one/", PROFILE_SLOT_PLAYER_1 );
+	m_pMan->LoadEditsFromProfileDir( "/Card/two/", PROFILE_SLOT_PLAYER_2 );
+
+	const Song *pSong = m_pMan->GetAllSongs()[0];
+	std::vector<CStdString> asLoaded;
+	for( const Steps *p: pSong->GetAllSteps() )
+		if( p->GetDifficulty() == DIFFICULTY_EDIT )
+			asLoaded.push_back( ssprintf( "%s %d", p->GetNoteText().substr( 0, 4 ).c_str(), (int) p->GetLoadedFromProfileSlot() ) );
+	EXPECT_EQ( asLoaded, (std::vector<CStdString>{ ssprintf( "1000 %d", (int) PROFILE_SLOT_PLAYER_1 ),
+		ssprintf( "0001 %d", (int) PROFILE_SLOT_PLAYER_1 ) }) );
+	EXPECT_EQ( m_Log->Count( "the song already has this edit" ), 2 );
+}
+
 TEST_F( SongManagerTest, FindSongByPath )
 {
 	AddSong( "A", "B" );

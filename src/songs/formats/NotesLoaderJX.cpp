@@ -634,6 +634,13 @@ bool JXLoader::LoadEditFromMsd( const MsdFile &msd, const CStdString &sPath, Pro
 		delete pSteps;
 		return false;
 	}
+	// The same edit on two cards, or twice on one, is shown once.
+	if( pSong->IsEditAlreadyLoaded( pSteps ) )
+	{
+		LoadWarning( sPath, "NOTES", "the song already has this edit; edit skipped." );
+		delete pSteps;
+		return false;
+	}
 	pSteps->SetLoadedFromProfile( slot );
 	pSong->AddSteps( pSteps );
 	return true;
