@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "TestSupport.h"
+#include "HeadlessRun.h"
 #include "engine/EngineMain.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
@@ -16,25 +17,6 @@
 
 namespace
 {
-// Runs the engine headless in a fresh user folder with a script of key
-// events; returns its exit code.
-struct HeadlessRun
-{
-	TestDir home;
-	std::string sOutput;
-
-	int Run( const std::string &sScript, const std::string &sArgs = "--VideoRenderers=null" )
-	{
-		home.WriteFile( "script.txt", sScript );
-		setenv( "TREVALION_HOME", home.HostPath().c_str(), 1 );
-		int iExit = -1;
-		sOutput = RunTool( "trevalion", sArgs + " --SoundDrivers=null --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" +
-			ShellQuote( home.HostPath( "script.txt" ) ), &iExit, true );
-		return iExit;
-	}
-	std::string Log() const { return home.ReadFile( "Logs/log.txt" ); }
-};
-
 // Each text appears after the one before it.
 void ExpectInOrder( const std::string &sText, const std::vector<std::string> &asParts )
 {
@@ -233,46 +215,4 @@ TEST( EngineMain, VideoCardDecisionsAreLogged )
 		EXPECT_NE( run.Log().find( step.second ), std::string::npos ) << step.second;
 	}
 	unsetenv( "TREVALION_VIDEO_DRIVER" );
-}
-
-namespace
-{
-// The number in "<sTag>N</sTag>", -1 when there is none.
-int XmlCount( const std::string &sXml, const std::string &sTag )
-{
-	const size_t i = sXml.find( "<" + sTag + ">" );
-	return i == std::string::npos ? -1 : atoi( sXml.c_str() + i + sTag.size() + 2 );
-}
-}
-
-// A command-line game with a local profile: the stage counts one game and
-// its seconds in the machine's and the player's Stats.xml, the player's
-// modifiers and last choices are kept, and the next game starts with them.
-TEST( EngineMain, AGameKeepsItsPlayAndThePlayersSettings )
-{
-	HeadlessRun run;
-	run.home.WriteFile( "Data/LocalProfiles/00000000/Editable.ini", "[Editable]\nDisplayName=Ann\n" );
-	const std::string sArgs = "--VideoRenderers=null --DefaultLocalProfileIDP1=00000000 --player=1 --AutoPlay=1"
-		" --metric=Common::InitialScreen=ScreenGameplay --metric=ScreenGameplay::NextScreen=ScreenExit --mode=";
-	const std::string sSong = "style,single;playmode,regular;song,Trevalion Demos/Sunrise Walk;steps,Easy;difficulty,medium;";
-	ASSERT_EQ( run.Run( "", sArgs + ShellQuote( sSong + "mod,2x;mod,reverse" ) ), 0 ) << run.sOutput;
-	const std::string sMachine = run.home.ReadFile( "Data/MachineProfile/Stats.xml" );
-	EXPECT_EQ( XmlCount( sMachine, "NumTotalSongsPlayed" ), 1 );
-	EXPECT_EQ( XmlCount( sMachine, "TotalPlays" ), 1 );
-	EXPECT_GT( XmlCount( sMachine, "TotalPlaySeconds" ), 0 );
-	std::string sPlayer = run.home.ReadFile( "Data/LocalProfiles/00000000/Stats.xml" );
-	EXPECT_EQ( XmlCount( sPlayer, "TotalPlays" ), 1 );
-	EXPECT_GT( XmlCount( sPlayer, "TotalPlaySeconds" ), 0 );
-	EXPECT_NE( sPlayer.find( "<dance>2x, Reverse</dance>" ), std::string::npos ) << sPlayer;
-	EXPECT_NE( sPlayer.find( "<LastDifficulty>Medium</LastDifficulty>" ), std::string::npos );
-	// The last song (the scores' song elements are not empty).
-	EXPECT_NE( sPlayer.find( "<Song Dir=\"Songs/Trevalion Demos/Sunrise Walk/\"/>" ), std::string::npos );
-
-	// The next game asks for another modifier only: the profile's speed and
-	// reverse are back in it, so the stage stores them again.
-	ASSERT_EQ( run.Run( "", sArgs + ShellQuote( sSong + "mod,hidden" ) ), 0 ) << run.sOutput;
-	sPlayer = run.home.ReadFile( "Data/LocalProfiles/00000000/Stats.xml" );
-	EXPECT_EQ( XmlCount( sPlayer, "TotalPlays" ), 2 );
-	EXPECT_NE( sPlayer.find( "<dance>2x, Reverse</dance>" ), std::string::npos ) << sPlayer;
-	EXPECT_EQ( run.Log().find( "does not exist in the list of possible speed mods" ), std::string::npos );
 }

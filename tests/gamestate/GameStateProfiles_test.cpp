@@ -1,5 +1,7 @@
+// Slow: 25: one test has the engine play a whole song twice
 #include "core/global.h"
 #include "GameFlowTestSupport.h"
+#include "HeadlessRun.h"
 #include "charts/GameManager.h"
 #include "config/PrefsManager.h"
 #include "gamestate/PlayerState.h"
@@ -91,4 +93,46 @@ TEST_F( ProfileRoundTrip, ChosenSortAndSongStay )
 	EXPECT_EQ( gs().m_pPreferredSong, &other );
 	EXPECT_EQ( gs().m_PreferredDifficulty[PLAYER_1].Get(), DIFFICULTY_HARD );
 	gs().m_pPreferredSong = nullptr;
+}
+
+namespace
+{
+// The number in "<sTag>N</sTag>", -1 when there is none.
+int XmlCount( const std::string &sXml, const std::string &sTag )
+{
+	const size_t i = sXml.find( "<" + sTag + ">" );
+	return i == std::string::npos ? -1 : atoi( sXml.c_str() + i + sTag.size() + 2 );
+}
+}
+
+// A command-line game with a local profile: the stage counts one game and
+// its seconds in the machine's and the player's Stats.xml, the player's
+// modifiers and last choices are kept, and the next game starts with them.
+TEST( GameStateProfilesEngine, AGameKeepsItsPlayAndThePlayersSettings )
+{
+	HeadlessRun run;
+	run.home.WriteFile( "Data/LocalProfiles/00000000/Editable.ini", "[Editable]\nDisplayName=Ann\n" );
+	const std::string sArgs = "--VideoRenderers=null --DefaultLocalProfileIDP1=00000000 --player=1 --AutoPlay=1"
+		" --metric=Common::InitialScreen=ScreenGameplay --metric=ScreenGameplay::NextScreen=ScreenExit --mode=";
+	const std::string sSong = "style,single;playmode,regular;song,Trevalion Demos/Sunrise Walk;steps,Easy;difficulty,medium;";
+	ASSERT_EQ( run.Run( "", sArgs + ShellQuote( sSong + "mod,2x;mod,reverse" ) ), 0 ) << run.sOutput;
+	const std::string sMachine = run.home.ReadFile( "Data/MachineProfile/Stats.xml" );
+	EXPECT_EQ( XmlCount( sMachine, "NumTotalSongsPlayed" ), 1 );
+	EXPECT_EQ( XmlCount( sMachine, "TotalPlays" ), 1 );
+	EXPECT_GT( XmlCount( sMachine, "TotalPlaySeconds" ), 0 );
+	std::string sPlayer = run.home.ReadFile( "Data/LocalProfiles/00000000/Stats.xml" );
+	EXPECT_EQ( XmlCount( sPlayer, "TotalPlays" ), 1 );
+	EXPECT_GT( XmlCount( sPlayer, "TotalPlaySeconds" ), 0 );
+	EXPECT_NE( sPlayer.find( "<dance>2x, Reverse</dance>" ), std::string::npos ) << sPlayer;
+	EXPECT_NE( sPlayer.find( "<LastDifficulty>Medium</LastDifficulty>" ), std::string::npos );
+	// The last song (the scores' song elements are not empty).
+	EXPECT_NE( sPlayer.find( "<Song Dir=\"Songs/Trevalion Demos/Sunrise Walk/\"/>" ), std::string::npos );
+
+	// The next game asks for another modifier only: the profile's speed and
+	// reverse are back in it, so the stage stores them again.
+	ASSERT_EQ( run.Run( "", sArgs + ShellQuote( sSong + "mod,hidden" ) ), 0 ) << run.sOutput;
+	sPlayer = run.home.ReadFile( "Data/LocalProfiles/00000000/Stats.xml" );
+	EXPECT_EQ( XmlCount( sPlayer, "TotalPlays" ), 2 );
+	EXPECT_NE( sPlayer.find( "<dance>2x, Reverse</dance>" ), std::string::npos ) << sPlayer;
+	EXPECT_EQ( run.Log().find( "does not exist in the list of possible speed mods" ), std::string::npos );
 }
