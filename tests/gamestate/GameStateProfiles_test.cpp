@@ -97,6 +97,55 @@ TEST_F( ProfileRoundTrip, ChosenSortAndSongStay )
 
 namespace
 {
+bool PersistentCard( ProfileSlot ) { return true; }
+CStdString CardDir( ProfileSlot ) { return "/Card"; }
+}
+
+// The songs a player brought on a card go when the game ends, and the game
+// state points at none of them afterwards.
+TEST_F( GameFlowLibrary, EndOfTheGameFreesTheCardSongs )
+{
+	SongServices::SetIsPersistentProfileFn( PersistentCard );
+	SongServices::SetProfileDirFn( CardDir );
+	PREFSMAN->m_bSongEdits.Set( true );
+	AddSong( "G", "S" );
+	WriteMusic( "Card/Songs/Mine/m.wav", 1 );
+	WriteJX( "Card/Songs/Mine/s.jx", "#TITLE:Mine;\n#MUSIC:m.wav;\n" );
+	Load().LoadPlayerSongs( PLAYER_1 );
+	ASSERT_EQ( SONGMAN->GetNumSongs(), 2 );
+	Song *pDisk = SONGMAN->FindSong( "G/S" );
+	Song *pCard = nullptr;
+	for( Song *p: SONGMAN->GetAllSongs() )
+		if( p != pDisk )
+			pCard = p;
+	ASSERT_TRUE( pDisk && pCard );
+
+	m_pGS->JoinPlayer( PLAYER_1 );
+	m_pGS->m_pCurSong.Set( pCard );
+	m_pGS->m_pCurSteps[PLAYER_1].Set( pCard->GetAllSteps()[0] );
+	m_pGS->m_pPreferredSong = pCard;
+	m_pStats->m_vPlayedStageStats.push_back( m_pStats->m_CurStageStats );
+	m_pGS->EndGame();
+	EXPECT_EQ( SONGMAN->GetNumSongs(), 1 );
+	EXPECT_EQ( m_pGS->m_pCurSong.Get(), nullptr );
+	EXPECT_EQ( m_pGS->m_pCurSteps[PLAYER_1].Get(), nullptr );
+	EXPECT_EQ( m_pGS->m_pPreferredSong, nullptr );
+	// The machine counted the game.
+	EXPECT_EQ( PROFILEMAN->GetMachineProfile()->m_iTotalPlays, 1 );
+
+	// A disk song stays the current one through the next game's end.
+	m_pGS->JoinPlayer( PLAYER_1 );
+	m_pGS->BeginGame();
+	m_pGS->m_pCurSong.Set( pDisk );
+	m_pGS->EndGame();
+	EXPECT_EQ( m_pGS->m_pCurSong.Get(), pDisk );
+	m_pGS->m_pCurSong.Set( nullptr );
+	SongServices::SetIsPersistentProfileFn( nullptr );
+	SongServices::SetProfileDirFn( nullptr );
+}
+
+namespace
+{
 // The number in "<sTag>N</sTag>", -1 when there is none.
 int XmlCount( const std::string &sXml, const std::string &sTag )
 {
