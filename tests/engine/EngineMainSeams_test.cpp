@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "../gamestate/ScoringTestSupport.h"
 #include "ScopedDisplay.h"
+#include "arcade/Bookkeeper.h"
 #include "arch/InputHandler/InputHandler_HBT.h"
 #include "archutils/SerialPorts.h"
 #include "charts/GameManager.h"
@@ -82,6 +83,19 @@ TEST_F( EngineSeams, EachGameDrawsTheRandomListsAgain )
 	}
 	EXPECT_GT( trails.size(), 1u );
 	SONGMAN = nullptr;
+}
+
+// The end of a game puts the coin books on the disk.
+TEST_F( EngineSeams, EndOfAGameWritesTheBooks )
+{
+	Bookkeeper books;
+	BOOKKEEPER = &books;
+	EXPECT_FALSE( m_Root.Exists( "Data/Coins.xml" ) );
+	gs().JoinPlayer( PLAYER_1 );
+	m_Stats.m_vPlayedStageStats.push_back( m_Stats.m_CurStageStats );
+	gs().EndGame();
+	EXPECT_TRUE( m_Root.Exists( "Data/Coins.xml" ) );
+	BOOKKEEPER = nullptr;
 }
 
 // The shader references a theme gave a player's field are handed back to
