@@ -23,6 +23,9 @@
 #include "archutils/GraphicsWindow.h"
 #include "engine/ScreenManager.h"
 #include "gameplay/OnlineHooks.h"
+#include "arch/InputHandler/InputHandler_HBT.h"
+#include "gamestate/GameCommand.h"
+#include "themes/Command.h"
 #include "gamestate/GameState.h"
 #include "gamestate/GameStateServices.h"
 #include "gamestate/PlayerState.h"
@@ -257,6 +260,27 @@ void ConnectGameStateReaders( bool bConnect )
 			NSMAN->SetLastStepOffset( pn, fSeconds );
 	};
 }
+
+// The speeds a profile's default modifiers may start with: the theme's speed
+// choices. A choice is known by its name and, since themes name their speeds
+// for display ("x2" for "2x"), by the modifier it sets.
+void ThemeSpeedModsFn( std::vector<CStdString> &out )
+{
+	if( THEME == nullptr || !THEME->HasMetric( "ScreenOptionsMaster", "Speed" ) )
+		return;
+	const int iNum = atoi( THEME->GetMetric( "ScreenOptionsMaster", "Speed" ).c_str() );
+	for( int i = 1; i <= iNum; ++i )
+	{
+		const CStdString sKey = ssprintf( "Speed,%d", i );
+		if( !THEME->HasMetric( "ScreenOptionsMaster", sKey ) )
+			continue;
+		GameCommand gc;
+		gc.Load( i, ParseCommands( THEME->GetMetric( "ScreenOptionsMaster", sKey ) ) );
+		out.push_back( gc.m_sName );
+		if( !gc.m_sModifiers.empty() && gc.m_sModifiers != gc.m_sName )
+			out.push_back( gc.m_sModifiers );
+	}
+}
 }
 
 void ConnectEngineSeams()
@@ -457,6 +481,22 @@ void ConnectEngineSeams()
 	ih.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeat : 0.0f; };
 	GameStateServices::SetLights( &g_Lights );
 	ConnectGameStateReaders( true );
+
+	// ---- The game's life cycle and the profile round trip: the books at the
+	// end of a game, the stage seed of random courses, the pads' thread
+	// restart, the theme's speeds for the profile check and the shader
+	// references a player state gives back.
+	GameStateServices::Flow().WriteBookkeeping = [] { if( BOOKKEEPER ) BOOKKEEPER->WriteToDisk(); };
+	SongServices::SetStageSeedFn( [] { return GAMESTATE ? GAMESTATE->m_iStageSeed : 0; } );
+	GameStateServices::SetRestartPadsIfAskedFn( [] {
+		if( HBT && HBT->m_bResetRequested.exchange( false ) )
+			HBT->RestartThread();
+	} );
+	Profile::SetThemeSpeedModsFn( ThemeSpeedModsFn );
+	PlayerState::SetReleaseShaderFn( []( void *pShader ) {
+		if( pShader && DISPLAY )
+			DISPLAY->ShaderRelease( (RageShaderProgram *) pShader );
+	} );
 }
 
 void DisconnectEngineSeams()
@@ -499,4 +539,11 @@ void DisconnectEngineSeams()
 	// Lights (the input hooks were emptied with the rest above).
 	GameStateServices::SetLights( nullptr );
 	ConnectGameStateReaders( false );
+
+	// ---- The game's life cycle and the profile round trip (the flow hooks
+	// were emptied above).
+	SongServices::SetStageSeedFn( nullptr );
+	GameStateServices::SetRestartPadsIfAskedFn( nullptr );
+	Profile::SetThemeSpeedModsFn( nullptr );
+	PlayerState::SetReleaseShaderFn( nullptr );
 }

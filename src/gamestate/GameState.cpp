@@ -141,6 +141,11 @@ void GameState::Reset()
 	if( PROFILEMAN )
 		for( int p = 0; p < NUM_PLAYERS; ++p )
 			PROFILEMAN->UnloadProfile( (PlayerNumber) p );
+	if( SONGMAN )
+	{
+		SONGMAN->ReshuffleLists();
+		SONGMAN->RefreshNonFixedCourses();
+	}
 	if( STATSMAN )
 		STATSMAN->Reset();
 	m_SongOptions.Init();
@@ -164,6 +169,7 @@ void GameState::Reset()
 	m_stEdit.Set( STEPS_TYPE_INVALID );
 	m_stEditSource.Set( STEPS_TYPE_INVALID );
 	m_pEditSourceSteps.Set( nullptr );
+	FreeCardSongs();
 	m_iForceSmoothLines = -1;
 	m_fEditBeatBeforePlay = 0;
 
@@ -267,19 +273,55 @@ void GameState::PlayersFinalized()
 		}
 		if( pCards )
 			pCards->UnmountCard( pn );
-		// Persistent profiles carry default modifiers and last choices; none
-		// are persistent until profiles are built.
+		if( PROFILEMAN && PROFILEMAN->IsPersistentProfile( pn ) )
+			LoadCurrentSettingsFromProfile( pn );
 	}
 	for( int p = 0; p < NUM_PLAYERS; ++p )
 		if( !IsHumanPlayer( (PlayerNumber) p ) && THEME && THEME->HasMetric( "Common", "DefaultCpuModifiers" ) )
 			ApplyModifiers( p, THEME->GetMetric( "Common", "DefaultCpuModifiers" ) );
 }
 
+void GameState::LoadCurrentSettingsFromProfile( PlayerNumber pn )
+{
+	const Profile *pProfile = PROFILEMAN->GetProfile( pn );
+	CStdString sModifiers;
+	if( m_pCurGame && pProfile->GetDefaultModifiers( m_pCurGame->m_szName, sModifiers ) )
+	{
+		// Only what the profile keeps is replaced; the rest of the options stay.
+		m_pPlayerState[pn]->m_PlayerOptions.ResetPersistentFields();
+		ApplyModifiers( pn, sModifiers );
+	}
+	if( m_PreferredSortOrder == SORT_INVALID && pProfile->m_SortOrder != SORT_INVALID )
+		m_PreferredSortOrder = pProfile->m_SortOrder;
+	if( pProfile->m_LastDifficulty != DIFFICULTY_INVALID )
+		m_PreferredDifficulty[pn].Set( pProfile->m_LastDifficulty );
+	if( pProfile->m_LastCourseDifficulty != COURSE_DIFFICULTY_INVALID )
+		m_PreferredCourseDifficulty[pn].Set( pProfile->m_LastCourseDifficulty );
+	if( m_pPreferredSong == nullptr && pProfile->m_lastSong.IsValid() )
+		m_pPreferredSong = pProfile->m_lastSong.ToSong();
+	if( m_pPreferredCourse == nullptr && pProfile->m_lastCourse.IsValid() )
+		m_pPreferredCourse = pProfile->m_lastCourse.ToCourse();
+}
+
 void GameState::SaveCurrentSettingsIntoProfile( PlayerNumber pn )
 {
 	if( !PROFILEMAN || !PROFILEMAN->IsPersistentProfile( pn ) || m_bDemonstrationOrJukebox )
 		return;
-	// The profile record that stores these comes with the profiles.
+	Profile *pProfile = PROFILEMAN->GetProfile( pn );
+	if( m_pCurGame )
+		pProfile->SetDefaultModifiers( m_pCurGame->m_szName, m_pPlayerState[pn]->m_PlayerOptions.GetPersistentString() );
+	// Only the song sorts are a lasting choice; the course and menu sorts
+	// follow the play mode.
+	if( m_PreferredSortOrder >= SORT_PREFERRED && m_PreferredSortOrder <= SORT_CHALLENGE_METER )
+		pProfile->m_SortOrder = m_PreferredSortOrder;
+	if( m_PreferredDifficulty[pn].Get() != DIFFICULTY_INVALID )
+		pProfile->m_LastDifficulty = m_PreferredDifficulty[pn].Get();
+	if( m_PreferredCourseDifficulty[pn].Get() != COURSE_DIFFICULTY_INVALID )
+		pProfile->m_LastCourseDifficulty = m_PreferredCourseDifficulty[pn].Get();
+	if( m_pPreferredSong )
+		pProfile->m_lastSong.FromSong( m_pPreferredSong );
+	if( m_pPreferredCourse )
+		pProfile->m_lastCourse.FromCourse( m_pPreferredCourse );
 }
 
 void GameState::BeginStage()
@@ -335,8 +377,23 @@ void GameState::EndGame()
 	if( m_bDemonstrationOrJukebox || m_timeGameStarted.IsZero() || !STATSMAN || STATSMAN->GetStagesPlayed() == 0 )
 		return;
 	FinishStage();
-	// Play time and game counts go to the profiles once they keep them; the
-	// coin books are written by the bookkeeper.
+
+	const int iPlaySeconds = std::max( 0, (int) m_timeGameStarted.Ago() );
+	if( PROFILEMAN )
+	{
+		std::vector<Profile *> vpProfiles( 1, PROFILEMAN->GetMachineProfile() );
+		FOREACH_HumanPlayer( pn )
+			if( PROFILEMAN->IsPersistentProfile( pn ) )
+				vpProfiles.push_back( PROFILEMAN->GetProfile( pn ) );
+		for( Profile *p: vpProfiles )
+		{
+			p->m_iTotalPlaySeconds += iPlaySeconds;
+			++p->m_iTotalPlays;
+		}
+	}
+	if( GameStateServices::Flow().WriteBookkeeping )
+		GameStateServices::Flow().WriteBookkeeping();
+
 	FOREACH_HumanPlayer( pn )
 	{
 		if( !PROFILEMAN || !PROFILEMAN->IsPersistentProfile( pn ) )
@@ -352,11 +409,31 @@ void GameState::EndGame()
 	}
 	if( PROFILEMAN )
 		PROFILEMAN->SaveMachineProfile();
+	FreeCardSongs();
 	m_timeGameStarted.SetZero();
+}
+
+void GameState::FreeCardSongs()
+{
+	if( !SONGMAN )
+		return;
+	SONGMAN->FreeAllLoadedPlayerSongs();
+	const std::vector<Song *> &vpSongs = SONGMAN->GetAllSongs();
+	auto Gone = [&vpSongs]( const Song *p ) { return p && std::find( vpSongs.begin(), vpSongs.end(), p ) == vpSongs.end(); };
+	if( Gone( m_pCurSong.Get() ) )
+	{
+		m_pCurSong.Set( nullptr );
+		for( int p = 0; p < NUM_PLAYERS; ++p )
+			m_pCurSteps[p].Set( nullptr );
+	}
+	if( Gone( m_pPreferredSong ) )
+		m_pPreferredSong = nullptr;
 }
 
 void GameState::Update( float fDeltaSeconds )
 {
+	if( PREFSMAN && PREFSMAN->m_bHBTConnected.Get() )
+		GameStateServices::RestartPadsIfAsked();
 	for( int i = 0; i < NUM_MULTI_PLAYERS; ++i )
 	{
 		PlayerState *ps = m_pPlayerState[i];
@@ -419,9 +496,15 @@ void GameState::ResetStageStatistics()
 	{
 		old = STATSMAN->m_CurStageStats;
 		STATSMAN->m_CurStageStats = StageStats();
-		if( PREFSMAN && PREFSMAN->m_bComboContinuesBetweenSongs.Get() && m_iCurrentStageIndex != 0 )
+		if( PREFSMAN && PREFSMAN->m_bComboContinuesBetweenSongs.Get() )
 			for( int p = 0; p < NUM_PLAYERS; ++p )
-				STATSMAN->m_CurStageStats.m_player[p].iCurCombo = old.m_player[p].iCurCombo;
+			{
+				int &iCombo = STATSMAN->m_CurStageStats.m_player[p].iCurCombo;
+				if( m_iCurrentStageIndex != 0 )
+					iCombo = old.m_player[p].iCurCombo;
+				else if( PROFILEMAN )
+					iCombo = PROFILEMAN->GetProfile( (PlayerNumber) p )->m_iCurrentCombo;
+			}
 	}
 	RemoveAllActiveAttacks();
 	RemoveAllInventory();

@@ -298,6 +298,10 @@ public:
 
 private:
 	void InstallForbiddenLuaFunctions();
+	// A persistent profile's default modifiers and last choices into this game.
+	void LoadCurrentSettingsFromProfile( PlayerNumber pn );
+	// The songs read from players' cards go; nothing may still point at one.
+	void FreeCardSongs();
 };
 
 // Player iterators: for( pn = GetNextHumanPlayer( (PlayerNumber) -1 ); pn != PLAYER_INVALID; ... ).

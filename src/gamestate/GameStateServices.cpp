@@ -6,6 +6,7 @@ static MemoryCardAccess *g_pCards = nullptr;
 static LightsAccess *g_pLights = nullptr;
 static GameStateServices::ReloadNoteSkinsFn g_pReloadNoteSkins = nullptr;
 static GameStateServices::MusicClockFn g_pMusicClock = nullptr;
+static GameStateServices::RestartPadsIfAskedFn g_pRestartPads = nullptr;
 
 void GameStateServices::SetMemoryCards( MemoryCardAccess *p ) { g_pCards = p; }
 MemoryCardAccess *GameStateServices::GetMemoryCards() { return g_pCards; }
@@ -22,6 +23,13 @@ void GameStateServices::SetMusicClock( float fSeconds, float fBeat )
 {
 	if( g_pMusicClock )
 		g_pMusicClock( fSeconds, fBeat );
+}
+
+void GameStateServices::SetRestartPadsIfAskedFn( RestartPadsIfAskedFn fn ) { g_pRestartPads = fn; }
+void GameStateServices::RestartPadsIfAsked()
+{
+	if( g_pRestartPads )
+		g_pRestartPads();
 }
 
 GameStateServices::FlowHooks &GameStateServices::Flow()

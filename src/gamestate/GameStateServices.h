@@ -70,6 +70,8 @@ namespace GameStateServices
 		// One coin or service credit into the books; clearing writes them out.
 		void (*BookCoin)( bool bServiceCredit ) = nullptr;
 		void (*ClearBookkeeping)() = nullptr;
+		// The books on the disk at the end of a game.
+		void (*WriteBookkeeping)() = nullptr;
 		// The credit display after the coins changed.
 		void (*CoinsChanged)() = nullptr;
 		// The music manager: one sound played once, the music stopped.
@@ -77,6 +79,14 @@ namespace GameStateServices
 		void (*StopMusic)() = nullptr;
 	};
 	FlowHooks &Flow();
+
+	// The serial pressure pads' input thread is restarted when their handler
+	// asked for it after bad data; the request is cleared. Nothing without
+	// the pads' handler.
+	typedef void (*RestartPadsIfAskedFn)();
+	void SetRestartPadsIfAskedFn( RestartPadsIfAskedFn fn );
+	void RestartPadsIfAsked();
+
 	void SystemMessage( const CStdString &sMessage );
 	TopScreenType GetTopScreenType();
 }

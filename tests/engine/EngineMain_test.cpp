@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "TestSupport.h"
+#include "HeadlessRun.h"
 #include "engine/EngineMain.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
@@ -16,25 +17,6 @@
 
 namespace
 {
-// Runs the engine headless in a fresh user folder with a script of key
-// events; returns its exit code.
-struct HeadlessRun
-{
-	TestDir home;
-	std::string sOutput;
-
-	int Run( const std::string &sScript, const std::string &sArgs = "--VideoRenderers=null" )
-	{
-		home.WriteFile( "script.txt", sScript );
-		setenv( "TREVALION_HOME", home.HostPath().c_str(), 1 );
-		int iExit = -1;
-		sOutput = RunTool( "trevalion", sArgs + " --SoundDrivers=null --ConstantUpdateDeltaSeconds=0.016667 --InputScript=" +
-			ShellQuote( home.HostPath( "script.txt" ) ), &iExit, true );
-		return iExit;
-	}
-	std::string Log() const { return home.ReadFile( "Logs/log.txt" ); }
-};
-
 // Each text appears after the one before it.
 void ExpectInOrder( const std::string &sText, const std::vector<std::string> &asParts )
 {

@@ -207,3 +207,24 @@ TEST_F( ThemedGameState, GameStateCoreGameplaySequence )
 	gs().m_pCurSong.Set( nullptr );
 	gs().m_pCurStyle.Set( nullptr );
 }
+
+// With "ComboContinuesBetweenSongs" the first stage takes up the combo the
+// player's profile kept from the last game, later stages the stage before;
+// without it every stage starts at 0.
+TEST_F( ThemedGameState, ComboCarriesOverFromTheProfile )
+{
+	gs().Reset();
+	m_Profiles.GetProfile( PLAYER_1 )->m_iCurrentCombo = 37;
+	m_Prefs.m_bComboContinuesBetweenSongs.Set( true );
+	gs().ResetStageStatistics();
+	EXPECT_EQ( m_Stats.m_CurStageStats.m_player[PLAYER_1].iCurCombo, 37 );
+	EXPECT_EQ( m_Stats.m_CurStageStats.m_player[PLAYER_2].iCurCombo, 0 );
+	m_Stats.m_CurStageStats.m_player[PLAYER_1].iCurCombo = 50;
+	gs().m_iCurrentStageIndex = 1;
+	gs().ResetStageStatistics();
+	EXPECT_EQ( m_Stats.m_CurStageStats.m_player[PLAYER_1].iCurCombo, 50 );
+	m_Prefs.m_bComboContinuesBetweenSongs.Set( false );
+	gs().m_iCurrentStageIndex = 0;
+	gs().ResetStageStatistics();
+	EXPECT_EQ( m_Stats.m_CurStageStats.m_player[PLAYER_1].iCurCombo, 0 );
+}
