@@ -268,6 +268,14 @@ void NetworkSyncServer::Update()
 	if( m_bStopped )
 		return;
 
+	// The server runs on a player's game loop: while that machine loads,
+	// nobody's frames are read, so that time is nobody's quiet.
+	const double fNow = NetSocket::Now();
+	if( m_fLastUpdate > 0 && fNow - m_fLastUpdate > 1.0 )
+		for( const auto &c: m_Clients )
+			c->fLastFrameAt += fNow - m_fLastUpdate;
+	m_fLastUpdate = fNow;
+
 	// One poll for the listener and every client instead of a few per client.
 	PollAll();
 	const size_t iPolled = m_Clients.size();

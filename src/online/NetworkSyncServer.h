@@ -134,6 +134,8 @@ private:
 	NetSocket m_Listener;
 	std::vector<const Player *> m_PlayersInGame;
 	double m_fLastScoreboard = 0;
+	// When the last update ran (0: none yet).
+	double m_fLastUpdate = 0;
 	int m_iPassDepth = 0;
 };
 
