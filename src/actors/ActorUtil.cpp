@@ -10,6 +10,7 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "display/RageTextureID.h"
+#include "files/RageFile.h"
 #include "files/RageFileHelpers.h"
 #include "songs/Course.h"
 #include "songs/Song.h"
@@ -56,8 +57,24 @@ void ShowOK( const CStdString &sMessage )
 	Dialog::OK( sMessage, "" );
 }
 
+// Parsing keeps several copies of a file (text, tree, attribute strings),
+// about fifty times its size; real actor files are a few kilobytes.
+const int MAX_ACTOR_FILE_BYTES = 1 << 20;
+
+bool TooBigToLoad( const CStdString &sPath )
+{
+	RageFile f;
+	const int iBytes = f.Open( sPath ) ? f.GetFileSize() : -1;
+	if( iBytes <= MAX_ACTOR_FILE_BYTES )
+		return false;
+	ShowOK( ssprintf( "Error loading %s: it is %d bytes, more than the %d an actor file may hold", sPath.c_str(), iBytes, MAX_ACTOR_FILE_BYTES ) );
+	return true;
+}
+
 Actor *LoadXmlFile( const CStdString &sPath, const CStdString &sDir )
 {
+	if( TooBigToLoad( sPath ) )
+		return ActorUtil::MakeVisiblePlaceholder();
 	XmlNode xml;
 	if( !xml.LoadFromFile( sPath ) )
 	{
@@ -394,6 +411,8 @@ Actor *ActorUtil::MakeActor( const RageTextureID &id )
 		return MakeFromPath( ft, sPath );
 	case FT_Actor:
 	{
+		if( TooBigToLoad( sPath ) )
+			return MakeVisiblePlaceholder();
 		IniFile ini;
 		if( !ini.ReadFile( sPath ) )
 		{

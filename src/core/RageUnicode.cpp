@@ -17,7 +17,9 @@ int Utf8CharLength( char cLead )
 	return 1;
 }
 
-wchar Utf8DecodeCharAt( const CStdString &s, size_t &iPos )
+// The code point at iPos, or INVALID_CHAR for a broken, overlong or
+// surrogate sequence; moves iPos past what it read.
+static uint32_t DecodeCodePointAt( const CStdString &s, size_t &iPos )
 {
 	const unsigned char cLead = (unsigned char) s[iPos];
 	const int iLen = Utf8CharLength( cLead );
@@ -48,9 +50,15 @@ wchar Utf8DecodeCharAt( const CStdString &s, size_t &iPos )
 
 	// Overlong forms would let "/" or "." slip past checks on the bytes.
 	static const uint32_t iMinForLength[7] = { 0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000 };
-	if( iCode < iMinForLength[iLen] || iCode > 0xFFFF || (iCode >= 0xD800 && iCode <= 0xDFFF) )
+	if( iCode < iMinForLength[iLen] || iCode > 0x10FFFF || (iCode >= 0xD800 && iCode <= 0xDFFF) )
 		return INVALID_CHAR;
-	return (wchar) iCode;
+	return iCode;
+}
+
+wchar Utf8DecodeCharAt( const CStdString &s, size_t &iPos )
+{
+	const uint32_t iCode = DecodeCodePointAt( s, iPos );
+	return iCode > 0xFFFF ? INVALID_CHAR : (wchar) iCode;
 }
 
 wchar Utf8DecodeChar( const CStdString &s )
@@ -68,6 +76,25 @@ CStdStringW Utf8ToWString( const CStdString &s )
 	size_t iPos = 0;
 	while( iPos < s.size() )
 		sRet += Utf8DecodeCharAt( s, iPos );
+	return sRet;
+}
+
+CStdStringW Utf8ToUtf16( const CStdString &s )
+{
+	CStdStringW sRet;
+	sRet.reserve( s.size() );
+	size_t iPos = 0;
+	while( iPos < s.size() )
+	{
+		const uint32_t iCode = DecodeCodePointAt( s, iPos );
+		if( iCode > 0xFFFF )
+		{
+			sRet += (wchar) ( 0xD800 + ((iCode - 0x10000) >> 10) );
+			sRet += (wchar) ( 0xDC00 + ((iCode - 0x10000) & 0x3FF) );
+		}
+		else
+			sRet += (wchar) iCode;
+	}
 	return sRet;
 }
 

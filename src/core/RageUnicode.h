@@ -18,6 +18,9 @@ wchar Utf8DecodeCharAt( const CStdString &s, size_t &iPos );
 // The first character of the text (INVALID_CHAR for an empty text).
 wchar Utf8DecodeChar( const CStdString &s );
 CStdStringW Utf8ToWString( const CStdString &s );
+// Keeps a character above U+FFFF as a surrogate pair, where Utf8ToWString
+// (what fonts draw) replaces it; WStringToUtf8 turns a pair back into it.
+CStdStringW Utf8ToUtf16( const CStdString &s );
 CStdString WStringToUtf8( const CStdStringW &s );
 CStdString WStringToUtf8( wchar c );
 // "U+%4.4x", followed by " ('%c')" for characters below 128.

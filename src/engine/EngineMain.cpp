@@ -265,8 +265,19 @@ void HandleException( const CStdString &sError )
 	exit( 1 );
 }
 
-static void QuitOnSignal( int )
+// Set once the game loop runs: a signal before that cannot be answered at a
+// next frame, so a second one ends the process at once.
+static volatile sig_atomic_t g_bGameLoopStarted = 0;
+static volatile sig_atomic_t g_iStartupSignals = 0;
+
+static void QuitOnSignal( int iSignal )
 {
+	if( !g_bGameLoopStarted && ++g_iStartupSignals >= 2 )
+	{
+		signal( iSignal, SIG_DFL );
+		raise( iSignal );
+		return;
+	}
 	RequestQuit();
 }
 
@@ -477,11 +488,13 @@ static int Run( int argc, char *argv[] )
 {
 	// Before start-up: an interrupt during it (a program started in the
 	// background ignores SIGINT until it sets its own handler) ends the game
-	// loop at its first frame and shuts down in order.
+	// loop at its first frame and shuts down in order; a second one, while
+	// start-up is still stuck, ends the process.
 	signal( SIGINT, QuitOnSignal );
 	signal( SIGTERM, QuitOnSignal );
 
 	StartUpGame( argc, argv );
+	g_bGameLoopStarted = 1;
 
 	// 36: the game, then saving and shutting down in order.
 	GameLoop();

@@ -5,7 +5,7 @@
 #include <cctype>
 
 TextEntryAnswer::TextEntryAnswer( const CStdString &sInitialUtf8, int iMaxLength ):
-	m_sAnswer( Utf8ToWString( sInitialUtf8 ) ), m_iMaxLength( iMaxLength )
+	m_sAnswer( Utf8ToUtf16( sInitialUtf8 ) ), m_iMaxLength( iMaxLength )
 {
 }
 
@@ -18,10 +18,26 @@ CStdStringW TextEntryAnswer::Printable( const CStdStringW &s )
 	return sOut;
 }
 
+// A surrogate pair is one character.
+static int CountChars( const CStdStringW &s )
+{
+	int iChars = 0;
+	for( char16_t c: s )
+		if( c < 0xDC00 || c > 0xDFFF )
+			++iChars;
+	return iChars;
+}
+
+int TextEntryAnswer::GetLength() const
+{
+	return CountChars( m_sAnswer );
+}
+
 bool TextEntryAnswer::TryAppend( const CStdString &sUtf8 )
 {
-	const CStdStringW sAdd = Printable( Utf8ToWString( sUtf8 ) );
-	if( sAdd.empty() || (int) ( m_sAnswer.size() + sAdd.size() ) > m_iMaxLength )
+	// Characters beyond U+FFFF stay as surrogate pairs, so a name keeps them.
+	const CStdStringW sAdd = Printable( Utf8ToUtf16( sUtf8 ) );
+	if( sAdd.empty() || GetLength() + CountChars( sAdd ) > m_iMaxLength )
 		return false;
 	m_sAnswer += sAdd;
 	return true;

@@ -1,8 +1,8 @@
 #ifndef TEXT_ENTRY_ANSWER_H
 #define TEXT_ENTRY_ANSWER_H
 
-// The line a text entry edits: one element per character, never longer than
-// its limit, and only printable characters (a paste loses its line breaks
+// The line a text entry edits: UTF-16, a character beyond U+FFFF being a
+// surrogate pair; never longer than its limit in characters, and only printable characters (a paste loses its line breaks
 // and other control characters before it is measured).
 
 #include "core/global.h"
@@ -27,7 +27,7 @@ public:
 	// What the screen shows: "*" per byte of the UTF-8 text for a
 	// password, font aliases replaced by their characters.
 	CStdString GetDisplayText( bool bPassword ) const;
-	int GetLength() const { return (int) m_sAnswer.size(); }
+	int GetLength() const;
 	int GetMaxLength() const { return m_iMaxLength; }
 
 	// The key's character with shift held, as on a US keyboard.

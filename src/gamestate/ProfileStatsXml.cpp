@@ -31,6 +31,9 @@ Profile::CoinCountsFn g_pCoinCounts = nullptr;
 
 // Profile data are data: far more than any table literal needs is an error.
 const int DATA_INSTRUCTION_LIMIT = 1000000;
+// What building the table may add to the Lua state: the instruction limit
+// does not see string building in C ("x"):rep(2^30).
+const size_t DATA_MEMORY_BUDGET = 16 << 20;
 void DataHook( lua_State *L, lua_Debug * ) { luaL_error( L, "instruction limit reached" ); }
 
 template<class T> void WriteCounts( XmlSink &sink, const char *szName, const int *pCounts, int iCount, CStdString (*pfnName)( T ) )
@@ -122,7 +125,13 @@ void Profile::UnserializeData( const CStdString &sText )
 		lua_newtable( L );
 		lua_setfenv( L, -2 );
 		lua_sethook( L, DataHook, LUA_MASKCOUNT, DATA_INSTRUCTION_LIMIT );
+		const size_t iOldLimit = LUA->GetMemoryLimit();
+		size_t iLimit = LUA->GetMemoryUsed() + DATA_MEMORY_BUDGET + 16 * sText.size();
+		if( iOldLimit != 0 )
+			iLimit = std::min( iLimit, iOldLimit );
+		LUA->SetMemoryLimit( iLimit );
 		bOK = LuaHelpers::RunScriptOnStack( L, sError, 0, 1 );
+		LUA->SetMemoryLimit( iOldLimit );
 		lua_sethook( L, pOldHook, iOldMask, iOldCount );
 	}
 	if( bOK && lua_istable( L, -1 ) )
@@ -130,7 +139,7 @@ void Profile::UnserializeData( const CStdString &sText )
 	else
 	{
 		if( !bOK )
-			LOG->Warn( "Unserialization of \"%s\" failed: %s", sText.Left( 200 ).c_str(), sError.c_str() );
+			LOG->Warn( "The profile's \"Data\" entry is unreadable, so it is left empty: %s", sError.c_str() );
 		LOG->Warn( "Profile data did not evaluate to a table" );
 	}
 	lua_settop( L, iTop );

@@ -55,6 +55,7 @@ bool NetSocket::Open( int iProtocol )
 	m_bDatagram = iType != SOCK_STREAM;
 	state = Closed;
 	ClearIncoming();
+	m_iSkip = 0;
 	outgoing.clear();
 	handle = socket( AF_INET, iType, iProtocol );
 	lastResult = handle;
@@ -119,6 +120,7 @@ bool NetSocket::AcceptInto( NetSocket &target )
 	inet_ntop( AF_INET, &peer.sin_addr, szAddr, sizeof(szAddr) );
 	target.identity = szAddr;
 	target.ClearIncoming();
+	target.m_iSkip = 0;
 	target.outgoing.clear();
 	target.state = Connected;
 	return true;
@@ -162,6 +164,7 @@ int NetSocket::CloseConnection()
 {
 	state = Closed;
 	ClearIncoming();
+	m_iSkip = 0;
 	outgoing.clear();
 	if( handle < 0 )
 		return 0;
@@ -353,24 +356,39 @@ void NetSocket::SendText( const std::string &sText, char cDelimiter )
 	QueueBytes( s );
 }
 
+void NetSocket::DropSkipped()
+{
+	const size_t iDrop = std::min<size_t>( m_iSkip, UnreadSize() );
+	Consume( iDrop );
+	m_iSkip -= iDrop;
+}
+
 int NetSocket::GetHeldFrame( uint8_t *pDest, int iCapacity, bool bRemove )
 {
-	if( UnreadSize() < 4 )
+	DropSkipped();
+	if( m_iSkip > 0 || UnreadSize() < 4 )
 		return -1;
 	const uint8_t *p = (const uint8_t *) UnreadData();
 	uint32_t iLen = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-	if( iLen > MAX_FRAME )
+	if( iLen > MAX_DECLARED_FRAME )
 	{
-		// Nobody sends this; buffering it would let a peer fill our memory.
+		// No stream carries this; the result could not even say its length.
 		state = Failed;
 		return -1;
 	}
-	if( UnreadSize() < 4 + iLen || (!waitForData && UnreadSize() < 5) )
+	// Of a longer frame only the first MAX_FRAME bytes are held; the rest is
+	// dropped as it arrives, never buffered.
+	const size_t iHeld = std::min<size_t>( iLen, MAX_FRAME );
+	if( UnreadSize() < 4 + iHeld || (!waitForData && UnreadSize() < 5) )
 		return -1;
-	int iCopy = std::min<int>( iLen, std::max( iCapacity, 0 ) );
+	int iCopy = std::min<int>( (int) iHeld, std::max( iCapacity, 0 ) );
 	memcpy( pDest, UnreadData() + 4, iCopy );
 	if( bRemove )
-		Consume( 4 + iLen );
+	{
+		Consume( 4 + iHeld );
+		m_iSkip = iLen - iHeld;
+		DropSkipped();
+	}
 	return (int) iLen;
 }
 
@@ -385,20 +403,22 @@ int NetSocket::GetFrame( uint8_t *pDest, int iCapacity, bool bRemove )
 		ReadChunk();
 	double fDeadline = Now() + waitSeconds;
 	auto WaitUntilHolding = [&]( size_t iBytes ) {
-		while( waitForData && UnreadSize() < iBytes && !CheckFailed() )
+		DropSkipped();
+		while( waitForData && ( m_iSkip > 0 || UnreadSize() < iBytes ) && !CheckFailed() )
 		{
 			if( !WaitFor( POLLIN, fDeadline ) )
 				return;
 			ReadChunk();
+			DropSkipped();
 		}
 	};
 	WaitUntilHolding( 4 );
-	if( UnreadSize() < 4 )
+	if( m_iSkip > 0 || UnreadSize() < 4 )
 		return -1;
 	const uint8_t *p = (const uint8_t *) UnreadData();
 	uint32_t iLen = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-	if( iLen <= MAX_FRAME )
-		WaitUntilHolding( 4 + iLen );
+	if( iLen <= MAX_DECLARED_FRAME )
+		WaitUntilHolding( 4 + std::min<size_t>( iLen, MAX_FRAME ) );
 	return GetHeldFrame( pDest, iCapacity, bRemove );
 }
 

@@ -5,8 +5,9 @@
 // the length-prefixed frames of the online protocol. The descriptor is always
 // non-blocking: "waitForData" only decides whether the class's own loops wait
 // in poll(2) (up to a deadline) or take what is there. Every byte read comes
-// from another machine, so both buffers are bounded and a frame longer than a
-// packet fails the connection instead of being buffered.
+// from another machine, so both buffers are bounded: of a frame longer than
+// a packet only a packet's worth is held, and the rest is dropped as it
+// arrives.
 
 #include "core/global.h"
 #include <netinet/in.h>
@@ -19,6 +20,7 @@ public:
 	enum
 	{
 		MAX_FRAME = 1020,              // no honest sender sends more payload
+		MAX_DECLARED_FRAME = 0x7FFFFFFB, // a longer declared length fails the connection
 		MAX_INCOMING = 64 * 1024,      // reading pauses beyond this
 		MAX_OUTGOING = 256 * 1024,     // a peer this far behind is failed
 		CHUNK = 1024,
@@ -110,9 +112,13 @@ private:
 	void SetFlags();
 
 	void Consume( size_t iBytes );
+	// Drops what is held of the rest of an overlong frame.
+	void DropSkipped();
 
 	std::string m_sIncoming;
 	size_t m_iHead = 0;
+	// Bytes of an overlong frame still to come and be dropped.
+	size_t m_iSkip = 0;
 	bool m_bDatagram = false;
 	int m_iPollTimeoutMs = 0;
 	sockaddr_in m_DatagramSender;

@@ -151,6 +151,9 @@ void NetworkSyncManager::ConnectTo( const CStdString &sAddress )
 			bGotReply = true;
 			break;
 		}
+		// Anything else is shown as usual: a full server says so and closes.
+		if( iLen > 0 )
+			HandleFrame( iLen );
 		if( iLen < 0 )
 		{
 			if( !m_bServerRunning )

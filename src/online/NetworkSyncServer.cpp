@@ -160,6 +160,26 @@ void NetworkSyncServer::RemoveClient( int iClient )
 		if( c->bGameOverPending ) { GameOver(); break; }
 }
 
+void NetworkSyncServer::EvictSilentClient()
+{
+	const double fNow = NetSocket::Now();
+	int iOldest = -1;
+	for( size_t c = 0; c < m_Clients.size(); ++c )
+	{
+		const Client &cl = *m_Clients[c];
+		if( cl.bHello || cl.socket.handle < 0 || fNow - cl.fConnectedAt < m_fSilentGraceSeconds )
+			continue;
+		if( iOldest < 0 || cl.fConnectedAt < m_Clients[iOldest]->fConnectedAt )
+			iOldest = (int) c;
+	}
+	if( iOldest < 0 )
+		return;
+	if( InPass() )
+		m_Clients[iOldest]->bRemove = true; // not counted, but its slot stays till the sweep
+	else
+		RemoveClient( iOldest );
+}
+
 void NetworkSyncServer::SweepRemoved()
 {
 	for( size_t c = m_Clients.size(); c-- > 0; )
@@ -202,6 +222,20 @@ void NetworkSyncServer::ReadClients( size_t iPolled )
 			continue;
 		if( !cl.bHello && fNow - cl.fConnectedAt > HELLO_TIMEOUT_SECONDS )
 			cl.socket.state = NetSocket::Failed;
+		// A client answers a ping at its next frame; one quiet past the
+		// ping's answer holds a place without taking part.
+		if( cl.bHello && cl.socket.state != NetSocket::Failed )
+		{
+			const double fQuiet = fNow - cl.fLastFrameAt;
+			if( fQuiet > m_fQuietDropSeconds )
+				cl.socket.state = NetSocket::Failed;
+			else if( fQuiet > m_fQuietPingSeconds && !cl.bPingSent )
+			{
+				WriteBare( m_Reply, NSS_Ping );
+				SendToClient( (int) c );
+				cl.bPingSent = true;
+			}
+		}
 		// Accepted in this update (or changed since the poll): not polled.
 		const bool bPolled = c < iPolled && m_PollSet[c + 1].fd == cl.socket.handle;
 		const short iEvents = bPolled ? m_PollSet[c + 1].revents : short( POLLIN );
@@ -234,6 +268,14 @@ void NetworkSyncServer::Update()
 	if( m_bStopped )
 		return;
 
+	// The server runs on a player's game loop: while that machine loads,
+	// nobody's frames are read, so that time is nobody's quiet.
+	const double fNow = NetSocket::Now();
+	if( m_fLastUpdate > 0 && fNow - m_fLastUpdate > 1.0 )
+		for( const auto &c: m_Clients )
+			c->fLastFrameAt += fNow - m_fLastUpdate;
+	m_fLastUpdate = fNow;
+
 	// One poll for the listener and every client instead of a few per client.
 	PollAll();
 	const size_t iPolled = m_Clients.size();
@@ -249,11 +291,28 @@ void NetworkSyncServer::Update()
 		if( m_Listener.AcceptInto( pNew->socket ) )
 		{
 			bool bBanned = std::find( m_Banned.begin(), m_Banned.end(), std::string( pNew->socket.identity ) ) != m_Banned.end();
-			if( bBanned || m_Clients.size() >= MAX_CLIENTS )
-				pNew.reset(); // closes it: the user list holds one byte of entries
+			// The user list holds one byte of entries, so the places are
+			// few: a connection that never said hello gives its place up.
+			if( !bBanned && m_Clients.size() >= MAX_CLIENTS )
+				EvictSilentClient();
+			if( bBanned )
+				pNew.reset(); // closes it
+			else if( m_Clients.size() >= MAX_CLIENTS )
+			{
+				// Told why before the close, so the player is not left guessing.
+				Text t;
+				t.iCommand = NSS_SystemMessage;
+				t.sText = "The server is full.";
+				t.Write( m_Reply );
+				EncodeReply();
+				pNew->socket.ReadChunk(); // a close over unread bytes would reset the line first
+				pNew->socket.holdSends = false;
+				pNew->socket.QueueBytes( m_sReplyFrame );
+				pNew.reset();
+			}
 			else
 			{
-				pNew->fConnectedAt = NetSocket::Now();
+				pNew->fConnectedAt = pNew->fLastFrameAt = NetSocket::Now();
 				m_Clients.push_back( std::move( pNew ) );
 				m_bPollSetStale = true;
 				Renumber();
@@ -308,6 +367,8 @@ void NetworkSyncServer::HandleMessage( int iClient, NetPacket &p, int iLength )
 	if( m_OnReceive )
 		m_OnReceive( iClient, p, iLength );
 	Client &c = *m_Clients[iClient];
+	c.fLastFrameAt = NetSocket::Now();
+	c.bPingSent = false;
 	if( iLength <= 0 )
 		return;
 	++m_iPassDepth;

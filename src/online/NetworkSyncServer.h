@@ -6,7 +6,8 @@
 // pick songs, holds every client at the song's start until all are ready,
 // sends a scoreboard every second and the statistics at the end. Each client
 // is another machine: its messages are checked before they index anything,
-// and connections that never say hello or that read nothing are dropped.
+// and connections that never say hello, fall quiet or read nothing are
+// dropped.
 
 #include "core/global.h"
 #include "online/NetPacket.h"
@@ -48,6 +49,9 @@ public:
 		int iProtocolVersion = 0;
 		bool bHello = false, bRemove = false;
 		double fConnectedAt = 0;
+		// The last frame received, and whether it has been pinged since.
+		double fLastFrameAt = 0;
+		bool bPingSent = false;
 		// This update's read: its one message was taken already (a ping
 		// answered while reading); its socket failed while being read.
 		bool bHandled = false, bFailedInRead = false;
@@ -76,6 +80,10 @@ public:
 	int m_iLastErrorCode = 0;
 	// Seconds the ready check waits; negative: the "ServerWaitSeconds" preference.
 	float m_fWaitSeconds = -1;
+	// A client quiet this long is pinged, and dropped when still quiet at
+	// the second; a full server gives a newcomer the place of a connection
+	// that has not said hello within the third.
+	double m_fQuietPingSeconds = 10, m_fQuietDropSeconds = 30, m_fSilentGraceSeconds = 2;
 	std::vector<std::unique_ptr<Client>> m_Clients;
 	std::vector<std::string> m_Banned;
 	std::string m_sSongTitle, m_sSongArtist, m_sSongSubtitle;
@@ -112,6 +120,9 @@ private:
 	void StatusUpdate( Client &c, NetPacket &p );
 	void TimingCheck( Client &c );
 	void SweepRemoved();
+	// Removes the longest-connected client that has not said hello in its
+	// grace time, if any.
+	void EvictSilentClient();
 	bool InPass() const { return m_iPassDepth > 0; }
 
 	bool m_bStopped = true;
@@ -123,6 +134,8 @@ private:
 	NetSocket m_Listener;
 	std::vector<const Player *> m_PlayersInGame;
 	double m_fLastScoreboard = 0;
+	// When the last update ran (0: none yet).
+	double m_fLastUpdate = 0;
 	int m_iPassDepth = 0;
 };
 

@@ -112,10 +112,33 @@ void LuaHelpers::CreateTableFromArray( const std::vector<CStdString> &aIn, lua_S
 
 bool LuaHelpers::RunScriptOnStack( lua_State *L, CStdString &sError, int iArgs, int iResults )
 {
-	if( lua_pcall( L, iArgs, iResults, 0 ) == 0 )
+	// Each outermost call gets the whole instruction budget (setting the
+	// hook again restarts its count); Lua that calls back into C and on into
+	// Lua shares its caller's, so a loop of such calls still ends.
+	static int s_iDepth = 0;
+	if( s_iDepth == 0 && ( lua_gethookmask( L ) & LUA_MASKCOUNT ) )
+		lua_sethook( L, lua_gethook( L ), lua_gethookmask( L ), lua_gethookcount( L ) );
+	// A refused allocation's message names nothing: keep the script's name.
+	lua_Debug ar;
+	ar.short_src[0] = '\0';
+	if( lua_isfunction( L, -( iArgs + 1 ) ) )
+	{
+		lua_pushvalue( L, -( iArgs + 1 ) );
+		lua_getinfo( L, ">S", &ar );
+	}
+	++s_iDepth;
+	const int iStatus = lua_pcall( L, iArgs, iResults, 0 );
+	--s_iDepth;
+	if( iStatus == 0 )
 		return true;
 	if( !PopLuaString( sError, L ) )
 		sError = "(error object is not a string)";
+	if( iStatus == LUA_ERRMEM )
+	{
+		sError = ssprintf( "%s: %s (the Lua memory budget is spent)", ar.short_src, sError.c_str() );
+		// What the refused script built is garbage now; give it back.
+		lua_gc( L, LUA_GCCOLLECT, 0 );
+	}
 	for( int i = 0; i < iResults; ++i )
 		lua_pushnil( L );
 	return false;

@@ -5,8 +5,10 @@
 #include "core/EnumHelper.h"
 #include "core/RageException.h"
 #include "core/RageLog.h"
+#include "config/Preference.h"
 #include "files/RageFile.h"
 #include <lua.hpp>
+#include <algorithm>
 #include <cstring>
 
 LuaManager *LUA = nullptr;
@@ -222,9 +224,12 @@ int RegisterTypesProtected( lua_State *L )
 	return 0;
 }
 
-void InstructionHook( lua_State *L, lua_Debug * )
+void InstructionHook( lua_State *L, lua_Debug *ar )
 {
-	luaL_error( L, "instruction limit reached (runaway loop?)" );
+	lua_getinfo( L, "Sl", ar );
+	lua_pushfstring( L, "%s:%d: instruction limit of %d in one call reached (runaway loop?)",
+		ar->short_src, ar->currentline, lua_gethookcount( L ) );
+	lua_error( L );
 }
 
 // A global store that may run a theme's metamethods, so it is protected.
@@ -270,10 +275,18 @@ void *LuaManager::Allocate( void *ud, void *ptr, size_t osize, size_t nsize )
 	return p;
 }
 
+// Every script runs under both: a runaway loop or allocation in a theme,
+// an actor file or a profile ends with an error instead of taking the
+// process. 0 lifts a limit.
+static Preference<int> g_iLuaInstructionLimit( "LuaInstructionLimit", 100000000 );
+static Preference<int> g_iLuaMemoryLimitMB( "LuaMemoryLimitMB", 256 );
+
 LuaManager::LuaManager():
 	m_pLuaState( nullptr ), m_Lock( "Lua" )
 {
 	LUA = this;
+	m_iInstructionLimit = std::max( 0, g_iLuaInstructionLimit.Get() );
+	m_Memory.iLimit = size_t( std::max( 0, g_iLuaMemoryLimitMB.Get() ) ) << 20;
 	ResetState();
 }
 
@@ -365,6 +378,22 @@ void LuaManager::SetMemoryLimit( size_t iBytes )
 	m_Lock.Lock();
 	m_Memory.iLimit = iBytes;
 	m_Lock.Unlock();
+}
+
+size_t LuaManager::GetMemoryLimit()
+{
+	m_Lock.Lock();
+	const size_t iLimit = m_Memory.iLimit;
+	m_Lock.Unlock();
+	return iLimit;
+}
+
+size_t LuaManager::GetMemoryUsed()
+{
+	m_Lock.Lock();
+	const size_t iUsed = m_Memory.iUsed;
+	m_Lock.Unlock();
+	return iUsed;
 }
 
 static void SetGlobalValue( lua_State *L, GlobalValue &v )

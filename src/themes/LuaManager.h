@@ -48,12 +48,15 @@ public:
 	void SetGlobalNumber( const CStdString &sName, double fValue );
 	void UnsetGlobal( const CStdString &sName );
 
-	// Limits for untrusted input (fuzzing, tools): Lua code that runs more
-	// than iInstructions VM instructions in one go raises an error, and the
-	// state's memory is capped at iBytes. 0 lifts a limit. Applied at once
-	// and kept over resets.
+	// Limits for untrusted scripts: a call that runs more than iInstructions
+	// VM instructions raises an error naming the script, and the state's
+	// memory is capped at iBytes (an allocation past it fails). They start
+	// at the preferences "LuaInstructionLimit" and "LuaMemoryLimitMB"; 0
+	// lifts a limit. Applied at once and kept over resets.
 	void SetInstructionLimit( int iInstructions );
 	void SetMemoryLimit( size_t iBytes );
+	size_t GetMemoryLimit();
+	size_t GetMemoryUsed();
 
 private:
 	void OpenLibraries();

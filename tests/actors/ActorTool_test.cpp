@@ -82,6 +82,18 @@ TEST( ActorToolTest, RunPrintsTheTreeAndTheDraws )
 	EXPECT_EQ( 2, iExit );
 }
 
+// A command that never ends is stopped by the instruction budget: the run
+// goes on and the actor is there.
+TEST( ActorToolTest, RunawayCommandsEnd )
+{
+	TestDir dir;
+	dir.WriteFile( "loop.xml", "<Quad Name='q' InitCommand='%function(self) while true do end end' OnCommand='x,10'/>" );
+	int iExit = -1;
+	const std::string s = ActorTool( "run " + ShellQuote( dir.HostPath( "loop.xml" ) ) + " --tree", &iExit );
+	EXPECT_EQ( 0, iExit );
+	EXPECT_TRUE( Has( s, "Quad \"q\" xy=10,0 " ) ) << s;
+}
+
 // The placeholder of a broken file, drawn by the OpenGL renderer: magenta at
 // the centre of a 640x480 frame, black beside it.
 TEST( ActorToolTest, RunWritesAPngThroughOpenGL )

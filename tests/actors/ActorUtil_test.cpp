@@ -234,6 +234,21 @@ TEST_F( ActorUtilTest, BrokenFilesGiveTheVisiblePlaceholder )
 	EXPECT_TRUE( IsVisiblePlaceholder( pFrame->GetChildAt( 0 ) ) );
 }
 
+TEST_F( ActorUtilTest, OversizedActorFilesAreRefusedUnread )
+{
+	const std::string sBig( 1 << 20, 'x' );
+	Write( "t/big.xml", "<Layer File='foo' Junk='" + sBig + "'/>" );
+	Write( "t/big.actor", "[Actor]\nFile=foo\nJunk=" + sBig + "\n" );
+	Write( "t/fits.actor", "[Actor]\nFile=foo\nJunk=" + std::string( ( 1 << 20 ) - 40, 'x' ) + "\n" );
+	for( const char *sz: { "/t/big.xml", "/t/big.actor" } )
+	{
+		std::unique_ptr<Actor> p = Make( sz );
+		EXPECT_TRUE( IsVisiblePlaceholder( p.get() ) ) << sz;
+		EXPECT_TRUE( DialogShown( std::string( "Error loading " ) + sz + ": it is " ) ) << sz;
+	}
+	EXPECT_TRUE( dynamic_cast<Sprite *>( Make( "/t/fits.actor" ).get() ) );
+}
+
 TEST_F( ActorUtilTest, DeepNestingStopsAtTheLimit )
 {
 	std::string sXml;

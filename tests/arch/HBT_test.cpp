@@ -157,6 +157,31 @@ TEST_F( HBTPads, PortsLampsAndLua )
 	SerialPorts::Close( 0 );
 }
 
+TEST_F( HBTPads, ReopeningAnOpenPortKeepsThePadAndOneDescriptor )
+{
+	{
+		InputHandler_HBT hbt;
+		HBT = &hbt;
+		m_Lua.m_pLua.reset( new LuaManager );
+		hbt.OpenComport( 0, 0, false );
+		ASSERT_TRUE( hbt.IsComportOpen( 0 ) );
+		m_Lua.Eval( "HBT:OpenComport(0,1,false)" );
+		EXPECT_TRUE( hbt.IsComportOpen( 0 ) );
+		EXPECT_EQ( hbt.GetComportPlayer( 0 ), 1 );
+		m_Pad.Send( { 'A' } );
+		EXPECT_EQ( m_Pad.Get(), 'A' );
+		m_Pad.Sample( 1300 );
+		ASSERT_EQ( m_Pad.Get(), 'A' );
+		EXPECT_EQ( hbt.GetPressure( 1, 0 ), 1300 );
+		EXPECT_EQ( hbt.GetPressure( 0, 0 ), 0 );
+		HBT = nullptr;
+	}
+	// The handler's end closed the port: it opens again.
+	EXPECT_FALSE( SerialPorts::IsOpen( 0 ) );
+	ASSERT_EQ( SerialPorts::Open( 0, 1200, "8N1" ), 0 );
+	SerialPorts::Close( 0 );
+}
+
 // Passes run by hand on a clock of the test's own: no thread.
 TEST_F( HBTPads, BadSamplesFlushTheInputAndSilenceAsksAgain )
 {

@@ -197,6 +197,31 @@ TEST( EngineMain, InterruptQuitsCleanly )
 	EXPECT_NE( run.Log().find( "ScreenManager::~ScreenManager()" ), std::string::npos );
 }
 
+// A theme script that never ends is stopped by the instruction budget with
+// an error naming it, and start-up goes on; with the budget lifted, the first
+// SIGTERM of the stuck start-up only asks, the second ends the process.
+TEST( EngineMain, RunawayThemeScriptsEndAndASecondSignalEndsAStuckStart )
+{
+	HeadlessRun run;
+	run.home.WriteFile( "Themes/loop/metrics.ini", "[Global]\nFallbackTheme=default\n" );
+	run.home.WriteFile( "Themes/loop/Scripts/Loop.lua", "Trace( 'looping' )\nwhile true do end\n" );
+	ASSERT_EQ( run.Run( "", "--VideoRenderers=null --theme=loop --metric=Common::InitialScreen=ScreenExit" ), 0 ) << run.sOutput;
+	EXPECT_NE( run.Log().find( "Loop.lua:2: instruction limit of 100000000 in one call reached" ), std::string::npos ) << run.Log();
+	EXPECT_NE( run.Log().find( "ScreenManager::SetNewScreen( ScreenExit )" ), std::string::npos );
+
+	setenv( "TREVALION_HOME", run.home.HostPath().c_str(), 1 );
+	int iExit = -1;
+	const std::string sLog = ShellQuote( run.home.HostPath( "Logs/log.txt" ) );
+	const std::string sOut = RunCommand( "( rm -f " + sLog + "; " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
+		" --VideoRenderers=null --SoundDrivers=null --ForceLogFlush=1 --theme=loop --LuaInstructionLimit=0 >/dev/null 2>&1 & p=$!; "
+		"t=0; until grep -q looping " + sLog + " 2>/dev/null || [ $t -ge 600 ]; do sleep 0.1; t=$((t+1)); done; "
+		"kill -TERM $p; sleep 0.5; kill -0 $p 2>/dev/null && echo asked; kill -TERM $p; "
+		"t=0; while kill -0 $p 2>/dev/null && [ $t -lt 100 ]; do sleep 0.1; t=$((t+1)); done; "
+		"kill -0 $p 2>/dev/null && { kill -KILL $p; echo still running; }; wait $p; echo rc=$? )", &iExit );
+	EXPECT_NE( sOut.find( "asked" ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "rc=143" ), std::string::npos ) << sOut;
+}
+
 // Each decision about the video card's defaults is logged: a first run
 // applies them, a changed card applies them again, the same card keeps the
 // saved list (and the command line's list is the one in force).

@@ -81,6 +81,21 @@ TEST_F( TextEntryTest, ShiftControlAndPastedLineBreaks )
 	EXPECT_EQ( Answer(), "" );
 }
 
+TEST_F( TextEntryTest, CharactersBeyondU_FFFFAreKeptAndCountOnce )
+{
+	const CStdString sNote = "\xF0\x9F\x8E\xB5"; // U+1F3B5
+	Open( sNote, 3 );
+	EXPECT_EQ( Answer(), sNote );
+	Paste( "a\xF0\x9F\x98\x80" );
+	EXPECT_EQ( Answer(), sNote + "a\xF0\x9F\x98\x80" );
+	// The limit counts characters, not UTF-16 elements.
+	EXPECT_EQ( Entry()->GetAnswer().GetLength(), 3 );
+	In().Key( KB_BACK );
+	EXPECT_EQ( Answer(), sNote + "a" );
+	In().Key( KB_ENTER );
+	EXPECT_EQ( g_Calls, std::vector<std::string>( { "validate " + sNote + "a", "ok " + sNote + "a" } ) );
+}
+
 TEST_F( TextEntryTest, PasswordShowsAStarPerByte )
 {
 	Open( "abc", 8, true );

@@ -153,6 +153,24 @@ TEST_F( ProfileTest, LoadingTable )
 		EXPECT_EQ( pro.m_pData->GetLuaType(), LUA_TTABLE ) << szData;
 	}
 	EXPECT_EQ( m_Log.Count( "Profile data did not evaluate to a table" ), 3 );
+
+	// Building a huge string in C is refused by the memory budget, the
+	// instruction limit cannot see it: the entry is unreadable, the other
+	// fields stay and the state gives the memory back.
+	m_Root.WriteFile( sDir + "Stats.xml", "<Stats><GeneralData><TotalPlays>7</TotalPlays>"
+		"<Data>return { x = (\"x\"):rep(2^27) }</Data></GeneralData></Stats>" );
+	EXPECT_EQ( Load( sDir, pro ), Profile::success );
+	EXPECT_EQ( pro.m_iTotalPlays, 7 );
+	ASSERT_TRUE( pro.m_pData != nullptr );
+	lua_State *L = LUA->Get();
+	pro.m_pData->PushSelf( L );
+	ASSERT_TRUE( lua_istable( L, -1 ) );
+	lua_getfield( L, -1, "x" );
+	EXPECT_TRUE( lua_isnil( L, -1 ) );
+	lua_pop( L, 2 );
+	LUA->Release( L );
+	EXPECT_TRUE( m_Log.Has( "The profile's \"Data\" entry is unreadable, so it is left empty: [string \"serialization\"]: not enough memory" ) );
+	EXPECT_LT( LUA->GetMemoryUsed(), size_t( 64 << 20 ) );
 }
 
 TEST_F( ProfileTest, SaveLoadRoundTripIsStable )

@@ -153,6 +153,15 @@ TEST_F( NetClient, ClosingServerIsReportedDropped )
 	EXPECT_EQ( "Connection to server dropped.", m.m_sLastSystemMessage );
 }
 
+// A full server says so before it closes: the player sees why.
+TEST_F( NetClient, AFullServersMessageIsShown )
+{
+	ScriptedServer peer( "expect 2\nsend 134 nt:Full.\nclose\n" );
+	NetworkSyncManager m;
+	m.ConnectTo( peer.Address() );
+	EXPECT_EQ( "Full.", m.m_sLastSystemMessage );
+}
+
 TEST_F( NetClient, RunsTheServerHereAndStarts )
 {
 	std::vector<const char *> args{ "test", "--runserver=Here", "--netip=127.0.0.1" };

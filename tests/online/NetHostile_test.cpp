@@ -2,10 +2,10 @@
 #include "NetTestSupport.h"
 #include <gtest/gtest.h>
 
-// Hostile peers beside an honest pair: the pair is served, the long frames
-// drop their links, and no client's buffers pass their bounds (the test runs
-// under the address and undefined-behaviour sanitizers, which fail it on any
-// report).
+// Hostile peers beside an honest pair: the pair is served, a length no
+// stream carries drops its link while a frame over a packet is only cut, and
+// no client's buffers pass their bounds (the test runs under the address and
+// undefined-behaviour sanitizers, which fail it on any report).
 TEST( NetHostile, HonestPairPlaysThrough )
 {
 	ServerThread server;

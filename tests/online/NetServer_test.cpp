@@ -157,3 +157,88 @@ TEST( NetServerUpdate, AClientLeavingOrJoiningLeavesTheOthersServed )
 	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_PingReply }, b.Commands() );
 	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_PingReply }, c.Commands() );
 }
+
+// Places are few (the user list holds one byte of entries): a client that
+// falls quiet is pinged and, still quiet, dropped; one that answers stays; a
+// connection that never says hello gives its place to a newcomer; with every
+// place taken by talking clients the newcomer is told the server is full.
+TEST( NetServerUpdate, QuietPeersLoseTheirPlaceAndAFullServerSaysSo )
+{
+	NetworkSyncServer server( "Srv" );
+	server.m_fQuietPingSeconds = 0.3;
+	server.m_fQuietDropSeconds = 0.8;
+	server.m_fSilentGraceSeconds = 0.3;
+	ASSERT_TRUE( server.StartServer( 0 ) );
+	NetPacket p;
+	NetProtocol::Hello h;
+	h.Write( p );
+	Peer idle( server.GetPort() ), live( server.GetPort() );
+	idle.Send( p );
+	live.Send( p );
+	Settle();
+	server.Update();
+	ASSERT_EQ( 2u, server.m_Clients.size() );
+	idle.Commands();
+	live.Commands();
+
+	std::this_thread::sleep_for( std::chrono::milliseconds( 400 ) );
+	server.Update();
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_Ping }, idle.Commands() );
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_Ping }, live.Commands() );
+	NetProtocol::WriteBare( p, NetProtocol::NSC_PingReply );
+	live.Send( p );
+	Settle();
+	server.Update();
+	std::this_thread::sleep_for( std::chrono::milliseconds( 500 ) );
+	server.Update();
+	server.Update();
+	ASSERT_EQ( 1u, server.m_Clients.size() );
+	live.Commands();
+
+	// The other places: one silent connection, the rest talking.
+	server.m_fQuietPingSeconds = server.m_fQuietDropSeconds = 100;
+	std::vector<std::unique_ptr<Peer>> apOthers;
+	for( int i = 1; i < NetworkSyncServer::MAX_CLIENTS; ++i )
+	{
+		apOthers.emplace_back( new Peer( server.GetPort() ) );
+		if( i > 1 )
+		{
+			NetProtocol::Hello hi;
+			hi.Write( p );
+			apOthers.back()->Send( p );
+		}
+		if( i % NetworkSyncServer::ACCEPTS_PER_UPDATE == 0 )
+		{
+			Settle();
+			server.Update();
+		}
+	}
+	for( int i = 0; i < 4; ++i )
+	{
+		Settle();
+		server.Update();
+	}
+	ASSERT_EQ( size_t( NetworkSyncServer::MAX_CLIENTS ), server.m_Clients.size() );
+	std::this_thread::sleep_for( std::chrono::milliseconds( 400 ) );
+
+	Peer newcomer( server.GetPort() );
+	h.Write( p );
+	newcomer.Send( p );
+	Settle();
+	server.Update();
+	EXPECT_EQ( size_t( NetworkSyncServer::MAX_CLIENTS ), server.m_Clients.size() );
+	EXPECT_EQ( std::vector<int>{ NetProtocol::NSS_HelloReply }, newcomer.Commands() );
+
+	Peer late( server.GetPort() );
+	Settle();
+	server.Update();
+	NetPacket in;
+	late.s.WaitReadable( NetSocket::Now() + 1 );
+	late.s.Pump();
+	ASSERT_GT( in.ReceiveFrom( late.s ), 0 );
+	EXPECT_EQ( NetProtocol::NSS_SystemMessage, in.Data[0] );
+	NetProtocol::Text t;
+	t.Read( in );
+	EXPECT_EQ( "The server is full.", t.sText );
+	EXPECT_EQ( size_t( NetworkSyncServer::MAX_CLIENTS ), server.m_Clients.size() );
+}

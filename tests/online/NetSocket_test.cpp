@@ -1,6 +1,9 @@
 #include "online/NetSocket.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <vector>
 #include <thread>
 
 namespace
@@ -78,21 +81,56 @@ TEST( NetSocket, EmptyFrameWaitsForOneMoreByte )
 	EXPECT_EQ( 0, p.server.ReceiveFrame( buf, 4 ) );
 }
 
-TEST( NetSocket, OverlongDeclaredLengthFailsTheConnection )
+TEST( NetSocket, OverlongFramesAreCutAndSkippedImpossibleLengthsFail )
 {
-	for( uint32_t iLen: { 1021u, 0xFFFFFFF0u } )
+	// A frame over a packet gives its first 1020 bytes and its declared
+	// length; the rest is dropped as it comes and the next frame reads on.
+	const struct { uint32_t iLen; bool bWait; } aCases[] = { { 1021, false }, { 3000, false }, { 3000, true }, { 200000, false } };
+	for( const auto &c: aCases )
 	{
 		Pair p;
-		p.Send( Frame( iLen, "xyz" ) );
-		uint8_t buf[8];
-		EXPECT_EQ( -1, p.server.ReceiveFrame( buf, 8 ) );
-		EXPECT_EQ( NetSocket::Failed, p.server.state );
-		EXPECT_TRUE( p.server.CheckFailed() );
+		std::string sPayload( c.iLen, 'x' );
+		sPayload[1019] = 'e';
+		p.client.QueueBytes( Frame( c.iLen, sPayload ) + Frame( 3, "abc" ) );
+		p.server.waitForData = c.bWait;
+		std::vector<uint8_t> buf( 1020 );
+		int iGot = -1;
+		size_t iMostHeld = 0;
+		for( int i = 0; i < 2000 && iGot < 0 && p.server.state != NetSocket::Failed; ++i )
+		{
+			p.client.SendChunk();
+			p.server.WaitReadable( NetSocket::Now() + 0.01 );
+			iGot = p.server.ReceiveFrame( buf.data(), 1020 );
+			iMostHeld = std::max( iMostHeld, p.server.UnreadSize() );
+		}
+		EXPECT_EQ( (int) c.iLen, iGot ) << c.iLen;
+		EXPECT_EQ( 'e', buf[1019] ) << c.iLen;
+		iGot = -1;
+		for( int i = 0; i < 2000 && iGot < 0 && p.server.state != NetSocket::Failed; ++i )
+		{
+			p.client.SendChunk();
+			p.server.WaitReadable( NetSocket::Now() + 0.01 );
+			iGot = p.server.ReceiveFrame( buf.data(), 1020 );
+			iMostHeld = std::max( iMostHeld, p.server.UnreadSize() );
+		}
+		EXPECT_EQ( 3, iGot ) << c.iLen;
+		EXPECT_EQ( 0, memcmp( buf.data(), "abc", 3 ) ) << c.iLen;
+		EXPECT_NE( NetSocket::Failed, p.server.state ) << c.iLen;
+		EXPECT_LE( iMostHeld, size_t( NetSocket::MAX_INCOMING + NetSocket::CHUNK ) ) << c.iLen;
 	}
+
+	// A length no stream carries still fails the connection.
+	Pair bad;
+	bad.Send( Frame( 0xFFFFFFF0u, "xyz" ) );
+	uint8_t buf[8];
+	EXPECT_EQ( -1, bad.server.ReceiveFrame( buf, 8 ) );
+	EXPECT_EQ( NetSocket::Failed, bad.server.state );
+	EXPECT_TRUE( bad.server.CheckFailed() );
+
 	Pair ok;
 	ok.Send( Frame( 1020, std::string( 1020, 'y' ) ) );
-	std::vector<uint8_t> buf( 1020 );
-	EXPECT_EQ( 1020, ok.server.ReceiveFrame( buf.data(), 1020 ) );
+	std::vector<uint8_t> full( 1020 );
+	EXPECT_EQ( 1020, ok.server.ReceiveFrame( full.data(), 1020 ) );
 }
 
 TEST( NetSocket, ClosingPeerIsFailedWithoutSigpipe )

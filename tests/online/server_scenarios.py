@@ -262,7 +262,8 @@ def hostile(port):
             attackers.append(s)
         return s
 
-    long_links = [raw(u32(n) + b"x" * 8) for n in (1021, 0xFFFFFFF0)]
+    impossible = raw(u32(0xFFFFFFF0) + b"x" * 8)         # a length no stream carries
+    overlong = raw(u32(3000) + b"\x07" + b"y" * 2999)     # a chat over a packet: cut, and read on
     raw(u32(0) + u32(1) + b"\x07")                     # empty and one-byte frames
     raw(u32(40) + b"half")                              # half a frame, then silence
     raw(u32(40) + b"half", then_close=True)             # half a frame, then gone
@@ -295,8 +296,8 @@ def hostile(port):
     b.expect(132, 10)
     took = time.time() - t0
     assert took < 10, "the pair waited %.1f s" % took
-    for s in long_links:
-        assert dropped(s), "a frame over 1020 bytes drops its link"
+    assert dropped(impossible), "a length no stream carries drops its link"
+    assert not dropped(overlong), "a frame over 1020 bytes is cut, its link kept"
     for s in many:
         s.close()
 

@@ -110,6 +110,24 @@ TEST( ThemeTool, LuaRunsSandboxedWithTheThemeScripts )
 	EXPECT_EQ( iExit, 0 );
 }
 
+// A runaway loop and a runaway allocation end the call with an error naming
+// the script, instead of hanging or taking the machine's memory.
+TEST( ThemeTool, RunawayLuaEndsWithAnErrorNamingTheScript )
+{
+	ThemeRoot r;
+	r.dir.WriteFile( "Themes/default/metrics.ini", "[Common]\nScreenWidth=640\nScreenHeight=480\n" );
+	int iExit = 0;
+	const std::string sLoop = r.Run( "lua -e 'while true do end'", &iExit, true );
+	EXPECT_EQ( iExit, 1 );
+	EXPECT_NE( sLoop.find( "[string \"-e\"]:1: instruction limit of 100000000 in one call reached" ), std::string::npos ) << sLoop;
+	const std::string sGrow = r.Run( "lua --args '--LuaMemoryLimitMB=32' -e 'local t = {} while true do t[#t + 1] = (\"x\"):rep(2^20) .. #t end' "
+		"-e 'return collectgarbage(\"count\") < 8192'", &iExit, true );
+	EXPECT_EQ( iExit, 1 );
+	EXPECT_NE( sGrow.find( "[string \"-e\"]: not enough memory (the Lua memory budget is spent)" ), std::string::npos ) << sGrow;
+	// The state gave the refused script's memory back and runs on.
+	EXPECT_NE( sGrow.find( "true" ), std::string::npos ) << sGrow;
+}
+
 TEST( ThemeTool, CommandsAndAliases )
 {
 	ThemeRoot r;

@@ -97,6 +97,10 @@ void InputHandler_HBT::OpenComport( int iPort, int iPlayer, bool bLights )
 	// No pass may run while the table changes.
 	const bool bRunning = m_InputThread.IsCreated();
 	StopThread();
+	// Reopening an open port starts it afresh: the device allows one
+	// descriptor, and a failed second open would drop the pad and keep it.
+	if( s.bOpen )
+		ReleasePort( iPort );
 	if( SerialPorts::Open( iPort, m_iBaud, "8N1" ) != 0 )
 	{
 		if( LOG ) LOG->Trace( "Can not open comport %d\n", iPort );
@@ -134,15 +138,27 @@ void InputHandler_HBT::CloseComport( int iPort )
 	// Like opening, closing waits for the pass to finish.
 	const bool bRunning = m_InputThread.IsCreated();
 	StopThread();
+	ReleasePort( iPort );
+	if( bRunning )
+		StartThread();
+}
+
+void InputHandler_HBT::ReleasePort( int iPort )
+{
 	Slot &s = m_Slots[iPort];
+	for( int p = 0; p < MAX_PLAYERS; ++p )
+	{
+		if( m_iInputPort[p] == iPort )
+			m_iInputPort[p] = NONE;
+		if( m_iLightsPort[p] == iPort )
+			m_iLightsPort[p] = NONE;
+	}
 	s.bSynced = false;
 	s.iInputPlayer = s.iLightsPlayer = NONE;
 	s.bOpen = false;
 	s.iHave = 0;
 	SerialPorts::Close( iPort );
 	if( LOG ) LOG->Trace( "Comport close %d\n", iPort );
-	if( bRunning )
-		StartThread();
 }
 
 int InputHandler_HBT::GetComportPlayer( int iPort ) const

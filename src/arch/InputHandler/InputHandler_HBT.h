@@ -62,6 +62,8 @@ public:
 
 private:
 	void ReadPads( int iPlayer, const RageTimer &now );
+	// Closes the port and forgets the players it served; the pass must be stopped.
+	void ReleasePort( int iPort );
 	static int InputThread_Start( void *p );
 	void InputThreadMain();
 
