@@ -5,6 +5,7 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -154,6 +155,9 @@ bool ReadCell( const char *&p, const char *e, const TapNote *&pNote, TapNote &tn
 		const size_t iColon = sAttack.rfind( ':' );
 		tn.sAttackModifiers = sAttack.substr( 0, iColon );
 		tn.fAttackDurationSeconds = iColon == CStdString::npos ? 0 : (float) atof( sAttack.substr( iColon + 1 ).c_str() );
+		// A duration of NaN or infinity would never end: none at all.
+		if( !std::isfinite( tn.fAttackDurationSeconds ) )
+			tn.fAttackDurationSeconds = 0;
 		p = pEnd == e ? e : pEnd + 1;
 	}
 	return true;

@@ -111,6 +111,15 @@ TEST( NoteText, MalformedPartsAreSkipped )
 	EXPECT_EQ( nd.GetTapNote( 1, 96 ).type, TapNote::empty );
 	EXPECT_EQ( nd.GetTapNote( 0, 192 ).type, TapNote::tap ); // line 0 of 5 is still on a row
 	EXPECT_EQ( nd.GetNumTapNotes(), 2 );
+
+	// An attack that would never end (NaN or infinite seconds) lasts none.
+	NoteDataUtil::LoadFromNoteText( nd, "A{drunk:nan}A{tipsy:inf}A{2x:-INF}A{boost:1.5}", 4 );
+	for( int t = 0; t < 3; ++t )
+	{
+		EXPECT_EQ( nd.GetTapNote( t, 0 ).type, TapNote::attack ) << t;
+		EXPECT_EQ( nd.GetTapNote( t, 0 ).fAttackDurationSeconds, 0 ) << t;
+	}
+	EXPECT_FLOAT_EQ( nd.GetTapNote( 3, 0 ).fAttackDurationSeconds, 1.5f );
 }
 
 TEST( RadarValues, TextFormAndXml )
