@@ -434,7 +434,7 @@ void NoteDataUtil::CalculateRadarValues( const NoteData &in, float fMusicSeconds
 {
 	out.Zero();
 	std::vector<int> aNoteRows; // one entry per tap or hold head
-	int iTaps = 0, iOffGrid = 0;
+	int iOffGrid = 0;
 	std::vector<std::pair<int, int>> aHeld;
 	for( int t = 0; t < in.GetNumTracks(); ++t )
 	{
@@ -444,14 +444,16 @@ void NoteDataUtil::CalculateRadarValues( const NoteData &in, float fMusicSeconds
 			if( tn.type != TapNote::tap && tn.type != TapNote::hold_head )
 				continue;
 			aNoteRows.push_back( it->first );
-			iTaps += tn.type == TapNote::tap;
 			iOffGrid += GetNoteType( it->first ) > NOTE_TYPE_16TH;
 			if( tn.type == TapNote::hold_head )
 				aHeld.push_back( std::make_pair( it->first, it->first + tn.iDuration ) );
 		}
 	}
 
-	out[RADAR_TAPS] = (float) iTaps;
+	// Taps counts steps as they are judged: one per row holding a tap or a
+	// hold head, a jump or a hold's first step included. The possible dance
+	// points and the step counts shown and totalled are made of it.
+	out[RADAR_TAPS] = (float) in.GetNumRowsWithTapOrHoldHead();
 	out[RADAR_JUMPS] = (float) in.GetNumJumps();
 	out[RADAR_HOLDS] = (float) in.GetNumHoldNotes();
 	out[RADAR_MINES] = (float) in.GetNumMines();
