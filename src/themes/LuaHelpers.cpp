@@ -6,7 +6,6 @@
 #include "core/RageUtil.h"
 #include "files/RageFile.h"
 #include <lua.hpp>
-#include <cmath>
 
 static LuaHelpers::BeforeErrorReportFn g_pBeforeErrorReport = nullptr;
 
@@ -247,13 +246,6 @@ float LuaHelpers::RunExpressionF( const CStdString &sExpression )
 	float f = 0;
 	if( RunExpression( sExpression, f, ReadFloat ) != EXPR_OK )
 		return 0;
-	// A position or a time of NaN or infinity poisons everything it touches.
-	if( !std::isfinite( f ) )
-	{
-		if( LOG )
-			LOG->Warn( "Lua expression \"%s\" is not a finite number (%g); using 0", sExpression.c_str(), f );
-		return 0;
-	}
 	return f;
 }
 

@@ -130,12 +130,6 @@ TEST_F( LuaManagerTest, ExpressionsConvertAndReportFailures )
 {
 	EXPECT_TRUE( LuaHelpers::RunExpressionB( "1 == 1" ) );
 	EXPECT_FLOAT_EQ( LuaHelpers::RunExpressionF( "2/4" ), 0.5f );
-	// A metric of NaN or infinity is refused: 0, with a warning.
-	for( const char *sz: { "0/0", "1/0", "-math.huge", "1e39" } )
-	{
-		EXPECT_EQ( LuaHelpers::RunExpressionF( sz ), 0.0f ) << sz;
-		EXPECT_TRUE( m_Log.Has( std::string( "Lua expression \"" ) + sz + "\" is not a finite number" ) ) << sz;
-	}
 	EXPECT_EQ( LuaHelpers::RunExpressionI( "7/2" ), 3 );
 	EXPECT_EQ( LuaHelpers::RunExpressionI( "-7/2" ), -3 );
 	CStdString s = "unchanged";
