@@ -5,6 +5,7 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -154,6 +155,9 @@ bool ReadCell( const char *&p, const char *e, const TapNote *&pNote, TapNote &tn
 		const size_t iColon = sAttack.rfind( ':' );
 		tn.sAttackModifiers = sAttack.substr( 0, iColon );
 		tn.fAttackDurationSeconds = iColon == CStdString::npos ? 0 : (float) atof( sAttack.substr( iColon + 1 ).c_str() );
+		// A duration of NaN or infinity would never end: none at all.
+		if( !std::isfinite( tn.fAttackDurationSeconds ) )
+			tn.fAttackDurationSeconds = 0;
 		p = pEnd == e ? e : pEnd + 1;
 	}
 	return true;
@@ -430,7 +434,7 @@ void NoteDataUtil::CalculateRadarValues( const NoteData &in, float fMusicSeconds
 {
 	out.Zero();
 	std::vector<int> aNoteRows; // one entry per tap or hold head
-	int iTaps = 0, iOffGrid = 0;
+	int iOffGrid = 0;
 	std::vector<std::pair<int, int>> aHeld;
 	for( int t = 0; t < in.GetNumTracks(); ++t )
 	{
@@ -440,14 +444,16 @@ void NoteDataUtil::CalculateRadarValues( const NoteData &in, float fMusicSeconds
 			if( tn.type != TapNote::tap && tn.type != TapNote::hold_head )
 				continue;
 			aNoteRows.push_back( it->first );
-			iTaps += tn.type == TapNote::tap;
 			iOffGrid += GetNoteType( it->first ) > NOTE_TYPE_16TH;
 			if( tn.type == TapNote::hold_head )
 				aHeld.push_back( std::make_pair( it->first, it->first + tn.iDuration ) );
 		}
 	}
 
-	out[RADAR_TAPS] = (float) iTaps;
+	// Taps counts steps as they are judged: one per row holding a tap or a
+	// hold head, a jump or a hold's first step included. The possible dance
+	// points and the step counts shown and totalled are made of it.
+	out[RADAR_TAPS] = (float) in.GetNumRowsWithTapOrHoldHead();
 	out[RADAR_JUMPS] = (float) in.GetNumJumps();
 	out[RADAR_HOLDS] = (float) in.GetNumHoldNotes();
 	out[RADAR_MINES] = (float) in.GetNumMines();

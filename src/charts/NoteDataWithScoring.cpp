@@ -79,7 +79,6 @@ void NoteDataWithScoring::CalculateAchievedRadarValues( const NoteData &nd, Play
 					out[tn.subType == TapNote::hold_head_roll ? RADAR_ROLLS : RADAR_HOLDS] += 1;
 				break;
 			case TapNote::tap:
-				out[RADAR_TAPS] += bHit;
 				break;
 			default:
 				continue;
@@ -93,6 +92,8 @@ void NoteDataWithScoring::CalculateAchievedRadarValues( const NoteData &nd, Play
 	for( const auto &row : mapRows )
 	{
 		const bool bAllHit = row.second.first == row.second.second;
+		// A step is a row, as in the possible values.
+		out[RADAR_TAPS] += bAllHit;
 		if( row.second.first >= 2 )
 			out[RADAR_JUMPS] += bAllHit;
 		if( bAllHit && row.second.first >= 1 )

@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "config/XmlFile.h"
 #include "config/XmlTreeBuilder.h"
+#include <cmath>
 #include <cstdlib>
 
 void RadarValues::Zero()
@@ -54,7 +55,7 @@ bool RadarValues::FromString( const CStdString &sValues )
 		s.Trim();
 		char *pEnd;
 		aValues[i] = strtof( s.c_str(), &pEnd );
-		if( s.empty() || *pEnd != '\0' )
+		if( s.empty() || *pEnd != '\0' || !std::isfinite( aValues[i] ) )
 			return false;
 	}
 	memcpy( m_fValues, aValues, sizeof(m_fValues) );

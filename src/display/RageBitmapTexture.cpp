@@ -12,6 +12,7 @@
 #include "core/RageException.h"
 #include "core/Regex.h"
 #include <algorithm>
+#include <cstdlib>
 
 RageBitmapTexture::RageBitmapTexture( const RageTextureID &id ):
 	RageTexture( id )
@@ -35,6 +36,10 @@ void RageBitmapTexture::Reload()
 
 namespace
 {
+// The largest source size a name's "(res WxH)" may give: beyond any image
+// the engine loads, and small enough that doubled sizes stay in range.
+const int MAX_SIZE_HINT = 65536;
+
 bool HasHint( const CStdString &sHints, const char *szWord )
 {
 	return sHints.find( szWord ) != CStdString::npos;
@@ -170,8 +175,18 @@ void RageBitmapTexture::Create()
 	if( s_SizeHint.Compare( actualID.filename, asMatches ) )
 	{
 		ASSERT( asMatches.size() == 2 );
-		m_iSourceWidth = atoi( asMatches[0].c_str() );
-		m_iSourceHeight = atoi( asMatches[1].c_str() );
+		// The digits come from a file name: a size of nothing, or one no
+		// texture could have, is a mistake in the name, not a size.
+		const long long iWidth = std::strtoll( asMatches[0].c_str(), nullptr, 10 );
+		const long long iHeight = std::strtoll( asMatches[1].c_str(), nullptr, 10 );
+		if( iWidth >= 1 && iWidth <= MAX_SIZE_HINT && iHeight >= 1 && iHeight <= MAX_SIZE_HINT )
+		{
+			m_iSourceWidth = (int) iWidth;
+			m_iSourceHeight = (int) iHeight;
+		}
+		else if( LOG )
+			LOG->Warn( "RageBitmapTexture: ignoring the size hint %sx%s of '%s' (sizes are 1 to %i)",
+				asMatches[0].c_str(), asMatches[1].c_str(), actualID.filename.c_str(), MAX_SIZE_HINT );
 	}
 	CStdString sHints = actualID.filename + actualID.AdditionalHints;
 	sHints.MakeLower();

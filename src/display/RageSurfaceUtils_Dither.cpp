@@ -4,7 +4,9 @@
 
 namespace
 {
-// 16.16 fixed point: the destination's channel maximum over the source's.
+// 16.16 fixed point: the destination's channel maximum over the source's,
+// rounded up, so that full intensity reaches the destination's maximum (a
+// truncated scale leaves 255 one step short of white).
 struct DitherSetup
 {
 	DitherSetup( const RageSurface *pSrc, const RageSurface *pDst )
@@ -15,7 +17,8 @@ struct DitherSetup
 		RageSurfaceUtils::GetBitsPerChannel( pDst->format, iDstBits );
 		for( int c = 0; c < 4; ++c )
 		{
-			m_iConv[c] = iSrcBits[c] == 0 ? 0 : int32_t( ((1u << iDstBits[c]) * 65536u - 65536u) / ((1u << iSrcBits[c]) - 1) );
+			const uint32_t iSrcMax = (1u << iSrcBits[c]) - 1;
+			m_iConv[c] = iSrcBits[c] == 0 ? 0 : int32_t( ((1u << iDstBits[c]) * 65536u - 65536u + iSrcMax - 1) / iSrcMax );
 			m_iDstMax[c] = (1 << iDstBits[c]) - 1;
 		}
 		m_bSrcHasAlpha = iSrcBits[3] != 0;

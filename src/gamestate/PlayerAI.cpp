@@ -8,6 +8,9 @@
 #include "gamestate/GameState.h"
 #include "gamestate/PlayerState.h"
 #include "gamestate/ScoreKeeperServices.h"
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace
@@ -45,15 +48,28 @@ Row BuiltInRow( int iSkill )
 	return r;
 }
 
+// Summed in double: six weights each near the float maximum still add up
+// to a finite total, and each share comes out finite.
 bool Normalize( Row &r )
 {
-	float fSum = 0;
+	double fSum = 0;
 	for( float f: r.fWeight )
 		fSum += f;
-	if( !( fSum > 0 ) )
+	if( !( fSum > 0 ) || !std::isfinite( fSum ) )
 		return false;
 	for( float &f: r.fWeight )
-		f /= fSum;
+		f = float( f / fSum );
+	return true;
+}
+
+// A weight of the file: a number within float range, or nothing.
+bool ReadWeight( const CStdString &s, float &fOut )
+{
+	char *pEnd = nullptr;
+	const double f = strtod( s.c_str(), &pEnd );
+	if( pEnd == s.c_str() || !std::isfinite( f ) || std::fabs( f ) > FLT_MAX )
+		return false;
+	fOut = (float) f;
 	return true;
 }
 }
@@ -81,7 +97,12 @@ void PlayerAI::InitFromDisk()
 		if( !bUseBuiltIn )
 		{
 			for( const Key &k: g_Keys )
-				ini.GetValue( sSection, k.szName, r.fWeight[k.tns] );
+			{
+				CStdString sValue;
+				if( ini.GetValue( sSection, k.szName, sValue ) && !ReadWeight( sValue, r.fWeight[k.tns] ) )
+					asProblems.push_back( ssprintf( "AI.ini: '%s' %s \"%s\" is not a number the table can hold; ignored.",
+						sSection.c_str(), k.szName, sValue.c_str() ) );
+			}
 			for( float &f: r.fWeight )
 				if( !( f >= 0 ) )
 					f = 0;

@@ -137,6 +137,8 @@ void InputFilter::ButtonPressed( const DeviceInput &di, bool bDown )
 	// with its own stamp.
 	CheckButtonChange( bs, di, now );
 
+	if( bDown )
+		bs.m_fLevel = di.level;
 	if( bs.m_bHeld != bDown )
 	{
 		bs.m_bHeld = bDown;
@@ -162,7 +164,7 @@ void InputFilter::Update( float fDeltaSeconds )
 			ButtonState &bs = m_ButtonState[d][b];
 			if( bs.m_bHeld == bs.m_bReportedHeld && !bs.m_bReportedHeld )
 				continue; // idle: the common case
-			const DeviceInput di( InputDevice( d ), b, 1.0f, now );
+			const DeviceInput di( InputDevice( d ), b, bs.m_fLevel, now );
 			CheckButtonChange( bs, di, now );
 			if( !bs.m_bReportedHeld )
 				continue;

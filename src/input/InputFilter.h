@@ -72,6 +72,9 @@ private:
 		bool m_bHeld = false;
 		bool m_bReportedHeld = false;
 		float m_fSecsHeld = 0;
+		// The level the driver gave with the button down: the repeats carry
+		// it too, so a key (level -1, no analog value) repeats as a key.
+		float m_fLevel = 1.0f;
 		CStdString m_sComment;
 		RageTimer m_HeldTime = RageZeroTimer;   // the driver's stamp of the last raw change
 		RageTimer m_LastReport = RageZeroTimer; // the debounce reference

@@ -17,6 +17,7 @@
 #include "songs/TitleSubstitution.h"
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -68,7 +69,23 @@ const TitleSubstitution &CourseTitleRules()
 	return *s_pRules;
 }
 
-void ReadMods( const MsdFile::Value &params, AttackArray &aPending )
+// A seconds value of the file; NaN or infinity is refused (false, with a
+// warning) and the value before stands: a gain of NaN seconds would keep a
+// timed player alive for ever.
+bool ReadSeconds( const CStdString &sValue, float &fOut, const CStdString &sPath, const char *szWhat )
+{
+	const float f = strtof( sValue.c_str(), nullptr );
+	if( !std::isfinite( f ) )
+	{
+		if( LOG )
+			LOG->Warn( "Course file '%s': %s \"%s\" is not a finite number; ignored", sPath.c_str(), szWhat, sValue.c_str() );
+		return false;
+	}
+	fOut = f;
+	return true;
+}
+
+void ReadMods( const MsdFile::Value &params, AttackArray &aPending, const CStdString &sPath )
 {
 	Attack attack;
 	float fEndSecond = -9999;
@@ -83,11 +100,11 @@ void ReadMods( const MsdFile::Value &params, AttackArray &aPending )
 		TrimRight( sKey );
 		const CStdString &sValue = asBits[1];
 		if( sKey.EqualsNoCase( "TIME" ) )
-			attack.fStartSecond = strtof( sValue.c_str(), nullptr );
+			ReadSeconds( sValue, attack.fStartSecond, sPath, "#MODS TIME" );
 		else if( sKey.EqualsNoCase( "LEN" ) )
-			attack.fSecsRemaining = strtof( sValue.c_str(), nullptr );
+			ReadSeconds( sValue, attack.fSecsRemaining, sPath, "#MODS LEN" );
 		else if( sKey.EqualsNoCase( "END" ) )
-			fEndSecond = strtof( sValue.c_str(), nullptr );
+			ReadSeconds( sValue, fEndSecond, sPath, "#MODS END" );
 		else if( sKey.EqualsNoCase( "PLAYER" ) )
 			attack.iTargetSlot = ReadInt( sValue.c_str() );
 		else if( sKey.EqualsNoCase( "MODS" ) )
@@ -221,7 +238,7 @@ void Course::ReadTags( const MsdFile &msd, const CStdString &sPath, bool bFromCa
 		else if( sTag.EqualsNoCase( "LIVES" ) )
 			m_iLives = ReadInt( sP1.c_str() );
 		else if( sTag.EqualsNoCase( "GAINSECONDS" ) )
-			fGainSeconds = strtof( sP1.c_str(), nullptr );
+			ReadSeconds( sP1, fGainSeconds, sPath, "#GAINSECONDS" );
 		else if( sTag.EqualsNoCase( "METER" ) )
 		{
 			if( params.size() == 2 )
@@ -236,7 +253,7 @@ void Course::ReadTags( const MsdFile &msd, const CStdString &sPath, bool bFromCa
 			}
 		}
 		else if( sTag.EqualsNoCase( "MODS" ) )
-			ReadMods( params, aPendingAttacks );
+			ReadMods( params, aPendingAttacks, sPath );
 		else if( sTag.EqualsNoCase( "SONG" ) )
 		{
 			CourseEntry e;

@@ -187,6 +187,10 @@ void RageSound::StartPlaying()
 				m_sFilePath.c_str(), m_Param.m_StartTime.Ago() );
 	}
 	ASSERT( !m_bPlaying );
+	{
+		ScopedLock lock( m_Mutex );
+		m_iOutputEndFrame = 0;
+	}
 	m_bPlaying = true;
 	m_bPaused = false;
 	SOUNDMAN->StartMixing( this );
@@ -494,6 +498,13 @@ void RageSound::CommitPlayingPosition( int64_t iOutputFrame, int iSourceFrame, i
 {
 	ScopedLock lock( m_Mutex );
 	m_PositionMap.Insert( iOutputFrame, iSourceFrame, iFrames );
+	m_iOutputEndFrame = std::max( m_iOutputEndFrame, iOutputFrame + iFrames );
+}
+
+int64_t RageSound::GetOutputEndFrame() const
+{
+	ScopedLock lock( m_Mutex );
+	return m_iOutputEndFrame;
 }
 
 bool RageSound::HasPositionRecords() const

@@ -61,6 +61,10 @@ public:
 	// Whether the driver has said where any frame of this playing is heard
 	// (the records of its mixing are taken over in the manager's Update).
 	bool HasPositionRecords() const;
+	// The driver frame just after the last one this playing was given; it
+	// stays once the sound has finished, so a caller can wait for the driver
+	// to play out what it holds. 0 before anything was given.
+	int64_t GetOutputEndFrame() const;
 
 	// RageSoundBase
 	void SoundIsFinishedPlaying() override;
@@ -102,6 +106,7 @@ private:
 	RageSoundParams m_Param;
 	int m_iDecodePosition;
 	mutable int64_t m_iMaxDriverFrame;
+	int64_t m_iOutputEndFrame = 0;
 	std::atomic<int> m_iID;
 	CStdString m_sError;
 };

@@ -8,6 +8,7 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -16,6 +17,7 @@ namespace
 const float PAN_EPSILON = 0.0001f;
 const int MIX_BLOCK_FRAMES = 1024;
 const int SCRATCH_SAMPLES = 2048;
+const double MAX_OFFSET_MS = INT_MAX;
 }
 
 RageSoundReader_Chain::RageSoundReader_Chain():
@@ -31,6 +33,15 @@ RageSoundReader_Chain::~RageSoundReader_Chain()
 
 bool RageSoundReader_Chain::AddSound( const CStdString &sPath, float fOffsetSecs, float fPan )
 {
+	// Offsets are whole milliseconds in an int, and lengths are offset plus
+	// the sound's length in one: an offset beyond that (or none at all)
+	// would land somewhere else on the timeline.
+	if( !std::isfinite( fOffsetSecs ) || std::fabs( (double) fOffsetSecs ) * 1000 > MAX_OFFSET_MS )
+	{
+		if( LOG )
+			LOG->Warn( "RageSoundReader_Chain: sound \"%s\" at %g seconds is out of range; left out", sPath.c_str(), fOffsetSecs );
+		return false;
+	}
 	// One reader per file, whatever case the callers spell it in; the file
 	// itself is opened as named, for case-sensitive file systems.
 	const CStdString sKey = sPath.ToLower();
@@ -47,7 +58,7 @@ bool RageSoundReader_Chain::AddSound( const CStdString &sPath, float fOffsetSecs
 		m_LoadedReaders[sKey] = pReader;
 	}
 
-	m_Sounds.push_back( ChainedSound { sKey, (int) std::lround( fOffsetSecs * 1000 ), fPan } );
+	m_Sounds.push_back( ChainedSound { sKey, (int) std::lround( (double) fOffsetSecs * 1000 ), fPan } );
 	return true;
 }
 
@@ -105,7 +116,7 @@ int RageSoundReader_Chain::GetLengthInternal( bool bFast ) const
 		const int iSoundLength = aiLengths[s.sPath];
 		if( iSoundLength <= 0 )
 			continue;
-		iLength = std::max( iLength, s.iOffsetMS + iSoundLength );
+		iLength = (int) std::min<int64_t>( std::max<int64_t>( iLength, int64_t( s.iOffsetMS ) + iSoundLength ), INT_MAX );
 	}
 	return iLength;
 }

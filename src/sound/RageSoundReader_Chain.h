@@ -16,7 +16,8 @@ public:
 
 	// Rate used when the sounds disagree; set before Finish.
 	void SetPreferredSampleRate( int iSampleRate ) { m_iPreferredSampleRate = iSampleRate; }
-	// False (with a warning) when the file cannot be opened; nothing is added.
+	// False (with a warning) when the file cannot be opened or the offset is
+	// beyond what the timeline holds; nothing is added.
 	bool AddSound( const CStdString &sPath, float fOffsetSecs, float fPan );
 	// Once, after the last AddSound and before reading.
 	void Finish();

@@ -110,8 +110,9 @@ void GraphDisplay::ShowLifeRecord( const StageStats &ss, const PlayerStageStats 
 	std::copy( m_Values, m_Values + VALUE_RESOLUTION, m_LastValues );
 	m_fPercentTowardNew = 0;
 	pss.GetLifeRecord( m_DestValues, VALUE_RESOLUTION, fTotal );
+	// std::clamp passes NaN through: a life of NaN is drawn as none.
 	for( float &f: m_DestValues )
-		f = std::clamp( f, 0.0f, 1.0f );
+		f = std::isnan( f ) ? 0.0f : std::clamp( f, 0.0f, 1.0f );
 
 	if( m_bColorize )
 	{

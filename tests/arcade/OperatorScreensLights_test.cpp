@@ -95,6 +95,57 @@ TEST_F( CenterImage, ShiftResizesAndStepsFollowTheRepeatSpeed )
 	}
 }
 
+// Keys reach the screen the way the game loop hands them on: the driver's
+// changes into the input filter, its events each frame to the screen. A
+// key has no analog level (-1), and its repeats keep that, so a held arrow
+// steps by 4 and then 16 pixels instead of setting a speed.
+TEST_F( CenterImage, AHeldKeyStepsThroughTheInputFilter )
+{
+	DeviceInput key = OperatorHarness::KeyFor( PLAYER_1, MENU_BUTTON_RIGHT );
+	ASSERT_EQ( key.device, DEVICE_KEYBOARD );
+	int aiRepeats[NUM_INPUT_EVENT_TYPES] = {};
+	const auto Frames = [&]( int iFrames ) {
+		for( int i = 0; i < iFrames; ++i )
+		{
+			h.Frames( 1 );
+			INPUTFILTER->Update( 1 / 60.0f );
+			std::vector<InputEvent> aEvents;
+			INPUTFILTER->GetInputEvents( aEvents );
+			for( const InputEvent &ev: aEvents )
+			{
+				++aiRepeats[ev.m_Type];
+				OperatorHarness::Send( ev.m_DeviceInput, ev.m_Type );
+			}
+		}
+	};
+	const auto Set = [&]( bool bDown ) {
+		DeviceInput di( key.device, key.button, bDown ? -1.0f : 0.0f, RageTimer() );
+		di.bDown = bDown;
+		INPUTFILTER->ButtonPressed( di, bDown );
+		Frames( 3 );
+	};
+
+	const int iStart = Pref( 0 );
+	for( int i = 0; i < 3; ++i )
+	{
+		Set( true );
+		Set( false );
+	}
+	EXPECT_EQ( Pref( 0 ) - iStart, 3 );
+
+	std::fill( std::begin( aiRepeats ), std::end( aiRepeats ), 0 );
+	Set( true );
+	Frames( 117 ); // two seconds held in all
+	Set( false );
+	EXPECT_EQ( aiRepeats[IET_SLOW_REPEAT], 10 );
+	EXPECT_GE( aiRepeats[IET_FAST_REPEAT], 3 );
+	EXPECT_EQ( Pref( 0 ) - iStart, 3 + 1 + 4 * aiRepeats[IET_SLOW_REPEAT] + 16 * aiRepeats[IET_FAST_REPEAT] );
+	// Nothing moves on once it is let go.
+	const int iStopped = Pref( 0 );
+	Frames( 30 );
+	EXPECT_EQ( Pref( 0 ), iStopped );
+}
+
 TEST_F( CenterImageFixed, WithoutResizingOnlyTheResetWorks )
 {
 	PREFSMAN->m_iCenterImageTranslateX.Set( 5 );

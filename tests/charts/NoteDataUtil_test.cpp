@@ -7,6 +7,7 @@
 #include "ChartFixtures.h"
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 // A chart on every grid, with holds, rolls, mines, attacks and keysounds.
 static NoteData MakeRichChart()
@@ -111,6 +112,15 @@ TEST( NoteText, MalformedPartsAreSkipped )
 	EXPECT_EQ( nd.GetTapNote( 1, 96 ).type, TapNote::empty );
 	EXPECT_EQ( nd.GetTapNote( 0, 192 ).type, TapNote::tap ); // line 0 of 5 is still on a row
 	EXPECT_EQ( nd.GetNumTapNotes(), 2 );
+
+	// An attack that would never end (NaN or infinite seconds) lasts none.
+	NoteDataUtil::LoadFromNoteText( nd, "A{drunk:nan}A{tipsy:inf}A{2x:-INF}A{boost:1.5}", 4 );
+	for( int t = 0; t < 3; ++t )
+	{
+		EXPECT_EQ( nd.GetTapNote( t, 0 ).type, TapNote::attack ) << t;
+		EXPECT_EQ( nd.GetTapNote( t, 0 ).fAttackDurationSeconds, 0 ) << t;
+	}
+	EXPECT_FLOAT_EQ( nd.GetTapNote( 3, 0 ).fAttackDurationSeconds, 1.5f );
 }
 
 TEST( RadarValues, TextFormAndXml )
@@ -147,7 +157,7 @@ TEST( RadarValues, CountsAndBoundedShapes )
 	const NoteData nd = MakeFixtureF();
 	RadarValues rv;
 	NoteDataUtil::CalculateRadarValues( nd, 2.5f, rv );
-	EXPECT_FLOAT_EQ( rv[RADAR_TAPS], 7 ); // hold heads count as holds
+	EXPECT_FLOAT_EQ( rv[RADAR_TAPS], 4 ); // steps: rows with a tap or a hold head
 	EXPECT_FLOAT_EQ( rv[RADAR_JUMPS], 3 );
 	EXPECT_FLOAT_EQ( rv[RADAR_HOLDS], 1 );
 	EXPECT_FLOAT_EQ( rv[RADAR_MINES], 1 );
@@ -169,6 +179,38 @@ TEST( RadarValues, CountsAndBoundedShapes )
 	NoteDataUtil::CalculateRadarValues( dense, 0, rv );
 	EXPECT_FLOAT_EQ( rv[RADAR_STREAM], 0 );
 	EXPECT_FLOAT_EQ( rv[RADAR_TAPS], 512 );
+}
+
+// Taps counts the steps a player is judged on, row by row, which is what the
+// possible dance points are made of.
+TEST( RadarValues, TapsCountTheJudgedRows )
+{
+	const struct { const char *szWhat; std::vector<std::pair<int, TapNote>> cells; int iTaps; } aCases[] = {
+		{ "a jump is one step", { { 0, TAP_ORIGINAL_TAP }, { 1, TAP_ORIGINAL_TAP } }, 1 },
+		{ "a hold head alone is a step", { { 0, TAP_ORIGINAL_HOLD_HEAD } }, 1 },
+		{ "a roll head alone is a step", { { 0, TAP_ORIGINAL_ROLL_HEAD } }, 1 },
+		{ "a tap beside a hold head is one step", { { 0, TAP_ORIGINAL_TAP }, { 2, TAP_ORIGINAL_HOLD_HEAD } }, 1 },
+		{ "a hand of three is one step", { { 0, TAP_ORIGINAL_TAP }, { 1, TAP_ORIGINAL_TAP }, { 3, TAP_ORIGINAL_ROLL_HEAD } }, 1 },
+		{ "a mine is no step", { { 0, TAP_ORIGINAL_MINE } }, 0 },
+		{ "a mine beside a tap adds none", { { 0, TAP_ORIGINAL_MINE }, { 1, TAP_ORIGINAL_TAP } }, 1 },
+	};
+	for( const auto &c: aCases )
+	{
+		NoteData nd;
+		nd.SetNumTracks( 4 );
+		// The row twice, a beat apart.
+		for( int iRow: { 0, 48 } )
+			for( const auto &cell: c.cells )
+			{
+				if( cell.second.type == TapNote::hold_head )
+					nd.AddHoldNote( cell.first, iRow, iRow + 24, cell.second );
+				else
+					nd.SetTapNote( cell.first, iRow, cell.second );
+			}
+		RadarValues rv;
+		NoteDataUtil::CalculateRadarValues( nd, 10, rv );
+		EXPECT_FLOAT_EQ( rv[RADAR_TAPS], 2 * c.iTaps ) << c.szWhat;
+	}
 }
 
 TEST( RadarValues, Achieved )
@@ -193,7 +235,7 @@ TEST( RadarValues, Achieved )
 	RadarValues possible, achieved;
 	NoteDataUtil::CalculateRadarValues( nd, 4, possible );
 	NoteDataWithScoring::CalculateAchievedRadarValues( nd, PLAYER_1, 4, achieved );
-	EXPECT_FLOAT_EQ( achieved[RADAR_TAPS], 3 );
+	EXPECT_FLOAT_EQ( achieved[RADAR_TAPS], 2 ); // the rows hit whole: the Good jump and the hold's head
 	EXPECT_FLOAT_EQ( achieved[RADAR_JUMPS], 1 );
 	EXPECT_FLOAT_EQ( achieved[RADAR_HOLDS], 1 );
 	EXPECT_FLOAT_EQ( achieved[RADAR_MINES], 1 );

@@ -15,6 +15,7 @@
 #include "core/RageUtil.h"
 #include "songs/Song.h"
 #include "charts/Steps.h"
+#include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -221,6 +222,59 @@ TEST_P( DemoSongs, MusicLastsAsLongAsTheCharts )
 		const float fLastNote = song.GetElapsedTimeFromBeat( nd.GetLastBeat() );
 		EXPECT_LT( fLastNote, fMusicSeconds ) << DifficultyToString( pSteps->GetDifficulty() );
 		EXPECT_NEAR( fLastNote, fMusicSeconds, 0.5f ) << DifficultyToString( pSteps->GetDifficulty() );
+	}
+}
+
+// Every note of every chart pressed on time, through the play tool: all
+// Marvelous and held, which is exactly the possible total of dance points.
+TEST_P( DemoSongs, APerfectPlayScoresEveryPossiblePoint )
+{
+	Song song;
+	LoadSong( song );
+	TestDir dir;
+	for( const Steps *pSteps : song.GetStepsByStepsType( GameManager::StringToStepsTypeOrInvalid( "dance-single" ) ) )
+	{
+		const std::string sDifficulty = DifficultyToString( pSteps->GetDifficulty() );
+		NoteData nd;
+		pSteps->GetNoteData( nd );
+		std::vector<std::pair<float, std::string>> aLines;
+		int iRows = 0, iHolds = 0;
+		for( int t = 0; t < nd.GetNumTracks(); ++t )
+			for( NoteData::const_iterator it = nd.begin( t ); it != nd.end( t ); ++it )
+			{
+				const TapNote &tn = it->second;
+				if( tn.type != TapNote::tap && tn.type != TapNote::hold_head )
+					continue;
+				const int iEnd = it->first + ( tn.type == TapNote::hold_head ? tn.iDuration : 0 );
+				iHolds += tn.type == TapNote::hold_head;
+				const float fPress = song.GetElapsedTimeFromBeat( NoteRowToBeat( it->first ) );
+				const float fRelease = song.GetElapsedTimeFromBeat( NoteRowToBeat( iEnd ) ) + 0.03f;
+				aLines.push_back( { fPress, ssprintf( "%.4f %d press", fPress, t ) } );
+				aLines.push_back( { fRelease, ssprintf( "%.4f %d release", fRelease, t ) } );
+			}
+		iRows = nd.GetNumRowsWithTapOrHoldHead();
+		std::stable_sort( aLines.begin(), aLines.end(),
+			[]( const auto &a, const auto &b ) { return a.first < b.first; } );
+		std::string sScript;
+		for( const auto &l : aLines )
+			sScript += l.second + "\n";
+		dir.WriteFile( "script", sScript );
+
+		int iCode = -1;
+		const std::string sOut = RunTool( "gametool", "play " + ShellQuote( TREVALION_SOURCE_DIR "/Songs/Trevalion Demos/" +
+			std::string( GetParam().szFolder ) ) + " --steps " + sDifficulty + " --script " + ShellQuote( dir.HostPath( "script" ) ), &iCode );
+		ASSERT_EQ( iCode, 0 ) << sOut;
+		const auto Stat = [&sOut]( const std::string &sName ) {
+			const size_t i = sOut.find( "\n" + sName + " " );
+			return i == std::string::npos ? std::string() : sOut.substr( i + sName.size() + 2, sOut.find( '\n', i + 1 ) - i - sName.size() - 2 );
+		};
+		EXPECT_EQ( Stat( "Marvelous" ), std::to_string( iRows ) ) << sDifficulty << sOut;
+		EXPECT_EQ( Stat( "HoldOK" ), std::to_string( iHolds ) ) << sDifficulty;
+		const std::string sPoints = Stat( "DancePoints" );
+		const size_t iSlash = sPoints.find( '/' );
+		ASSERT_NE( iSlash, std::string::npos ) << sOut;
+		EXPECT_EQ( sPoints.substr( 0, iSlash ), sPoints.substr( iSlash + 1 ) ) << sDifficulty;
+		EXPECT_EQ( Stat( "RadarTaps" ), ssprintf( "%d.0000/%d.0000", iRows, iRows ) ) << sDifficulty;
 	}
 }
 

@@ -99,6 +99,27 @@ TEST_F( BitmapTextureTest, NameHintsSetDepthAndSourceSize )
 	EXPECT_EQ( p->GetImageWidth(), 640 );
 }
 
+// A hint no texture could have is ignored with a warning: the image's own
+// size stands.
+TEST_F( BitmapTextureTest, OutOfRangeSizeHintsAreIgnored )
+{
+	const struct { const char *szName; int iWidth, iHeight; } aCases[] = {
+		{ "a (res 99999999999x3).png", 40, 30 },
+		{ "b (res 0x0).png", 40, 30 },
+		{ "c (res 20x0).png", 40, 30 },
+		{ "d (res 70000x10).png", 40, 30 },
+		{ "e (res 65536x1).png", 65536, 1 },
+	};
+	for( const auto &c: aCases )
+	{
+		const CStdString sPath = MakeImage( m_Dir, c.szName, "-size 40x30 xc:red" );
+		const RageTexture *p = Load( sPath, Prefs( 16 ) );
+		EXPECT_EQ( p->GetSourceWidth(), c.iWidth ) << c.szName;
+		EXPECT_EQ( p->GetSourceHeight(), c.iHeight ) << c.szName;
+		EXPECT_EQ( m_Log.Has( "of '" + sPath + "' (sizes are 1 to 65536)" ), c.iWidth == 40 ) << c.szName << m_Log.Text();
+	}
+}
+
 TEST_F( BitmapTextureTest, DitheredSixteenBitUploadsInTheFormatsExactLayout )
 {
 	const CStdString sPath = MakeImage( m_Dir, "glass dither.png", "-size 16x16 gradient:'rgba(255,0,0,0.2)'-'rgba(0,0,255,0.9)'", "PNG32:" );

@@ -47,6 +47,38 @@ TEST( Dither, FlatGreyTo4BitsAveragesTheSource )
 	}
 }
 
+// Full intensity is the destination's full value at every pixel, whatever
+// the threshold or the carried error; black stays black.
+TEST( Dither, FullIntensityGivesTheFullValue )
+{
+	struct Case { uint32_t masks[4]; int iMax; };
+	const Case aCases[] = {
+		{ { 0xF000, 0x0F00, 0x00F0, 0x000F }, 15 },
+		{ { 0xF800, 0x07C0, 0x003E, 0x0001 }, 31 },
+	};
+	for( uint8_t iLevel: { 255, 0 } )
+	{
+		SurfacePtr src( MakeRGBA( 8, 4, [iLevel]( int, int ) { return RageSurfaceColor( iLevel, iLevel, iLevel, 255 ); } ) );
+		for( const Case &c: aCases )
+			for( int iMethod = 0; iMethod < 2; ++iMethod )
+			{
+				SurfacePtr dst( CreateSurface( 8, 4, 16, c.masks[0], c.masks[1], c.masks[2], c.masks[3] ) );
+				if( iMethod == 0 )
+					OrderedDither( src.get(), dst.get() );
+				else
+					ErrorDiffusionDither( src.get(), dst.get() );
+				for( int y = 0; y < 4; ++y )
+					for( int x = 0; x < 8; ++x )
+					{
+						uint8_t v[4];
+						GetRawRGBA( DecodePixel( dst->pixels + y * dst->pitch + x * 2, 2 ), dst->format, v );
+						for( int ch = 0; ch < 3; ++ch )
+							EXPECT_EQ( v[ch], iLevel ? c.iMax : 0 ) << "max " << c.iMax << " method " << iMethod << " at " << x << "," << y;
+					}
+			}
+	}
+}
+
 TEST( Dither, NoAlphaSourceGivesOpaque )
 {
 	SurfacePtr src( CreateSurface( 2, 1, 24, 0xFF, 0xFF00, 0xFF0000, 0 ) );

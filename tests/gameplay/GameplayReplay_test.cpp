@@ -157,7 +157,7 @@ TEST( PlayTool, AutoplayClearsTheDemoSongInStepWithTheMusicAndRepeats )
 	// Autoplay records no rows; the radar counts every note.
 	EXPECT_EQ( stats.at( "Score" ), "0" );
 	EXPECT_EQ( stats.at( "Marvelous" ), "0" );
-	EXPECT_EQ( stats.at( "RadarTaps" ), "67.0000/67.0000" );
+	EXPECT_EQ( stats.at( "RadarTaps" ), "73.0000/73.0000" );
 	EXPECT_EQ( stats.at( "PlayedSteps" ), "Medium,5" );
 
 	// Once the music is heard, each line's heard frame holds its music

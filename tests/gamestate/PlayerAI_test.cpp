@@ -93,3 +93,31 @@ TEST_F( PlayerAITest, PlayerAIBadTables )
 	ps().m_iCpuSkill = 5;
 	EXPECT_EQ( Draw( 0.5f ), TNS_MARVELOUS );
 }
+
+// Weights beyond float range are refused where they are read (the key keeps
+// its last weight); weights near the float maximum still share the draw.
+TEST_F( PlayerAITest, PlayerAIHugeWeights )
+{
+	const std::string sZeros = "MissWeight=0\nBooWeight=0\nGoodWeight=0\nGreatWeight=0\nPerfectWeight=0\nMarvelousWeight=0\n";
+	Write( "Data/AI.ini", "[Skill0]\nMissWeight=1\n[Skill1]\nMissWeight=1\n[Skill2]\n" + sZeros + "GoodWeight=1\n"
+		"[Skill3]\nMissWeight=1\n[Skill4]\n" + sZeros + "GreatWeight=1\nPerfectWeight=1\n[Skill5]\nMarvelousWeight=1\n" );
+	PlayerAI::InitFromDisk();
+	Write( "Data/AI.ini", "[Skill0]\nMissWeight=1\n[Skill1]\nMissWeight=1\n[Skill2]\nMissWeight=1e39\nGoodWeight=1\n"
+		"[Skill3]\nMissWeight=3e38\nBooWeight=3e38\nGoodWeight=3e38\nGreatWeight=3e38\nPerfectWeight=3e38\nMarvelousWeight=3e38\n"
+		"[Skill4]\nPerfectWeight=inf\nGreatWeight=1\n[Skill5]\nMarvelousWeight=1\n" );
+	PlayerAI::InitFromDisk();
+	EXPECT_EQ( m_Log.Count( "'Skill2' MissWeight \"1e39\" is not a number the table can hold" ), 1 ) << m_Log.Text();
+	EXPECT_EQ( m_Log.Count( "'Skill4' PerfectWeight \"inf\" is not a number" ), 1 );
+	EXPECT_FLOAT_EQ( PlayerAI::GetWeight( 2, TNS_GOOD ), 1 );
+	EXPECT_FLOAT_EQ( PlayerAI::GetWeight( 3, TNS_MISS ), 1 / 6.0f );
+	EXPECT_FLOAT_EQ( PlayerAI::GetWeight( 4, TNS_GREAT ), 2 / 3.0f ); // Perfect keeps its last weight, 0.5
+
+	const struct { int iSkill; float fDraw; TapNoteScore tns; } aCases[] = {
+		{ 2, 0.5f, TNS_GOOD }, { 3, 0.1f, TNS_MISS }, { 3, 0.4f, TNS_GOOD }, { 3, 0.9f, TNS_MARVELOUS }, { 4, 0.5f, TNS_GREAT },
+	};
+	for( const auto &c: aCases )
+	{
+		ps().m_iCpuSkill = c.iSkill;
+		EXPECT_EQ( Draw( c.fDraw ), c.tns ) << c.iSkill << " " << c.fDraw;
+	}
+}

@@ -8,6 +8,7 @@
 #include "CourseTest.h"
 #include "FailingFileDriver.h"
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 // The record.
@@ -144,6 +145,30 @@ TEST_F( CourseTest, AGainDropIsWrittenSoItReadsBack )
 	for( unsigned i = 0; i < 3; ++i )
 		EXPECT_EQ( p->m_vEntries[i].m_fGainSeconds, pBack->m_vEntries[i].m_fGainSeconds ) << i;
 	EXPECT_EQ( sText, pBack->GetCRSText() );
+}
+
+// NaN and infinity are refused where the file gives them: the gain before
+// stays in effect, an attack keeps its defaults, a cached radar row is not
+// taken.
+TEST_F( CourseTest, NonFiniteSecondsAreRefused )
+{
+	AddSong( "G", "S", { { DIFFICULTY_MEDIUM, 5 } } );
+	auto p = Load( "#GAINSECONDS:5;\n#SONG:S:Medium;\n#GAINSECONDS:nan;\n#SONG:S:Medium;\n#GAINSECONDS:1e39;\n#SONG:S:Medium;\n"
+		"#GAINSECONDS:-INF;\n#MODS:TIME=nan:LEN=infinity:MODS=drunk;\n#SONG:S:Medium;\n" );
+	ASSERT_EQ( 4u, p->m_vEntries.size() );
+	for( const CourseEntry &e: p->m_vEntries )
+	{
+		EXPECT_EQ( 5, e.m_fGainSeconds );
+		for( const Attack &a: e.m_Attacks )
+			EXPECT_TRUE( std::isfinite( a.fStartSecond ) && std::isfinite( a.fSecsRemaining ) );
+	}
+	for( const char *sz: { "#GAINSECONDS \"nan\"", "#GAINSECONDS \"1e39\"", "#GAINSECONDS \"-INF\"", "#MODS TIME \"nan\"", "#MODS LEN \"infinity\"" } )
+		EXPECT_TRUE( LogHas( std::string( sz ) + " is not a finite number; ignored" ) ) << sz;
+
+	RadarValues rv;
+	EXPECT_FALSE( rv.FromString( "1,1,1,1,1,nan,1,1,1,1,1" ) );
+	EXPECT_FALSE( rv.FromString( "1,1,1,1,1,1,1,1,1,1,inf" ) );
+	EXPECT_TRUE( rv.FromString( "1,1,1,1,1,1,1,1,1,1,1" ) );
 }
 
 TEST_F( CourseTest, MeterTagsUnknownTagsAndGroups )

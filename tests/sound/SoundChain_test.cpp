@@ -3,6 +3,8 @@
 #include "sound/RageSoundReader_FileReader.h"
 #include "SoundTestUtil.h"
 #include <gtest/gtest.h>
+#include <climits>
+#include <cmath>
 #include <memory>
 
 using namespace SoundTest;
@@ -140,6 +142,27 @@ TEST_F( SoundChain, MissingFilesAreLeftOut )
 	Add( File( "k.wav", Constant( 10, 3 ) ), 0 );
 	m_Chain.Finish();
 	EXPECT_EQ( ReadAll( &m_Chain ), Constant( 10, 3 ) );
+}
+
+// An offset the millisecond timeline cannot hold is refused, not wrapped
+// onto another frame; the longest that fits keeps its place and a length
+// past the end of the range stops there.
+TEST_F( SoundChain, OffsetsBeyondTheTimelineAreLeftOut )
+{
+	const std::string sKey = File( "k.wav", Constant( RATE, 3 ) );
+	for( float f: { 1e9f, -1e9f, 2.2e6f, NAN, INFINITY, -INFINITY } )
+	{
+		LogCapture log;
+		EXPECT_FALSE( m_Chain.AddSound( sKey, f, 0 ) ) << f;
+		EXPECT_TRUE( log.Has( "RageSoundReader_Chain: sound \"" ) && log.Has( "is out of range; left out" ) ) << f << log.Text();
+	}
+	Add( sKey, 2147483.0f );
+	m_Chain.Finish();
+	EXPECT_EQ( m_Chain.GetLength(), INT_MAX );
+	ASSERT_EQ( m_Chain.SetPosition_Accurate( 2147483000 ), 2147483000 );
+	int16_t a[4] = {};
+	EXPECT_EQ( m_Chain.Read( (char *) a, sizeof( a ) ), (int) sizeof( a ) );
+	EXPECT_EQ( a[0], 3 );
 }
 
 TEST_F( SoundChain, CopyStartsOverOnlyWhenFinished )

@@ -52,3 +52,32 @@ TEST( SoundTool, PlayPrintsTheDriverAndThePosition )
 	RunTool( "soundtool", "play --nosuch " + ShellQuote( dir.HostPath( "tone.wav" ) ), &iExit );
 	EXPECT_NE( iExit, 0 );
 }
+
+// The sound says it finished once the driver has taken its last frames; the
+// tool waits until the driver has played them before it shuts down, so the
+// whole sound reaches the device.
+TEST( SoundTool, PlayWaitsUntilTheDriverHasPlayedItAll )
+{
+	for( const char *szDriver : { "WaveOut", "DirectSound-sw" } )
+	{
+		TestDir dir;
+		ScopedAlsaFileOutput out( dir );
+		dir.WriteFile( "tone.wav", MakeWav16( 44100, 2, Sine( 44100 * 3 / 2, 2, 440.0 / 44100 ) ) );
+		int iExit = -1;
+		const std::string sOut = RunTool( "soundtool", std::string( "play --SoundDrivers=" ) + szDriver + " " +
+			ShellQuote( dir.HostPath( "tone.wav" ) ), &iExit );
+		ASSERT_EQ( iExit, 0 ) << sOut;
+		ASSERT_NE( sOut.find( std::string( "driver: " ) + szDriver ), std::string::npos ) << sOut;
+		// From the tone's first sample to its last: all of its 1.5 s.
+		const std::vector<int16_t> a = out.Samples();
+		size_t iFirst = a.size(), iLast = 0;
+		for( size_t i = 0; i < a.size(); ++i )
+			if( a[i] != 0 )
+			{
+				iFirst = std::min( iFirst, i );
+				iLast = i;
+			}
+		ASSERT_LT( iFirst, a.size() ) << szDriver;
+		EXPECT_GE( ( iLast - iFirst ) / 2 / 44100.0, 1.49 ) << szDriver;
+	}
+}

@@ -232,6 +232,26 @@ TEST_F( StatsGraphsTest, LifeGraphColoursTheFullComboStretches )
 	EXPECT_NEAR( quads[0].aVertices[0].t.x, 0, 1e-4 );
 }
 
+// A life of NaN in the record (a timed meter fed a NaN gain) is drawn as no
+// life, not carried into the vertices.
+TEST_F( StatsGraphsTest, LifeGraphDrawsANaNLifeAsNone )
+{
+	StageFixture st;
+	st.ss.vpPlayedSongs.push_back( MakeSong( 60 ) );
+	for( int i = 0; i <= 60; ++i )
+		Judge( st.pss, float( i ), i == 30 ? NAN : 0.5f, TNS_MARVELOUS );
+	GraphDisplay g;
+	g.Load( THEME->GetPathG( "LifeGraph p1" ), 0.25f, THEME->GetPathG( "JustBarely" ), false, "", "", "" );
+	g.ShowLifeRecord( st.ss, st.pss, THEME->GetPathG( "SongBoundary" ) );
+	g.Update( 1 );
+	for( int i = 0; i < GraphDisplay::VALUE_RESOLUTION; ++i )
+		EXPECT_TRUE( g.GetValues()[i] >= 0 && g.GetValues()[i] <= 1 ) << i << " " << g.GetValues()[i];
+	EXPECT_EQ( g.GetValues()[100], 0 );
+	EXPECT_FLOAT_EQ( g.GetValues()[50], 0.5f );
+	for( const RageSpriteVertex &v: g.GetArray( GraphDisplay::ARRAY_PLAIN ) )
+		ASSERT_TRUE( std::isfinite( v.p.y ) );
+}
+
 TEST_F( StatsGraphsTest, LifeGraphMorphsMarksTheLeastLifeAndTheSongs )
 {
 	GraphDisplay g;

@@ -6,6 +6,7 @@
 #include "widgets/CourseContentsList.h"
 #include "widgets/DifficultyList.h"
 #include "widgets/PaneDisplay.h"
+#include "charts/NoteData.h"
 #include "widgets/PercentageDisplay.h"
 
 namespace
@@ -61,6 +62,34 @@ TEST_F( StatsListsTest, PaneLevelsPickTheLastThresholdReached )
 		EXPECT_EQ( col.r + 2 * col.g + 4 * col.b, float( 1 << c.iLevel ) ) << c.fTaps;
 	}
 	EXPECT_EQ( pane->GetChosenLevel( SONG_JUMPS ), -1 ); // no levels
+}
+
+// The step count is the chart's steps as they are judged: a tap, a jump or a
+// hold's or roll's first step each count one.
+TEST_F( StatsListsTest, PaneCountsEveryStepOfTheChart )
+{
+	Song *pSong = MakeSong();
+	Steps *pSteps = AddSteps( pSong, DIFFICULTY_HARD );
+	NoteData nd;
+	nd.SetNumTracks( 4 );
+	nd.SetTapNote( 0, 0, TAP_ORIGINAL_TAP );
+	nd.SetTapNote( 1, 0, TAP_ORIGINAL_TAP );
+	nd.AddHoldNote( 1, 48, 96, TAP_ORIGINAL_HOLD_HEAD );
+	nd.AddHoldNote( 2, 144, 192, TAP_ORIGINAL_HOLD_HEAD );
+	nd.AddHoldNote( 0, 240, 288, TAP_ORIGINAL_ROLL_HEAD );
+	nd.AddHoldNote( 3, 336, 384, TAP_ORIGINAL_ROLL_HEAD );
+	nd.SetTapNote( 2, 336, TAP_ORIGINAL_MINE );
+	pSteps->SetNoteData( nd );
+	pSteps->CalculateRadarValues( 60 );
+	GAMESTATE->m_pCurSong.Set( pSong );
+	GAMESTATE->m_pCurSteps[PLAYER_1].Set( pSteps );
+	std::unique_ptr<PaneDisplay> pane = Pane();
+	pane->SetFromGameState( SORT_GROUP );
+	EXPECT_EQ( pane->GetText( SONG_NUM_STEPS ).GetText(), "5" );
+	EXPECT_EQ( pane->GetText( SONG_JUMPS ).GetText(), "1" );
+	EXPECT_EQ( pane->GetText( SONG_HOLDS ).GetText(), "2" );
+	EXPECT_EQ( pane->GetText( SONG_ROLLS ).GetText(), "2" );
+	EXPECT_EQ( pane->GetText( SONG_MINES ).GetText(), "1" );
 }
 
 TEST_F( StatsListsTest, PaneLevelOfOneCommandIsFatal )

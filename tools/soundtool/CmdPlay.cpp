@@ -27,6 +27,26 @@ bool TakeOption( const std::string &sArg, const char *szName, std::string &sValu
 	return true;
 }
 
+// A sound finishes when the driver has taken its last frames, which are
+// still in the driver's buffer then: wait until the driver has played them,
+// or the time they take and a second more, before the next file or the
+// shutdown cuts them off.
+void WaitUntilPlayedOut( const RageSound &snd )
+{
+	SOUNDMAN->FlushCommitQueue();
+	const int64_t iEnd = snd.GetOutputEndFrame();
+	const int64_t iLeft = iEnd - SOUNDMAN->GetPosition( &snd );
+	if( iLeft <= 0 )
+		return;
+	const float fLimit = float( iLeft ) / SOUNDMAN->GetDriverSampleRate( snd.GetSampleRate() ) + 1;
+	RageTimer waited;
+	while( SOUNDMAN->GetPosition( &snd ) < iEnd && waited.Ago() < fLimit )
+	{
+		SOUNDMAN->Update( 0.01f );
+		usleep( 10000 );
+	}
+}
+
 int Play( const std::vector<std::string> &args )
 {
 	CStdString sDrivers;
@@ -78,6 +98,7 @@ int Play( const std::vector<std::string> &args )
 				fflush( stdout );
 			}
 		}
+		WaitUntilPlayedOut( snd );
 	}
 	SOUNDMAN->Shutdown();
 	SAFE_DELETE( SOUNDMAN );
