@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "gamestate/Profile.h"
 #include "gamestate/ProfileValues.h"
+#include "gamestate/PlayerOptions.h"
 #include "charts/GameManager.h"
 #include "config/PrefsManager.h"
 #include "config/XmlFile.h"
@@ -442,6 +443,15 @@ void Profile::CheckDefaultSpeedMod()
 	for( const CStdString &s: vsPossible )
 		if( s == vsPieces[0] )
 			return;
+	// At 1x the stored text names no speed and starts with another
+	// modifier: there is no speed to check, and replacing the text would
+	// throw the player's saved modifiers away at every load.
+	PlayerOptions po;
+	const PlayerOptions def;
+	po.FromString( vsPieces[0] );
+	if( po.m_fScrollSpeed == def.m_fScrollSpeed && po.m_fConstantScroll == def.m_fConstantScroll &&
+		po.m_fConstantScrollTempo == def.m_fConstantScrollTempo && po.m_fMaxScrollTempo == def.m_fMaxScrollTempo )
+		return;
 	LOG->Warn( "Speed mod %s does not exist in the list of possible speed mods, using default...", vsPieces[0].c_str() );
 	SetDefaultModifiers( sGame, PREFSMAN ? PREFSMAN->m_sDefaultModifiers.Get() : CStdString() );
 }

@@ -157,6 +157,8 @@ TEST_F( EngineSeams, LoadedDefaultSpeedMustBeOffered )
 		{ "4x, Reverse", {}, "1.5x" },
 		{ "4x, Reverse", { "4x" }, "4x, Reverse" },
 		{ "2X", {}, "1.5x" }, // case counts
+		// At 1x the text names no speed: the player's modifiers stay.
+		{ "Reverse, Hidden", {}, "Reverse, Hidden" },
 	};
 	for( const Case &c: cases )
 	{
