@@ -160,7 +160,7 @@ void BGAnimationLayer::LoadFromIni( const CStdString &sDirIn, const XmlNode *pNo
 		if( !LuaHelpers::RunExpressionB( sCond ) )
 			return;
 
-	bool bStretch = false;
+	bool bStretch = false, bForceStretch = false;
 	CStdString sType = "sprite";
 	pNode->GetAttrValue( "Type", sType );
 	sType.MakeLower();
@@ -174,13 +174,15 @@ void BGAnimationLayer::LoadFromIni( const CStdString &sDirIn, const XmlNode *pNo
 	{
 		switch( atoi( sType.c_str() ) )
 		{
-		case 1: m_Type = TYPE_SPRITE; bStretch = true; break;
+		case 1: m_Type = TYPE_SPRITE; bForceStretch = true; break;
 		case 2: m_Type = TYPE_PARTICLES; break;
 		case 3: m_Type = TYPE_TILES; break;
 		default: m_Type = TYPE_SPRITE; break;
 		}
 	}
 	pNode->GetAttrValue( "Stretch", bStretch );
+	// Type 1 stretches whatever "Stretch" says.
+	bStretch = bStretch || bForceStretch;
 	pNode->GetAttrValue( "FOV", m_fFOV );
 	pNode->GetAttrValue( "TexCoordVelocityX", m_fTexCoordVelocityX );
 	pNode->GetAttrValue( "TexCoordVelocityY", m_fTexCoordVelocityY );

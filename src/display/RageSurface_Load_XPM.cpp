@@ -19,12 +19,12 @@ RageSurface *LoadXPM( const char *const *pLines, CStdString &sError )
 	int iWidth, iHeight, iNumColors, iCharsPerPixel;
 	if( sscanf( szHeader, "%i %i %i %i", &iWidth, &iHeight, &iNumColors, &iCharsPerPixel ) != 4 )
 	{
-		sError = "parse error reading the header values";
+		sError = "parse error reading specs";
 		return nullptr;
 	}
 	if( iWidth > 2048 || iHeight > 2048 || iNumColors > 16384 || iCharsPerPixel > 4 || iWidth < 0 || iHeight < 0 || iNumColors < 0 || iCharsPerPixel < 1 )
 	{
-		sError = "header values out of range";
+		sError = "spec error";
 		return nullptr;
 	}
 	if( iWidth > 0 && iHeight > 0 && !RageSurfaceUtils::DimensionsAcceptable( iWidth, iHeight, sError ) )

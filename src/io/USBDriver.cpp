@@ -103,12 +103,18 @@ bool USBDriver::ReopenUntilStopped( bool bCountAttempts )
 	{
 		if( IsStopRequested() )
 			return false;
+		// The ZYNIO counts an attempt and waits before each open; the PIUIO
+		// opens at once and waits after each open that failed.
 		if( bCountAttempts )
+		{
 			UsbBoardError::AddAttempt();
-		usleep( g_iRetryDelayMS * 1000 );
-		if( IsStopRequested() )
-			return false;
+			usleep( g_iRetryDelayMS * 1000 );
+			if( IsStopRequested() )
+				return false;
+		}
 		if( Open() )
 			return true;
+		if( !bCountAttempts )
+			usleep( g_iRetryDelayMS * 1000 );
 	}
 }

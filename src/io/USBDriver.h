@@ -33,9 +33,10 @@ public:
 
 protected:
 	struct usb_device *FindDevice() const;
-	// Open again and again, a pause before each attempt, until it succeeds
-	// (true) or a stop is requested (false); bCountAttempts adds each
-	// attempt to the board error count.
+	// Open again and again until it succeeds (true) or a stop is requested
+	// (false). With bCountAttempts (the ZYNIO) each attempt is added to the
+	// board error count and preceded by the pause; without (the PIUIO) the
+	// first attempt comes at once and each failed one is followed by it.
 	bool ReopenUntilStopped( bool bCountAttempts );
 	usb_dev_handle *m_pDevice = nullptr;
 

@@ -165,9 +165,10 @@ TEST_F( BGAnimationTest, LayerTypesAndVelocities )
 		"[Layer1]\nType=Particles\nFile=a.png\nNumParticles=3\n"
 		"[Layer2]\nType=3\nFile=a.png\n"
 		"[Layer3]\nType=1\nFile=a.png\n"
-		"[Layer4]\nType=7\nFile=a.png\nTexCoordVelocityX=1\nStretchTexCoordVelocityX=2\n" );
+		"[Layer4]\nType=7\nFile=a.png\nTexCoordVelocityX=1\nStretchTexCoordVelocityX=2\n"
+		"[Layer5]\nType=1\nStretch=0\nFile=a.png\n" );
 	auto p = Load( "/bg" );
-	ASSERT_EQ( p->GetNumChildren(), 4 );
+	ASSERT_EQ( p->GetNumChildren(), 5 );
 	EXPECT_EQ( Layer( *p, 0 )->GetType(), BGAnimationLayer::TYPE_PARTICLES );
 	EXPECT_EQ( Layer( *p, 0 )->GetNumChildren(), 3 );
 	EXPECT_EQ( Layer( *p, 1 )->GetType(), BGAnimationLayer::TYPE_TILES );
@@ -177,6 +178,8 @@ TEST_F( BGAnimationTest, LayerTypesAndVelocities )
 	EXPECT_EQ( Layer( *p, 3 )->GetType(), BGAnimationLayer::TYPE_SPRITE );
 	EXPECT_EQ( Layer( *p, 3 )->GetChildAt( 0 )->GetZoomedWidth(), 32 );
 	EXPECT_EQ( Layer( *p, 3 )->GetTexCoordVelocityX(), 2 );
+	// Type 1 stretches even when the layer says Stretch=0.
+	EXPECT_EQ( Layer( *p, 4 )->GetChildAt( 0 )->GetZoomedWidth(), 640 );
 }
 
 TEST_F( BGAnimationTest, ParticleFileNameFillsTheScreenAndFalls )

@@ -334,8 +334,10 @@ TEST( LoadXPM, ColoursRowsAndErrors )
 	const char *const shortRow[] = { "2 1 1 1", "a c #000000", "a", nullptr };
 	const char *const unknown[] = { "1 1 1 1", "a c #000000", "z", nullptr };
 	const char *const missing[] = { "1 2 1 1", "a c #000000", "a", nullptr };
+	const char *const threeValues[] = { "1 1 1", nullptr };
 	const struct { const char *const *lines; const char *szError; } cases[] = {
-		{ fiveChars, "header values out of range" },
+		{ fiveChars, "spec error" },
+		{ threeValues, "parse error reading specs" },
 		{ shortRow, "row 0 is not expected length (1 != 2)" },
 		{ unknown, "0x0 is unknown color \"z\"" },
 		{ missing, "short file" },

@@ -6,6 +6,7 @@
 #include "arch/Lights/LightsDriver_PacDrive.h"
 #include "io/G15.h"
 #include "io/PacDrive.h"
+#include "io/PIUIO.h"
 #include "io/USBDevice.h"
 #include "io/UsbBackend_Fake.h"
 #include "io/UsbBoardError.h"
@@ -157,6 +158,30 @@ TEST( USB, ZynioReconnects )
 		usleep( 1000 );
 	z.RequestStop();
 	t2.join();
+	USBDriver::SetRetryDelayMS( 100 );
+}
+
+// After a failed transfer the PIUIO opens again at once and pauses only
+// after an open that failed: a board that answers again costs no pause.
+TEST( USB, PiuioReopensBeforeItPauses )
+{
+	LogCapture log;
+	ScopedFakeUsb fake;
+	USBDriver::SetRetryDelayMS( 30000 );
+	fake.m_Usb.AddDevice( fake.m_Usb.AddBus( "001" ), Dev( 0x0547, 0x1002 ) );
+	fake.m_Usb.Build();
+	std::atomic<int> iCalls( 0 );
+	fake.m_Usb.m_ControlMsg = [&]( int, int, int, int, int, char *, int iSize ) { return iCalls++ == 0 ? -1 : iSize; };
+	PIUIO board;
+	ASSERT_TRUE( board.Open() );
+	std::atomic<bool> bDone( false );
+	std::thread t( [&] { uint32_t i; EXPECT_TRUE( board.Read( &i ) ); bDone = true; } );
+	for( int i = 0; i < 10000 && !bDone; ++i )
+		usleep( 1000 );
+	EXPECT_TRUE( bDone ) << "the reopen waited before its first attempt";
+	board.RequestStop();
+	t.join();
+	EXPECT_EQ( fake.m_Usb.m_iOpens, 2 );
 	USBDriver::SetRetryDelayMS( 100 );
 }
 
