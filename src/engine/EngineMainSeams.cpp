@@ -478,7 +478,8 @@ void ConnectEngineSeams()
 	// their readings with the song beat, and the game state's reset puts
 	// the lamps back into the attract mode.
 	ih.GetLightsBeat = [] { return GAMESTATE ? GAMESTATE->m_fLightSongBeat : 0.0f; };
-	ih.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeat : 0.0f; };
+	// Read on the pads' own thread.
+	ih.GetSongBeat = [] { return GAMESTATE ? GAMESTATE->m_fSongBeatForThreads.load( std::memory_order_relaxed ) : 0.0f; };
 	GameStateServices::SetLights( &g_Lights );
 	ConnectGameStateReaders( true );
 

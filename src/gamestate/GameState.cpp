@@ -432,6 +432,7 @@ void GameState::FreeCardSongs()
 
 void GameState::Update( float fDeltaSeconds )
 {
+	m_fSongBeatForThreads.store( m_fSongBeat, std::memory_order_relaxed );
 	if( PREFSMAN && PREFSMAN->m_bHBTConnected.Get() )
 		GameStateServices::RestartPadsIfAsked();
 	for( int i = 0; i < NUM_MULTI_PLAYERS; ++i )
@@ -480,6 +481,7 @@ void GameState::ResetMusicStatistics()
 	m_fReadingSeconds = 0;
 	m_ReadingStamp.SetZero();
 	m_fSongBeat = 0;
+	m_fSongBeatForThreads.store( 0, std::memory_order_relaxed );
 	m_fMusicSecondsVisible = 0;
 	m_fSongBeatVisible = 0;
 	m_fLightSongBeat = 0;
@@ -563,5 +565,6 @@ void GameState::UpdateSongPosition( float fPositionSeconds, const TimingData &ti
 	m_fLightSongBeat = timing.GetBeatFromElapsedTime( fPositionSeconds + fAhead );
 	m_fMusicSecondsVisible = fPositionSeconds - (PREFSMAN ? PREFSMAN->m_fVisualDelaySeconds.Get() : 0);
 	m_fSongBeatVisible = timing.GetBeatFromElapsedTime( m_fMusicSecondsVisible );
+	m_fSongBeatForThreads.store( m_fSongBeat, std::memory_order_relaxed );
 	GameStateServices::SetMusicClock( m_fMusicSecondsVisible, m_fSongBeatVisible );
 }

@@ -7,6 +7,7 @@
 // player states. Updated once a frame from the game loop.
 
 #include "core/global.h"
+#include <atomic>
 #include "charts/Attack.h"
 #include "charts/GameConstantsAndTypes.h"
 #include "charts/Grade.h"
@@ -219,6 +220,9 @@ public:
 		NotifyingValue<Trail *>( Message_CurrentTrailP2Changed, nullptr ) };
 	float m_fMusicSeconds = 0;
 	float m_fSongBeat = 0;
+	// The song beat as the music position or the last frame left it, for
+	// the input threads (the pads stamp their readings with it).
+	std::atomic<float> m_fSongBeatForThreads{ 0 };
 	float m_fMusicSecondsVisible = 0;
 	float m_fSongBeatVisible = 0;
 	float m_fCurBPS = 10;
