@@ -561,12 +561,7 @@ void Player::StepRow( int iCol, const RageTimer &tm, bool bHeld, int iForcedRow 
 			score = TNS_PERFECT;
 		const bool bEarly = fNoteOffset > 0;
 
-		// Mercy for beginners: an early Boo only shows, and the note can
-		// still be hit.
-		const bool bMercy = score == TNS_BOO && bEarly && bBeginner && PREFSMAN->m_bMercifulBeginner;
-		if( bMercy )
-			m_Judgment.SetJudgment( TNS_BOO, true );
-		else if( score != TNS_NONE )
+		if( score != TNS_NONE )
 		{
 			const int p = MultiSlot() + 1, w = 9 - (int) score;
 			MESSAGEMAN->Broadcast( ssprintf( "Fk_P%i_W%i_%s", p, w, bEarly ? "Early" : "Late" ) );
@@ -577,7 +572,12 @@ void Player::StepRow( int iCol, const RageTimer &tm, bool bHeld, int iForcedRow 
 			MESSAGEMAN->Broadcast( ssprintf( "Fk_P%i_W%i", p, w ) );
 		}
 
-		if( !bMercy )
+		// Mercy for beginners: an early Boo, its messages sent, only shows,
+		// and the note can still be hit.
+		const bool bMercy = score == TNS_BOO && bEarly && bBeginner && PREFSMAN->m_bMercifulBeginner;
+		if( bMercy )
+			m_Judgment.SetJudgment( TNS_BOO, true );
+		else
 		{
 			tn.result.tns = score;
 			if( score != TNS_NONE && score != TNS_MISS )

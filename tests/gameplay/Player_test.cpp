@@ -176,7 +176,9 @@ TEST_F( PlayerTest, MercifulBeginnerShowsAnEarlyBooWithoutRecordingIt )
 	Start();
 	Replay( { Early( 0, 0.5 ) }, 60 );
 	EXPECT_EQ( Cell( 0, 4 ).result.tns, TNS_NONE );
-	EXPECT_TRUE( Lines( "M Fk" ).empty() );
+	// Its messages go out before the mercy ends the judging.
+	ASSERT_FALSE( Lines( "M Fk" ).empty() );
+	EXPECT_NE( Lines( "M Fk" )[0].find( "_Early" ), std::string::npos ) << Lines( "M Fk" )[0];
 	EXPECT_TRUE( m_pPlayer->GetJudgment().GetSprite().GetVisible() );
 	EXPECT_EQ( m_pPlayer->GetJudgment().GetSprite().GetState(), 2 * 4 ); // Boo, early
 	Replay( { Early( 1, -0.5 ) }, 60 );
