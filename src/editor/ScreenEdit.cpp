@@ -96,6 +96,9 @@ void ScreenEdit::Init()
 	for( int p = 0; p < NUM_PLAYERS; ++p )
 		if( !GAMESTATE->m_bSideIsJoined[p] )
 			GAMESTATE->JoinPlayer( (PlayerNumber) p );
+	// Both sides are in now: the credit text says so.
+	if( SCREENMAN )
+		SCREENMAN->RefreshCreditText();
 
 	m_pSong = GAMESTATE->m_pCurSong.Get();
 	m_pSteps = GAMESTATE->m_pCurSteps[PLAYER_1].Get();
@@ -255,8 +258,9 @@ void ScreenEdit::TransitionEditState( EditState em )
 	GAMESTATE->m_iScreenID = em == STATE_PLAYING ? 573555 : 0;
 	const bool bEditing = em == STATE_EDITING;
 	for( Actor *p: std::initializer_list<Actor *>{ &m_textInputTips, &m_textInfo, &m_textSnapModeLeft, &m_textSnapModeRight,
-		&m_SnapDisplay, &m_NoteFieldEdit } )
-		p->SetVisible( bEditing );
+		&m_SnapDisplay, &m_NoteFieldEdit, GetChild( "Underlay" ), GetChild( "Overlay" ) } )
+		if( p )
+			p->SetVisible( bEditing );
 	if( bEditing && m_EditState != STATE_INVALID )
 	{
 		m_textInputTips.PlayCommand( "On" );

@@ -337,9 +337,11 @@ void ScreenEdit::EnterPlayState( EditState newState )
 
 	if( !bPlaying )
 	{
+		RunCommands( CStdString( RESET_COMMAND ) );
 		for( int i = 0; i < NUM_MULTI_PLAYERS; ++i )
 		{
 			m_Player[i].RunCommands( CStdString( RESET_COMMAND ) );
+			m_Player[i].SetFOV( 45 );
 			PlacePlayer( m_Player[i], i );
 		}
 		for( Actor *p: std::initializer_list<Actor *>{ &m_Background, &m_ForegroundB, &m_Foreground } )

@@ -340,3 +340,27 @@ TEST_F( EditorPlayTest, ScriptDisplayOverridesReachTheRendererAndEditingResetsTh
 	EXPECT_TRUE( fns.GetRecompileShadersOnResize() );
 }
 } // namespace
+
+// The theme's underlay and overlay show only while editing; back from play
+// every player has its field of view of 45 again.
+TEST_F( EditorPlayTest, LayersShowOnlyWhileEditingAndPlayersComeBackAtFov45 )
+{
+	Start();
+	Actor *pUnderlay = h->Edit()->GetChild( "Underlay" ), *pOverlay = h->Edit()->GetChild( "Overlay" );
+	ASSERT_NE( pUnderlay, nullptr );
+	ASSERT_NE( pOverlay, nullptr );
+	EXPECT_TRUE( pUnderlay->GetVisible() );
+	EXPECT_TRUE( pOverlay->GetVisible() );
+	h->Edit()->SetMarkers( 0, 768 );
+	Area( AREA_PLAY );
+	ASSERT_EQ( h->Edit()->GetEditState(), STATE_PLAYING );
+	EXPECT_FALSE( pUnderlay->GetVisible() );
+	EXPECT_FALSE( pOverlay->GetVisible() );
+	h->Edit()->GetPlayer( 0 ).SetFOV( 90 );
+	h->Tap( KB_ESC );
+	h->Frames( 5 );
+	ASSERT_EQ( h->Edit()->GetEditState(), STATE_EDITING );
+	EXPECT_TRUE( pUnderlay->GetVisible() );
+	EXPECT_TRUE( pOverlay->GetVisible() );
+	EXPECT_EQ( h->Edit()->GetPlayer( 0 ).GetFOV(), 45 );
+}
