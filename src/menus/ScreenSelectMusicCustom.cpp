@@ -3,6 +3,7 @@
 #include "core/global.h"
 #include "menus/ScreenSelectMusic.h"
 #include "menus/CustomSongFiles.h"
+#include "config/PrefsManager.h"
 #include "core/RageLog.h"
 #include "core/RageTimer.h"
 #include "core/RageUtil.h"
@@ -93,6 +94,10 @@ void ScreenSelectMusic::ReportCustomCopyProgress( uint64_t iDone, uint64_t iTota
 bool ScreenSelectMusic::CheckAndCopyCustomSong( Song &song, const CStdString &sName, CStdString &sError )
 {
 	sError = "";
+	// Card songs switched off: the choice fails without a word here (the
+	// song's own check names the reason elsewhere).
+	if( !PREFSMAN->m_bSongEdits )
+		return false;
 	CStdString sSource, sDest;
 	if( !CustomSongFiles::Plan( song, sName, sSource, sDest, sError ) )
 	{

@@ -170,7 +170,7 @@ TEST_F( CustomSongs, DisabledOrCardPulled )
 	Start();
 	PREFSMAN->m_bSongEdits.Set( false );
 	EXPECT_FALSE( Choose( "Short" ) );
-	EXPECT_EQ( Message(), "Custom songs have been disabled." );
+	EXPECT_EQ( Message(), "" );
 	PREFSMAN->m_bSongEdits.Set( true );
 
 	fs::remove_all( m_Card.HostPath() );
