@@ -144,8 +144,14 @@ ImageLoadResult Decode( RageFile &f, DecodeState &s, bool bHeaderOnly, CStdStrin
 			// The pixels are expanded to 8 bits: so is the key.
 			if( iBitDepth < 8 )
 				iTransparent *= 255 / ((1 << iBitDepth) - 1);
+			// A 16-bit grey key can name no entry of the 256-colour palette:
+			// the image loads without it.
 			if( iTransparent > 255 )
-				return Refuse( ssprintf( "transparent grey value %i is out of range", iTransparent ) );
+			{
+				if( LOG )
+					LOG->Warn( "PNG \"%s\": transparent grey value %i is out of range; ignored", f.GetRealPath().c_str(), iTransparent );
+				iTransparent = -1;
+			}
 		}
 		break;
 	case PNG_COLOR_TYPE_PALETTE:

@@ -172,8 +172,24 @@ TEST( LoadPNG, HostileFilesAreRefused )
 	const std::string sIHDRBig = Chunk( "IHDR", std::string( "\0\0\x20\0\0\0\x20\0\x08\6\0\0\0", 13 ) );
 	const std::string sIHDROverBudget = Chunk( "IHDR", std::string( "\0\0\x40\0\0\0\x40\0\x08\6\0\0\0", 13 ) );
 
+	// A key no palette entry can hold is dropped; the image loads.
+	{
+		// The one row: filter 0 and one 16-bit sample.
+		const Bytef aRow[3] = { 0, 0x12, 0x34 };
+		Bytef aPacked[64];
+		uLongf iPacked = sizeof( aPacked );
+		ASSERT_EQ( compress( aPacked, &iPacked, aRow, sizeof( aRow ) ), Z_OK );
+		const std::string sRowIDAT = Chunk( "IDAT", std::string( (const char *) aPacked, iPacked ) );
+		dir.WriteFile( "key.png", sSig + sIHDR16 + sTRNS + sRowIDAT + sIEND );
+		RageSurface *p = nullptr;
+		CStdString sError;
+		ASSERT_EQ( LoadPNG( dir.VPath( "key.png" ), p, false, sError ), LOAD_OK ) << sError;
+		ASSERT_NE( p, nullptr );
+		for( int i = 0; i < 256; ++i )
+			EXPECT_EQ( p->fmt.palette->colors[i].a, 255 ) << i;
+		delete p;
+	}
 	const struct { std::string sFile; ImageLoadResult result; const char *szError; } cases[] = {
-		{ sSig + sIHDR16 + sTRNS + sIDAT + sIEND, LOAD_FAILED, "transparent grey value 4660 is out of range" },
 		{ sSig + sIHDRHuge + sIDAT + sIEND, LOAD_FAILED, "unsupported image size 65536x1" },
 		{ sSig + sIHDRBig + sIDAT + sIEND, LOAD_FAILED, "pixel data larger than the file can hold" },
 		{ sSig + sIHDROverBudget + sIDAT + sIEND, LOAD_FAILED, "image size 16384x16384 is 268435456 pixels, more than the 67108864 allowed" },
