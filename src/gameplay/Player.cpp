@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "gameplay/Player.h"
+#include "songs/Trail.h"
 #include "charts/Game.h"
 #include "charts/GameManager.h"
 #include "charts/Steps.h"
@@ -192,23 +193,42 @@ void Player::SetMaxScrollSpeed()
 	PlayerOptions &po = m_pPlayerState->m_StoredPlayerOptions;
 	if( po.m_fMaxScrollTempo == 0 )
 		return;
-	float fMaxBPM = 0;
+	// In course modes the whole trail's tempos count, else the song's.
+	const PlayerNumber pn = m_pPlayerState->m_PlayerNumber;
+	const Trail *pTrail = GAMESTATE->IsCourseMode() && pn >= 0 && pn < NUM_PLAYERS ? GAMESTATE->m_pCurTrail[pn].Get() : nullptr;
 	const Song *pSong = GAMESTATE->m_pCurSong;
-	ASSERT( pSong != nullptr );
+	ASSERT( pSong != nullptr || pTrail != nullptr );
+	float fMaxBPM = 0;
 	DisplayBpms bpms;
-	pSong->GetDisplayBpms( bpms );
+	if( pTrail )
+		pTrail->GetDisplayBpms( bpms );
+	else
+		pSong->GetDisplayBpms( bpms );
 	if( !bpms.IsSecret() )
 		fMaxBPM = std::max( 0.0f, bpms.GetMax() );
 	if( fMaxBPM == 0 )
 	{
-		float fMin;
-		pSong->m_Timing.GetActualBPM( fMin, fMaxBPM );
+		std::vector<const Song *> apSongs;
+		if( pTrail )
+		{
+			for( const TrailEntry &e: pTrail->m_vEntries )
+				if( e.m_pSong )
+					apSongs.push_back( e.m_pSong );
+		}
+		else
+			apSongs.push_back( pSong );
+		for( const Song *p: apSongs )
+		{
+			float fMin, fMax;
+			p->m_Timing.GetActualBPM( fMin, fMax );
+			fMaxBPM = std::max( fMaxBPM, fMax );
+		}
 	}
 	// A chart without a positive tempo keeps the multiplier it has.
 	if( !( fMaxBPM > 0 ) )
 	{
 		LOG->Warn( "The song \"%s\" has no positive tempo; the speed for %.0f BPM is not applied.",
-			pSong->GetSongDir().c_str(), po.m_fMaxScrollTempo );
+			pSong ? pSong->GetSongDir().c_str() : "", po.m_fMaxScrollTempo );
 		return;
 	}
 	po.m_fScrollSpeed = po.m_fMaxScrollTempo / fMaxBPM;

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "../support/PlayerReplay.h"
 #include "charts/Steps.h"
+#include "songs/Trail.h"
 #include "gameplay/ActiveAttackList.h"
 #include "gameplay/AttackDisplay.h"
 #include "gameplay/HoldJudgment.h"
@@ -369,4 +370,33 @@ TEST_F( PlayerTest, AnAttacksPictureAndCommandAreLookedUpWithoutDots )
 	EXPECT_EQ( d.GetPicture().GetDiffuse().a, 1 );
 	d.SetAttack( "2x" ); // no graphic: nothing changes
 	EXPECT_EQ( DestX( d.GetPicture() ), 7 );
+}
+
+// A speed for the fastest tempo ("m300") takes the song's tempos, and in a
+// course the tempos of every song of the trail.
+TEST_F( PlayerTest, MaxTempoSpeedCountsTheWholeTrailInACourse )
+{
+	Song fast;
+	fast.m_Timing.AddBPMSegment( BPMSegment( 0, 150 ) );
+	Trail trail;
+	for( Song *p: { &m_Song, &fast } )
+	{
+		TrailEntry e;
+		e.m_pSong = p;
+		trail.m_vEntries.push_back( e );
+	}
+	const struct { PlayMode pm; float fSpeed; } cases[] = { { PLAY_MODE_REGULAR, 2.5f }, { PLAY_MODE_NONSTOP, 2.0f } };
+	for( const auto &c: cases )
+	{
+		GAMESTATE->m_PlayMode = c.pm;
+		GAMESTATE->m_pCurTrail[PLAYER_1].Set( &trail );
+		PlayerOptions &po = GAMESTATE->m_pPlayerState[0]->m_StoredPlayerOptions;
+		po.m_fMaxScrollTempo = 300;
+		Start();
+		EXPECT_FLOAT_EQ( po.m_fScrollSpeed, c.fSpeed ) << c.pm;
+		po.m_fMaxScrollTempo = 0;
+		po.m_fScrollSpeed = 1;
+	}
+	GAMESTATE->m_pCurTrail[PLAYER_1].Set( nullptr );
+	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
 }
