@@ -54,7 +54,6 @@
 #include "themes/NoteSkinManager.h"
 #include "themes/ThemeManager.h"
 #include "charts/NoteDataUtil.h"
-#include "display/OpenGL/RageDisplay_OGL.h"
 #include "gamestate/PlayerOptions.h"
 #include "input/RageInput.h"
 #include "themes/FontCharAliases.h"
@@ -105,6 +104,7 @@ void ConnectGameFlowHooks( bool bConnect )
 			bService ? BOOKKEEPER->ServiceCredit() : BOOKKEEPER->CoinInserted();
 	};
 	f.ClearBookkeeping = [] { if( BOOKKEEPER ) BOOKKEEPER->ClearAll(); };
+	f.WriteBookkeeping = [] { if( BOOKKEEPER ) BOOKKEEPER->WriteToDisk(); };
 	f.CoinsChanged = [] { if( SCREENMAN ) SCREENMAN->RefreshCreditText(); };
 	f.PlayOnce = []( const CStdString &s ) { if( SOUND ) SOUND->PlayOnce( s ); };
 	f.StopMusic = [] { if( SOUND ) SOUND->StopMusic(); };
@@ -483,11 +483,9 @@ void ConnectEngineSeams()
 	GameStateServices::SetLights( &g_Lights );
 	ConnectGameStateReaders( true );
 
-	// ---- The game's life cycle and the profile round trip: the books at the
-	// end of a game, the stage seed of random courses, the pads' thread
-	// restart, the theme's speeds for the profile check and the shader
-	// references a player state gives back.
-	GameStateServices::Flow().WriteBookkeeping = [] { if( BOOKKEEPER ) BOOKKEEPER->WriteToDisk(); };
+	// ---- The game's life cycle and the profile round trip: the stage seed
+	// of random courses, the pads' thread restart, the theme's speeds for
+	// the profile check and the shader references a player state gives back.
 	SongServices::SetStageSeedFn( [] { return GAMESTATE ? GAMESTATE->m_iStageSeed : 0; } );
 	GameStateServices::SetRestartPadsIfAskedFn( [] {
 		if( HBT && HBT->m_bResetRequested.exchange( false ) )

@@ -118,27 +118,36 @@ bool LuaHelpers::RunScriptOnStack( lua_State *L, CStdString &sError, int iArgs, 
 	static int s_iDepth = 0;
 	if( s_iDepth == 0 && ( lua_gethookmask( L ) & LUA_MASKCOUNT ) )
 		lua_sethook( L, lua_gethook( L ), lua_gethookmask( L ), lua_gethookcount( L ) );
-	// A refused allocation's message names nothing: keep the script's name.
-	lua_Debug ar;
-	ar.short_src[0] = '\0';
-	if( lua_isfunction( L, -( iArgs + 1 ) ) )
-	{
-		lua_pushvalue( L, -( iArgs + 1 ) );
-		lua_getinfo( L, ">S", &ar );
-	}
+	// A refused allocation's message names nothing: a copy of the function
+	// under its arguments names the script, asked only when that happens.
+	lua_pushvalue( L, -( iArgs + 1 ) );
+	lua_insert( L, -( iArgs + 2 ) );
+	const int iCopy = lua_gettop( L ) - iArgs - 1;
 	++s_iDepth;
 	const int iStatus = lua_pcall( L, iArgs, iResults, 0 );
 	--s_iDepth;
 	if( iStatus == 0 )
+	{
+		lua_remove( L, iCopy );
 		return true;
+	}
 	if( !PopLuaString( sError, L ) )
 		sError = "(error object is not a string)";
 	if( iStatus == LUA_ERRMEM )
 	{
+		lua_Debug ar;
+		ar.short_src[0] = '\0';
+		if( lua_isfunction( L, iCopy ) )
+		{
+			lua_pushvalue( L, iCopy );
+			lua_getinfo( L, ">S", &ar );
+		}
 		sError = ssprintf( "%s: %s (the Lua memory budget is spent)", ar.short_src, sError.c_str() );
-		// What the refused script built is garbage now; give it back.
-		lua_gc( L, LUA_GCCOLLECT, 0 );
 	}
+	lua_remove( L, iCopy );
+	// What a script refused for memory built is garbage now; give it back.
+	if( iStatus == LUA_ERRMEM )
+		lua_gc( L, LUA_GCCOLLECT, 0 );
 	for( int i = 0; i < iResults; ++i )
 		lua_pushnil( L );
 	return false;
