@@ -5,6 +5,8 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 
+#include <cmath>
+
 bool IniFile::ReadFile( const CStdString &sPath )
 {
 	m_sPath = sPath;
@@ -145,7 +147,9 @@ bool IniFile::GetValue( const CStdString &sSection, const CStdString &sKey, floa
 		return false;
 	char *pEnd;
 	const double f = strtod( s.c_str(), &pEnd );
-	if( pEnd == s.c_str() )
+	// NaN, infinity or a number beyond float range would stick in whatever
+	// it reaches: read as missing, so the caller keeps its default.
+	if( pEnd == s.c_str() || !std::isfinite( (float) f ) )
 		return false;
 	fOut = (float) f;
 	return true;

@@ -9,6 +9,8 @@
 #include "core/NumberText.h"
 #include "arch/Dialog/Dialog.h"
 
+#include <cmath>
+
 // Deeper documents are refused: no engine file nests anywhere near this, and
 // a hostile file must not be able to exhaust memory one level at a time.
 static const size_t MAX_XML_DEPTH = 1000;
@@ -133,7 +135,14 @@ static bool ChildValue( const XmlNode &node, const CStdString &sName, T &out )
 
 bool XmlNode::GetChildValue( const CStdString &sName, CStdString &sOut ) const { return ChildValue( *this, sName, sOut ); }
 bool XmlNode::GetChildValue( const CStdString &sName, int &iOut ) const { return ChildValue( *this, sName, iOut ); }
-bool XmlNode::GetChildValue( const CStdString &sName, float &fOut ) const { return ChildValue( *this, sName, fOut ); }
+bool XmlNode::GetChildValue( const CStdString &sName, float &fOut ) const
+{
+	float f = 0;
+	if( !ChildValue( *this, sName, f ) || !std::isfinite( f ) )
+		return false;
+	fOut = f;
+	return true;
+}
 
 bool XmlNode::GetChildValue( const CStdString &sName, DateTime &out ) const
 {
@@ -165,9 +174,23 @@ bool XmlNode::GetAttrValue( const CStdString &sName, CStdString &sOut ) const
 	return AttrValue( *this, sName, sOut, []( const CStdString &s ) { return s; } );
 }
 
+// Theme, actor and profile files are hand-edited: a NaN or infinite number
+// would stick in every position, tween or sum it reaches, so it is refused
+// and the caller keeps its default, as for a missing attribute.
 bool XmlNode::GetAttrValue( const CStdString &sName, float &fOut ) const
 {
-	return AttrValue( *this, sName, fOut, []( const CStdString &s ) { return (float) strtod( s.c_str(), nullptr ); } );
+	const CStdString *p = GetAttr( sName );
+	if( p == nullptr )
+		return false;
+	const float f = (float) strtod( p->c_str(), nullptr );
+	if( !std::isfinite( f ) )
+	{
+		if( LOG )
+			LOG->Warn( "The attribute \"%s\" of <%s> is not a finite number: \"%s\"; ignored.", sName.c_str(), m_sName.c_str(), p->c_str() );
+		return false;
+	}
+	fOut = f;
+	return true;
 }
 
 bool XmlNode::GetAttrValue( const CStdString &sName, int &iOut ) const

@@ -76,6 +76,20 @@ TEST_F( IniFileTest, TypedValuesAndMissingOrUnparsableOnes )
 	EXPECT_FALSE( ini.GetValue( "NoSection", "int", i ) ); EXPECT_EQ( i, 7 );
 }
 
+// A hand-edited file (a theme's BGAnimation.ini, a course's extras) can
+// hold numbers no float should carry on with.
+TEST_F( IniFileTest, NonFiniteFloatsReadAsMissing )
+{
+	for( const char *sValue: { "nan", "-nan", "inf", "-Infinity", "1e39" } )
+	{
+		IniFile ini;
+		ini.SetValue( "S", "f", CStdString( sValue ) );
+		float f = 7;
+		EXPECT_FALSE( ini.GetValue( "S", "f", f ) ) << sValue;
+		EXPECT_EQ( f, 7 ) << sValue;
+	}
+}
+
 TEST_F( IniFileTest, WritesSectionsAndKeysInByteOrder )
 {
 	IniFile ini;

@@ -141,6 +141,22 @@ TEST_F( XmlFileTest, TypedAccessorsLeaveOutputUntouchedWhenAbsent )
 	EXPECT_NE( xml.GetChild( "v" ), nullptr );
 }
 
+// Actor files and BGAnimation.ini layers come through these readers: a
+// NaN position or velocity would stay in every frame drawn after it.
+TEST_F( XmlFileTest, NonFiniteFloatsAreRefusedLikeMissingOnes )
+{
+	for( const char *sValue: { "nan", "inf", "-inf", "1e39" } )
+	{
+		XmlNode xml( "Layer" );
+		xml.AppendAttr( "TexCoordVelocityX", sValue );
+		xml.AppendChild( "v", sValue );
+		float f = 3;
+		EXPECT_FALSE( xml.GetAttrValue( "TexCoordVelocityX", f ) ) << sValue;
+		EXPECT_FALSE( xml.GetChildValue( "v", f ) ) << sValue;
+		EXPECT_EQ( f, 3 ) << sValue;
+	}
+}
+
 TEST_F( XmlFileTest, MalformedDocumentsAreRefused )
 {
 	const char *aBad[] = {
