@@ -7,8 +7,10 @@
 // beside sox mixing the same 32 inputs ("vs_sox", goal within 2).
 //
 // FirstMix: the time from Play to the sound's first mixed frame (its first
-// position record), with each driver's default buffer (goal under 12 ms),
-// beside the latency the driver reports.
+// position record), with each driver's default buffer,
+// beside the latency the driver reports: mean, median, p90 and max (goal: p90
+// under 8 ms), and the p90 of Play to heard (the first mix and the driver's
+// write-ahead after it).
 //
 // TREVALION_BENCH_AUDIO_SECONDS shortens the voices' file for a quick look.
 
@@ -209,9 +211,13 @@ void FirstMix( benchmark::State &state, const char *szDriver )
 		for( double f : aMS )
 			fSum += f;
 		state.counters["mean_ms"] = fSum / aMS.size();
+		state.counters["median_ms"] = ( aMS[( aMS.size() - 1 ) / 2] + aMS[aMS.size() / 2] ) / 2;
 		state.counters["p90_ms"] = aMS[aMS.size() * 9 / 10];
 		state.counters["max_ms"] = aMS.back();
 		state.counters["reported_latency_ms"] = SOUNDMAN->GetPlayLatency() * 1000;
+		// The first frame is heard once the device has played the write-ahead
+		// in front of it.
+		state.counters["heard_p90_ms"] = aMS[aMS.size() * 9 / 10] + SOUNDMAN->GetPlayLatency() * 1000;
 	}
 }
 }

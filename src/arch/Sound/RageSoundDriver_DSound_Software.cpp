@@ -4,6 +4,9 @@
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
 
+#include <algorithm>
+#include <chrono>
+
 static RageDriver *Create_DSound_Software() { return new RageSoundDriver_DSound_Software; }
 static DriverRegistration g_Register( RageSoundDriver::m_pDriverList, "DirectSound-sw", Create_DSound_Software );
 
@@ -49,7 +52,11 @@ RageSoundDriver_DSound_Software::~RageSoundDriver_DSound_Software()
 {
 	if( m_MixingThread.IsCreated() )
 	{
-		m_bShutdownMixerThread = true;
+		{
+			std::lock_guard<std::mutex> lock( m_WakeMutex );
+			m_bShutdownMixerThread = true;
+		}
+		m_Wake.notify_one();
 		if( LOG ) { LOG->Trace( "Shutting down mixer thread ..." ); LOG->Flush(); }
 		m_MixingThread.Wait();
 		if( LOG ) { LOG->Trace( "Mixer thread shut down." ); LOG->Flush(); }
@@ -72,25 +79,45 @@ void RageSoundDriver_DSound_Software::MixerThread()
 		LOG->Warn( "Failed to set sound thread priority: %s", sError.c_str() );
 
 	const int iChunk = m_iWriteAhead / 8;
+	// After a Play, the few frames the device has freed are enough: a new
+	// sound then starts within a millisecond or two instead of waiting for a
+	// whole chunk of room (about 12 ms at the default write-ahead).
+	const int iStartChunk = std::min( iChunk, 32 );
+	bool bStartPending = false;
 	while( !m_bShutdownMixerThread )
 	{
 		char *pBuf;
 		unsigned iBytes;
+		bStartPending |= m_bSoundStarted.exchange( false );
 		const int64_t iFirstFrame = m_pPCM->GetFramesWritten();
-		if( !m_pPCM->get_output_buf( &pBuf, &iBytes, iChunk ) )
+		if( !m_pPCM->get_output_buf( &pBuf, &iBytes, bStartPending ? iStartChunk : iChunk ) )
 		{
 			// Half a chunk's time: sleeping a whole one, just short of the
 			// time the room takes to grow by a chunk, mostly wakes to find
 			// too little and mixes every second wake-up, twice as late.
-			usleep( 1000 * (iChunk * 1000 / 44100) / 2 );
+			// A Play wakes it early; while one waits, it looks again soon.
+			const int iFrames = bStartPending ? iStartChunk : iChunk / 2;
+			std::unique_lock<std::mutex> lock( m_WakeMutex );
+			m_Wake.wait_for( lock, std::chrono::microseconds( iFrames * 1000000LL / 44100 ),
+				[this] { return m_bSoundStarted.load() || m_bShutdownMixerThread.load(); } );
 			continue;
 		}
+		bStartPending = false;
 		// An underrun moves the written count on before the lock.
 		const int64_t iFrame = m_pPCM->GetFramesWritten() - iBytes / 4;
 		Mix( (int16_t *) pBuf, iBytes / 4, std::max( iFirstFrame, iFrame ), m_pPCM->GetPosition() );
 		m_pPCM->release_output_buf( pBuf, iBytes );
 	}
 	m_pPCM->Stop();
+}
+
+void RageSoundDriver_DSound_Software::SoundStarted()
+{
+	{
+		std::lock_guard<std::mutex> lock( m_WakeMutex );
+		m_bSoundStarted = true;
+	}
+	m_Wake.notify_one();
 }
 
 void RageSoundDriver_DSound_Software::SetupDecodingThread()

@@ -8,6 +8,9 @@
 #include "arch/Sound/DSound.h"
 #include "arch/Sound/DSoundBuf.h"
 
+#include <condition_variable>
+#include <mutex>
+
 class RageSoundDriver_DSound_Software: public RageSoundDriver_Generic_Software
 {
 public:
@@ -17,6 +20,7 @@ public:
 	int64_t GetPosition( const RageSoundBase *pSound ) const override;
 	float GetPlayLatency() const override;
 	void SetupDecodingThread() override;
+	void SoundStarted() override;
 
 private:
 	static int MixerThread_start( void *p );
@@ -25,6 +29,10 @@ private:
 	DSound m_DS;
 	DSoundBuf *m_pPCM;
 	std::atomic<bool> m_bShutdownMixerThread;
+	// A sound was started: mix as soon as there is any room at all.
+	std::atomic<bool> m_bSoundStarted { false };
+	std::mutex m_WakeMutex;
+	std::condition_variable m_Wake;
 	RageThread m_MixingThread;
 	int m_iWriteAhead; // frames
 };

@@ -157,6 +157,7 @@ void RageSoundDriver_Generic_Software::StartMixing( RageSoundBase *pSound )
 		}
 	// Last: the state makes the slot visible to the other threads.
 	s->m_State.store( bEnded ? DRAINING : PLAYING, std::memory_order_release );
+	SoundStarted();
 }
 
 void RageSoundDriver_Generic_Software::StopMixing( RageSoundBase *pSound )

@@ -30,6 +30,9 @@ public:
 	int GetSampleRate( int iRate ) const override { return 44100; }
 	// Run by the decoding thread before it starts.
 	virtual void SetupDecodingThread() {}
+	// Run once a started sound can be mixed: an output thread that sleeps
+	// between chunks wakes to mix it without waiting for a whole chunk.
+	virtual void SoundStarted() {}
 
 	static constexpr int MAX_SOUNDS = 32;
 	static constexpr int BLOCK_FRAMES = 256;
