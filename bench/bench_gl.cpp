@@ -19,6 +19,7 @@
 #include "files/RageFileManager.h"
 #include "display/RageSurface.h"
 #include "display/RageSurfaceUtils.h"
+#include "FrameTiming.h"
 #include "RecordedFloor.h"
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
@@ -129,29 +130,6 @@ Scene &TheScene()
 	return s;
 }
 
-struct Timing
-{
-	std::vector<double> vMs;
-	unsigned long iCalls = 0;
-	template<class Fn> void Time( Fn fnFrame )
-	{
-		const unsigned long iBefore = RageDisplay_OGL::GetDrawCallCount();
-		const auto t0 = std::chrono::steady_clock::now();
-		fnFrame();
-		vMs.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - t0 ).count() );
-		iCalls += RageDisplay_OGL::GetDrawCallCount() - iBefore;
-	}
-	double Median() { std::sort( vMs.begin(), vMs.end() ); return vMs[vMs.size() / 2]; }
-	// The floor's own GL calls go past the renderer's count: no draws then.
-	void Report( benchmark::State &state, const std::string &sPrefix, bool bDraws = true )
-	{
-		state.counters[sPrefix + "median_ms"] = Median();
-		state.counters[sPrefix + "p95_ms"] = vMs[vMs.size() * 95 / 100];
-		if( bDraws )
-			state.counters[sPrefix + "gl_draws_per_frame"] = double( iCalls ) / vMs.size();
-	}
-};
-
 // Through DISPLAY, so that the floor can record it.
 void DrawScene( Scene &s, bool bBatched )
 {
@@ -198,7 +176,7 @@ void BM_EngineFrame( benchmark::State &state )
 		glFinish();
 		s.display.EndFrame();
 	};
-	Timing engine, lowest;
+	FrameTiming engine, lowest;
 	for( auto _: state )
 		for( int i = 0; i < FRAMES; ++i )
 		{
@@ -216,7 +194,7 @@ void BM_EngineFrameOneCallPerArrow( benchmark::State &state )
 	Scene &s = TheScene();
 	if( !Usable( state, s ) )
 		return;
-	Timing t;
+	FrameTiming t;
 	for( auto _: state )
 		for( int i = 0; i < FRAMES; ++i )
 			t.Time( [&] { EngineFrame( s, false ); } );

@@ -33,6 +33,7 @@
 #include "themes/NoteSkinManager.h"
 #include "themes/ScreenDimensions.h"
 #include "themes/ThemeManager.h"
+#include "FrameTiming.h"
 #include "RecordedFloor.h"
 #include <benchmark/benchmark.h>
 #define GL_GLEXT_PROTOTYPES
@@ -155,31 +156,6 @@ void Frame( Scene &s )
 	s.display.EndFrame();
 }
 
-struct Timing
-{
-	std::vector<double> vMs;
-	unsigned long iCalls = 0;
-	double Median() const { return vMs[vMs.size() / 2]; }
-	double P95() const { return vMs[vMs.size() * 95 / 100]; }
-	void Time( const std::function<void()> &frame )
-	{
-		const unsigned long iBefore = RageDisplay_OGL::GetDrawCallCount();
-		const auto t0 = std::chrono::steady_clock::now();
-		frame();
-		vMs.push_back( std::chrono::duration<double, std::milli>( std::chrono::steady_clock::now() - t0 ).count() );
-		iCalls += RageDisplay_OGL::GetDrawCallCount() - iBefore;
-	}
-	// The floor's own GL calls go past the renderer's count: no draws then.
-	void Report( benchmark::State &state, const std::string &sPrefix, bool bDraws = true )
-	{
-		std::sort( vMs.begin(), vMs.end() );
-		state.counters[sPrefix + "median_ms"] = Median();
-		state.counters[sPrefix + "p95_ms"] = P95();
-		if( bDraws )
-			state.counters[sPrefix + "gl_draws_per_frame"] = double( iCalls ) / vMs.size();
-	}
-};
-
 bool Usable( benchmark::State &state, Scene &s )
 {
 	if( !s.sError.empty() )
@@ -212,7 +188,7 @@ void BM_NoteFieldBatched( benchmark::State &state )
 		glFinish();
 		s.display.EndFrame();
 	};
-	Timing batched, lowest;
+	FrameTiming batched, lowest;
 	for( auto _: state )
 	{
 		for( int i = 0; i < WARMUP; ++i )
@@ -239,7 +215,7 @@ void BM_NoteFieldOneByOne( benchmark::State &state )
 	if( !Usable( state, s ) )
 		return;
 	s.pField->SetBatching( false );
-	Timing t;
+	FrameTiming t;
 	for( auto _: state )
 	{
 		for( int i = 0; i < WARMUP; ++i )
