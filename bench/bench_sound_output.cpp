@@ -12,9 +12,14 @@
 // under 8 ms), and the p90 of Play to heard (the first mix and the driver's
 // write-ahead after it).
 //
+// WriteAheadUnderruns: the voices for 10 s at write-aheads from 512 frames to
+// the default 4096, with the underruns the driver logged at each.
+//
 // TREVALION_BENCH_AUDIO_SECONDS shortens the voices' file for a quick look.
 
 #include "core/global.h"
+#include "config/PrefsManager.h"
+#include "core/RageLog.h"
 #include "files/RageFileManager.h"
 #include "sound/RageSound.h"
 #include "sound/RageSoundManager.h"
@@ -24,6 +29,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -222,7 +229,58 @@ void FirstMix( benchmark::State &state, const char *szDriver )
 }
 }
 
+// The 32 voices of MixVoices for 10 s through "DirectSound-sw" with a
+// smaller "SoundWriteAhead", counting the underruns the driver logs: the
+// lowest write-ahead that stays clean on this machine under its load.
+void WriteAheadUnderruns( benchmark::State &state )
+{
+	const Files &files = GetFiles();
+	if( !files.bOK )
+	{
+		state.SkipWithError( "sox failed" );
+		return;
+	}
+	for( auto _ : state )
+	{
+		PrefsManager prefs;
+		prefs.m_iSoundWriteAhead.Set( (int) state.range( 0 ) );
+		PREFSMAN = &prefs;
+		const std::string sLogDir = files.sHostDir + "/log-" + std::to_string( state.range( 0 ) );
+		Files::Run( "mkdir -p " + sLogDir );
+		RageLog log( sLogDir );
+		log.SetFlush( true );
+		LOG = &log;
+		{
+			ScopedDriver driver( "DirectSound-sw" );
+			std::vector<std::unique_ptr<RageSound>> apSounds;
+			RageSoundParams p;
+			p.m_fVolume = 1.0f / VOICES;
+			p.m_fLengthSeconds = 10;
+			p.m_StopMode = StopMode::Stop;
+			for( int i = 0; i < VOICES; ++i )
+			{
+				apSounds.emplace_back( new RageSound );
+				apSounds.back()->Load( "/benchsound/native.wav" );
+				apSounds.back()->Play( &p );
+			}
+			Frames( apSounds, 15 );
+		}
+		log.Flush();
+		LOG = nullptr;
+		PREFSMAN = nullptr;
+		std::stringstream text;
+		text << std::ifstream( sLogDir + "/log.txt" ).rdbuf();
+		const std::string sText = text.str();
+		int iUnderruns = 0;
+		for( size_t i = sText.find( "underrun: " ); i != std::string::npos; i = sText.find( "underrun: ", i + 1 ) )
+			++iUnderruns;
+		state.counters["underruns"] = iUnderruns;
+		state.counters["latency_ms"] = state.range( 0 ) * 1000.0 / 44100;
+	}
+}
+
 BENCHMARK_CAPTURE( MixVoices, native, "native.wav" )->Unit( benchmark::kSecond )->Iterations( 1 )->UseRealTime();
 BENCHMARK_CAPTURE( MixVoices, resampled_22050, "low.wav" )->Unit( benchmark::kSecond )->Iterations( 1 )->UseRealTime();
 BENCHMARK_CAPTURE( FirstMix, DirectSound_sw, "DirectSound-sw" )->Unit( benchmark::kMillisecond )->Iterations( 1 )->UseRealTime();
 BENCHMARK_CAPTURE( FirstMix, WaveOut, "WaveOut" )->Unit( benchmark::kMillisecond )->Iterations( 1 )->UseRealTime();
+BENCHMARK( WriteAheadUnderruns )->Arg( 512 )->Arg( 1024 )->Arg( 2048 )->Arg( 4096 )->Unit( benchmark::kSecond )->Iterations( 1 )->UseRealTime();
