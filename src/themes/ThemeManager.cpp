@@ -22,6 +22,7 @@
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include <algorithm>
+#include <cmath>
 
 ThemeManager *THEME = nullptr;
 
@@ -426,7 +427,17 @@ float ThemeManager::GetMetricF( const CStdString &sGroup, const CStdString &sNam
 {
 	CStdString s = GetMetric( sGroup, sName );
 	LuaHelpers::PrepareExpression( s );
-	return LuaHelpers::RunExpressionF( s );
+	const float f = LuaHelpers::RunExpressionF( s );
+	// A position, time or count of NaN or infinity poisons whatever it
+	// reaches (a timer that never ends, a cast to int): refused here, where
+	// the theme's number is read, as a metric that gives nothing.
+	if( !std::isfinite( f ) )
+	{
+		if( LOG )
+			LOG->Warn( "The theme metric '%s : %s' is not a finite number (\"%s\"); 0 is used.", sGroup.c_str(), sName.c_str(), s.c_str() );
+		return 0;
+	}
+	return f;
 }
 
 bool ThemeManager::GetMetricB( const CStdString &sGroup, const CStdString &sName )

@@ -422,11 +422,22 @@ TEST_F( WheelTest, TweensStartRowByRowAndEndOffScreen )
 
 TEST_F( WheelTest, NumWheelItemsMustGiveAUsableRing )
 {
-	for( const char *sValue: { "-1", "2000", "0/0", "1/0" } )
+	for( const char *sValue: { "-1", "2000" } )
 	{
 		m_sExtra.clear();
 		SetMetrics( std::string( "[TestWheel]\nNumWheelItems=" ) + sValue + "\n" );
 		EXPECT_DEATH( { RecordingWheel w; w.Load( "TestWheel" ); }, "NumWheelItems" ) << sValue;
+	}
+	// Not a number at all: refused where the metric is read, as 0 rows.
+	for( const char *sValue: { "0/0", "1/0", "-math.huge" } )
+	{
+		m_sExtra.clear();
+		SetMetrics( std::string( "[TestWheel]\nNumWheelItems=" ) + sValue + "\n" );
+		LogCapture log;
+		RecordingWheel w;
+		w.Load( "TestWheel" );
+		EXPECT_EQ( w.GetNumRows(), 2 ) << sValue;
+		EXPECT_TRUE( log.Has( "The theme metric 'TestWheel : NumWheelItems' is not a finite number" ) ) << sValue << log.Text();
 	}
 }
 
