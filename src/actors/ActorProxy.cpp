@@ -8,8 +8,9 @@
 
 namespace
 {
-// Target to the proxies pointing at it.  Never destroyed, so that actors
-// destroyed at exit still find it.
+// Target to the proxies pointing at it, so a destroyed target can clear them
+// rather than leave them drawing freed memory.  Never destroyed, so that
+// actors destroyed at exit still find it.
 std::multimap<Actor *, ActorProxy *> &Targets()
 {
 	static auto *p = new std::multimap<Actor *, ActorProxy *>;

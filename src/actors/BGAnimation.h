@@ -22,7 +22,8 @@ public:
 	void LoadFromNode( const CStdString &sDir, const XmlNode *pNode ) override;
 	void Unload() { DeleteAllChildren(); }
 
-	// How deep "Import" may nest.
+	// How deep "Import" may nest; deeper is taken for a loop and skipped,
+	// which would otherwise recurse until the stack ran out.
 	static constexpr int MAX_IMPORT_DEPTH = 16;
 
 private:

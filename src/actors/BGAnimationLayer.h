@@ -40,7 +40,8 @@ public:
 	float GetTileVelocityX() const { return m_fTileVelocityX; }
 	float GetTileVelocityY() const { return m_fTileVelocityY; }
 
-	// Limits on what a "BGAnimation.ini" may ask for.
+	// Limits on what a "BGAnimation.ini" may ask for, so that a downloaded
+	// file cannot make the engine allocate or draw without bound.
 	static constexpr int MAX_PARTICLES = 1000;
 	static constexpr int MAX_TILES_WIDE = 50;
 	static constexpr int MAX_TILES_HIGH = 50;

@@ -106,7 +106,8 @@ private:
 	// Rest-pose removal into this model's own copy of the meshes.
 	void MakeBoneRelative();
 	void ResetMeshTexture( RageTexture *&pSlot, RageTexture *pNew );
-	// Warns and shows the dialog; the load is over.
+	// Warns and shows the dialog; the load is over and the model stays empty,
+	// so a broken file never ends the program.
 	void ReportLoadError( const CStdString &sError );
 
 	bool m_bOutlinesOnTop = false;

@@ -30,7 +30,8 @@ PolygonDrawMode StringToPolygonDrawMode( const CStdString &s );
 class Polygon: public Actor
 {
 public:
-	// More vertices than this are clamped, with a warning.
+	// More vertices than this are clamped, with a warning: the count comes
+	// from theme files and Lua, and must not ask for unbounded memory.
 	static constexpr int MAX_VERTICES = 16384;
 
 	Polygon() = default;

@@ -189,6 +189,8 @@ void Sprite::LoadFromNode( const CStdString &sDir, const XmlNode *pNode )
 				}
 				return;
 			}
+			// Several matches: the exact name wins, else the user is asked and
+			// may go on with the first, rather than the load failing.
 			if( asPaths.size() > 1 )
 				ActorUtil::NarrowToExactName( sPath, asPaths );
 			if( asPaths.size() > 1 )
@@ -209,6 +211,8 @@ void Sprite::LoadFromNode( const CStdString &sDir, const XmlNode *pNode )
 				float fDelay;
 				if( !pNode->GetAttrValue( sFrameKey, iFrame ) || !pNode->GetAttrValue( sDelayKey, fDelay ) )
 					break;
+				// A theme's frame outside the texture is reported and clamped
+				// rather than drawn from past the texture's frames.
 				if( iFrame < 0 || iFrame >= iNumFrames )
 				{
 					LuaHelpers::BeforeErrorReport();

@@ -396,6 +396,9 @@ private:
 	}
 
 	// "<!...>" declarations, with a bracketed internal subset and quoted text.
+	// They are skipped whole: entities are never expanded and nothing external
+	// is loaded, so a hostile file can neither grow without bound nor read
+	// other files.
 	bool SkipDeclaration()
 	{
 		int iBrackets = 0;

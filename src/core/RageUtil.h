@@ -50,7 +50,7 @@ CStdString SecondsToMMSSMsMs( float fSecs );
 CStdString SecondsToMSSMsMs( float fSecs );
 CStdString FormatByteCount( uint64_t iBytes );
 // Single precision; an empty range gives 0, as does the deviation of fewer
-// than two values.
+// than two values, rather than a division by zero.
 float MeanOfFloats( const float *pStart, const float *pEnd );
 float SampleStdDevOfFloats( const float *pStart, const float *pEnd );
 // The build's date as "YYYYMMDD".

@@ -71,6 +71,8 @@ bool WriteKeyFile( const CStdString &sPath, const CStdString &sKey, bool bPrivat
 }
 
 // The machine's key pair, made (or the public half derived) when missing.
+// A lost public key is derived from the private one rather than a new pair
+// made, which would leave every earlier signature unverifiable.
 bool EnsureKeyPair()
 {
 	if( IsAFile( PRIVATE_KEY_PATH ) )

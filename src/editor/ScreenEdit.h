@@ -166,7 +166,7 @@ protected:
 	bool HandleSaveMessage( ScreenMessage sm );
 	void AutoSave();
 	// At mode 2 a pending change goes to the ".auto" files when the program
-	// is told to quit with the editor open.
+	// is told to quit with the editor open, rather than being lost.
 	void WriteOnQuit();
 	void CopyToLastSave();
 	void RevertToLastSave();

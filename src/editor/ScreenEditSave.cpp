@@ -174,6 +174,8 @@ void ScreenEdit::AutoSave()
 	const bool bToNewFile = PREFSMAN->m_bEditorAutoSaveToNewFile;
 	if( !( bToNewFile ? m_pSong->AutoSaveToSongFile() : m_pSong->SaveToSongFile() ) )
 	{
+		// The change stays pending, with its snapshot, and is tried again
+		// after the interval rather than taken for saved.
 		SCREENMAN->SystemMessage( "AutoSave failed" );
 		return;
 	}

@@ -172,6 +172,8 @@ void BackgroundImpl::WarnOnce( const CStdString &s )
 		LOG->Warn( "%s", s.c_str() );
 }
 
+// The setting file can hold any number: one outside the modes reads as off,
+// warned once, rather than indexing past them.
 int BackgroundImpl::GetBackgroundMode()
 {
 	const int iMode = PREFSMAN->m_iBackgroundMode.Get();

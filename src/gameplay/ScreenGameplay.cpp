@@ -1090,6 +1090,8 @@ void ScreenGameplay::LoadNextSong()
 		m_pSoundMusic->StopPlaying();
 	const bool bAudible = m_AutoKeysounds.LoadAutoplaySounds( pSong );
 	m_pSoundMusic = m_AutoKeysounds.GetSound();
+	// A music that cannot play must not hang the stage: the song then
+	// follows the screen's clock.
 	m_bClockMusic = !bAudible;
 	m_bClockRunning = false;
 	if( m_bClockMusic && LOG )

@@ -148,6 +148,8 @@ protected:
 	void SetPlayState( PlayState ps );
 	void StartTransition( Transition &t, const CStdString &sName, ScreenMessage smDone );
 	void StopMusic();
+	// A stage that cannot be played (no trail, no steps, a bad mode) is logged
+	// and shown as a system message rather than failing an assertion.
 	void Refuse( const CStdString &sWhy );
 	float GetPlayerX( int iSlot ) const;
 	// The chart of a slot's current steps in the style's columns, split into

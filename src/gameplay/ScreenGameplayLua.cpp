@@ -14,7 +14,8 @@ void ScreenGameplay::PushSelf( lua_State *L )
 namespace
 {
 // The player of argument i, or PLAYER_INVALID for what names none (not a
-// number, NaN, out of range).
+// number, NaN, out of range): a script's bad player does nothing rather than
+// index past the players.
 PlayerNumber ArgPlayer( lua_State *L, int i )
 {
 	if( !lua_isnumber( L, i ) )

@@ -254,6 +254,8 @@ int GetSongTime( GameState *p, lua_State *L ) { return Num( L, p->m_fMusicSecond
 int GetSongTimeVisible( GameState *p, lua_State *L ) { return Num( L, p->m_fMusicSecondsVisible ); }
 int GetMusicRate( GameState *p, lua_State *L ) { return Num( L, p->m_SongOptions.m_fMusicRate ); }
 int GetCurBPS( GameState *p, lua_State *L ) { return Num( L, p->m_fCurBPS ); }
+// Without a style (before one is chosen) nobody uses both sides: a script
+// asking then gets false rather than stopping the program.
 int PlayerUsingBothSides( GameState *p, lua_State *L ) { return Bool( L, p->GetCurrentStyle() && p->PlayerUsingBothSides() ); }
 int GetCoins( GameState *p, lua_State *L ) { return Num( L, p->m_iCoins ); }
 int IsSideJoined( GameState *p, lua_State *L ) { return Bool( L, p->m_bSideIsJoined[PlayerArg( L, 1 )] ); }

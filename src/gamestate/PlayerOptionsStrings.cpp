@@ -617,6 +617,8 @@ bool PlayerOptions::FromOneModString( const CStdString &sOneMod )
 	for( const CStdString &s: asParts )
 	{
 		const bool bLevelWord = isdigit( (unsigned char) s[0] ) || s[0] == '-';
+		// "2* drunk" is a user's slip for "*2 drunk": this item is skipped
+		// with the hint, the rest still apply, and nothing stops.
 		if( bLevelWord && s.back() == '*' )
 		{
 			const int i = (int) std::max<long>( -INT_MAX, std::min<long>( strtol( s.c_str(), nullptr, 10 ), INT_MAX ) );

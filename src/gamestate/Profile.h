@@ -157,8 +157,9 @@ public:
 	LoadResult LoadStatsXmlFromNode( const XmlNode *pNode );
 	// The text form of Data ("" when no Lua state or no "Serialize").
 	CStdString SerializeData() const;
-	// Data-only: an empty environment, no bytecode, an instruction limit;
-	// anything but a table leaves an empty table, with a warning.
+	// Data-only: an empty environment, no bytecode, an instruction limit, so
+	// a profile from a card cannot run code; anything but a table leaves an
+	// empty table, with a warning.
 	void UnserializeData( const CStdString &sText );
 
 	// Folders (each ends in "/").

@@ -67,6 +67,8 @@ ScoreKeeperMAX2::ScoreKeeperMAX2( PlayerState *pPlayerState, PlayerStageStats *p
 {
 }
 
+// The setting file can hold any number: an unknown type scores as MAX2 with a
+// warning rather than failing an assertion.
 int ScoreKeeperMAX2::GetScoringType()
 {
 	const int iType = (int) PREFSMAN->m_ScoringType.Get();

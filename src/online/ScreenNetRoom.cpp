@@ -72,7 +72,8 @@ void ScreenNetRoom::MenuStart( PlayerNumber pn )
 {
 	m_RoomWheel.Select();
 	// Past the fixed entries the choice is a room; "Create Room" asks for a
-	// name instead (the answer comes back as SM_BackFromRoomName).
+	// name instead (the answer comes back as SM_BackFromRoomName). Only a
+	// selected room is entered, so a cancelled creation sends nothing.
 	const int iRoom = m_RoomWheel.GetCurrentIndex() - m_RoomWheel.GetNumPermanentItems();
 	if( iRoom < 0 || iRoom >= (int) m_vRooms.size() || NSMAN == nullptr )
 		return;

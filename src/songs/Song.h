@@ -351,6 +351,8 @@ private:
 
 	std::vector<Steps *> m_vpSteps;
 	std::vector<Steps *> m_vpStepsByType[NUM_STEPS_TYPES];
+	// A copy (an editor snapshot) shares the charts without owning them, so
+	// deleting the copy cannot free charts the original still uses.
 	struct Ownership
 	{
 		bool m_bOwns = true;

@@ -16,8 +16,8 @@ public:
 	// The value as Lua source; a missing or broken "Serialize" stops the
 	// program in order.
 	virtual CStdString Serialize() const;
-	// Evaluates the text in an empty environment; a failure warns and
-	// leaves nil.
+	// Evaluates the text in an empty environment, so stored text reaches no
+	// library; a failure warns and leaves nil.
 	virtual void Unserialize( const CStdString &sText );
 
 private:

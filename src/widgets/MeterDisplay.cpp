@@ -37,6 +37,8 @@ void MeterDisplay::LoadFromNode( const CStdString &sDir, const XmlNode *pNode )
 	if( LOG )
 		LOG->Trace( "MeterDisplay::LoadFromNode(%s,node)", sDir.c_str() );
 
+	// A theme file missing an attribute gets a dialog and a meter without a
+	// stream, rather than ending the program.
 	CStdString sStreamPath;
 	if( !pNode->GetAttrValue( "StreamWidth", m_fStreamWidth ) )
 		Dialog::OK( "MeterDisplay in " + sDir + " missing StreamWidth attribute", "METER_DISPLAY_MISSING_ATTRIBUTE" );

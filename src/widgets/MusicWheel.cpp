@@ -64,7 +64,8 @@ void MusicWheel::LoadFromMetrics( const CStdString &sType )
 	MOST_PLAYED_SONGS_TO_SHOW.Load( sType, "MostPlayedSongsToShow" );
 	MODE_MENU_CHOICE_NAMES.Load( sType, "ModeMenuChoiceNames" );
 
-	// The spin-down takes a random part of N/2 and a table of five waits.
+	// The spin-down takes a random part of N/2 and a table of five waits: a
+	// theme's value outside 2-5 would read past the table, so it is clamped.
 	m_iRouletteSlowDownSwitches = ROULETTE_SLOW_DOWN_SWITCHES;
 	if( m_iRouletteSlowDownSwitches < 2 || m_iRouletteSlowDownSwitches > 5 )
 	{

@@ -57,7 +57,8 @@ public:
 
 	// Sets the system's local date and time; false with "Couldn't set the
 	// system time" and the reason when the system refused (on Linux the
-	// program needs CAP_SYS_TIME).
+	// program needs CAP_SYS_TIME), so a refused change is never shown as
+	// done.
 	virtual bool SetTime( tm newtime, CStdString &sError );
 
 protected:

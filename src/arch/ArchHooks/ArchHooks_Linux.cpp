@@ -230,6 +230,8 @@ bool ArchHooks_Linux::GetNetworkInfo( CStdString &sIP, CStdString &sNetmask, CSt
 
 bool ArchHooks_Linux::SetTime( tm newtime, CStdString &sError )
 {
+	// The caller's DST flag belongs to the time it started from: let mktime
+	// decide, or a change across DST shifts the hour.
 	newtime.tm_isdst = -1;
 	timespec ts;
 	errno = EINVAL;

@@ -77,7 +77,8 @@ int64_t RageSeek( void *pOpaque, int64_t iOffset, int iWhence )
 }
 
 // Demuxers that name other files (playlists, concatenation lists,
-// references) open them here: none is allowed.
+// references) open them here: none is allowed, or a downloaded movie could
+// make the engine read any file or address it can reach.
 int RefuseOpen( AVFormatContext *s, AVIOContext **pb, const char *szURL, int iFlags, AVDictionary **ppOptions )
 {
 	if( LOG )

@@ -101,6 +101,8 @@ int64_t AlsaPcm::ClockFrames() const
 	return (Now() - m_iClockStart) * RATE / 1000000;
 }
 
+// A device that fails while playing is reported once and the sound goes on,
+// paced by the clock, rather than stalling or ending the game.
 void AlsaPcm::Fail( const char *szWhat, int iErr )
 {
 	if( LOG )

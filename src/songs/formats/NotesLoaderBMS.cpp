@@ -469,6 +469,7 @@ bool BMSLoader::LoadFromBMSText( CStdString sText, const CStdString &sPath, Song
 					iLastTapValue = n.iValue;
 				}
 			}
+			// A long note that never ends keeps its step rather than losing the note.
 			if( iLongStart != -1 )
 			{
 				LoadWarning( sPath, "channels", "a long note at beat %.3f never ends; kept as a note.", NoteRowToBeat( iLongStart ) );

@@ -261,7 +261,7 @@ void DWILoader::ParseSteps( const CStdString &sSteps, StepsType st, int iFirstTr
 			iRow += iStepRows;
 	}
 
-	// A hold that never ends keeps its step.
+	// A hold that never ends keeps its step rather than losing the note.
 	for( int t = 0; t < iTracks; ++t )
 	{
 		if( aOpenHold[t] == -1 )

@@ -505,7 +505,8 @@ void JXLoader::TidyUpData( Song &song, bool bFromCache )
 	}
 	if( bFromCache || !song.HasBackground() )
 		return;
-	// Already ends with it, or the charts end before the last change.
+	// Already ends with it, or the charts end before the last change (or at
+	// no finite beat): a change there would be out of order or never reached.
 	if( bg.back().m_def.m_sFile1.CompareNoCase( song.m_sBackgroundFile ) == 0 )
 		return;
 	if( !std::isfinite( song.m_fLastBeat ) || song.m_fLastBeat <= bg.back().m_fStartBeat )
@@ -582,6 +583,8 @@ bool JXLoader::LoadEditFromMsd( const MsdFile &msd, const CStdString &sPath, Pro
 		CStdString sTag = v.empty() ? CStdString() : v[0];
 		sTag.Trim();
 		sTag.MakeUpper();
+		// The player's file names its song by group and folder; the name is
+		// only matched against loaded songs, never used as a path.
 		if( sTag == "SONG" )
 		{
 			CStdString sName = TextValue( v );
