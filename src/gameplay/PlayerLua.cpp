@@ -12,12 +12,14 @@
 #include "core/RageTimer.h"
 #include "core/RageUtil.h"
 #include "display/RageDisplay.h"
+#include "themes/LuaArgs.h"
 #include "gamestate/GameState.h"
 #include "gamestate/PlayerStageStats.h"
 #include "gamestate/PlayerState.h"
 #include "playfield/NoteField.h"
 #include "songs/Song.h"
 #include "themes/LuaBinding.h"
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -33,7 +35,8 @@ void Player::LoadMineSound( const CStdString &sPath )
 
 namespace
 {
-int Int( lua_State *L, int i ) { return (int) luaL_checknumber( L, i ); }
+// Checked: a number no int holds would make the cast undefined.
+int Int( lua_State *L, int i ) { return LuaArgs::Int( L, i, INT_MIN, INT_MAX ); }
 float Num( lua_State *L, int i ) { return (float) luaL_checknumber( L, i ); }
 bool Given( lua_State *L, int i ) { return lua_gettop( L ) >= i && !lua_isnil( L, i ); }
 

@@ -191,11 +191,12 @@ int PushStats( lua_State *L, StageStats &ss )
 
 int GetPlayedStageStats( StatsManager *p, lua_State *L )
 {
-	const int n = (int) Finite( L, 1 );
-	const int iIndex = (int) p->m_vPlayedStageStats.size() - n;
-	if( n < 1 || iIndex < 0 )
+	// Compared as a number first: a huge one would overflow the cast.
+	const double n = Finite( L, 1 );
+	const size_t iPlayed = p->m_vPlayedStageStats.size();
+	if( n < 1 || n >= iPlayed + 1.0 )
 		return 0;
-	return PushStats( L, p->m_vPlayedStageStats[iIndex] );
+	return PushStats( L, p->m_vPlayedStageStats[iPlayed - (size_t) n] );
 }
 
 int GetFinalGrade( StatsManager *p, lua_State *L )

@@ -148,6 +148,10 @@ TEST_F( HBTPads, PortsLampsAndLua )
 	EXPECT_EQ( m_Lua.Eval( "return HBT:IsComportOpen(1)" ), "true" );
 	EXPECT_EQ( m_Lua.Eval( "return HBT:GetPressureValue(9,0)" ).substr( 0, 6 ), "error:" );
 	EXPECT_EQ( m_Lua.Eval( "return HBT:OpenComport(30,0,false)" ).substr( 0, 6 ), "error:" );
+	// Numbers no int holds are refused before any cast.
+	for( const char *sz: { "HBT:OpenComport(2^40,0,false)", "HBT:SendLights(0,0/0,1)", "HBT:SetLightsMode(1e300)",
+		"HBT:SetButtonPressThreshold(0,0,-2^33)" } )
+		EXPECT_EQ( m_Lua.Eval( sz ).substr( 0, 6 ), "error:" ) << sz;
 	hbt.CloseComport( 1 );
 	HBT = nullptr;
 

@@ -420,6 +420,10 @@ TEST_F( GameplayTest, LuaSetNoteDataRefusesAChartOfAnotherColumnCount )
 	EXPECT_EQ( player.GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::tap );
 	Frames( 2 );
 
+	// A chart number no int holds is a Lua error, not an overflowing cast.
+	LuaCount( "assert( not pcall( function() screen:GetChild( 'PlayerP1' ):SetNoteData( 2^40 ) end ) )" );
+	EXPECT_EQ( player.GetNoteData().GetNumTracks(), 4 );
+
 	LuaCount( "screen:GetChild( 'PlayerP1' ):SetNoteData( 1 )" );
 	EXPECT_EQ( player.GetNoteData().GetTapNote( 3, BeatToNoteRow( 6.5f ) ).type, TapNote::tap );
 	EXPECT_EQ( player.GetNoteData().GetTapNote( 0, BeatToNoteRow( 4 ) ).type, TapNote::empty );

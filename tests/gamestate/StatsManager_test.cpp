@@ -108,6 +108,9 @@ TEST_F( StatsManagerTest, LuaClassAndGlobals )
 	m_Stats.m_vPlayedStageStats.push_back( MakeStage( 1, true ) );
 	m_Stats.m_vPlayedStageStats.push_back( MakeStage( 1, true, 5, 3 ) );
 	EXPECT_EQ( Eval( "return select('#', STATSMAN:GetPlayedStageStats(5))" ), "0" );
+	// Beyond any int: nothing, not an overflowing cast.
+	EXPECT_EQ( Eval( "return select('#', STATSMAN:GetPlayedStageStats(2^31))" ), "0" );
+	EXPECT_EQ( Eval( "return select('#', STATSMAN:GetPlayedStageStats(-2^40))" ), "0" );
 	EXPECT_EQ( Eval( "return STATSMAN:GetPlayedStageStats(1):GetPlayerStageStats(0):GetActualDancePoints()" ), "3" );
 	EXPECT_EQ( Eval( "return STATSMAN:GetStagesPlayed()" ), "2" );
 	EXPECT_EQ( Eval( "return Grade('Tier03')" ), "2" );

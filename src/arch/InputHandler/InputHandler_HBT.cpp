@@ -8,6 +8,7 @@
 #include "input/InputHooks.h"
 #include "themes/LuaBinding.h"
 
+#include <climits>
 #include <unistd.h>
 
 REGISTER_INPUT_HANDLER_CLASS( HBT );
@@ -298,9 +299,18 @@ void InputHandler_HBT::InputThreadMain()
 // Lua: ports 0-29, players and panels 0-3; anything else is a Lua error.
 namespace
 {
+// A number no int can hold (or NaN) is refused before the cast, which would
+// be undefined.
+int IntArg( lua_State *L, int iArg )
+{
+	const double f = luaL_checknumber( L, iArg );
+	if( !(f > INT_MIN - 1.0 && f < INT_MAX + 1.0) )
+		luaL_error( L, "argument %d: %s is not an integer in range", iArg, lua_tostring( L, iArg ) );
+	return (int) f;
+}
 int CheckRange( lua_State *L, int iArg, int iMax, const char *szWhat )
 {
-	const int i = (int) luaL_checknumber( L, iArg );
+	const int i = IntArg( L, iArg );
 	if( i < 0 || i >= iMax )
 		luaL_error( L, "%s %d out of range 0-%d", szWhat, i, iMax - 1 );
 	return i;
@@ -327,7 +337,7 @@ int GetComportPlayer( InputHandler_HBT *p, lua_State *L ) { lua_pushnumber( L, p
 int SendLights( InputHandler_HBT *p, lua_State *L )
 {
 	const int iPlayer = Player( L, 1 );
-	p->SendLights( iPlayer, (int) luaL_checknumber( L, 2 ), (int) luaL_checknumber( L, 3 ) );
+	p->SendLights( iPlayer, IntArg( L, 2 ), IntArg( L, 3 ) );
 	return 0;
 }
 int IsComportLights( InputHandler_HBT *p, lua_State *L ) { lua_pushboolean( L, p->IsComportLights( Port( L, 1 ) ) ); return 1; }
@@ -336,18 +346,18 @@ int IsTestPanel( InputHandler_HBT *p, lua_State *L ) { lua_pushboolean( L, p->Is
 int SetButtonPressThreshold( InputHandler_HBT *p, lua_State *L )
 {
 	const int iPlayer = Player( L, 1 ), iPanel = PanelArg( L, 2 );
-	p->SetPressThreshold( iPlayer, iPanel, (int) luaL_checknumber( L, 3 ) );
+	p->SetPressThreshold( iPlayer, iPanel, IntArg( L, 3 ) );
 	return 0;
 }
 int SetButtonReleaseThreshold( InputHandler_HBT *p, lua_State *L )
 {
 	const int iPlayer = Player( L, 1 ), iPanel = PanelArg( L, 2 );
-	p->SetReleaseThreshold( iPlayer, iPanel, (int) luaL_checknumber( L, 3 ) );
+	p->SetReleaseThreshold( iPlayer, iPanel, IntArg( L, 3 ) );
 	return 0;
 }
 int GetTimeStamp( InputHandler_HBT *p, lua_State *L ) { lua_pushnumber( L, p->GetTimeStamp() ); return 1; }
 int Reset( InputHandler_HBT *p, lua_State *L ) { p->RestartThread(); return 0; }
-int SetLightsMode( InputHandler_HBT *p, lua_State *L ) { p->m_iLightsMode = (int) luaL_checknumber( L, 1 ); return 0; }
+int SetLightsMode( InputHandler_HBT *p, lua_State *L ) { p->m_iLightsMode = IntArg( L, 1 ); return 0; }
 
 const LuaMethod<InputHandler_HBT> g_HBTMethods[] = {
 	{ "OpenComport", OpenComport },
