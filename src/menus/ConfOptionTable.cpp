@@ -99,6 +99,16 @@ int GetMapped( const ConfOption &opt )
 	const ConfEntry &e = Entry( opt );
 	return NearestIndex( e.vfValues, PrefFloat( e.sPref ) );
 }
+// The volumes store -1 while unset: the main volume then plays at full, and
+// the attract loop's follows the main volume.
+int GetVolume( const ConfOption &opt )
+{
+	const ConfEntry &e = Entry( opt );
+	float fVolume = PrefFloat( e.sPref );
+	if( fVolume == -1 )
+		fVolume = PREFSMAN->GetSoundVolume();
+	return NearestIndex( e.vfValues, fVolume );
+}
 void PutMapped( const ConfOption &opt, int iChoice )
 {
 	const ConfEntry &e = Entry( opt );
@@ -325,13 +335,14 @@ void AddBool( const char *szName, const char *szPref, std::vector<CStdString> vs
 {
 	Add( szName, GetBool, PutBool, std::move( vs ), iEffects ).sPref = szPref;
 }
-void AddMapped( const char *szName, const char *szPref, std::vector<CStdString> vs, std::vector<float> vf, bool bFloat = false, int iEffects = 0 )
+ConfEntry &AddMapped( const char *szName, const char *szPref, std::vector<CStdString> vs, std::vector<float> vf, bool bFloat = false, int iEffects = 0 )
 {
 	ConfEntry &e = Add( szName, GetMapped, PutMapped, std::move( vs ), iEffects );
 	e.sPref = szPref;
 	e.vfValues = std::move( vf );
 	e.bFloat = bFloat;
 	ASSERT( e.vfValues.size() == e.names.size() );
+	return e;
 }
 std::vector<CStdString> Numbers( int iFirst, int iLast )
 {
@@ -454,8 +465,8 @@ void Build()
 	AddByName( "ShowBanners", OFF_ON );
 	AddIndex( "ResamplingQuality", "SoundResampleQuality", { "FAST", "NORMAL", "HIGH QUALITY" } );
 	AddIndex( "AttractSoundFrequency", "AttractSoundFrequency", { "NEVER", "ALWAYS", "2 TIMES", "3 TIMES", "4 TIMES", "5 TIMES" } );
-	AddMapped( "SoundVolume", "SoundVolume", Percents( "SILENT" ), Range( 0, 1, 0.1f ), true );
-	AddMapped( "SoundVolumeAttract", "SoundVolumeAttract", Percents( "SILENT" ), Range( 0, 1, 0.1f ), true, 0x10 );
+	AddMapped( "SoundVolume", "SoundVolume", Percents( "SILENT" ), Range( 0, 1, 0.1f ), true ).pfnGet = GetVolume;
+	AddMapped( "SoundVolumeAttract", "SoundVolumeAttract", Percents( "SILENT" ), Range( 0, 1, 0.1f ), true, 0x10 ).pfnGet = GetVolume;
 	for( auto &p: g_Table )
 		g_vpAll.push_back( p.get() );
 }

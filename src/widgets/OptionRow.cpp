@@ -542,9 +542,12 @@ void OptionRow::PositionIcons()
 		return;
 	for( int p = 0; p < NUM_PLAYERS; ++p )
 	{
+		OptionIcon &icon = m_OptionIcons[p];
+		// A player who is not playing has no options to show: the badge would
+		// sit empty where the row began.
+		icon.SetVisible( IsHuman( (PlayerNumber) p ) );
 		if( !IsHuman( (PlayerNumber) p ) )
 			continue;
-		OptionIcon &icon = m_OptionIcons[p];
 		icon.SetX( ICONS_X[p] );
 		icon.SetDiffuse( RageColor( 1, 1, 1, m_bHidden ? 0.0f : 1.0f ) );
 	}

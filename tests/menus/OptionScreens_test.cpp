@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "MenuScreenHarness.h"
+#include "config/Preference.h"
 #include "config/PrefsManager.h"
 #include "menus/ConfOptionTable.h"
 #include "menus/ScreenOptionsMaster.h"
@@ -11,6 +12,9 @@
 #include "gamestate/PlayerState.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 
 // The metric-built option screens on the default theme, through the menu
@@ -246,7 +250,7 @@ TEST_F( OptionScreens, DefaultThemeScreens )
 		ASSERT_NE( Screen(), nullptr ) << sz;
 		iConfRows += Screen()->GetNumRows() - 1;
 	}
-	EXPECT_EQ( iConfRows, 80 );
+	EXPECT_EQ( iConfRows, 76 ) << "every row but the machine page's doubles (no home, per play, event, fail without off)";
 
 	// Start on "Machine" goes there, not to NextScreen.
 	h->Show( "ScreenOptionsMenu", 60, false );
@@ -254,6 +258,81 @@ TEST_F( OptionScreens, DefaultThemeScreens )
 	Press( MENU_BUTTON_START );
 	h->Frames( 240 );
 	EXPECT_EQ( h->Top(), "ScreenMachineOptions" );
+}
+
+// Every option screen of the default theme can be read: each row's title is
+// a short name of its own (no preference name) ending before the row's
+// first choice, no choice touches another, and a player who is not playing
+// shows no badges.
+TEST_F( OptionScreens, DefaultThemeRowsCanBeRead )
+{
+	Start( {}, { PLAYER_1 }, "ScreenHarnessIdle" );
+	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	ASSERT_FALSE( GAMESTATE->IsHumanPlayer( PLAYER_2 ) ) << "the player pages first, with player 2 away";
+	for( const char *sz: { "ScreenPlayerOptions", "ScreenSongOptions", "ScreenOptionsMenu", "ScreenGameOptions", "ScreenMachineOptions",
+		"ScreenGraphicOptions", "ScreenSoundOptions", "ScreenAppearanceOptions", "ScreenProfileOptions", "ScreenNetworkOptions" } )
+	{
+		h->Show( sz, 30, false );
+		ScreenOptions *pScreen = h->TopAs<ScreenOptions>();
+		ASSERT_NE( pScreen, nullptr ) << sz;
+		for( int r = 0; r < pScreen->GetNumRows(); ++r )
+		{
+			const OptionRow &row = pScreen->GetRow( r );
+			if( row.GetRowType() == OptionRow::ROW_EXIT )
+				continue;
+			const BitmapText &title = row.GetTitleText();
+			const std::string sTitle = title.GetText();
+			const std::string sWhere = std::string( sz ) + " row " + row.GetRowDef().name.c_str() + " \"" + sTitle + "\"";
+			EXPECT_FALSE( sTitle.empty() ) << sWhere;
+			for( size_t i = 0; i + 1 < sTitle.size(); ++i )
+				EXPECT_FALSE( islower( (unsigned char) sTitle[i] ) && isupper( (unsigned char) sTitle[i + 1] ) ) << sWhere << ": a preference's name";
+			std::vector<std::pair<float, float>> vSpans;
+			for( int i = 0; i < row.GetNumTextItems(); ++i )
+			{
+				const BitmapText &item = row.GetTextItem( i );
+				const float fHalf = item.GetZoomedWidth() / 2;
+				vSpans.emplace_back( item.GetX() - fHalf, item.GetX() + fHalf );
+			}
+			std::sort( vSpans.begin(), vSpans.end() );
+			ASSERT_FALSE( vSpans.empty() ) << sWhere;
+			EXPECT_LT( title.GetX() + title.GetZoomedWidth() + 8, vSpans[0].first ) << sWhere << " runs into its value";
+			for( size_t i = 1; i < vSpans.size(); ++i )
+				EXPECT_LT( vSpans[i - 1].second, vSpans[i].first ) << sWhere << " choice " << i;
+			EXPECT_TRUE( row.GetOptionIcon( PLAYER_1 ).GetVisible() ) << sWhere;
+			EXPECT_EQ( row.GetOptionIcon( PLAYER_2 ).GetVisible(), GAMESTATE->IsHumanPlayer( PLAYER_2 ) ) << sWhere;
+		}
+	}
+}
+
+// The volume rows show the stored volume; -1 (unset) plays the main volume at
+// full and the attract loop at the main volume. Leaving untouched keeps -1.
+TEST_F( OptionScreens, SoundOptionsShowTheStoredVolumes )
+{
+	struct { const char *szVolume, *szAttract, *szShown, *szAttractShown; } aCases[] = {
+		{ "-1", "1", "100%", "100%" },
+		{ "0", "1", "SILENT", "100%" },
+		{ "0.5", "-1", "50%", "50%" },
+	};
+	for( const auto &c: aCases )
+	{
+		Start( {}, { PLAYER_1 }, "ScreenHarnessIdle" );
+		IPreference::GetPreferenceByName( "SoundVolume" )->FromString( c.szVolume );
+		IPreference::GetPreferenceByName( "SoundVolumeAttract" )->FromString( c.szAttract );
+		h->Show( "ScreenSoundOptions", 90, false );
+		ASSERT_NE( Screen(), nullptr );
+		std::map<std::string, std::string> shown;
+		for( int r = 0; r < Screen()->GetNumRows() - 1; ++r )
+		{
+			const OptionRow &row = Screen()->GetRow( r );
+			const int iFocus = row.GetChoiceInRowWithFocus( PLAYER_1 );
+			EXPECT_TRUE( row.GetSelected( PLAYER_1, iFocus ) ) << row.GetRowDef().name;
+			shown[row.GetRowDef().name] = row.GetRowDef().choices[iFocus];
+		}
+		EXPECT_EQ( shown["SoundVolume"], c.szShown ) << "SoundVolume=" << c.szVolume;
+		EXPECT_EQ( shown["SoundVolumeAttract"], c.szAttractShown ) << "SoundVolumeAttract=" << c.szAttract;
+		Leave();
+		EXPECT_FLOAT_EQ( PREFSMAN->m_fSoundVolume.Get(), (float) atof( c.szVolume ) ) << "untouched";
+	}
 }
 
 TEST_F( OptionScreens, PlayerOptionsShowSongOptions )

@@ -108,6 +108,37 @@ TEST_F( OptionsBaseShots, FixtureScreenWithTwoPlayers )
 	Check( "04-both-on-exit" );
 }
 
+// The chosen choice's underline lies under its text, not through it: in the
+// drawn picture, every underline pixel over the choice is below its lowest
+// text pixel, and close enough to read as its underline.
+TEST_F( OptionsBaseShots, UnderlineRunsBelowTheChosenText )
+{
+	Start( true );
+	ScreenOptionsFixture *pScreen = m_pHarness->TopAs<ScreenOptionsFixture>();
+	const OptionRow &row = pScreen->GetRow( 2 ); // no cursor on it
+	ASSERT_TRUE( row.GetSelected( PLAYER_1, 0 ) );
+	const BitmapText &item = row.GetTextItem( 0 );
+	const int iLeft = (int) ( item.GetX() - item.GetZoomedWidth() / 2 ) + 1, iRight = (int) ( item.GetX() + item.GetZoomedWidth() / 2 ) - 1;
+	const int iRowY = (int) row.GetRowY();
+	const ImageCompare::Image img = Shot();
+	ASSERT_EQ( img.iWidth, 640 );
+	int iTextBottom = -1, iLineTop = -1;
+	for( int y = iRowY - 14; y <= iRowY + 14; ++y )
+		for( int x = iLeft; x <= iRight; ++x )
+		{
+			const uint8_t *c = img.At( x, y );
+			const int iMax = std::max( { c[0], c[1], c[2] } ), iMin = std::min( { c[0], c[1], c[2] } );
+			if( iMax - iMin > 90 && iLineTop == -1 )
+				iLineTop = y; // a player's colour
+			else if( iMax - iMin < 40 && iMin > 100 )
+				iTextBottom = y; // the grey text
+		}
+	ASSERT_NE( iTextBottom, -1 ) << "the choice's text at row y " << iRowY;
+	ASSERT_NE( iLineTop, -1 ) << "the underline";
+	EXPECT_GT( iLineTop, iTextBottom ) << "the underline crosses the text";
+	EXPECT_LE( iLineTop - iTextBottom, 6 ) << "the underline is the text's";
+}
+
 // One Down fewer is another picture: the golden does catch a wrong window.
 TEST_F( OptionsBaseShots, OneDownFewerFailsTheScrolledPicture )
 {
