@@ -1,8 +1,9 @@
 // Bytes from a peer through the frame reader and every message reader: the
-// stream is cut into frames as a socket cuts it (a declared length over 1020
-// fails the connection), and each frame is read as every message of the
-// protocol. Beyond not crashing: no frame is taken longer than 1020 bytes
-// and no reader's cursor leaves the packet.
+// stream is cut into frames as a socket cuts it (of a longer frame the packet
+// holds what fits and the rest is skipped; a length no stream carries fails
+// the connection), and each frame is read as every message of the protocol.
+// Beyond not crashing: no reader's cursor leaves the packet and nothing more
+// is left unread than was given.
 #include "FuzzFiles.h"
 #include "online/NetProtocol.h"
 #include "online/NetSocket.h"
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 	int iLen;
 	while( (iLen = frame.ReceiveFrom( s )) >= 0 )
 	{
-		CHECK( iLen <= NetPacket::SIZE );
+		// The declared length comes back, which may be more than the packet holds.
+		CHECK( iLen >= 0 );
 		ReadAs<Hello>( frame ); ReadAs<StartRequest>( frame ); ReadAs<StatusUpdate>( frame );
 		ReadAs<Style>( frame ); ReadAs<Text>( frame ); ReadAs<SongChoice>( frame ); ReadAs<ScreenStatus>( frame );
 		ReadAs<PlayerOptions>( frame ); ReadAs<HelloReply>( frame ); ReadAs<GameOverStats>( frame );
