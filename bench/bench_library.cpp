@@ -268,9 +268,8 @@ Run FloorCase( Case c )
 	return sw.Stop();
 }
 
-void BM_Library( benchmark::State &state )
+void BM_Library( benchmark::State &state, Case c )
 {
-	const Case c = (Case) state.range( 0 );
 	const Library &lib = TheLibrary();
 	// A warm case needs a cache of this library, made once.
 	if( c != FIRST_LOAD && !fs::exists( lib.CacheDir() + "/index.cache" ) )
@@ -303,5 +302,7 @@ void BM_Library( benchmark::State &state )
 }
 }
 
-BENCHMARK( BM_Library )->ArgName( "first0_warmsongs1_warmall2_rescan3" )->DenseRange( FIRST_LOAD, RESCAN )
-	->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, first_load, FIRST_LOAD )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, warm_to_song_list, WARM_SONGS )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, warm_to_end_of_init, WARM_ALL )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, rescan, RESCAN )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
