@@ -1,13 +1,22 @@
-// Loading a whole library: 500 groups of 100 song folders (a small JX with
-// two charts and a tiny WAV, hard-linked; artists repeat), generated in a
-// temporary folder. Times, serial and on 8 workers: the first load (no
-// cache), a warm start to a usable song list (InitSongsFromDisk) and to the
-// end of InitAll, and a rescan with nothing changed (Reload). The floor is
-// listing the tree and reading every file of library and cache, warm.
-// Goals on 8 cores: warm start at most 1 s, rescan at most 2 s.
-// BENCH_LIBRARY_GROUPS sets the group count (100 songs each) for a quick run.
-// BENCH_LIBRARY_DIR names a folder that keeps the library between runs: made
-// there when missing, reused (cache included) when present, never removed.
+// Loading a whole library of realistic songs (RealisticLibrary: groups, a
+// banner, a background and music per song, five charts, courses). Cases, on
+// BENCH_LIBRARY_THREADS workers (default 8): the first load (no cache), a
+// warm start to a usable song list (InitSongsFromDisk) and to the end of
+// InitAll, and a rescan with nothing changed (Reload).
+// Each case runs in a child process of its own, so its peak memory is its
+// own, and alternates with its floor on the same number of threads:
+// - first load: listing the library and reading every file of it (find and
+//   cat of the tree);
+// - warm start and rescan: listing the library and reading every file of
+//   the cache.
+// Times are the best of BENCH_LIBRARY_ROUNDS (default 3) alternating rounds.
+// Goals at 50 000 songs on 8 cores: warm start at most 0.7 s, rescan at
+// most 1.2 s; a first load's cost a song at most 1.2x that at 2 500.
+// BENCH_LIBRARY_SONGS sets the song count (default 2500; the figures are
+// taken at 2 500, 10 000 and 50 000). BENCH_LIBRARY_DIR names a folder that
+// keeps the library between runs (made there when it holds no Songs/, read
+// only after that). BENCH_LIBRARY_CACHE names a folder that keeps the
+// cache of that library between runs (the first load empties it).
 #include "core/global.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
@@ -15,86 +24,62 @@
 #include "songs/BannerCache.h"
 #include "songs/SongCacheIndex.h"
 #include "songs/SongManager.h"
+#include "BenchTempDir.h"
+#include "RealisticLibrary.h"
 
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
 
-int NumGroups()
+int Setting( const char *szName, int iDefault )
 {
-	const char *sz = getenv( "BENCH_LIBRARY_GROUPS" );
-	return sz && atoi( sz ) > 0 ? atoi( sz ) : 500;
+	const char *sz = getenv( szName );
+	return sz && atoi( sz ) > 0 ? atoi( sz ) : iDefault;
 }
+int NumSongs() { return Setting( "BENCH_LIBRARY_SONGS", 2500 ); }
+int NumThreads() { return Setting( "BENCH_LIBRARY_THREADS", 8 ); }
+int NumRounds() { return Setting( "BENCH_LIBRARY_ROUNDS", 3 ); }
 
 struct Library
 {
+	std::string m_sTemp;  // the cache, and the library when none is kept
 	std::string m_sRoot;
-	int m_iSongs = 0;
-	bool m_bKeep = false;
+	bench::RealisticLibrary m_Lib;
 
-	Library()
+	Library(): m_sTemp( MakeBenchTempDir() ), m_sRoot( Root( m_sTemp ) ), m_Lib( m_sRoot, NumSongs() ) {}
+	~Library() { fs::remove_all( m_sTemp ); }
+	static std::string Root( const std::string &sTemp )
 	{
-		if( const char *szDir = getenv( "BENCH_LIBRARY_DIR" ) )
-		{
-			m_sRoot = szDir;
-			m_bKeep = true;
-			if( fs::exists( m_sRoot + "/Songs" ) )
-			{
-				for( const auto &group: fs::directory_iterator( m_sRoot + "/Songs" ) )
-					for( const auto &song: fs::directory_iterator( group.path() ) )
-						m_iSongs += song.is_directory();
-				return;
-			}
-			fs::create_directories( m_sRoot );
-		}
-		else
-		{
-			char szTemplate[] = "/tmp/bench-library-XXXXXX";
-			m_sRoot = mkdtemp( szTemplate );
-		}
-		const std::string sWav = m_sRoot + "/tiny.wav";
-		{
-			std::string s = "RIFF";
-			auto LE = [&]( uint32_t v, int n ) { for( int i = 0; i < n; ++i ) s += char( (v >> (8 * i)) & 0xFF ); };
-			const uint32_t iBytes = 8000 * 2;
-			LE( 36 + iBytes, 4 );
-			s += "WAVEfmt ";
-			LE( 16, 4 ); LE( 1, 2 ); LE( 1, 2 ); LE( 8000, 4 ); LE( 16000, 4 ); LE( 2, 2 ); LE( 16, 2 );
-			s += "data";
-			LE( iBytes, 4 );
-			s += std::string( iBytes, '\0' );
-			std::ofstream( sWav, std::ios::binary ) << s;
-		}
-		for( int g = 0; g < NumGroups(); ++g )
-			for( int i = 0; i < 100; ++i )
-			{
-				const std::string sDir = ssprintf( "%s/Songs/Group%03d/Song%03d", m_sRoot.c_str(), g, i );
-				fs::create_directories( sDir );
-				fs::create_hard_link( sWav, sDir + "/m.wav" );
-				std::ofstream( sDir + "/s.jx" ) << ssprintf( "#TITLE:Song %d %d;\n#ARTIST:Artist%d;\n#MUSIC:m.wav;\n#BPMS:0=120;\n"
-					"#NOTES:dance-single::Easy:3::\n1000\n0100\n0010\n0001\n;\n#NOTES:dance-single::Hard:8::\n1100\n0110\n0011\n1001\n;\n", g, i, i % 37 );
-				++m_iSongs;
-			}
-		fs::create_directories( m_sRoot + "/Courses" );
-		fs::create_directories( m_sRoot + "/Cache" );
+		const char *szDir = getenv( "BENCH_LIBRARY_DIR" );
+		return szDir ? std::string( szDir ) : sTemp + "/library";
 	}
-	~Library()
+	std::string CacheDir() const
 	{
-		if( !m_bKeep )
-			fs::remove_all( m_sRoot );
+		const char *szDir = getenv( "BENCH_LIBRARY_CACHE" );
+		return szDir ? std::string( szDir ) : m_sTemp + "/Cache";
 	}
-	void ClearCache()
+	void ClearCache() const
 	{
-		fs::remove_all( m_sRoot + "/Cache" );
-		fs::create_directories( m_sRoot + "/Cache" );
+		fs::remove_all( CacheDir() );
+		fs::create_directories( CacheDir() );
 	}
 };
 
@@ -110,10 +95,14 @@ struct Managers
 	explicit Managers( const Library &lib )
 	{
 		FILEMAN = new RageFileManager( "bench" );
-		FILEMAN->Mount( "dir", lib.m_sRoot, "/" );
+		FILEMAN->Mount( "dir", lib.m_sRoot + "/Songs", "/Songs" );
+		FILEMAN->Mount( "dir", lib.m_sRoot + "/Courses", "/Courses" );
+		FILEMAN->Mount( "dir", lib.CacheDir(), "/Cache" );
 		PREFSMAN = new PrefsManager;
 		SONGINDEX = new SongCacheIndex;
 		BANNERCACHE = new BannerCache;
+		SONGMAN = new SongManager;
+		SONGMAN->SetLoadThreads( NumThreads() );
 	}
 	~Managers()
 	{
@@ -125,10 +114,74 @@ struct Managers
 	}
 };
 
-double Seconds( std::chrono::steady_clock::time_point start )
+double Now()
 {
-	return std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+	return std::chrono::duration<double>( std::chrono::steady_clock::now().time_since_epoch() ).count();
 }
+
+// Lists every folder under the roots and, when bRead says so of a file,
+// reads it whole, on iThreads threads taking folders from one queue.
+void ListAndRead( const std::vector<std::string> &asRoots, int iThreads, const std::function<bool( const std::string & )> &bRead )
+{
+	std::vector<std::string> asQueue( asRoots );
+	std::mutex mutex;
+	std::condition_variable cond;
+	size_t iNext = 0;
+	int iBusy = 0;
+	std::atomic<size_t> iBytes{ 0 };
+	auto Work = [&] {
+		std::vector<char> buf( 1 << 16 );
+		std::unique_lock<std::mutex> lock( mutex );
+		for( ;; )
+		{
+			if( iNext == asQueue.size() )
+			{
+				if( iBusy == 0 )
+					return;
+				cond.wait( lock );
+				continue;
+			}
+			const std::string sDir = asQueue[iNext++];
+			++iBusy;
+			lock.unlock();
+			std::vector<std::string> asDirs;
+			if( DIR *d = opendir( sDir.c_str() ) )
+			{
+				while( dirent *e = readdir( d ) )
+				{
+					if( e->d_name[0] == '.' )
+						continue;
+					const std::string sPath = sDir + "/" + e->d_name;
+					if( e->d_type == DT_DIR )
+						asDirs.push_back( sPath );
+					else if( bRead( sPath ) )
+					{
+						const int fd = open( sPath.c_str(), O_RDONLY );
+						ssize_t n;
+						while( fd >= 0 && (n = read( fd, buf.data(), buf.size() )) > 0 )
+							iBytes += (size_t) n;
+						if( fd >= 0 )
+							close( fd );
+					}
+				}
+				closedir( d );
+			}
+			lock.lock();
+			asQueue.insert( asQueue.end(), asDirs.begin(), asDirs.end() );
+			--iBusy;
+			cond.notify_all();
+		}
+	};
+	std::vector<std::thread> aThreads;
+	for( int i = 1; i < iThreads; ++i )
+		aThreads.emplace_back( Work );
+	Work();
+	for( std::thread &t: aThreads )
+		t.join();
+	benchmark::DoNotOptimize( iBytes.load() );
+}
+
+enum Case { FIRST_LOAD, WARM_SONGS, WARM_ALL, RESCAN };
 
 // CPU time of every thread of the process: on a shared machine wall times
 // follow the load of others, this follows only the work done.
@@ -139,102 +192,117 @@ double ProcessCPUSeconds()
 	return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-// A timed region: wall time and the process's CPU time.
+// A timed part: wall and CPU seconds, and the peak resident memory of the
+// child process it ran in (its own, not the benchmark's).
+struct Run
+{
+	double fSeconds = 0, fCPU = 0, fPeakMB = 0;
+};
 struct Stopwatch
 {
-	std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
-	double m_fStartCPU = ProcessCPUSeconds();
-	double Seconds() const { return ::Seconds( m_Start ); }
-	double CPUSeconds() const { return ProcessCPUSeconds() - m_fStartCPU; }
+	double m_fStart = Now(), m_fStartCPU = ProcessCPUSeconds();
+	Run Stop() const
+	{
+		Run r;
+		r.fSeconds = Now() - m_fStart;
+		r.fCPU = ProcessCPUSeconds() - m_fStartCPU;
+		return r;
+	}
 };
-
-// Listing every folder and reading every file of library and cache.
-double Floor( const Library &lib )
+Run InChild( const std::function<Run()> &fn )
 {
-	const auto start = std::chrono::steady_clock::now();
-	size_t iBytes = 0;
-	static char buf[1 << 16];
-	for( const auto &e: fs::recursive_directory_iterator( lib.m_sRoot ) )
-		if( e.is_regular_file() )
-		{
-			std::ifstream f( e.path(), std::ios::binary );
-			while( f.read( buf, sizeof(buf) ) || f.gcount() )
-				iBytes += (size_t) f.gcount();
-		}
-	benchmark::DoNotOptimize( iBytes );
-	return Seconds( start );
-}
-
-void Report( benchmark::State &state, const Library &lib, const Stopwatch &sw )
-{
-	const double fSeconds = sw.Seconds(), fCPU = sw.CPUSeconds();
-	state.SetIterationTime( fSeconds );
-	state.counters["cpu_s"] = fCPU;
-	state.counters["cpu_us_per_song"] = fCPU * 1e6 / lib.m_iSongs;
-	const double fFloor = Floor( lib );
-	rusage ru;
-	getrusage( RUSAGE_SELF, &ru );
-	state.counters["songs"] = lib.m_iSongs;
-	state.counters["us_per_song"] = fSeconds * 1e6 / lib.m_iSongs;
-	state.counters["floor_s"] = fFloor;
-	state.counters["x_floor"] = fSeconds / fFloor;
-	state.counters["peak_MB"] = ru.ru_maxrss / 1024.0;
-}
-
-void BM_FirstLoad( benchmark::State &state )
-{
-	Library &lib = TheLibrary();
-	for( auto _: state )
+	int fds[2];
+	if( pipe( fds ) != 0 )
+		abort();
+	const pid_t pid = fork();
+	if( pid == 0 )
 	{
+		close( fds[0] );
+		Run r = fn();
+		rusage ru;
+		getrusage( RUSAGE_SELF, &ru );
+		r.fPeakMB = ru.ru_maxrss / 1024.0;
+		if( write( fds[1], &r, sizeof(r) ) != (ssize_t) sizeof(r) )
+			_exit( 1 );
+		_exit( 0 );
+	}
+	close( fds[1] );
+	Run r;
+	const bool bRead = read( fds[0], &r, sizeof(r) ) == (ssize_t) sizeof(r);
+	close( fds[0] );
+	int iStatus = 0;
+	waitpid( pid, &iStatus, 0 );
+	if( !bRead || !WIFEXITED( iStatus ) || WEXITSTATUS( iStatus ) != 0 )
+		abort();
+	return r;
+}
+
+// The engine's part of a case, timed alone.
+Run EngineCase( Case c )
+{
+	const Library &lib = TheLibrary();
+	if( c == FIRST_LOAD )
 		lib.ClearCache();
-		Managers m( lib );
-		SONGMAN = new SongManager;
-		SONGMAN->SetLoadThreads( (int) state.range( 0 ) );
-		const Stopwatch sw;
-		SONGMAN->InitAll( nullptr );
-		Report( state, lib, sw );
-	}
-}
-
-// state.range(1): 0 to the song list, 1 to the end of InitAll.
-void BM_WarmStart( benchmark::State &state )
-{
-	Library &lib = TheLibrary();
-	{
-		Managers m( lib );
-		SONGMAN = new SongManager;
-		SONGMAN->InitAll( nullptr );
-	}
-	for( auto _: state )
-	{
-		Managers m( lib );
-		SONGMAN = new SongManager;
-		SONGMAN->SetLoadThreads( (int) state.range( 0 ) );
-		const Stopwatch sw;
-		if( state.range( 1 ) == 0 )
-			SONGMAN->InitSongsFromDisk( nullptr );
-		else
-			SONGMAN->InitAll( nullptr );
-		Report( state, lib, sw );
-	}
-}
-
-void BM_Rescan( benchmark::State &state )
-{
-	Library &lib = TheLibrary();
 	Managers m( lib );
-	SONGMAN = new SongManager;
-	SONGMAN->SetLoadThreads( (int) state.range( 0 ) );
-	SONGMAN->InitAll( nullptr );
+	if( c == RESCAN )
+		SONGMAN->InitAll( nullptr );
+	const Stopwatch sw;
+	switch( c )
+	{
+	case FIRST_LOAD: case WARM_ALL: SONGMAN->InitAll( nullptr ); break;
+	case WARM_SONGS: SONGMAN->InitSongsFromDisk( nullptr ); break;
+	case RESCAN: SONGMAN->Reload( nullptr ); break;
+	}
+	return sw.Stop();
+}
+
+Run FloorCase( Case c )
+{
+	const Library &lib = TheLibrary();
+	const Stopwatch sw;
+	if( c == FIRST_LOAD )
+		ListAndRead( { lib.m_sRoot + "/Songs", lib.m_sRoot + "/Courses" }, NumThreads(), []( const std::string & ) { return true; } );
+	else
+		ListAndRead( { lib.m_sRoot + "/Songs", lib.m_sRoot + "/Courses", lib.CacheDir() }, NumThreads(),
+			[&]( const std::string &s ) { return s.compare( 0, lib.CacheDir().size(), lib.CacheDir() ) == 0; } );
+	return sw.Stop();
+}
+
+void BM_Library( benchmark::State &state, Case c )
+{
+	const Library &lib = TheLibrary();
+	// A warm case needs a cache of this library, made once.
+	if( c != FIRST_LOAD && !fs::exists( lib.CacheDir() + "/index.cache" ) )
+		InChild( [] { return EngineCase( FIRST_LOAD ); } );
 	for( auto _: state )
 	{
-		const Stopwatch sw;
-		SONGMAN->Reload( nullptr );
-		Report( state, lib, sw );
+		Run best, floor;
+		best.fSeconds = floor.fSeconds = 1e9;
+		for( int i = 0; i < NumRounds(); ++i )
+		{
+			const Run f = InChild( [c] { return FloorCase( c ); } );
+			if( f.fSeconds < floor.fSeconds )
+				floor = f;
+			const Run e = InChild( [c] { return EngineCase( c ); } );
+			if( e.fSeconds < best.fSeconds )
+				best = e;
+		}
+		state.SetIterationTime( best.fSeconds );
+		const int iSongs = lib.m_Lib.NumSongs();
+		state.counters["songs"] = iSongs;
+		state.counters["threads"] = NumThreads();
+		state.counters["us_per_song"] = best.fSeconds * 1e6 / iSongs;
+		state.counters["cpu_us_per_song"] = best.fCPU * 1e6 / iSongs;
+		state.counters["floor_s"] = floor.fSeconds;
+		state.counters["floor_cpu_s"] = floor.fCPU;
+		state.counters["x_floor"] = best.fSeconds / floor.fSeconds;
+		state.counters["peak_MB"] = best.fPeakMB;
+		state.counters["floor_peak_MB"] = floor.fPeakMB;
 	}
 }
 }
 
-BENCHMARK( BM_FirstLoad )->Arg( 1 )->Arg( 8 )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
-BENCHMARK( BM_WarmStart )->Args( { 1, 0 } )->Args( { 8, 0 } )->Args( { 1, 1 } )->Args( { 8, 1 } )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
-BENCHMARK( BM_Rescan )->Arg( 1 )->Arg( 8 )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, first_load, FIRST_LOAD )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, warm_to_song_list, WARM_SONGS )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, warm_to_end_of_init, WARM_ALL )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, rescan, RESCAN )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );

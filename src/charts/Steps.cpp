@@ -94,14 +94,22 @@ void Steps::SetMeter( int iMeter )
 // which the engine runs in).
 static unsigned HashNoteText( const CStdString &sText )
 {
-	std::string sBare( sText.size(), '\0' );
-	char *pOut = &sBare[0];
+	// In pieces through a buffer of our own: every chart of a library is
+	// hashed as it loads.
+	char buf[4096];
+	unsigned uCRC = 0;
+	size_t iUsed = 0;
 	for( char c : sText )
 	{
-		*pOut = c;
-		pOut += !(c == ' ' || (c >= '\t' && c <= '\r'));
+		buf[iUsed] = c;
+		iUsed += !(c == ' ' || (c >= '\t' && c <= '\r'));
+		if( iUsed == sizeof(buf) )
+		{
+			uCRC = GetCRC32( uCRC, buf, iUsed );
+			iUsed = 0;
+		}
 	}
-	return GetCRC32( 0, sBare.data(), pOut - sBare.data() );
+	return GetCRC32( uCRC, buf, iUsed );
 }
 
 unsigned Steps::GetHash() const

@@ -525,9 +525,12 @@ RageSurface *RageSurfaceUtils::LoadRawSurface( const CStdString &sPath )
 		return nullptr;
 
 	CStdString sError;
+	// The header in one read: a copy is read for every song of a library.
+	uint8_t aBytes[32] = {};
+	ReadExact( f, aBytes, sizeof(aBytes), sError );
 	int32_t aHeader[8];
-	for( int32_t &i: aHeader )
-		i = (int32_t) ReadLE32( f, sError );
+	for( int i = 0; i < 8; ++i )
+		aHeader[i] = (int32_t) ( aBytes[4 * i] | aBytes[4 * i + 1] << 8 | aBytes[4 * i + 2] << 16 | (uint32_t) aBytes[4 * i + 3] << 24 );
 	const int32_t iWidth = aHeader[0], iHeight = aHeader[1], iPitch = aHeader[2], iBpp = aHeader[7];
 
 	RageSurfacePalette palette;

@@ -477,8 +477,6 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 			iError = EACCES;
 			return nullptr;
 		}
-		if( iFD != -1 )
-			fcntl( iFD, F_SETFL, fcntl( iFD, F_GETFL ) & ~O_NONBLOCK );
 		errno = iOpenError;
 		// Something else created it since the folder was cached.
 		if( iFD != -1 && !bCached )
@@ -491,12 +489,17 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	}
 
 	struct stat st;
-	if( fstat( iFD, &st ) == 0 && S_ISDIR( st.st_mode ) )
+	const bool bStat = fstat( iFD, &st ) == 0;
+	if( bStat && S_ISDIR( st.st_mode ) )
 	{
 		close( iFD );
 		iError = EISDIR;
 		return nullptr;
 	}
+	// Reads of a regular file never wait, with or without O_NONBLOCK: only
+	// anything else (a pipe, a device) has it cleared.
+	if( !bWrite && !(bStat && S_ISREG( st.st_mode )) )
+		fcntl( iFD, F_SETFL, fcntl( iFD, F_GETFL ) & ~O_NONBLOCK );
 	return new RageFileObjDirect( iFD, sHost, iMode );
 }
 

@@ -175,6 +175,27 @@ int RageFileObj::Read( void *pBuffer, size_t iBytes )
 int RageFileObj::Read( CStdString &sBuffer, int iBytes )
 {
 	sBuffer.clear();
+	// A whole file goes straight into the string, sized once by what is left
+	// of it, not grown and copied a buffer at a time. It may have grown
+	// since: the loop below reads on to the end.
+	if( iBytes < 0 )
+	{
+		const int iSize = GetFileSize();
+		if( iSize > m_iFilePos )
+		{
+			const int iLeft = iSize - m_iFilePos;
+			sBuffer.resize( (size_t) iLeft );
+			const int iGot = Read( &sBuffer[0], (size_t) iLeft );
+			if( iGot == -1 )
+			{
+				sBuffer.clear();
+				return -1;
+			}
+			sBuffer.resize( (size_t) iGot );
+			if( iGot < iLeft )
+				return (int) sBuffer.size();
+		}
+	}
 	char buf[BUFSIZE];
 	while( iBytes != 0 )
 	{

@@ -24,6 +24,33 @@ const char *const BannerCache::INDEX_PATH = "Cache/banners.cache";
 BannerCache::BannerCache()
 {
 	m_Index.ReadFile( INDEX_PATH );
+	for( const auto &section : m_Index.GetChildren() )
+	{
+		CStdString sCopy;
+		if( section.second->GetAttrValue( "Path", sCopy ) )
+			TakePath( sCopy );
+	}
+}
+
+void BannerCache::TakePath( const CStdString &sCopy )
+{
+	if( !sCopy.empty() )
+		++m_PathUses[sCopy];
+}
+
+void BannerCache::FreePath( const CStdString &sCopy )
+{
+	auto it = m_PathUses.find( sCopy );
+	if( it != m_PathUses.end() && --it->second == 0 )
+		m_PathUses.erase( it );
+}
+
+void BannerCache::DeleteSection( const CStdString &sBannerPath )
+{
+	CStdString sCopy;
+	if( m_Index.GetValue( sBannerPath, "Path", sCopy ) )
+		FreePath( sCopy );
+	m_Index.DeleteSection( sBannerPath );
 }
 
 BannerCache::~BannerCache()
@@ -34,13 +61,13 @@ BannerCache::~BannerCache()
 
 void BannerCache::HoldWrites()
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	++m_iHolds;
 }
 
 void BannerCache::ReleaseWrites()
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	ASSERT( m_iHolds > 0 );
 	if( --m_iHolds == 0 && m_bDirty )
 		WriteIndex();
@@ -77,24 +104,14 @@ CStdString BannerCache::CopyPathFor( const CStdString &sBannerPath ) const
 	for( int i = 0;; ++i )
 	{
 		const CStdString sTry = i == 0 ? sBase : ssprintf( "%s-%d", sBase.c_str(), i );
-		bool bTaken = false;
-		for( const auto &section : m_Index.GetChildren() )
-		{
-			CStdString sHeld;
-			if( section.first != sBannerPath && section.second->GetAttrValue( "Path", sHeld ) && sHeld == sTry )
-			{
-				bTaken = true;
-				break;
-			}
-		}
-		if( !bTaken )
+		if( m_PathUses.find( sTry ) == m_PathUses.end() )
 			return sTry;
 	}
 }
 
 bool BannerCache::GetEntry( const CStdString &sBannerPath, Entry &out ) const
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	if( m_Index.GetChild( sBannerPath ) == nullptr )
 		return false;
 	out = Entry();
@@ -108,7 +125,7 @@ bool BannerCache::GetEntry( const CStdString &sBannerPath, Entry &out ) const
 
 std::shared_ptr<RageSurface> BannerCache::GetCachedImage( const CStdString &sBannerPath ) const
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	auto it = m_Images.find( sBannerPath );
 	return it == m_Images.end() ? nullptr : it->second;
 }
@@ -131,11 +148,11 @@ static RageSurface *LoadCopy( const CStdString &sCopy )
 
 void BannerCache::LoadBanner( const CStdString &sBannerPath )
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
-	LoadBannerLocked( sBannerPath );
+	std::unique_lock<std::mutex> lock( m_Mutex );
+	LoadBannerLocked( lock, sBannerPath );
 }
 
-void BannerCache::LoadBannerLocked( const CStdString &sBannerPath )
+void BannerCache::LoadBannerLocked( std::unique_lock<std::mutex> &lock, const CStdString &sBannerPath )
 {
 	if( sBannerPath.empty() || !LowResMode( Mode() ) )
 		return;
@@ -144,17 +161,26 @@ void BannerCache::LoadBannerLocked( const CStdString &sBannerPath )
 		if( m_Images.find( sBannerPath ) != m_Images.end() )
 			return;
 		const CStdString sCopy = CopyPathFor( sBannerPath );
+		lock.unlock();
 		RageSurface *pImg = LoadCopy( sCopy );
+		lock.lock();
 		if( pImg != nullptr )
 		{
-			m_Images[sBannerPath].reset( pImg );
-			continue;
+			// Another thread may have held it meanwhile: the first stays.
+			std::shared_ptr<RageSurface> &pHeld = m_Images[sBannerPath];
+			if( pHeld == nullptr )
+				pHeld.reset( pImg );
+			else
+				delete pImg;
+			return;
 		}
 		if( iPass == 0 )
 		{
 			if( LOG )
 				LOG->Trace( "Cached banner load of '%s' ('%s') failed, trying to cache ...", sBannerPath.c_str(), sCopy.c_str() );
+			lock.unlock();
 			CacheBannerInternal( sBannerPath );
+			lock.lock();
 		}
 		else if( LOG )
 			LOG->Trace( "Cached banner load of '%s' ('%s') failed", sBannerPath.c_str(), sCopy.c_str() );
@@ -163,15 +189,23 @@ void BannerCache::LoadBannerLocked( const CStdString &sBannerPath )
 
 void BannerCache::CacheBanner( const CStdString &sBannerPath )
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
 	if( !LowResMode( Mode() ) || !DoesFileExist( sBannerPath ) )
 		return;
 	unsigned uStored = 0;
-	const bool bHasHash = m_Index.GetValue( sBannerPath, "FullHash", uStored );
-	if( !bHasHash || !DoesFileExist( CopyPathFor( sBannerPath ) ) || uStored != GetFileChangeHash( sBannerPath ) )
+	bool bHasHash;
+	CStdString sCopy;
+	{
+		std::lock_guard<std::mutex> lock( m_Mutex );
+		bHasHash = m_Index.GetValue( sBannerPath, "FullHash", uStored );
+		sCopy = CopyPathFor( sBannerPath );
+	}
+	if( !bHasHash || !DoesFileExist( sCopy ) || uStored != GetFileChangeHash( sBannerPath ) )
 		CacheBannerInternal( sBannerPath );
 	else if( Mode() == PrefsManager::BNCACHE_LOW_RES_PRELOAD )
-		LoadBannerLocked( sBannerPath );
+	{
+		std::unique_lock<std::mutex> lock( m_Mutex );
+		LoadBannerLocked( lock, sBannerPath );
+	}
 }
 
 // Half the side, rounded to the nearer power of two (ties up), but never
@@ -227,8 +261,19 @@ void BannerCache::CacheBannerInternal( const CStdString &sBannerPath )
 		pImg = pDst;
 	}
 
+	const unsigned uFullHash = GetFileChangeHash( sBannerPath );
+	std::unique_lock<std::mutex> lock( m_Mutex );
+	// One maker a banner at a time; its path is held while the copy is
+	// written, so that no other banner's copy takes the same name.
+	m_MadeCond.wait( lock, [&] { return m_Making.find( sBannerPath ) == m_Making.end(); } );
 	const CStdString sCopy = CopyPathFor( sBannerPath );
+	TakePath( sCopy );
+	m_Making.insert( sBannerPath );
+	lock.unlock();
 	const bool bSaved = RageSurfaceUtils::SaveRawSurface( pImg, sCopy );
+	lock.lock();
+	m_Making.erase( sBannerPath );
+	m_MadeCond.notify_all();
 	std::shared_ptr<RageSurface> pShared( pImg );
 	if( Mode() == PrefsManager::BNCACHE_LOW_RES_PRELOAD )
 		m_Images[sBannerPath] = pShared;
@@ -237,14 +282,19 @@ void BannerCache::CacheBannerInternal( const CStdString &sBannerPath )
 		// No section vouches for a copy that is not there.
 		if( LOG )
 			LOG->Warn( "BannerCache::CacheBanner: Couldn't write %s", sCopy.c_str() );
-		m_Index.DeleteSection( sBannerPath );
+		FreePath( sCopy );
+		DeleteSection( sBannerPath );
 		return;
 	}
 
+	// The copy's hold on its path passes to the section.
+	CStdString sOld;
+	if( m_Index.GetValue( sBannerPath, "Path", sOld ) )
+		FreePath( sOld );
 	m_Index.SetValue( sBannerPath, "Path", sCopy );
 	m_Index.SetValue( sBannerPath, "Width", iSrcWidth );
 	m_Index.SetValue( sBannerPath, "Height", iSrcHeight );
-	m_Index.SetValue( sBannerPath, "FullHash", GetFileChangeHash( sBannerPath ) );
+	m_Index.SetValue( sBannerPath, "FullHash", uFullHash );
 	m_Index.SetValue( sBannerPath, "Rotated", bRotated );
 	m_bDirty = true;
 	if( m_iHolds == 0 )
@@ -253,7 +303,7 @@ void BannerCache::CacheBannerInternal( const CStdString &sBannerPath )
 
 void BannerCache::AcquireBanners()
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	std::unique_lock<std::mutex> lock( m_Mutex );
 	if( ++m_iAcquireCount != 1 || Mode() != PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND )
 		return;
 	std::vector<CStdString> asUnreadable;
@@ -272,12 +322,12 @@ void BannerCache::AcquireBanners()
 	// A copy that does not read (damaged on disk) is made again from its
 	// banner; the index is not walked while that rewrites it.
 	for( const CStdString &sBanner : asUnreadable )
-		LoadBannerLocked( sBanner );
+		LoadBannerLocked( lock, sBanner );
 }
 
 void BannerCache::ReleaseBanners()
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	ASSERT( m_iAcquireCount > 0 );
 	// Textures made from an image keep their own reference to it.
 	if( --m_iAcquireCount == 0 && Mode() == PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND )
@@ -286,7 +336,7 @@ void BannerCache::ReleaseBanners()
 
 void BannerCache::ReplaceCachedImage( const CStdString &sBannerPath, std::shared_ptr<RageSurface> pImg )
 {
-	std::lock_guard<std::recursive_mutex> lock( m_Mutex );
+	std::lock_guard<std::mutex> lock( m_Mutex );
 	m_Images[sBannerPath] = pImg;
 }
 

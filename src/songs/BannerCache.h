@@ -10,9 +10,12 @@
 #include "core/global.h"
 #include "config/IniFile.h"
 #include "display/RageTextureID.h"
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 
 struct RageSurface;
 
@@ -71,16 +74,29 @@ public:
 
 private:
 	int Mode() const;
+	// Decoding, reducing and writing a copy run without the lock, so that
+	// song loader threads make copies side by side.
 	void CacheBannerInternal( const CStdString &sBannerPath );
-	void LoadBannerLocked( const CStdString &sBannerPath );
+	// Called with the lock held (it may release it while reading a copy).
+	void LoadBannerLocked( std::unique_lock<std::mutex> &lock, const CStdString &sBannerPath );
 	// The copy's file: the index's when it has one, else a name by the CRC
-	// that no other banner's section holds.
+	// that no other banner's section holds. Called with the lock held.
 	CStdString CopyPathFor( const CStdString &sBannerPath ) const;
+	// The lock held: the copy paths sections (or copies being made) hold.
+	void TakePath( const CStdString &sCopy );
+	void FreePath( const CStdString &sCopy );
+	void DeleteSection( const CStdString &sBannerPath );
 
 	void WriteIndex();
 
-	mutable std::recursive_mutex m_Mutex;
+	mutable std::mutex m_Mutex;
 	IniFile m_Index;
+	// How many sections and copies being made hold each copy path: a new
+	// banner's name is found without walking the whole index.
+	std::unordered_map<CStdString, int> m_PathUses;
+	// Banners whose copy is being made; another maker of one waits.
+	std::set<CStdString> m_Making;
+	std::condition_variable m_MadeCond;
 	int m_iHolds = 0;
 	bool m_bDirty = false;
 	std::map<CStdString, std::shared_ptr<RageSurface>> m_Images;

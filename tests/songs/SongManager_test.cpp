@@ -1,6 +1,7 @@
 #include "SongManagerTest.h"
 #include "charts/Steps.h"
 #include "core/RageUtil.h"
+#include "display/RageSurfaceUtils.h"
 #include "songs/Song.h"
 #include "songs/SongKey.h"
 
@@ -274,4 +275,57 @@ TEST_F( SongManagerTest, ExtraStageFromTheGroupCourse )
 	EXPECT_EQ( "2x,reverse", opts.sModifiers );
 	EXPECT_EQ( -1, opts.iDrainType );
 	SongServices::SetCurrentSong( nullptr );
+}
+
+// Copy names are CRC-32s of the banner path, and these two songs' banner
+// paths share one. Loaded side by side on the loader threads, each banner
+// gets a copy of its own; a later start finds the same copies again.
+TEST_F( SongManagerTest, BannersSharingACopyNameKeepCopiesOfTheirOwn )
+{
+	PREFSMAN->m_BannerCache.Set( PrefsManager::BNCACHE_LOW_RES_PRELOAD );
+	const std::string asFolders[] = { "Song29685295", "Song32060020" };
+	CStdString asBanners[2];
+	for( int i = 0; i < 2; ++i )
+	{
+		AddSong( "Group", asFolders[i], "#BANNER:banner.png;\n" );
+		WriteImage( "Songs/Group/" + asFolders[i] + "/banner.png", 256, 80 + 48 * i );
+		asBanners[i] = "/Songs/Group/" + asFolders[i] + "/banner.png";
+	}
+	// Other songs with banners keep the loader threads busy alongside.
+	for( int i = 0; i < 12; ++i )
+	{
+		const std::string sFolder = ssprintf( "Other%02d", i );
+		AddSong( "Group", sFolder, "#BANNER:banner.png;\n" );
+		WriteImage( "Songs/Group/" + sFolder + "/banner.png", 128, 40 );
+	}
+	ASSERT_EQ( BannerCache::GetBannerCachePath( asBanners[0] ), BannerCache::GetBannerCachePath( asBanners[1] ) );
+
+	Load( 4 );
+	BannerCache::Entry aFirst[2];
+	for( int i = 0; i < 2; ++i )
+	{
+		ASSERT_TRUE( BANNERCACHE->GetEntry( asBanners[i], aFirst[i] ) ) << asBanners[i];
+		EXPECT_EQ( 80 + 48 * i, aFirst[i].iHeight );
+		std::unique_ptr<RageSurface> pCopy( RageSurfaceUtils::LoadRawSurface( aFirst[i].sPath ) );
+		ASSERT_NE( nullptr, pCopy );
+		EXPECT_EQ( i == 0 ? 32 : 64, pCopy->h );
+		const std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( asBanners[i] );
+		ASSERT_NE( nullptr, pHeld );
+		EXPECT_EQ( pCopy->h, pHeld->h );
+	}
+	EXPECT_NE( aFirst[0].sPath, aFirst[1].sPath );
+
+	delete BANNERCACHE;
+	BANNERCACHE = new BannerCache;
+	Load( 4 );
+	for( int i = 0; i < 2; ++i )
+	{
+		BannerCache::Entry e;
+		ASSERT_TRUE( BANNERCACHE->GetEntry( asBanners[i], e ) );
+		EXPECT_EQ( aFirst[i].sPath, e.sPath );
+		EXPECT_EQ( aFirst[i].iHeight, e.iHeight );
+		const std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( asBanners[i] );
+		ASSERT_NE( nullptr, pHeld );
+		EXPECT_EQ( i == 0 ? 32 : 64, pHeld->h );
+	}
 }
