@@ -5,7 +5,8 @@
 // real screen manager and theme, the null renderer), with a song, a style
 // and player 1 as the command line sets them; after two seconds Start
 // leaves it, which loads the next. Any warning or dialog in the log fails,
-// but for the few below that a screen gives by design.
+// but for the few below that a screen gives by design; the screens that
+// play music are heard.
 #include "core/global.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -165,9 +166,14 @@ TEST( DefaultThemeScreens, EveryScreenLoadsWithoutAWarningOrDialog )
 			aRuns.push_back( f.get() );
 	}
 
+	// The title, the results and the ending play music loops of their own.
+	const std::map<std::string, std::string> mapMusic = { { "ScreenTitleMenu", "ScreenTitleMenu music (loop)" },
+		{ "ScreenEvaluationStage", "ScreenEvaluation music (loop)" }, { "ScreenEnding", "ScreenEnding music (loop)" } };
 	for( const ScreenRun &r: aRuns )
 	{
 		SCOPED_TRACE( r.sScreen );
+		if( mapMusic.count( r.sScreen ) )
+			EXPECT_NE( r.sLog.find( "RageSound::LoadSound( 'Themes/default/Sounds/" + mapMusic.at( r.sScreen ) ), std::string::npos );
 		EXPECT_EQ( r.iExit, 0 ) << r.sOutput;
 		EXPECT_NE( r.sLog.find( "SetNewScreen( " + r.sScreen + " )" ), std::string::npos ) << r.sLog;
 		std::stringstream ss( r.sLog );
