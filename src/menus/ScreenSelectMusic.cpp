@@ -243,7 +243,7 @@ void ScreenSelectMusic::PromptIfNoSongs()
 		return;
 	m_bNoSongsPrompted = true;
 	StopTimer();
-	const CStdString sText = GetNoSongsText( m_sName, "There are no songs to play.::::Put song folders into::%s::and choose Reload Songs on the title menu." );
+	const CStdString sText = GetNoSongsText( m_sName, "There are no songs to play.::::Put song folders in a group folder, and that into::%s::then choose Reload Songs on the title menu." );
 	LOG->Trace( "ScreenSelectMusic: no songs: \"%s\"", sText.c_str() );
 	SCREENMAN->Prompt( SM_NoSongs, sText );
 }
