@@ -1,5 +1,5 @@
 // Cores: 4: the engine runs on four screens at once.
-// Slow: 40: a headless engine start for each of the theme's ninety screens.
+// Slow: 40: a headless engine start for each of the theme's seventy screens.
 // The shipped default theme loads without a warning: every screen its
 // metrics name is the first screen of a headless engine of its own (the
 // real screen manager and theme, the null renderer), with a song, a style
