@@ -30,10 +30,13 @@ run: build
 	  xvfb-run -a $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 $(ARGS); \
 	fi
 
-# The first screen as a picture: a screenshot at frame 60, then quit.
+# The first screen as a picture once it has settled: every frame advances
+# the game by 1/60 s however fast the virtual display draws, so frame 120 is
+# two seconds in, after the screen's fades; then quit.
 shot: build
-	@d=$$(mktemp -d) && printf '60 left shift down\n60 prtsc down\n61 prtsc up\n62 left shift up\n70 escape down\n' > $$d/script && \
-	  TREVALION_HOME=$$d xvfb-run -a $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 --InputScript=$$d/script $(ARGS) && \
+	@d=$$(mktemp -d) && printf '120 left shift down\n120 prtsc down\n121 prtsc up\n122 left shift up\n130 escape down\n' > $$d/script && \
+	  TREVALION_HOME=$$d xvfb-run -a $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 --ConstantUpdateDeltaSeconds=0.016667 \
+	  --InputScript=$$d/script $(ARGS) && \
 	  cp $$d/Screenshots/screen00000.png build/first-screen.png && rm -rf $$d && echo "Wrote build/first-screen.png"
 
 test: deps

@@ -181,7 +181,14 @@ void ScreenGameplayMultiplayer::Init()
 		AddChild( t.p );
 	}
 
-	// Each player is made once; songs only load notes into it.
+	// Each player is made once; songs only load notes into it. A state
+	// without skins yet takes its options' skin first, so that the note
+	// field loads it with the others.
+	if( GAMESTATE->m_pPlayerState[pnMaster]->m_BeatToNoteSkin.empty() )
+		GAMESTATE->ResetNoteSkinsForPlayer( pnMaster );
+	for( int i = 0; i < NUM_SLOTS; ++i )
+		if( m_PlayerState[i].m_BeatToNoteSkin.empty() )
+			m_PlayerState[i].ResetNoteSkins();
 	m_Player.Init( "Player", GAMESTATE->m_pPlayerState[pnMaster], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr );
 	++m_iLeadingInits;
 	for( int i = 0; i < NUM_SLOTS; ++i )

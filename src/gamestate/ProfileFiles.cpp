@@ -193,12 +193,19 @@ Profile::LoadResult Profile::LoadEditableDataFromDir( const CStdString &sDir )
 	if( m_iWeightPounds != 0 )
 		m_iWeightPounds = clamp( m_iWeightPounds, 20, 1000 );
 
+	const CStdString sExtra = sDir + EXTRA_INI;
 	if( !PREFSMAN || !PREFSMAN->m_bAllowExtraPlayerOptions.Get() )
 	{
-		LOG->Warn( "AllowExtraPlayerOptions turned off, skipping Extra.ini" );
+		// Off is the default and every save writes the file: only extras
+		// that would have applied are worth a warning.
+		IniFile extra;
+		CStdString sMods;
+		bool bCatalog = false;
+		if( IsAFile( sExtra ) && FILEMAN->GetFileSizeInBytes( sExtra ) <= MAX_EDITABLE_INI_SIZE_BYTES && extra.ReadFile( sExtra ) &&
+			( ( extra.GetValue( "Extra", "AdditionalSpeedMods", sMods ) && !sMods.empty() ) || ( extra.GetValue( "Extra", "UseCatalogXML", bCatalog ) && bCatalog ) ) )
+			LOG->Warn( "AllowExtraPlayerOptions turned off, skipping Extra.ini" );
 		return success;
 	}
-	const CStdString sExtra = sDir + EXTRA_INI;
 	if( FILEMAN->GetFileSizeInBytes( sExtra ) > MAX_EDITABLE_INI_SIZE_BYTES )
 	{
 		LOG->Warn( "The file '%s' is unreasonably large.  It won't be loaded.", sExtra.c_str() );

@@ -9,6 +9,8 @@
 #include "display/RageDisplay.h"
 #include "display/RageTextureManager.h"
 #include "input/CodeDetector.h"
+#include "menus/NoSongsText.h"
+#include "songs/SongManager.h"
 #include "themes/ScreenDimensions.h"
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
@@ -21,6 +23,7 @@ REGISTER_SCREEN_CLASS( ScreenSelectMusic );
 AutoScreenMessage( SM_AllowOptionsMenuRepeat );
 extern const ScreenMessage SM_SongChanged, SM_SortOrderChanging, SM_SortOrderChanged;
 AutoScreenMessage( SM_TweenOffOptionsMessage );
+AutoScreenMessage( SM_NoSongs );
 static const ScreenMessage SM_GoToNextScreen = SM_ToNextScreen;
 static const ScreenMessage SM_GoToPrevScreen = SM_ToPrevScreen;
 
@@ -228,6 +231,21 @@ void ScreenSelectMusic::Update( float fDeltaTime )
 	m_bgNoOptionsOut.Update( fDeltaTime );
 	m_sprOptionsMessage.Update( fDeltaTime );
 	ServicePendingLoads();
+	PromptIfNoSongs();
+}
+
+// A library without songs leaves nothing to choose (the wheel would spin a
+// roulette into "- EMPTY -"): the player is told where songs go, and the
+// answer leads back.
+void ScreenSelectMusic::PromptIfNoSongs()
+{
+	if( m_bNoSongsPrompted || SONGMAN == nullptr || SONGMAN->GetNumSongs() != 0 )
+		return;
+	m_bNoSongsPrompted = true;
+	StopTimer();
+	const CStdString sText = GetNoSongsText( m_sName, "There are no songs to play.::::Put song folders in a group folder, and that into::%s::then choose Reload Songs on the title menu." );
+	LOG->Trace( "ScreenSelectMusic: no songs: \"%s\"", sText.c_str() );
+	SCREENMAN->Prompt( SM_NoSongs, sText );
 }
 
 void ScreenSelectMusic::DrawPrimitives()
@@ -261,6 +279,12 @@ void ScreenSelectMusic::HandleScreenMessage( ScreenMessage sm )
 	else if( sm == SM_MenuTimerExpired )
 	{
 		OnMenuTimer();
+		return;
+	}
+	else if( sm == SM_NoSongs )
+	{
+		m_BackgroundLoader.Abort();
+		Cancel( SM_GoToPrevScreen );
 		return;
 	}
 	else if( sm == SM_GoToPrevScreen )

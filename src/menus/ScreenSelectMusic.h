@@ -154,6 +154,7 @@ private:
 	void RefreshModifierDisplays();
 	bool LateJoin( PlayerNumber pn );
 	void OnMenuTimer();
+	void PromptIfNoSongs();
 	void PlayChoiceComment();
 	CStdString ChoiceComment() const;
 
@@ -189,6 +190,7 @@ private:
 	CStdString m_sFallbackCDTitlePath;
 	bool m_bChoiceMade = false, m_bOptionsChosen = false, m_bOptionsPromptOpen = false, m_bOptionsRepeatAllowed = false;
 	bool m_bSelectHeld = false;
+	bool m_bNoSongsPrompted = false;
 	bool m_bPlayerElements[NUM_PLAYERS] = { false, false };
 	CStdString m_sPreviewMusicPath;
 	const TimingData *m_pPreviewTiming = nullptr;

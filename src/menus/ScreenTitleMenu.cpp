@@ -15,6 +15,7 @@
 #include "gamestate/UnlockManager.h"
 #include "input/InputQueue.h"
 #include "input/LightsManager.h"
+#include "menus/NoSongsText.h"
 #include "songs/SongManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/AnnouncerManager.h"
@@ -96,6 +97,10 @@ void ScreenTitleMenu::Init()
 		SONGMAN ? SONGMAN->GetNumGroups() : 0, SONGMAN ? SONGMAN->GetNumCourses() : 0 );
 	if( PREFSMAN->m_bUseUnlockSystem.Get() && UNLOCKMAN )
 		sSongs += ssprintf( ", %d unlocks", (int) UNLOCKMAN->GetEntries().size() );
+	// An empty library says where songs go instead of counting nothing.
+	const CStdString sNoSongs = GetNoSongsText( GetName() );
+	if( SONGMAN && SONGMAN->GetNumSongs() == 0 && !sNoSongs.empty() )
+		sSongs = sNoSongs;
 	const CStdString sStageText = THEME->HasMetric( GetName(), "MaxStagesText" ) ? THEME->GetMetric( GetName(), "MaxStagesText" ) : CStdString( "stage" );
 
 	struct TextDef { const char *szName; CStdString sGroup, sFont, sText; };

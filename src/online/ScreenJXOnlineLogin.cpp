@@ -85,7 +85,7 @@ void ScreenJXOnlineLogin::ImportOptions( int iRow, const std::vector<PlayerNumbe
 
 void ScreenJXOnlineLogin::ExportOptions( int iRow, const std::vector<PlayerNumber> &vpns )
 {
-	if( iRow != 0 )
+	if( iRow != 0 || iRow >= GetNumRows() )
 		return;
 	std::vector<CStdString> vsIDs;
 	PROFILEMAN->GetLocalProfileIDs( vsIDs );
@@ -107,6 +107,13 @@ CStdString ScreenJXOnlineLogin::PlayerDisplayName( int iPlayer ) const
 
 void ScreenJXOnlineLogin::GoToNextScreen()
 {
+	// Without profiles the screen has no row to read: on to where they are
+	// made, as its message said.
+	if( m_bNoProfiles )
+	{
+		SCREENMAN->SetNewScreen( "ScreenProfileOptions" );
+		return;
+	}
 	const std::vector<PlayerNumber> vpns = HumanPlayers();
 	ExportOptions( 0, vpns );
 	PREFSMAN->SavePrefsToDisk();

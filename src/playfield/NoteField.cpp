@@ -76,7 +76,15 @@ void NoteField::Init( const PlayerState *pPlayerState, float fYReverseOffsetPixe
 	m_fReverseOffsetPixels = fYReverseOffsetPixels;
 	std::vector<CStdString> asSkins;
 	if( CanLoadSkins() )
+	{
 		GAMESTATE->GetAllUsedNoteSkins( asSkins );
+		// That list leaves "default" out: the skins this field switches
+		// between are loaded too, so that none is loaded in the middle of
+		// play.
+		for( const auto &it: pPlayerState->m_BeatToNoteSkin )
+			if( !it.second.empty() )
+				asSkins.push_back( it.second );
+	}
 	for( const CStdString &s: asSkins )
 		CacheNoteSkin( s );
 	SetName( "NoteField" );

@@ -223,7 +223,7 @@ CStdString ThemeManager::GetPathToRaw( const CStdString &sThemeName, ElementCate
 		{
 			FlushDirCache();
 			m_PathCache[category].clear();
-			const CStdString sMessage = ssprintf( "ThemeManager:  There is more than one theme element element that matches "
+			const CStdString sMessage = ssprintf( "ThemeManager:  There is more than one theme element that matches "
 				"'%s/%s/%s'.  Please remove all but one of these matches.", sThemeName.c_str(), sCategory.c_str(), sFileName.c_str() );
 			switch( Dialog::AbortRetryIgnore( sMessage ) )
 			{

@@ -179,8 +179,12 @@ void MusicWheel::Load( const CStdString &sType )
 	if( so == SORT_INVALID || so < 0 || so >= NUM_SORT_ORDERS )
 	{
 		// A preferred sort of the mode menu, none, or a course sort outside
-		// its play mode would leave no list to show.
-		LOG->Warn( "MusicWheel::Load: no usable sort (preferred %d); using Group", (int) GAMESTATE->m_PreferredSortOrder );
+		// its play mode would leave no list to show. None is a new game's,
+		// not a fault.
+		if( GAMESTATE->m_PreferredSortOrder == SORT_INVALID )
+			LOG->Trace( "MusicWheel::Load: no sort chosen yet; using Group" );
+		else
+			LOG->Warn( "MusicWheel::Load: no usable sort (preferred %d); using Group", (int) GAMESTATE->m_PreferredSortOrder );
 		so = SORT_GROUP;
 	}
 	GAMESTATE->m_SortOrder = so;

@@ -135,7 +135,12 @@ TEST_F( ProfileTest, LoadingTable )
 		EXPECT_EQ( pro.m_iWeightPounds, w.iOut ) << w.szIn;
 	}
 
-	// Extra.ini's speeds: filtered, unique, in byte order; skipped when off.
+	// Extra.ini's speeds: filtered, unique, in byte order; skipped when off,
+	// with a warning only when the file holds extras (not none, nor the
+	// defaults every save writes).
+	m_Root.WriteFile( sDir + "Extra.ini", "[Extra]\r\nAdditionalSpeedMods=\r\nUseCatalogXML=0\r\n" );
+	pro.LoadEditableDataFromDir( sDir );
+	EXPECT_FALSE( m_Log.Has( "skipping Extra.ini" ) );
 	m_Root.WriteFile( sDir + "Extra.ini", "[Extra]\r\nAdditionalSpeedMods=2x, 1.5x, C300, 2x, fast, c200\r\n" );
 	pro.LoadEditableDataFromDir( sDir );
 	EXPECT_TRUE( pro.m_sAdditionalSpeedMods.empty() );
