@@ -10,6 +10,7 @@
 // (screens, long texts' glyph arrays) come from the heap. Regions are kept
 // for the process's life.
 
+#include "core/Sanitizers.h"
 #include <cstddef>
 #include <new>
 
@@ -27,7 +28,7 @@ public:
 	static const size_t MAX_BYTES = 4096;
 	// Whether actors come from the pool: sanitizer builds keep the heap's
 	// own checks on every block.
-#if defined( __SANITIZE_ADDRESS__ ) || defined( __SANITIZE_THREAD__ )
+#if defined( TREVALION_ASAN ) || defined( TREVALION_TSAN )
 	static const bool IN_USE = false;
 #else
 	static const bool IN_USE = true;

@@ -1,6 +1,10 @@
 #include "core/HugePageAllocator.h"
+#include "core/Sanitizers.h"
 #include <cstdint>
 #include <sys/mman.h>
+#ifdef TREVALION_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -35,6 +39,12 @@ void *HugePages::Allocate( size_t iBytes )
 	// Only advice: without huge pages the block is faulted as usual.
 	madvise( (void *) iStart, iSize, MADV_HUGEPAGE );
 #endif
+#ifdef TREVALION_ASAN
+	// The leak checker scans only the heap and the program's own memory:
+	// what a mapped block alone points to (a wheel record's command) would
+	// read as leaked.
+	__lsan_register_root_region( (void *) iStart, iSize );
+#endif
 	return (void *) iStart;
 }
 
@@ -47,5 +57,8 @@ void HugePages::Free( void *p, size_t iBytes ) noexcept
 		::operator delete( p );
 		return;
 	}
+#ifdef TREVALION_ASAN
+	__lsan_unregister_root_region( p, RoundUp( iBytes ) );
+#endif
 	munmap( p, RoundUp( iBytes ) );
 }

@@ -1,8 +1,12 @@
 #include "core/HugePageAllocator.h"
+#include "core/Sanitizers.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <string>
 #include <vector>
+#ifdef TREVALION_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Blocks of 2 MiB and more are mapped aligned to 2 MiB; smaller ones come
 // from the heap. Either way what a container keeps in them survives its
@@ -29,4 +33,25 @@ TEST( HugePageAllocator, LargeAndSmallBlocksHoldTheirContents )
 
 	HugePageAllocator<char> a;
 	EXPECT_THROW( a.allocate( size_t( -1 ) ), std::bad_alloc );
+}
+
+// What only a mapped block points to is not a leak: the leak checker,
+// which scans the heap and the program's memory but not mappings of its
+// own, is told of each block while it is mapped.
+TEST( HugePageAllocator, WhatAMappedBlockPointsToIsNotReportedAsLeaked )
+{
+#ifndef TREVALION_ASAN
+	GTEST_SKIP() << "no leak checker in this build";
+#else
+	std::vector<std::string, HugePageAllocator<std::string>> v;
+	v.reserve( 100000 );
+	for( int i = 0; i < 100000; ++i )
+		v.emplace_back( 40, char( 'a' + i % 26 ) );
+	EXPECT_EQ( (uintptr_t) v.data() % ( 2 * 1024 * 1024 ), 0u );
+	EXPECT_EQ( __lsan_do_recoverable_leak_check(), 0 );
+	// Unmapped again, the block is no longer scanned.
+	v.clear();
+	v.shrink_to_fit();
+	EXPECT_EQ( __lsan_do_recoverable_leak_check(), 0 );
+#endif
 }

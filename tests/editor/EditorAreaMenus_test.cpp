@@ -1,11 +1,15 @@
 #include "core/global.h"
 #include "EditorHarness.h"
 #include "charts/TimingData.h"
+#include "core/Sanitizers.h"
 #include "editor/EditMenus.h"
 #include "engine/ScreenPrompt.h"
 #include "songs/BackgroundChange.h"
 #include "songs/SongManager.h"
 #include <gtest/gtest.h>
+#ifdef TREVALION_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -198,6 +202,26 @@ TEST_F( EditorAreaTest, AreaMenuWithoutAreaOrClipboardEnablesOnlyTheCursorOperat
 	h->Tap( KB_ENTER );
 	h->Frames( 20 );
 	EXPECT_EQ( EnabledRows().back(), "Undo" );
+}
+
+// With the feature menu stacked on the editor, every block the engine made
+// (the overlay screens' texts among them) is still reached from what it
+// holds, as the leak checker sees it while the engine runs; shut down with
+// the menu open, nothing is left behind.
+TEST_F( EditorAreaTest, NothingIsLostWithTheFeatureMenuOpenOrAtShutdown )
+{
+#ifndef TREVALION_ASAN
+	GTEST_SKIP() << "no leak checker in this build";
+#else
+	Start( 2 );
+	h->Tap( 'f' );
+	h->Frames( 20 );
+	ASSERT_NE( h->Top(), "ScreenEdit" );
+	ASSERT_EQ( LastMenu().asRows.front(), "Save Area to Lua (Beats)" );
+	EXPECT_EQ( __lsan_do_recoverable_leak_check(), 0 );
+	h.reset();
+	EXPECT_EQ( __lsan_do_recoverable_leak_check(), 0 );
+#endif
 }
 
 TEST_F( EditorAreaTest, BackgroundChangeMenuFallsBackForUnknownFilesAndColours )
