@@ -29,7 +29,7 @@ run: build
 	  $(BUILD_RUN)/trevalion $(ARGS); \
 	else \
 	  echo "No display: running on a virtual X server (Xvfb); the window is not visible. Stop with Ctrl+C, or use make shot."; \
-	  scripts/run-headless $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 $(ARGS); \
+	  exec scripts/run-headless $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 $(ARGS); \
 	fi
 
 # The first screen as a picture: a screenshot at frame 60, then quit.
