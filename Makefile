@@ -21,13 +21,15 @@ build: deps
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target trevalion coretool charttool displaytool
 
 # Without a display the engine runs on a virtual X server, so `make run`
-# works on a headless machine too (the window is not visible there).
+# works on a headless machine too (the window is not visible there). The
+# server is out of the terminal's reach: Ctrl+C stops the engine, which saves
+# as it ends.
 run: build
 	@if [ -n "$$DISPLAY" ]; then \
 	  $(BUILD_RUN)/trevalion $(ARGS); \
 	else \
 	  echo "No display: running on a virtual X server (Xvfb); the window is not visible. Stop with Ctrl+C, or use make shot."; \
-	  xvfb-run -a $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 $(ARGS); \
+	  exec scripts/run-headless $(BUILD_RUN)/trevalion --AllowUnacceleratedRenderer=1 $(ARGS); \
 	fi
 
 # The first screen as a picture once it has settled: every frame advances

@@ -67,11 +67,6 @@ int RecordXError( Display *pDisplay, XErrorEvent *pEvent )
 	return 0;
 }
 
-int LostXConnection( Display * )
-{
-	RageFatalError( "Lost the connection to the X server." );
-}
-
 bool GetGameWindowHandle( GameWindowHandle &out )
 {
 	out.m_pDisplay = g_pDisplay;
@@ -247,20 +242,18 @@ CStdString GraphicsWindow::Init()
 {
 	if( g_pDisplay != nullptr )
 		return CStdString();
-	X11Setup::Init();
-	g_pDisplay = XOpenDisplay( nullptr );
+	g_pDisplay = X11Setup::OpenDisplay( nullptr );
 	// A bare X server (Xvfb) resets when its last client leaves and refuses
 	// connections meanwhile; the loading window's connection has just closed.
 	const char *szDisplay = getenv( "DISPLAY" );
 	for( int i = 0; g_pDisplay == nullptr && szDisplay != nullptr && *szDisplay && i < 40; ++i )
 	{
 		usleep( 25000 );
-		g_pDisplay = XOpenDisplay( nullptr );
+		g_pDisplay = X11Setup::OpenDisplay( nullptr );
 	}
 	if( g_pDisplay == nullptr )
 		return "Couldn't open the X display.";
 	XSetErrorHandler( RecordXError );
-	XSetIOErrorHandler( LostXConnection );
 	int iEvent, iError;
 	if( !XRRQueryExtension( g_pDisplay, &iEvent, &iError ) && LOG )
 		LOG->Info( "The X server has no XRandR; full screen keeps the desktop's mode." );

@@ -71,8 +71,7 @@ bool ReadProperty( Display *d, Window w, Atom prop, Atom utf8, CStdString &sOut 
 
 CStdString X11Clipboard::GetText( float fTimeoutSeconds, const char *szDisplay )
 {
-	X11Setup::Init();
-	Display *d = XOpenDisplay( szDisplay );
+	Display *d = X11Setup::OpenDisplay( szDisplay );
 	if( d == nullptr )
 		return CStdString();
 
@@ -100,6 +99,6 @@ CStdString X11Clipboard::GetText( float fTimeoutSeconds, const char *szDisplay )
 		}
 		XDestroyWindow( d, w );
 	}
-	XCloseDisplay( d );
+	X11Setup::CloseDisplay( d );
 	return sText;
 }

@@ -1,6 +1,7 @@
 #include "display/RendererRegistration.h"
 #include "display/RageDisplay_Null.h"
 #include "core/RageException.h"
+#include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include <map>
 
@@ -37,7 +38,8 @@ RendererRegistration::RendererRegistration( const char *szName, const char *szHe
 	Renderers()[szName] = Renderer{ szHeading, pfn };
 }
 
-RageDisplay *CreateRendererFromList( const CStdString &sRenderers, const VideoModeParams &p, CStdString &sErrors )
+RageDisplay *CreateRendererFromList( const CStdString &sRenderers, const VideoModeParams &p, CStdString &sErrors,
+	const CStdString &sDefault )
 {
 	std::vector<CStdString> asPieces, asNames;
 	split( sRenderers, ",", asPieces, true );
@@ -45,23 +47,38 @@ RageDisplay *CreateRendererFromList( const CStdString &sRenderers, const VideoMo
 	{
 		TrimLeft( s );
 		TrimRight( s );
-		if( !s.empty() )
-			asNames.push_back( s );
+		if( s.empty() )
+			continue;
+		// A name this build does not know is skipped: a bad value kept in
+		// the preferences file must not stop every later start.
+		if( Renderers().find( s ) == Renderers().end() )
+		{
+			if( LOG )
+				LOG->Warn( "Unknown video renderer value: %s", s.c_str() );
+			continue;
+		}
+		asNames.push_back( s );
+	}
+	if( asNames.empty() && !sDefault.empty() && sDefault != sRenderers )
+	{
+		if( LOG )
+			LOG->Warn( "No known video renderer in \"%s\"; trying \"%s\".", sRenderers.c_str(), sDefault.c_str() );
+		return CreateRendererFromList( sDefault, p, sErrors );
 	}
 	if( asNames.empty() )
 		RageFatalError( "No video renderers attempted." );
 
 	for( const CStdString &sName : asNames )
 	{
-		const RendererMap::const_iterator it = Renderers().find( sName );
-		if( it == Renderers().end() )
-			RageFatalError( "Unknown video renderer value: %s", sName.c_str() );
-
+		const Renderer &r = Renderers().find( sName )->second;
 		CStdString sError;
-		RageDisplay *pDisplay = it->second.pfn( p, sError );
+		RageDisplay *pDisplay = r.pfn( p, sError );
 		if( pDisplay != nullptr )
 			return pDisplay;
-		sErrors += it->second.sHeading + sError;
+		// Each renderer's reason on lines of its own.
+		if( !sError.empty() && sError.back() != '\n' )
+			sError += "\n";
+		sErrors += r.sHeading + sError;
 	}
 	return nullptr;
 }

@@ -23,7 +23,9 @@ struct RendererRegistration
 
 // Tries the comma-separated names in order (ignoring case) and returns the
 // first renderer that starts; null when none does, with every failure in
-// sErrors.  An empty list and an unknown name are fatal errors.
-RageDisplay *CreateRendererFromList( const CStdString &sRenderers, const VideoModeParams &p, CStdString &sErrors );
+// sErrors.  An unknown name is skipped with a warning; a list that names no
+// known renderer gives way to sDefault, and is a fatal error without one.
+RageDisplay *CreateRendererFromList( const CStdString &sRenderers, const VideoModeParams &p, CStdString &sErrors,
+	const CStdString &sDefault = CStdString() );
 
 #endif

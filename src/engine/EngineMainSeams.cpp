@@ -21,6 +21,7 @@
 #include "engine/Screen.h"
 #include "engine/ScreenHooks.h"
 #include "archutils/GraphicsWindow.h"
+#include "archutils/X11Setup.h"
 #include "engine/ScreenManager.h"
 #include "gameplay/OnlineHooks.h"
 #include "arch/InputHandler/InputHandler_HBT.h"
@@ -287,6 +288,9 @@ void ConnectEngineSeams()
 {
 	GraphicsWindow::SetFocusChangedFn( FocusChanged );
 	GraphicsWindow::SetQuitFn( RequestQuit );
+	// A lost X server ends the game like a signal: profiles and preferences
+	// are saved on the way out.
+	X11Setup::SetLostConnectionFn( RequestQuit );
 	ScreenEvaluation::SetSaveScreenshotFn( SaveScreenshot );
 	// The room wheel's "Create Room" asks for the name in the text entry.
 	RoomWheel::SetTextEntryFn( []( ScreenMessage sm, const CStdString &sQuestion, const CStdString &sInitial, int iMax ) {
@@ -502,6 +506,7 @@ void DisconnectEngineSeams()
 {
 	GraphicsWindow::SetFocusChangedFn( nullptr );
 	GraphicsWindow::SetQuitFn( nullptr );
+	X11Setup::SetLostConnectionFn( nullptr );
 	ScreenEvaluation::SetSaveScreenshotFn( nullptr );
 	RoomWheel::SetTextEntryFn( nullptr );
 	ThemeManager::SetSystemMessageHook( nullptr );

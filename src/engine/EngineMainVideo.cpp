@@ -101,6 +101,15 @@ void SetIfChanged( Preference<T> &pref, const T &value )
 		pref.Set( value );
 }
 
+// What the player reads when the display refused the mode asked for.
+CStdString RefusedModeMessage( CStdString sReason, bool bWindowed )
+{
+	TrimRight( sReason );
+	sReason.Replace( "\n", " " );
+	return ssprintf( "The display refused that video mode (%s); %s.", sReason.c_str(),
+		bWindowed ? "playing in a window" : "the last mode that worked is back" );
+}
+
 void ApplyCentering()
 {
 	DISPLAY->ChangeCentering( PREFSMAN->m_iCenterImageTranslateX, PREFSMAN->m_iCenterImageTranslateY,
@@ -174,8 +183,22 @@ RageDisplay *CreateDisplay()
 		"Video Driver: " + GetCurrentVideoDriverName() + "\n\n";
 
 	const CStdString sRenderers = PREFSMAN->m_sVideoRenderers;
+	const CStdString sDefault = g_VideoCardDefaults[FindVideoCardDefaults( GetCurrentVideoDriverName() )].szVideoRenderers;
 	CStdString sErrors;
-	RageDisplay *pDisplay = CreateRendererFromList( sRenderers, params, sErrors );
+	RageDisplay *pDisplay = CreateRendererFromList( sRenderers, params, sErrors, sDefault );
+	if( pDisplay == nullptr && !params.windowed )
+	{
+		// A display that can't switch modes (a virtual server, a mode the
+		// monitor lacks) still gets a window.
+		LOG->Warn( "Full screen failed; trying a window.\n%s", sErrors.c_str() );
+		params.windowed = true;
+		CStdString sWindowErrors;
+		pDisplay = CreateRendererFromList( sRenderers, params, sWindowErrors, sDefault );
+		if( pDisplay != nullptr )
+			SetPendingSystemMessage( RefusedModeMessage( sErrors, true ) );
+		else
+			sErrors += sWindowErrors;
+	}
 	if( pDisplay == nullptr )
 		RageFatalError( "%s", ( sError + sErrors ).c_str() );
 	return pDisplay;
@@ -220,9 +243,24 @@ void ApplyGraphicOptions()
 	VideoModeParams params;
 	GetPreferredVideoModeParams( params );
 	bool bNeedReload = false;
-	const CStdString sError = DISPLAY->SetVideoMode( params, bNeedReload );
+	const VideoModeParams last = DISPLAY->GetActualVideoModeParams();
+	CStdString sError = DISPLAY->SetVideoMode( params, bNeedReload );
+	CStdString sRefused;
 	if( !sError.empty() )
-		RageFatalError( "%s", sError.c_str() );
+	{
+		// The mode the display refuses gives way to the last one that
+		// worked, else to a window.
+		LOG->Warn( "%s", sError.c_str() );
+		sRefused = sError;
+		sError = DISPLAY->SetVideoMode( last, bNeedReload );
+		if( !sError.empty() )
+		{
+			params.windowed = true;
+			sError = DISPLAY->SetVideoMode( params, bNeedReload );
+		}
+		if( !sError.empty() )
+			RageFatalError( "%s", sError.c_str() );
+	}
 	ApplyCentering();
 	const bool bPrefsChanged = TEXTUREMAN->SetPrefs( GetTexturePrefs() );
 	if( MODELMAN )
@@ -230,6 +268,8 @@ void ApplyGraphicOptions()
 	if( bNeedReload || bPrefsChanged )
 		TEXTUREMAN->ReloadAll();
 	StoreActualGraphicOptions( false );
+	if( !sRefused.empty() && SCREENMAN )
+		SCREENMAN->SystemMessage( RefusedModeMessage( sRefused, DISPLAY->GetActualVideoModeParams().windowed ) );
 	if( INPUTMAN )
 		INPUTMAN->WindowReset();
 }
@@ -265,7 +305,10 @@ void ReadGamePrefsFromDisk( bool bSwitchToLastPlayedGame )
 
 	CStdString sAnnouncer = pGame->m_szName, sTheme = pGame->m_szName, sModifiers;
 	ini.GetValue( pGame->m_szName, "Announcer", sAnnouncer );
-	ini.GetValue( pGame->m_szName, "Theme", sTheme );
+	// Only a theme someone named is worth a warning when it is missing.
+	CStdString sAsked;
+	if( ini.GetValue( pGame->m_szName, "Theme", sTheme ) )
+		sAsked = sTheme;
 	ini.GetValue( pGame->m_szName, "DefaultModifiers", sModifiers );
 	PREFSMAN->m_sDefaultModifiers.Set( sModifiers );
 	ANNOUNCER->SwitchAnnouncer( sAnnouncer );
@@ -274,8 +317,14 @@ void ReadGamePrefsFromDisk( bool bSwitchToLastPlayedGame )
 	if( !THEME->DoesThemeExist( sTheme ) )
 		sTheme = THEME->DoesThemeExist( pGame->m_szName ) ? CStdString( pGame->m_szName ) : CStdString( "default" );
 	CStdString sCmdTheme;
-	if( GetCommandArgument( "theme", &sCmdTheme ) && THEME->DoesThemeExist( sCmdTheme ) )
-		sTheme = sCmdTheme;
+	if( GetCommandArgument( "theme", &sCmdTheme ) )
+	{
+		sAsked = sCmdTheme;
+		if( THEME->DoesThemeExist( sCmdTheme ) )
+			sTheme = sCmdTheme;
+	}
+	if( !sAsked.empty() && !THEME->DoesThemeExist( sAsked ) )
+		LOG->Warn( "Theme \"%s\" does not exist; using \"%s\".", sAsked.c_str(), sTheme.c_str() );
 	THEME->SwitchThemeAndLanguage( sTheme, PREFSMAN->m_sLanguage );
 }
 

@@ -4,7 +4,8 @@
 #include "core/RageUtil.h"
 
 DriverList RageSoundDriver::m_pDriverList;
-const char *const RageSoundDriver::DEFAULT_DRIVERS = "DirectSound-sw,WDMKS,WaveOut,Null";
+// The drivers this platform has (all on ALSA), best first.
+const char *const RageSoundDriver::DEFAULT_DRIVERS = "DirectSound-sw,WaveOut,Null";
 
 RageSoundDriver *RageSoundDriver::Create( const CStdString &sDrivers )
 {

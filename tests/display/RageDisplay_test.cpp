@@ -455,16 +455,33 @@ TEST( RendererList, NamesAndFatalErrors )
 	EXPECT_EQ( pDisplay->GetActualVideoModeParams().width, 800 );
 	EXPECT_EQ( sErrors, "" );
 
-	EXPECT_DEATH( CreateRendererFromList( "bogus,null", Mode( 640, 480 ), sErrors ), "Unknown video renderer value: bogus" );
-	EXPECT_DEATH( CreateRendererFromList( "", Mode( 640, 480 ), sErrors ), "No video renderers attempted." );
-	EXPECT_DEATH( CreateRendererFromList( " , ", Mode( 640, 480 ), sErrors ), "No video renderers attempted." );
+	// Unknown names are skipped; a list of none known takes the default
+	// list, and is fatal without one.
+	struct Case { const char *szList, *szDefault, *szApi; };
+	for( const Case &c: { Case { "bogus,null", "", "Null" }, Case { "bogus", "null", "Null" }, Case { " , ", "null", "Null" },
+		Case { "bogus", "", nullptr }, Case { "", "", nullptr }, Case { " , ", "", nullptr }, Case { "bogus", "alsobogus", nullptr } } )
+	{
+		if( c.szApi == nullptr )
+		{
+			EXPECT_DEATH( CreateRendererFromList( c.szList, Mode( 640, 480 ), sErrors, c.szDefault ), "No video renderers attempted." )
+				<< c.szList << " / " << c.szDefault;
+			continue;
+		}
+		LogCapture log;
+		pDisplay.reset( CreateRendererFromList( c.szList, Mode( 640, 480 ), sErrors, c.szDefault ) );
+		ASSERT_TRUE( pDisplay ) << c.szList;
+		EXPECT_EQ( pDisplay->GetApiDescription(), c.szApi );
+		EXPECT_EQ( log.Has( "Unknown video renderer value: bogus" ), CStdString( c.szList ).find( "bogus" ) != std::string::npos );
+		EXPECT_EQ( log.Has( "No known video renderer in" ), *c.szDefault != 0 ) << log.Text();
+	}
+	EXPECT_EQ( sErrors, "" );
 }
 
 namespace
 {
 RageDisplay *FailingRenderer( const VideoModeParams &, CStdString &sError )
 {
-	sError = "no device\n";
+	sError = "no device";
 	return nullptr;
 }
 const RendererRegistration g_Failing( "failing", "Initializing Failing...\n", FailingRenderer );

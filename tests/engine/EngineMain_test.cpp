@@ -68,11 +68,16 @@ TEST( EngineMain, StartsShowsTheFirstScreenAndQuitsOnEscape )
 	EXPECT_EQ( run.Log().find( "Memory changed" ), std::string::npos );
 }
 
+// An unknown name is skipped (a list of none known gives way to the card's
+// default list, here the unknown card's); a list whose renderers all fail
+// is the fatal end.
 TEST( EngineMain, RendererListFailuresTakeTheFatalEnd )
 {
 	struct Case { const char *szRenderers; int iExit; std::vector<std::string> asExpected; };
 	const Case cases[] = {
-		{ "bogus", 1, { "Unknown video renderer value: bogus" } },
+		{ "bogus,null", 0, { "Unknown video renderer value: bogus", "ScreenManager::SetNewScreen( ScreenInit )" } },
+		{ "bogus --AllowUnacceleratedRenderer=1", 0, { "Unknown video renderer value: bogus",
+			"No known video renderer in \"bogus\"; trying \"opengl,d3d\".", "ScreenManager::SetNewScreen( ScreenInit )" } },
 		{ "d3d", 1, { "There was an error while initializing your video card.", "Initializing Direct3D...",
 			"Direct3D is not available on this platform." } },
 		{ "d3d,null", 0, { "ScreenManager::SetNewScreen( ScreenInit )" } },
@@ -153,9 +158,9 @@ TEST( EngineMain, ShutdownAfterAPartialStart )
 TEST( EngineMain, AutomaticRestartGivesUpAfterThreeQuickRestarts )
 {
 	HeadlessRun run;
-	run.Run( "", "--VideoRenderers=bogus --AutoRestartOnCrash=1" );
+	run.Run( "", "--VideoRenderers=d3d --AutoRestartOnCrash=1" );
 	ExpectInOrder( run.sOutput, { "Restarting after a fatal error (1 of 3", "(2 of 3", "(3 of 3",
-		"Unknown video renderer value: bogus" } );
+		"Direct3D is not available on this platform." } );
 	EXPECT_EQ( run.sOutput.find( "(4 of 3" ), std::string::npos );
 }
 
@@ -176,6 +181,31 @@ TEST( EngineMain, PreferenceOverridesInOrder )
 			run.home.WriteFile( "Data/Static.ini", "[Options]\nCoinsPerCredit=2\n" );
 		ASSERT_EQ( run.Run( "3 F1 down\n4 F1 up\n6 escape down\n", std::string( "--VideoRenderers=null " ) + c.szArgs ), 0 ) << run.sOutput;
 		EXPECT_NE( run.Log().find( c.szExpected ), std::string::npos ) << c.szArgs;
+	}
+}
+
+// A theme named on the command line or in GamePrefs.ini that does not exist
+// gives way to the default one, and the log says which was asked and which
+// is used; a first start that names none says nothing.
+TEST( EngineMain, AMissingThemeIsNamedInTheLog )
+{
+	struct Case { const char *szGamePrefs, *szArgs, *szExpected; };
+	const Case cases[] = {
+		{ "", " --Theme=NoSuchTheme", "Theme \"NoSuchTheme\" does not exist; using \"default\"." },
+		{ "[dance]\nTheme=Gone\n", "", "Theme \"Gone\" does not exist; using \"default\"." },
+		{ "[dance]\nTheme=Gone\n", " --Theme=default", nullptr },
+		{ "", "", nullptr },
+	};
+	for( const Case &c: cases )
+	{
+		HeadlessRun run;
+		if( *c.szGamePrefs )
+			run.home.WriteFile( "Data/GamePrefs.ini", c.szGamePrefs );
+		ASSERT_EQ( run.Run( "", std::string( "--VideoRenderers=null --metric=Common::InitialScreen=ScreenExit" ) + c.szArgs ), 0 ) << run.sOutput;
+		if( c.szExpected )
+			EXPECT_NE( run.Log().find( c.szExpected ), std::string::npos ) << c.szArgs << "\n" << run.Log();
+		else
+			EXPECT_EQ( run.Log().find( "does not exist; using" ), std::string::npos ) << c.szGamePrefs << c.szArgs;
 	}
 }
 

@@ -1,4 +1,4 @@
-// Slow: 20: the engine opens real windows on a private X server and is waited for.
+// Slow: 60: the engine opens real windows on a private X server and is waited for; two stages are played.
 #include "core/global.h"
 #include "TestSupport.h"
 #include "ImageCompare.h"
@@ -42,12 +42,26 @@ struct BackgroundEngine
 {
 	pid_t pid = -1;
 	int iExitCode = -1;
-	explicit BackgroundEngine( const WindowRun &run )
+	explicit BackgroundEngine( const WindowRun &run, const std::string &sArgs = "" ):
+		BackgroundEngine( "exec env " + run.Environment() + run.Command( sArgs + " >/dev/null 2>&1" ), false )
 	{
-		const std::string sCmd = "exec env " + run.Environment() + run.Command( ">/dev/null 2>&1" );
+	}
+	// A shell command; in a process group of its own (as a terminal's
+	// foreground job is) when asked.
+	BackgroundEngine( const std::string &sCmd, bool bOwnGroup )
+	{
 		const char *argv[] = { "/bin/sh", "-c", sCmd.c_str(), nullptr };
-		if( posix_spawn( &pid, "/bin/sh", nullptr, nullptr, (char **) argv, environ ) != 0 )
+		posix_spawnattr_t attr;
+		posix_spawnattr_init( &attr );
+		if( bOwnGroup )
+		{
+			posix_spawnattr_setpgroup( &attr, 0 );
+			posix_spawnattr_setflags( &attr, POSIX_SPAWN_SETPGROUP );
+		}
+		if( posix_spawn( &pid, "/bin/sh", nullptr, &attr, (char **) argv, environ ) != 0 )
 			pid = -1;
+		posix_spawnattr_destroy( &attr );
+		m_bOwnGroup = bOwnGroup;
 	}
 	// The exit code, or -1 when it did not end within the time.
 	int WaitFor( double fSeconds )
@@ -70,10 +84,13 @@ struct BackgroundEngine
 	{
 		if( pid > 0 )
 		{
-			kill( pid, SIGKILL );
+			kill( m_bOwnGroup ? -pid : pid, SIGKILL );
 			waitpid( pid, nullptr, 0 );
 		}
 	}
+
+private:
+	bool m_bOwnGroup = false;
 };
 
 // The top-level window of that title, once the game loop has started (the
@@ -108,6 +125,19 @@ Window FindGameWindow( Display *d, const WindowRun &run, const char *szTitle )
 		std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
 	}
 	return 0;
+}
+
+// Until the log holds the text, or the time is over.
+bool WaitForLog( const WindowRun &run, const std::string &sText, double fSeconds )
+{
+	const Clock::time_point end = Clock::now() + std::chrono::milliseconds( (long) ( fSeconds * 1000 ) );
+	while( Clock::now() < end )
+	{
+		if( run.Log().find( sText ) != std::string::npos )
+			return true;
+		std::this_thread::sleep_for( std::chrono::milliseconds( 50 ) );
+	}
+	return false;
 }
 
 bool HasIcon( Display *d, Window w )
@@ -203,5 +233,80 @@ TEST( EngineWindow, EscapeAndWindowCloseExit )
 		EXPECT_EQ( engine.iExitCode, 0 ) << ( bClose ? "WM_DELETE_WINDOW" : "xdotool key Escape" );
 		XCloseDisplay( d );
 		EXPECT_NE( run.Log().find( "ScreenManager::~ScreenManager()" ), std::string::npos );
+	}
+}
+
+// A stage played by P1 from the command line without a press (fail off, so
+// even that is a machine record), then the results.
+const char *const STAGE_ARGS = "--player=1 --mode='style,single;playmode,regular;song,Trevalion Demos/Sunrise Walk;steps,Beginner;mod,failoff'"
+	" --metric=Common::InitialScreen=ScreenGameplay --SongsPerPlay=1 --MinPercentageForMachineSongHighScore=0"
+	" --ConstantUpdateDeltaSeconds=0.05";
+
+// Losing the X server during the results (it was killed, or the terminal's
+// Ctrl+C reached it too) ends the game in order, as a signal does: the
+// machine profile keeps the stage's record.
+TEST( EngineWindow, LosingTheXServerKeepsTheStagePlayed )
+{
+	WindowRun run;
+	ASSERT_TRUE( run.x.IsRunning() );
+	BackgroundEngine engine( run, STAGE_ARGS );
+	ASSERT_GT( engine.pid, 0 );
+	ASSERT_TRUE( WaitForLog( run, "saving stats and high scores", 240 ) ) << run.Log();
+	std::this_thread::sleep_for( std::chrono::seconds( 1 ) );
+	run.x.Stop();
+	EXPECT_EQ( engine.WaitFor( 60 ), 0 );
+	const std::string sLog = run.Log();
+	EXPECT_NE( sLog.find( "Lost the connection to the X server." ), std::string::npos );
+	EXPECT_NE( sLog.find( "GameState::EndGame" ), std::string::npos ) << sLog;
+	EXPECT_NE( sLog.find( "ScreenManager::~ScreenManager()" ), std::string::npos );
+	EXPECT_NE( run.home.ReadFile( "Data/MachineProfile/Stats.xml" ).find( "<HighScore>" ), std::string::npos );
+}
+
+// `make run` without a display: the interrupt of the terminal goes to the
+// process group of the run, which holds the engine but not its X server.
+// The engine saves and ends; the server is stopped after it.
+TEST( EngineWindow, InterruptingTheHeadlessRunKeepsTheStagePlayed )
+{
+	WindowRun run; // its X server stays unused: the run starts its own
+	const std::string sCmd = "exec env -u DISPLAY TREVALION_HOME=" + ShellQuote( run.home.HostPath() ) + " LIBGL_ALWAYS_SOFTWARE=1 " +
+		ShellQuote( std::string( TREVALION_SOURCE_DIR ) + "/scripts/run-headless" ) + " " + run.Command( STAGE_ARGS ) + " >/dev/null 2>&1";
+	BackgroundEngine engine( sCmd, true );
+	ASSERT_GT( engine.pid, 0 );
+	const bool bPlayed = WaitForLog( run, "saving stats and high scores", 240 );
+	std::this_thread::sleep_for( std::chrono::seconds( 1 ) );
+	kill( -engine.pid, SIGINT );
+	EXPECT_EQ( engine.WaitFor( 60 ), 0 );
+	ASSERT_TRUE( bPlayed ) << run.Log();
+	const std::string sLog = run.Log();
+	EXPECT_EQ( sLog.find( "Lost the connection to the X server." ), std::string::npos ) << "the interrupt reached the X server";
+	EXPECT_NE( sLog.find( "ScreenManager::~ScreenManager()" ), std::string::npos ) << sLog;
+	EXPECT_NE( run.home.ReadFile( "Data/MachineProfile/Stats.xml" ).find( "<HighScore>" ), std::string::npos );
+}
+
+// Full screen that the display refuses (Xvfb cannot switch modes) is no
+// fatal error: at start the game takes a window, and Alt+Enter keeps the
+// window it has; the system message tells why.
+TEST( EngineWindow, RefusedFullScreenKeepsAWindow )
+{
+	struct Case { const char *szName, *szIni, *szScript; };
+	const Case cases[] = {
+		{ "Windowed=0 at start", "[Options]\nWindowed=0\n", "90 escape down\n91 escape up\n" },
+		{ "Alt+Enter", "", "30 left alt down\n31 enter down\n32 enter up\n33 left alt up\n90 escape down\n91 escape up\n" },
+	};
+	for( const Case &c: cases )
+	{
+		WindowRun run;
+		ASSERT_TRUE( run.x.IsRunning() );
+		if( *c.szIni )
+			run.home.WriteFile( "Data/Trevalion.ini", c.szIni );
+		run.home.WriteFile( "script.txt", c.szScript );
+		BackgroundEngine engine( run, "--InputScript=" + ShellQuote( run.home.HostPath( "script.txt" ) ) );
+		ASSERT_GT( engine.pid, 0 );
+		EXPECT_EQ( engine.WaitFor( 120 ), 0 ) << c.szName << "\n" << run.Log();
+		const std::string sLog = run.Log();
+		EXPECT_NE( sLog.find( "The display refused that video mode (" ), std::string::npos ) << c.szName << "\n" << sLog;
+		EXPECT_NE( sLog.find( "; playing in a window." ), std::string::npos ) << c.szName;
+		EXPECT_EQ( sLog.find( "Couldn't set screen modeInitializing" ), std::string::npos ) << c.szName;
+		EXPECT_NE( run.home.ReadFile( "Data/Trevalion.ini" ).find( "Windowed=1" ), std::string::npos ) << c.szName;
 	}
 }

@@ -106,9 +106,11 @@ TEST_F( Drivers, WithoutADeviceTheNullDriverIsLeft )
 {
 	ScopedAlsaFileOutput::NoDevice( dir );
 	delete RageSoundDriver::Create( "" );
-	for( const char *sz : { "Couldn't load driver DirectSound-sw: DirectSoundCreate (No such file or directory)",
-		"Unknown sound driver: WDMKS", "waveOutOpen failed(No such file or directory)", "Sound driver: Null" } )
+	for( const char *sz : { "Couldn't load driver DirectSound-sw: ALSA \"default\" device: No such file or directory",
+		"Couldn't load driver WaveOut: ALSA \"default\" device: No such file or directory", "Sound driver: Null" } )
 		EXPECT_TRUE( log.Has( sz ) ) << sz << "\n" << log.Text();
+	// The built-in list names only drivers this platform has.
+	EXPECT_FALSE( log.Has( "Unknown sound driver" ) ) << log.Text();
 }
 
 TEST_F( Drivers, NoWorkingDriverIsFatal )

@@ -215,11 +215,17 @@ PrivateXServer::PrivateXServer()
 
 PrivateXServer::~PrivateXServer()
 {
+	Stop();
+}
+
+void PrivateXServer::Stop()
+{
 	if( m_iPid > 0 )
 	{
 		kill( m_iPid, SIGTERM );
 		waitpid( m_iPid, nullptr, 0 );
 	}
+	m_iPid = -1;
 }
 
 ScopedInputFilter::ScopedInputFilter():

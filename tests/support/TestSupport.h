@@ -108,6 +108,8 @@ public:
 	bool IsRunning() const { return !m_sName.empty(); }
 	// The display name, ":N".
 	const std::string &Name() const { return m_sName; }
+	// Ends the server now, as a killed one would end (SIGTERM).
+	void Stop();
 
 private:
 	int m_iPid = -1;

@@ -70,11 +70,10 @@ X11Keyboard::~X11Keyboard()
 bool X11Keyboard::Open( const GameWindowHandle &window )
 {
 	Close();
-	X11Setup::Init();
 
 	// A connection of the driver's own, so its thread never shares one with
 	// the window code.
-	m_pDisplay = XOpenDisplay( DisplayString( window.m_pDisplay ) );
+	m_pDisplay = X11Setup::OpenDisplay( DisplayString( window.m_pDisplay ) );
 	if( m_pDisplay == nullptr )
 	{
 		if( LOG )
@@ -119,7 +118,7 @@ void X11Keyboard::Close()
 {
 	if( m_pDisplay == nullptr )
 		return;
-	XCloseDisplay( m_pDisplay );
+	X11Setup::CloseDisplay( m_pDisplay );
 	m_pDisplay = nullptr;
 	m_iWindow = 0;
 }

@@ -41,16 +41,15 @@ LoadingWindow_X11::~LoadingWindow_X11()
 			XFreeGC( d, m_pImpl->gc );
 		if( m_pImpl->window )
 			XDestroyWindow( d, m_pImpl->window );
-		XCloseDisplay( d );
+		X11Setup::CloseDisplay( d );
 	}
 	delete m_pImpl;
 }
 
 CStdString LoadingWindow_X11::Init()
 {
-	X11Setup::Init();
 	m_pImpl = new Impl;
-	Display *d = m_pImpl->pDisplay = XOpenDisplay( nullptr );
+	Display *d = m_pImpl->pDisplay = X11Setup::OpenDisplay( nullptr );
 	if( d == nullptr )
 		return "Couldn't open the X display";
 	const int iScreen = DefaultScreen( d );

@@ -66,7 +66,7 @@ RageMovieTexture *MovieTexture::Create( const RageTextureID &id )
 
 	CStdString sDrivers = g_sMovieDrivers.Get();
 	if( sDrivers.empty() )
-		sDrivers = "FFMpeg,DShow,Null";
+		sDrivers = "FFMpeg,Null";
 	std::vector<CStdString> asDriversToTry;
 	split( sDrivers, ",", asDriversToTry, true );
 	ASSERT_M( asDriversToTry.size() != 0, "DriversToTry.size() != 0" );

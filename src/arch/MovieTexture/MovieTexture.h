@@ -2,7 +2,7 @@
 #define MOVIE_TEXTURE_H
 
 // The movie-texture factory: tries the drivers "MovieDrivers" names in turn
-// ("FFMpeg,DShow,Null" when empty).  It also becomes TEXTUREMAN's movie
+// ("FFMpeg,Null" when empty).  It also becomes TEXTUREMAN's movie
 // factory when the program starts.
 
 #include "display/RageTextureID.h"

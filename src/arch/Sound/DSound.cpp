@@ -8,7 +8,7 @@ CStdString DSound::Init()
 {
 	const CStdString sError = m_Device.Open();
 	if( !sError.empty() )
-		return "DirectSoundCreate (" + sError + ")";
+		return sError;
 
 	static std::atomic<bool> s_bReported { false };
 	if( !s_bReported.exchange( true ) && LOG )

@@ -20,7 +20,7 @@ CStdString RageSoundDriver_WaveOut::Init()
 	if( !sError.empty() )
 	{
 		SAFE_DELETE( m_pDevice );
-		return "waveOutOpen failed(" + sError + ")";
+		return sError;
 	}
 	for( AlsaWaveHeader &h : m_Buffers )
 	{

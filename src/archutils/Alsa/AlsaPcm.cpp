@@ -4,6 +4,7 @@
 #include "core/RageLog.h"
 #include "core/RageThreads.h"
 #include "core/RageTimer.h"
+#include "core/RageUtil.h"
 
 #include <alsa/asoundlib.h>
 #include <mutex>
@@ -41,11 +42,12 @@ AlsaPcm::~AlsaPcm()
 
 CStdString AlsaPcm::Open()
 {
+	// The text names the device: it ends up in the driver list's log.
 	int iErr = snd_pcm_open( &m_pPcm, "default", SND_PCM_STREAM_PLAYBACK, 0 );
 	if( iErr < 0 )
 	{
 		m_pPcm = nullptr;
-		return snd_strerror( iErr );
+		return ssprintf( "ALSA \"default\" device: %s", snd_strerror( iErr ) );
 	}
 
 	snd_pcm_hw_params_t *hw;
@@ -63,7 +65,7 @@ CStdString AlsaPcm::Open()
 	    (iErr = snd_pcm_prepare( m_pPcm )) < 0 )
 	{
 		Close();
-		return snd_strerror( iErr );
+		return ssprintf( "ALSA \"default\" device: %s", snd_strerror( iErr ) );
 	}
 	if( LOG )
 		LOG->Trace( "ALSA: default PCM at %u Hz, period %lu, buffer %lu frames", iRate,

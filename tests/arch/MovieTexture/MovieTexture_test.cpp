@@ -123,7 +123,7 @@ TEST_P( MovieTest, UnplayableFilesFallBackToTheNullTexture )
 	s_pDir->WriteFile( "x.avi", "this is only text, not a movie at all" );
 	Open( "x.avi" );
 	EXPECT_TRUE( m_Log.Has( "Couldn't load driver FFMpeg: " ) ) << m_Log.Text();
-	EXPECT_TRUE( m_Log.Has( "Unknown movie driver name: DShow" ) );
+	EXPECT_FALSE( m_Log.Has( "Unknown movie driver name" ) );
 	ASSERT_NE( dynamic_cast<MovieTexture_Null *>( m_pMovie.get() ), nullptr );
 	EXPECT_EQ( m_pMovie->GetTextureWidth(), 64 );
 	EXPECT_EQ( m_pMovie->GetImageHeight(), 64 );

@@ -243,7 +243,8 @@ TEST_F( OpenGLTest, RendererListSkipsDirect3D )
 
 	sErrors = "";
 	EXPECT_EQ( CreateRendererFromList( "d3d", Mode( 64, 64 ), sErrors ), nullptr );
-	EXPECT_EQ( sErrors, "Initializing Direct3D...\nDirect3D is not available on this platform." );
+	// Each reason ends its line, so the next renderer's heading starts a new one.
+	EXPECT_EQ( sErrors, "Initializing Direct3D...\nDirect3D is not available on this platform.\n" );
 }
 
 TEST_F( OpenGLTest, DefaultFragmentShaderIsTexelTimesColour )
