@@ -326,6 +326,9 @@ void ScreenEvaluation::LoadPlayerAreas()
 		FOREACH_EnabledPlayer( p )
 		{
 			ComboGraph *pGraph = new ComboGraph;
+			// Named before it loads: its numbers take their commands from
+			// the graph's own group.
+			pGraph->SetName( ssprintf( "ComboGraphP%i", p + 1 ) );
 			pGraph->Load( m_sName, ssprintf( "ComboGraph p%i", p + 1 ), m_ShownStats, m_ShownStats.m_player[p] );
 			AddOwned( pGraph, ssprintf( "ComboGraphP%i", p + 1 ) );
 		}

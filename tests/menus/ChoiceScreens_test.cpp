@@ -617,6 +617,6 @@ TEST( ChoiceScreens, MenuToolRunsTheTitle )
 	const std::string sOut = RunTool( "menutool", "run --screen ScreenTitleMenu --frames 30 --input '20 P1 Down'", &iExit );
 	EXPECT_EQ( iExit, 0 ) << sOut;
 	EXPECT_NE( sOut.find( "0: screen ScreenTitleMenu" ), std::string::npos ) << sOut;
-	EXPECT_NE( sOut.find( "text Songs \"3 songs in 1 groups, " ), std::string::npos ) << sOut;
+	EXPECT_NE( sOut.find( "text Songs \"3 songs in 1 group, 5 courses\"" ), std::string::npos ) << sOut;
 	EXPECT_NE( sOut.find( "20: input P1 " ), std::string::npos ) << sOut;
 }

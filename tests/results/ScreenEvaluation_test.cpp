@@ -6,6 +6,7 @@
 #include "config/PrefsManager.h"
 #include "gamestate/StatsManager.h"
 #include "results/ScreenEvaluation.h"
+#include "widgets/ComboGraph.h"
 #include "widgets/PercentageDisplay.h"
 #include "charts/Steps.h"
 #include "charts/Style.h"
@@ -722,6 +723,34 @@ TEST( Evaluation, AreasFollowTheirSwitches )
 	ASSERT_NE( Eval(), nullptr );
 	EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( "MarvelousLabel" ), nullptr );
 	EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "PerfectLabel" ), nullptr );
+}
+
+// The combo graph's number over the longest combo plays its On command from
+// the graph's own group ("ComboGraphP1"), as the theme lays it out.
+TEST( Evaluation, ComboGraphNumberTakesItsGroupsCommand )
+{
+	MenuHarness h( Metrics( { "ComboGraphP1::ComboMaxNumberOnCommand=zoom,0.25" } ) );
+	JoinP1();
+	PlayFirstSteps( PLAYER_1 );
+	StageStats &ss = STATSMAN->m_CurStageStats;
+	ss.vpPlayedSongs = ss.vpPossibleSongs = { GAMESTATE->m_pCurSong.Get() };
+	ss.playMode = GAMESTATE->m_PlayMode;
+	ss.pStyle = GAMESTATE->GetCurrentStyle();
+	PlayerStageStats &pss = ss.m_player[PLAYER_1];
+	pss.vpPlayedSteps = pss.vpPossibleSteps = { GAMESTATE->m_pCurSteps[PLAYER_1].Get() };
+	SetStage( pss, TNS_PERFECT, 12, 1000 );
+	for( int i = 0; i < 12; ++i )
+	{
+		++pss.iCurCombo;
+		pss.UpdateComboList( float( i ), false );
+	}
+	h.Show( "SE", 2 );
+	ASSERT_NE( Eval(), nullptr );
+	const ComboGraph *pGraph = dynamic_cast<const ComboGraph *>( SCREENMAN->GetTopScreen()->GetChild( "ComboGraphP1" ) );
+	ASSERT_NE( pGraph, nullptr );
+	ASSERT_EQ( pGraph->GetNumbers().size(), 1u );
+	EXPECT_EQ( static_cast<const BitmapText &>( *pGraph->GetNumbers()[0] ).GetText(), "12" );
+	EXPECT_EQ( pGraph->GetNumbers()[0]->GetZoom(), 0.25f );
 }
 
 // A radar bar runs BarActualMaxCommand only when it is full: 1.0, not

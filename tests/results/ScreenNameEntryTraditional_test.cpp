@@ -226,6 +226,36 @@ TEST( NameEntryTraditional, DrumStopsOnTheRecord )
 	}
 }
 
+// The default theme's drum: the new record's row shows the name as it is
+// typed (the record keeps the placeholder until the entry ends), an empty
+// row shows no date, and only the rows near the drum's front and the new
+// record's show.
+TEST( NameEntryTraditional, DefaultThemeRowsShowTheNameBeingTyped )
+{
+	MenuHarness h( Metrics(), { "MaxHighScoresPerListForMachine=10" } );
+	Join( PLAYER_1 );
+	AddStage( PLAYER_1, 1000 );
+	h.Show( "SN", 300 );
+	const HighScoreWheel &w = Trad( h )->GetWheel( PLAYER_1, 0 );
+	ASSERT_EQ( w.GetNumItems(), 10 );
+	ASSERT_TRUE( MachineList().vHighScores.at( 0 ).IsFillInMarker() );
+	EXPECT_EQ( w.GetItem( 0 ).GetName().GetText(), "_" );
+	Type( h, PLAYER_1, "SRS" );
+	h.Frames( 10 );
+	EXPECT_EQ( Selection( Keys( h ), PLAYER_1 ), "AB" );
+	EXPECT_EQ( w.GetItem( 0 ).GetName().GetText(), "AB_" );
+	EXPECT_TRUE( MachineList().vHighScores.at( 0 ).IsFillInMarker() );
+	EXPECT_EQ( w.GetItem( 4 ).GetName().GetText(), "--------" );
+	EXPECT_EQ( w.GetItem( 4 ).GetDate().GetText(), "" );
+	// The drum stops with row 4 (index 3) in front: rows 2 to 6 and the
+	// new record (row 1, at the rim's edge) show. The drum places its rows
+	// as it draws.
+	Trad( h )->Draw();
+	h.Frames( 1 );
+	for( int i = 0; i < w.GetNumItems(); ++i )
+		EXPECT_EQ( w.GetItem( i ).GetVisible(), i <= 5 ) << i;
+}
+
 // Nobody with a record: no keyboard, Start ends the screen. The menu timer
 // finishes a player with the name as it stands.
 TEST( NameEntryTraditional, NobodyEnteringAndMenuTimer )

@@ -141,6 +141,8 @@ TEST( MusicWheelLists, EveryListOfEverySettingAsBefore )
 	}
 	if( pDump )
 		fclose( pDump );
+	// The top-grades sort names its sections with the default theme's grade
+	// names ("AAAA x 1", "-" for no grade).
 	if( NumGroups() == 5 )
-		EXPECT_EQ( ssprintf( "%016llx", (unsigned long long) h ), "5f07966bb5cf014e" );
+		EXPECT_EQ( ssprintf( "%016llx", (unsigned long long) h ), "a521ed40debf0a7e" );
 }

@@ -186,7 +186,7 @@ TEST( WidgetTool, StatsWidgets )
 	s = Widget( "lifegraph --life '0:0.5,54:0.5:W3,90:0.05,179:0.6' --combos '0+4:4,5+10:12,20+10:12' --songs 60,60,60 --rate 1.5 --colorize", &iExit );
 	EXPECT_EQ( iExit, 0 ) << s;
 	for( const char *sz: { "  segments 0-89: colour 1\n  segments 90-198: colour 3\n", "  boundary at x -33.3333\n  boundary at x 33.3333\n",
-		"  marker at x 50.7538\n", "  bar 0 max:", "  bar 1 max:", "  number \"12\"" } )
+		"  marker at x 50.7538\n", "  bar 0 max:", "  bar 1 max:", "  number \"MAX COMBO 12\"" } )
 		EXPECT_NE( s.find( sz ), std::string::npos ) << sz << "\n" << s;
 	EXPECT_EQ( s.find( "bar 2" ), std::string::npos ) << s;
 
