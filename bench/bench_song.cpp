@@ -1,6 +1,6 @@
 // The song reader on a generated 100 KB JX file with five charts: tokenising
 // and reading every tag (charts keep their note text until first played),
-// and the same with every chart decoded.
+// and the same with every chart decoded, beside a plain decoder's floor.
 #include "core/global.h"
 #include "config/MsdFile.h"
 #include "charts/NoteData.h"
@@ -93,6 +93,44 @@ static void BM_ReadJXAndDecode( benchmark::State &state )
 	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );
 }
 BENCHMARK( BM_ReadJXAndDecode )->Unit( benchmark::kMicrosecond );
+
+// The floor of BM_ReadJXAndDecode: the same tokenising, then each chart's
+// note text scanned into a flat list of (row, track, code) with no checks,
+// holds or cells. Run beside it, so the two share the machine's state.
+static void BM_ReadJXAndDecodePlainFloor( benchmark::State &state )
+{
+	const CStdString sText = MakeSongText();
+	struct Cell { int iRow, iTrack; char cCode; };
+	std::vector<Cell> aCells;
+	for( auto _ : state )
+	{
+		MsdFile msd;
+		msd.ReadFromString( sText, MsdFile::ESCAPES_KEPT );
+		for( unsigned v = 0; v < msd.GetNumValues(); ++v )
+		{
+			if( msd.GetParam( v, 0 ).CompareNoCase( "NOTES" ) != 0 )
+				continue;
+			const CStdString sNotes = msd.GetParam( v, msd.GetNumParams( v ) - 1 );
+			aCells.clear();
+			// Measures of 16 lines of 4 codes, as MakeSongText writes them.
+			int iMeasure = 0, iLine = 0, iTrack = 0;
+			for( char c : sNotes )
+			{
+				if( c == ',' ) { ++iMeasure; iLine = 0; iTrack = 0; }
+				else if( c == '\n' ) { if( iTrack ) ++iLine; iTrack = 0; }
+				else if( c > ' ' )
+				{
+					if( c != '0' )
+						aCells.push_back( { iMeasure * ROWS_PER_MEASURE + iLine * (ROWS_PER_MEASURE / 16), iTrack, c } );
+					++iTrack;
+				}
+			}
+			benchmark::DoNotOptimize( aCells.data() );
+		}
+	}
+	state.SetBytesProcessed( (int64_t) state.iterations() * sText.size() );
+}
+BENCHMARK( BM_ReadJXAndDecodePlainFloor )->Unit( benchmark::kMicrosecond );
 
 // Decoding note text that is hard on a reader: very long lines, very many
 // measures, and a jump on every row. Time per note should stay flat.

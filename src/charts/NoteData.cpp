@@ -4,15 +4,38 @@
 #include "core/RageUtil.h"
 #include <algorithm>
 #include <limits>
+#include <map>
 
 static bool IsTapOrHoldHead( const TapNote &tn )
 {
 	return tn.type == TapNote::tap || tn.type == TapNote::hold_head;
 }
 
+// The first cell of the track at or after (after) iRow.
+template<typename It>
+static It LowerBound( It begin, It end, int iRow )
+{
+	return std::lower_bound( begin, end, iRow, []( const NoteData::value_type &cell, int r ) { return cell.first < r; } );
+}
+template<typename It>
+static It UpperBound( It begin, It end, int iRow )
+{
+	return std::upper_bound( begin, end, iRow, []( int r, const NoteData::value_type &cell ) { return r < cell.first; } );
+}
+static NoteData::const_iterator LowerBound( const NoteData::Track &t, int iRow ) { return LowerBound( t.begin(), t.end(), iRow ); }
+static NoteData::iterator LowerBound( NoteData::Track &t, int iRow ) { return LowerBound( t.begin(), t.end(), iRow ); }
+static NoteData::const_iterator UpperBound( const NoteData::Track &t, int iRow ) { return UpperBound( t.begin(), t.end(), iRow ); }
+static NoteData::iterator UpperBound( NoteData::Track &t, int iRow ) { return UpperBound( t.begin(), t.end(), iRow ); }
+
+// A const_iterator of the track as an iterator.
+static NoteData::iterator Unconst( NoteData::Track &t, NoteData::const_iterator it )
+{
+	return t.begin() + (it - t.cbegin());
+}
+
 void NoteData::ClearAll()
 {
-	for( TrackMap &t : m_TapNotes )
+	for( Track &t : m_TapNotes )
 		t.clear();
 }
 
@@ -24,7 +47,7 @@ void NoteData::SetNumTracks( int iNewNumTracks )
 
 bool NoteData::IsEmpty() const
 {
-	for( const TrackMap &t : m_TapNotes )
+	for( const Track &t : m_TapNotes )
 		if( !t.empty() )
 			return false;
 	return true;
@@ -33,9 +56,9 @@ bool NoteData::IsEmpty() const
 const TapNote &NoteData::GetTapNote( int iTrack, int iRow ) const
 {
 	ASSERT_M( iTrack >= 0 && iTrack < GetNumTracks(), ssprintf( "track %d of %d", iTrack, GetNumTracks() ) );
-	const TrackMap &t = m_TapNotes[iTrack];
-	const_iterator it = t.find( iRow );
-	return it == t.end() ? TAP_EMPTY : it->second;
+	const Track &t = m_TapNotes[iTrack];
+	const_iterator it = LowerBound( t, iRow );
+	return it == t.end() || it->first != iRow ? TAP_EMPTY : it->second;
 }
 
 void NoteData::SetTapNote( int iTrack, int iRow, const TapNote &tn )
@@ -43,28 +66,46 @@ void NoteData::SetTapNote( int iTrack, int iRow, const TapNote &tn )
 	ASSERT_M( iTrack >= 0 && iTrack < GetNumTracks(), ssprintf( "track %d of %d", iTrack, GetNumTracks() ) );
 	if( iRow < 0 )
 		return;
-	if( tn.type == TapNote::empty )
-		m_TapNotes[iTrack].erase( iRow );
-	else
-		m_TapNotes[iTrack][iRow] = tn;
+	Track &t = m_TapNotes[iTrack];
+	if( tn.type != TapNote::empty )
+	{
+		SetTapNote( iTrack, t.end(), iRow, tn );
+		return;
+	}
+	const iterator it = LowerBound( t, iRow );
+	if( it != t.end() && it->first == iRow )
+		t.erase( it );
+}
+
+NoteData::iterator NoteData::GetTapNoteAtOrAfter( int iTrack, int iRow )
+{
+	return LowerBound( m_TapNotes[iTrack], iRow );
 }
 
 NoteData::iterator NoteData::SetTapNote( int iTrack, iterator hint, int iRow, const TapNote &tn )
 {
 	ASSERT( tn.type != TapNote::empty && iRow >= 0 );
-	return m_TapNotes[iTrack].insert_or_assign( hint, iRow, tn );
+	Track &t = m_TapNotes[iTrack];
+	// A wrong hint costs a search, never a misplaced cell.
+	const bool bHintRight = (hint == t.end() || hint->first >= iRow) && (hint == t.begin() || std::prev( hint )->first < iRow);
+	if( !bHintRight )
+		hint = LowerBound( t, iRow );
+	if( hint != t.end() && hint->first == iRow )
+	{
+		hint->second = tn;
+		return hint;
+	}
+	return t.emplace( hint, iRow, tn );
 }
 
 void NoteData::AppendTapNote( int iTrack, int iRow, const TapNote &tn )
 {
 	ASSERT( tn.type != TapNote::empty && iRow >= 0 );
-	TrackMap &track = m_TapNotes[iTrack];
-	// The end hint checks the last cell; a row not past it falls back to a
-	// search, and a cell already there is kept by emplace, so it is assigned.
-	const size_t iOldSize = track.size();
-	iterator it = track.emplace_hint( track.end(), iRow, tn );
-	if( track.size() == iOldSize )
-		it->second = tn;
+	Track &t = m_TapNotes[iTrack];
+	if( t.empty() || t.back().first < iRow )
+		t.emplace_back( iRow, tn );
+	else
+		SetTapNote( iTrack, t.end(), iRow, tn );
 }
 
 void NoteData::AddHoldNote( int iTrack, int iStartRow, int iEndRow, TapNote tn )
@@ -83,32 +124,32 @@ void NoteData::AddHoldNote( int iTrack, int iStartRow, int iEndRow, TapNote tn )
 		iEndRow = std::max( iEndRow, it->first + it->second.iDuration );
 	}
 
-	TrackMap &t = m_TapNotes[iTrack];
-	t.erase( t.lower_bound( iStartRow ), t.upper_bound( iEndRow ) );
+	Track &t = m_TapNotes[iTrack];
+	const iterator it = t.erase( LowerBound( t, iStartRow ), UpperBound( t, iEndRow ) );
 	tn.iDuration = iEndRow - iStartRow;
-	t[iStartRow] = tn;
+	t.emplace( it, iStartRow, std::move( tn ) );
 }
 
 void NoteData::GetTapNoteRange( int iTrack, int iStartRow, int iEndRow, const_iterator &begin, const_iterator &end ) const
 {
 	ASSERT( iTrack >= 0 && iTrack < GetNumTracks() );
-	const TrackMap &t = m_TapNotes[iTrack];
+	const Track &t = m_TapNotes[iTrack];
 	if( iEndRow <= iStartRow )
 	{
 		begin = end = t.end();
 		return;
 	}
-	begin = t.lower_bound( iStartRow );
-	end = t.lower_bound( iEndRow );
+	begin = LowerBound( t, iStartRow );
+	end = LowerBound( t.begin() + (begin - t.begin()), t.end(), iEndRow );
 }
 
 void NoteData::GetTapNoteRange( int iTrack, int iStartRow, int iEndRow, iterator &begin, iterator &end )
 {
 	const_iterator cb, ce;
 	GetTapNoteRange( iTrack, iStartRow, iEndRow, cb, ce );
-	TrackMap &t = m_TapNotes[iTrack];
-	begin = t.erase( cb, cb ); // const_iterator to iterator without a search
-	end = t.erase( ce, ce );
+	Track &t = m_TapNotes[iTrack];
+	begin = Unconst( t, cb );
+	end = Unconst( t, ce );
 }
 
 void NoteData::GetTapNoteRangeInclusive( int iTrack, int iStartRow, int iEndRow, const_iterator &begin, const_iterator &end, bool bIncludeAdjacent ) const
@@ -116,7 +157,7 @@ void NoteData::GetTapNoteRangeInclusive( int iTrack, int iStartRow, int iEndRow,
 	GetTapNoteRange( iTrack, iStartRow, iEndRow, begin, end );
 	if( iEndRow <= iStartRow )
 		return;
-	const TrackMap &t = m_TapNotes[iTrack];
+	const Track &t = m_TapNotes[iTrack];
 	if( begin == t.begin() )
 		return;
 	const_iterator prev = begin;
@@ -132,17 +173,20 @@ void NoteData::GetTapNoteRangeInclusive( int iTrack, int iStartRow, int iEndRow,
 {
 	const_iterator cb, ce;
 	GetTapNoteRangeInclusive( iTrack, iStartRow, iEndRow, cb, ce, bIncludeAdjacent );
-	TrackMap &t = m_TapNotes[iTrack];
-	begin = t.erase( cb, cb );
-	end = t.erase( ce, ce );
+	Track &t = m_TapNotes[iTrack];
+	begin = Unconst( t, cb );
+	end = Unconst( t, ce );
 }
 
 void NoteData::ClearRange( int iStartRow, int iEndRow )
 {
 	if( iEndRow <= iStartRow )
 		return;
-	for( TrackMap &t : m_TapNotes )
-		t.erase( t.lower_bound( iStartRow ), t.lower_bound( iEndRow ) );
+	for( Track &t : m_TapNotes )
+	{
+		const iterator begin = LowerBound( t, iStartRow );
+		t.erase( begin, LowerBound( begin, t.end(), iEndRow ) );
+	}
 }
 
 void NoteData::CopyRange( const NoteData &from, int iFromRowBegin, int iFromRowEnd, int iToRowBegin )
@@ -151,26 +195,34 @@ void NoteData::CopyRange( const NoteData &from, int iFromRowBegin, int iFromRowE
 	if( iFromRowEnd < iFromRowBegin )
 		return;
 
-	// from may be this chart, and the ranges may overlap.
-	std::vector<TrackMap> aCopied( GetNumTracks() );
+	// from may be this chart, and the ranges may overlap. The copied rows
+	// all land in the cleared range, in order, so each track takes them as
+	// one block; rows below 0 are dropped as SetTapNote drops them.
+	std::vector<Track> aCopied( GetNumTracks() );
 	for( int t = 0; t < GetNumTracks(); ++t )
 	{
 		const_iterator begin, end;
 		from.GetTapNoteRange( t, iFromRowBegin, iFromRowEnd, begin, end );
 		for( const_iterator it = begin; it != end; ++it )
-			aCopied[t][it->first - iFromRowBegin + iToRowBegin] = it->second;
+		{
+			const int iRow = it->first - iFromRowBegin + iToRowBegin;
+			if( iRow >= 0 && it->second.type != TapNote::empty )
+				aCopied[t].emplace_back( iRow, it->second );
+		}
 	}
 
 	ClearRange( iToRowBegin, iToRowBegin + (iFromRowEnd - iFromRowBegin) );
 	for( int t = 0; t < GetNumTracks(); ++t )
-		for( auto &cell : aCopied[t] )
-			SetTapNote( t, cell.first, cell.second );
+	{
+		Track &track = m_TapNotes[t];
+		track.insert( LowerBound( track, iToRowBegin ), std::make_move_iterator( aCopied[t].begin() ), std::make_move_iterator( aCopied[t].end() ) );
+	}
 }
 
 bool NoteData::GetNextRowInTrack( int iTrack, int &iRowInOut ) const
 {
-	const TrackMap &t = m_TapNotes[iTrack];
-	const_iterator it = t.upper_bound( iRowInOut );
+	const Track &t = m_TapNotes[iTrack];
+	const_iterator it = UpperBound( t, iRowInOut );
 	if( it == t.end() )
 		return false;
 	iRowInOut = it->first;
@@ -179,8 +231,8 @@ bool NoteData::GetNextRowInTrack( int iTrack, int &iRowInOut ) const
 
 bool NoteData::GetPrevRowInTrack( int iTrack, int &iRowInOut ) const
 {
-	const TrackMap &t = m_TapNotes[iTrack];
-	const_iterator it = t.lower_bound( iRowInOut );
+	const Track &t = m_TapNotes[iTrack];
+	const_iterator it = LowerBound( t, iRowInOut );
 	if( it == t.begin() )
 		return false;
 	--it;
@@ -234,7 +286,7 @@ int NoteData::GetLastRow() const
 {
 	// A hold earlier in a track may reach past the track's last cell.
 	int iLast = 0;
-	for( const TrackMap &t : m_TapNotes )
+	for( const Track &t : m_TapNotes )
 		for( const auto &cell : t )
 			iLast = std::max( iLast, cell.first + (cell.second.type == TapNote::hold_head ? cell.second.iDuration : 0) );
 	return iLast;
@@ -244,8 +296,8 @@ bool NoteData::IsHoldNoteAtRow( int iTrack, int iRow, int *pHeadRowOut ) const
 {
 	// Holds erase what lies under them, so only the nearest cell at or
 	// before the row can be a hold covering it.
-	const TrackMap &t = m_TapNotes[iTrack];
-	const_iterator it = t.upper_bound( iRow );
+	const Track &t = m_TapNotes[iTrack];
+	const_iterator it = UpperBound( t, iRow );
 	if( it == t.begin() )
 		return false;
 	--it;
@@ -272,8 +324,11 @@ int NoteData::GetNumTapNotesInRow( int iRow ) const
 int NoteData::GetNumTracksWithNoteAtRow( int iRow ) const
 {
 	int iNum = 0;
-	for( const TrackMap &t : m_TapNotes )
-		iNum += t.count( iRow );
+	for( const Track &t : m_TapNotes )
+	{
+		const const_iterator it = LowerBound( t, iRow );
+		iNum += it != t.end() && it->first == iRow;
+	}
 	return iNum;
 }
 

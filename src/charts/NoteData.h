@@ -1,15 +1,19 @@
 #ifndef NOTE_DATA_H
 #define NOTE_DATA_H
 
-// One chart in memory: a number of tracks (columns), each an ordered map from
-// row (48 per beat) to the cell there. A hold is stored as its head, whose
-// duration says how many rows it lasts; there are no tail cells.
+// One chart in memory: a number of tracks (columns), each its cells sorted by
+// row (48 per beat), one cell a row at most. A hold is stored as its head,
+// whose duration says how many rows it lasts; there are no tail cells.
+//
+// A track is a flat array: charts are read and walked in row order far more
+// than they are edited, and a reader's rows arrive in order, so storing is
+// mostly an append. Storing or erasing a cell moves the later cells of its
+// track: that track's iterators at or after the place are no longer valid
+// (all of them when the track grows), other tracks' are.
 
 #include "core/global.h"
 #include "charts/TapNote.h"
 #include "charts/NoteTypes.h"
-#include "charts/NoteNodeAllocator.h"
-#include <map>
 #include <vector>
 
 class TimingData;
@@ -17,10 +21,12 @@ class TimingData;
 class NoteData
 {
 public:
-	// Each track's nodes come from a pool of its own (see NoteNodePool).
-	typedef std::map<int, TapNote, std::less<int>, NoteNodeAllocator<std::pair<const int, TapNote>>> TrackMap;
-	typedef TrackMap::iterator iterator;
-	typedef TrackMap::const_iterator const_iterator;
+	// A cell: its row (first) and what is there (second). The row must not
+	// be changed through an iterator.
+	typedef std::pair<int, TapNote> value_type;
+	typedef std::vector<value_type> Track;
+	typedef Track::iterator iterator;
+	typedef Track::const_iterator const_iterator;
 
 	void Init() { m_TapNotes.clear(); }      // no tracks
 	void ClearAll();                          // no notes; the tracks stay
@@ -47,18 +53,40 @@ public:
 	const_iterator begin( int iTrack ) const { return m_TapNotes[iTrack].begin(); }
 	const_iterator end( int iTrack ) const { return m_TapNotes[iTrack].end(); }
 
-	// For walking a track while changing it; iterators stay valid but for
-	// erased cells. The first cell at or after iRow:
-	iterator GetTapNoteAtOrAfter( int iTrack, int iRow ) { return m_TapNotes[iTrack].lower_bound( iRow ); }
+	// For walking a track while changing it (see above for what stays
+	// valid). The first cell at or after iRow:
+	iterator GetTapNoteAtOrAfter( int iTrack, int iRow );
 	iterator GetTrackBegin( int iTrack ) { return m_TapNotes[iTrack].begin(); }
 	iterator GetTrackEnd( int iTrack ) { return m_TapNotes[iTrack].end(); }
-	// Stores a non-empty cell; O(1) when hint is the first cell after iRow.
+	// Stores a non-empty cell and returns it; no search when hint is the
+	// first cell at or after iRow.
 	iterator SetTapNote( int iTrack, iterator hint, int iRow, const TapNote &tn );
 	// SetTapNote for a row past the track's last cell, as a reader placing
-	// rows in order does: one position check, not two.
+	// rows in order does: one position check, not a search.
 	void AppendTapNote( int iTrack, int iRow, const TapNote &tn );
+	// Room for iCells cells in the track, for a reader that knows how many
+	// it will append.
+	void ReserveCells( int iTrack, size_t iCells ) { m_TapNotes[iTrack].reserve( iCells ); }
 	// Erases the cell; returns the next.
 	iterator EraseTapNote( int iTrack, iterator it ) { return m_TapNotes[iTrack].erase( it ); }
+	// Keeps the cells of [begin, end) of the track for which
+	// keep( row, cell ) holds (it may change the cell) and erases the rest,
+	// moving the track's cells once rather than once per erased cell.
+	// Returns the new end of the range.
+	template<typename Keep>
+	iterator KeepTapNotesWhere( int iTrack, iterator begin, iterator end, Keep keep )
+	{
+		iterator out = begin;
+		for( iterator it = begin; it != end; ++it )
+		{
+			if( !keep( it->first, it->second ) )
+				continue;
+			if( out != it )
+				*out = std::move( *it );
+			++out;
+		}
+		return m_TapNotes[iTrack].erase( out, end );
+	}
 
 	// Erases the cells of [iStartRow, iEndRow); a hold starting inside goes.
 	void ClearRange( int iStartRow, int iEndRow );
@@ -125,7 +153,7 @@ public:
 
 private:
 	void GetWholeChartRange( int &iStartRow, int &iEndRow ) const;
-	std::vector<TrackMap> m_TapNotes;
+	std::vector<Track> m_TapNotes;
 };
 
 // The table name a text is exported under: unsafe characters become "_".

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <map>
 
 namespace
 {
@@ -164,18 +166,72 @@ bool ReadCell( const char *&p, const char *e, const TapNote *&pNote, TapNote &tn
 }
 }
 
+namespace
+{
+// A cell of note text before it goes into its track: most cells share one
+// of a few plain notes.
+struct StagedCell
+{
+	int iRow, iDuration;
+	const TapNote *pNote;
+};
+// One track's staged cells. Cells go in and out at the end only, on a path
+// that stays inline: this runs once per cell of every chart read.
+class StagedTrack
+{
+public:
+	void Clear() { m_iSize = 0; }
+	bool Empty() const { return m_iSize == 0; }
+	size_t Size() const { return m_iSize; }
+	void Push( const StagedCell &cell )
+	{
+		if( m_iSize == m_aCells.size() )
+			m_aCells.resize( m_aCells.size() * 2 + 64 );
+		m_aCells[m_iSize++] = cell;
+	}
+	void Pop() { --m_iSize; }
+	StagedCell &Back() { return m_aCells[m_iSize - 1]; }
+	const StagedCell *begin() const { return m_aCells.data(); }
+	const StagedCell *end() const { return m_aCells.data() + m_iSize; }
+	// A huge chart's room is not kept for the thread's lifetime.
+	void Trim()
+	{
+		if( m_aCells.size() > MAX_KEPT_CELLS )
+			std::vector<StagedCell>().swap( m_aCells );
+		m_iSize = 0;
+	}
+
+private:
+	static const size_t MAX_KEPT_CELLS = 1 << 14;
+	std::vector<StagedCell> m_aCells;
+	size_t m_iSize = 0;
+};
+}
+
 void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int iNumTracks )
 {
 	out.Init();
 	out.SetNumTracks( iNumTracks );
 	std::vector<int> aOpenHold( iNumTracks, -1 ); // head row of the open hold per track
-	// Rows only grow, so each track's new notes go at its end: the end is
-	// always the exact insertion hint.
+	// Rows only grow, so each track's cells arrive in order. They are staged
+	// small (most cells are one of a few plain notes) and the tracks filled
+	// once at the end: each track is then allocated once at its size, not
+	// grown and copied as the cells come.
+	// The staging lists are the thread's own and keep their room from chart
+	// to chart (up to a bound), so staging costs no allocation.
+	static thread_local std::vector<StagedTrack> s_aStaged;
+	if( (int) s_aStaged.size() < iNumTracks )
+		s_aStaged.resize( iNumTracks );
+	StagedTrack *const aStaged = s_aStaged.data();
+	for( int t = 0; t < iNumTracks; ++t )
+		aStaged[t].Clear();
+	std::deque<TapNote> aOwnNotes; // cells with a keysound or an attack
 
 	// One cell of a row: a hold end closes its track's open hold, a note
 	// inside an open hold drops that hold (it never ended).
-	auto PlaceCell = [&]( int t, int iRow, const TapNote *pNote, char cCode )
+	auto PlaceCell = [&]( int t, int iRow, const TapNote *pNote, char cCode ) __attribute__(( always_inline ))
 	{
+		StagedTrack &track = aStaged[t];
 		if( cCode == '3' )
 		{
 			if( aOpenHold[t] == -1 )
@@ -186,9 +242,8 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 			// A note after the head would have dropped the hold, so the head
 			// is the track's last cell, and no other hold reaches it: the
 			// hold only needs its length.
-			NoteData::iterator head = std::prev( out.GetTrackEnd( t ) );
-			DEBUG_ASSERT( head->first == aOpenHold[t] );
-			head->second.iDuration = iRow - aOpenHold[t];
+			DEBUG_ASSERT( track.Back().iRow == aOpenHold[t] );
+			track.Back().iDuration = iRow - aOpenHold[t];
 			aOpenHold[t] = -1;
 			return;
 		}
@@ -201,10 +256,15 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 		if( aOpenHold[t] != -1 )
 		{
 			Warn( "a hold without an end", aOpenHold[t] );
-			out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
+			track.Pop();
 			aOpenHold[t] = -1;
 		}
-		out.AppendTapNote( t, iRow, *pNote );
+		if( pNote->bKeysound || pNote->type == TapNote::attack )
+		{
+			aOwnNotes.push_back( *pNote );
+			pNote = &aOwnNotes.back();
+		}
+		track.Push( { iRow, 0, pNote } );
 		if( pNote->type == TapNote::hold_head )
 			aOpenHold[t] = iRow;
 	};
@@ -321,10 +381,25 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 	}
 	for( int t = 0; t < iNumTracks; ++t )
 	{
-		if( aOpenHold[t] == -1 )
-			continue;
-		Warn( "a hold without an end", aOpenHold[t] );
-		out.SetTapNote( t, aOpenHold[t], TAP_EMPTY );
+		StagedTrack &track = aStaged[t];
+		if( aOpenHold[t] != -1 )
+		{
+			Warn( "a hold without an end", aOpenHold[t] );
+			track.Pop();
+		}
+		out.ReserveCells( t, track.Size() );
+		for( const StagedCell &cell : track )
+		{
+			if( cell.iDuration == 0 )
+			{
+				out.AppendTapNote( t, cell.iRow, *cell.pNote );
+				continue;
+			}
+			TapNote tn = *cell.pNote;
+			tn.iDuration = cell.iDuration;
+			out.AppendTapNote( t, cell.iRow, tn );
+		}
+		track.Trim();
 	}
 }
 
@@ -537,31 +612,40 @@ NoteDataUtil::TrackCursors::TrackCursors( NoteData &nd ):
 	m_nd( nd )
 {
 	for( int t = 0; t < nd.GetNumTracks(); ++t )
-		m_aPlace.push_back( nd.GetTrackEnd( t ) );
+		m_aPlace.push_back( 0 );
 }
 
-NoteData::iterator &NoteDataUtil::TrackCursors::Seek( int iTrack, int iRow )
+NoteData::iterator NoteDataUtil::TrackCursors::Seek( int iTrack, int iRow )
 {
 	// A few steps forward are cheaper than a search; past the row, or
 	// further ahead, the track is searched.
 	static const int MAX_STEPS = 4;
 	ASSERT_M( iTrack >= 0 && iTrack < m_nd.GetNumTracks(), ssprintf( "track %d of %d", iTrack, m_nd.GetNumTracks() ) );
-	NoteData::iterator &it = m_aPlace[iTrack];
-	const NoteData::iterator end = m_nd.GetTrackEnd( iTrack );
-	if( it != m_nd.begin( iTrack ) && std::prev( it )->first >= iRow )
-		return it = m_nd.GetTapNoteAtOrAfter( iTrack, iRow );
-	for( int i = 0; it != end && it->first < iRow; ++i, ++it )
-		if( i == MAX_STEPS )
-			return it = m_nd.GetTapNoteAtOrAfter( iTrack, iRow );
+	const NoteData::iterator begin = m_nd.GetTrackBegin( iTrack ), end = m_nd.GetTrackEnd( iTrack );
+	NoteData::iterator it = begin + std::min<size_t>( m_aPlace[iTrack], end - begin );
+	if( it != begin && std::prev( it )->first >= iRow )
+		it = m_nd.GetTapNoteAtOrAfter( iTrack, iRow );
+	else
+	{
+		for( int i = 0; it != end && it->first < iRow; ++i, ++it )
+		{
+			if( i == MAX_STEPS )
+			{
+				it = m_nd.GetTapNoteAtOrAfter( iTrack, iRow );
+				break;
+			}
+		}
+	}
+	m_aPlace[iTrack] = it - begin;
 	return it;
 }
 
-const std::pair<const int, TapNote> *NoteDataUtil::TrackCursors::AtOrBefore( int iTrack, int iRow )
+NoteData::value_type *NoteDataUtil::TrackCursors::AtOrBefore( int iTrack, int iRow )
 {
 	const NoteData::iterator it = Seek( iTrack, iRow );
 	if( it != m_nd.GetTrackEnd( iTrack ) && it->first == iRow )
 		return &*it;
-	return it == m_nd.begin( iTrack ) ? nullptr : &*std::prev( it );
+	return it == m_nd.GetTrackBegin( iTrack ) ? nullptr : &*std::prev( it );
 }
 
 const TapNote &NoteDataUtil::TrackCursors::GetTapNote( int iTrack, int iRow )
@@ -598,12 +682,13 @@ void NoteDataUtil::TrackCursors::SetTapNote( int iTrack, int iRow, const TapNote
 {
 	if( iRow < 0 )
 		return;
-	NoteData::iterator &it = Seek( iTrack, iRow );
+	NoteData::iterator it = Seek( iTrack, iRow );
 	const bool bThere = it != m_nd.GetTrackEnd( iTrack ) && it->first == iRow;
 	if( tn.type != TapNote::empty )
 		it = m_nd.SetTapNote( iTrack, it, iRow, tn );
 	else if( bThere )
 		it = m_nd.EraseTapNote( iTrack, it );
+	m_aPlace[iTrack] = it - m_nd.GetTrackBegin( iTrack );
 }
 
 void NoteDataUtil::TrackCursors::PlaceNote( int iTrack, int iRow, TapNote tn )
@@ -615,10 +700,10 @@ void NoteDataUtil::TrackCursors::PlaceNote( int iTrack, int iRow, TapNote tn )
 		SetTapNote( iTrack, iRow, tn );
 		return;
 	}
-	NoteData::iterator &it = Seek( iTrack, iRow );
+	NoteData::iterator it = Seek( iTrack, iRow );
 	const NoteData::iterator end = m_nd.GetTrackEnd( iTrack );
 	const bool bThere = it != end && it->first == iRow;
-	if( !bThere && it != m_nd.begin( iTrack ) )
+	if( !bThere && it != m_nd.GetTrackBegin( iTrack ) )
 	{
 		// A hold over the row ends on the row before it.
 		TapNote &prev = std::prev( it )->second;
@@ -638,6 +723,7 @@ void NoteDataUtil::TrackCursors::PlaceNote( int iTrack, int iRow, TapNote tn )
 		MakeTapIfTooShort( tn );
 	}
 	it = m_nd.SetTapNote( iTrack, it, iRow, tn );
+	m_aPlace[iTrack] = it - m_nd.GetTrackBegin( iTrack );
 }
 
 void NoteDataUtil::PlaceNote( NoteData &nd, int iTrack, int iRow, TapNote tn )
@@ -682,8 +768,7 @@ template<typename Fn>
 static void RemoveCellsWhere( NoteData &nd, Fn fn )
 {
 	for( int t = 0; t < nd.GetNumTracks(); ++t )
-		for( NoteData::iterator it = nd.GetTrackBegin( t ); it != nd.GetTrackEnd( t ); )
-			it = fn( it->second ) ? nd.EraseTapNote( t, it ) : std::next( it );
+		nd.KeepTapNotesWhere( t, nd.GetTrackBegin( t ), nd.GetTrackEnd( t ), [&]( int, const TapNote &tn ) { return !fn( tn ); } );
 }
 
 void NoteDataUtil::ClearNotesOfType( NoteData &nd, TapNote::Type type )

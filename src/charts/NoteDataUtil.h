@@ -49,8 +49,8 @@ namespace NoteDataUtil
 	// PlaceNote and the cell queries for an operation that visits a chart
 	// row by row: each track keeps its place, so a row near the last one
 	// visited in that track costs no search of the track. Any row may be
-	// visited; far jumps search. The chart may gain cells meanwhile, but
-	// may lose them only through these cursors.
+	// visited; far jumps search. The chart may gain and lose cells
+	// meanwhile.
 	class TrackCursors
 	{
 	public:
@@ -69,11 +69,15 @@ namespace NoteDataUtil
 
 	private:
 		// Moves the track's place to its first cell at or after iRow.
-		NoteData::iterator &Seek( int iTrack, int iRow );
+		NoteData::iterator Seek( int iTrack, int iRow );
 		// The cell at or before iRow nearest to it, or null.
-		const std::pair<const int, TapNote> *AtOrBefore( int iTrack, int iRow );
+		NoteData::value_type *AtOrBefore( int iTrack, int iRow );
 		NoteData &m_nd;
-		std::vector<NoteData::iterator> m_aPlace;
+		// Each track's place as an index: storing a cell moves the cells
+		// after it, and another cursor or a caller may store cells too. Any
+		// index is a sound place to start from, so a stale one only costs
+		// a search.
+		std::vector<size_t> m_aPlace;
 	};
 
 	// Moves the cells of the range from track t to aiMap[t], in row order

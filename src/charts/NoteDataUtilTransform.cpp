@@ -33,44 +33,42 @@ int AdditionEnd( const NoteData &nd, int iEndIndex )
 // row holding a cell in some track, with every track's place on its first
 // cell at or after that row. One pass, no search per row, so a large chart
 // is read once in order. Cells stored at or before the current row are not
-// visited; cells may be erased only through the walk.
+// visited; cells may be stored and erased only through the walk.
 class RowWalk
 {
 public:
 	RowWalk( NoteData &nd, int iStartIndex, int iEndIndex ): m_nd( nd ), m_iEnd( iEndIndex )
 	{
+		// Places are indices: storing or erasing a cell moves the cells
+		// after it, which an iterator would not survive.
 		for( int t = 0; t < nd.GetNumTracks(); ++t )
-		{
-			m_aPlace.push_back( nd.GetTapNoteAtOrAfter( t, iStartIndex ) );
-			m_aEnd.push_back( nd.GetTrackEnd( t ) );
-		}
+			m_aPlace.push_back( nd.GetTapNoteAtOrAfter( t, iStartIndex ) - nd.GetTrackBegin( t ) );
 	}
 	// Moves to the next row holding a cell, or to iStopAt when that comes
 	// first; false past the range.
 	bool Next( int iStopAt = std::numeric_limits<int>::max() )
 	{
 		int iNext = std::min( m_iEnd, iStopAt );
-		for( size_t t = 0; t < m_aPlace.size(); ++t )
+		for( int t = 0; t < (int) m_aPlace.size(); ++t )
 		{
-			NoteData::iterator &it = m_aPlace[t];
-			if( it != m_aEnd[t] && it->first == m_iRow )
-				++it;
-			if( it != m_aEnd[t] && it->first < iNext )
-				iNext = it->first;
+			if( IsAt( t ) )
+				++m_aPlace[t];
+			if( !AtEnd( t ) && Place( t )->first < iNext )
+				iNext = Place( t )->first;
 		}
 		m_iRow = iNext;
 		return m_iRow < m_iEnd;
 	}
 	int Row() const { return m_iRow; }
 	// The track's cell on the current row, or null.
-	TapNote *At( int t ) { return IsAt( t ) ? &m_aPlace[t]->second : nullptr; }
-	bool HasTapOrHead( int t ) { return IsAt( t ) && IsTapOrHead( m_aPlace[t]->second ); }
+	TapNote *At( int t ) { return IsAt( t ) ? &Place( t )->second : nullptr; }
+	bool HasTapOrHead( int t ) { return IsAt( t ) && IsTapOrHead( Place( t )->second ); }
 	// The track's cell at or before iRow, iRow not past the current row.
-	const std::pair<const int, TapNote> *AtOrBefore( int t, int iRow )
+	const NoteData::value_type *AtOrBefore( int t, int iRow )
 	{
-		if( m_aPlace[t] != m_aEnd[t] && m_aPlace[t]->first <= iRow )
-			return &*m_aPlace[t];
-		return m_aPlace[t] == m_nd.GetTrackBegin( t ) ? nullptr : &*std::prev( m_aPlace[t] );
+		if( !AtEnd( t ) && Place( t )->first <= iRow )
+			return &*Place( t );
+		return m_aPlace[t] == 0 ? nullptr : &*std::prev( Place( t ) );
 	}
 	// A hold of the track from an earlier row covers the current one.
 	bool IsHeldAcross( int t )
@@ -82,22 +80,27 @@ public:
 	// The row of the track's first cell after the current row, or INT_MAX.
 	int NextRowInTrack( int t )
 	{
-		NoteData::iterator it = m_aPlace[t];
-		if( it != m_aEnd[t] && it->first == m_iRow )
-			++it;
-		return it == m_aEnd[t] ? std::numeric_limits<int>::max() : it->first;
+		const size_t i = m_aPlace[t] + IsAt( t );
+		return i == TrackSize( t ) ? std::numeric_limits<int>::max() : (m_nd.GetTrackBegin( t ) + i)->first;
 	}
-	void Erase( int t ) { m_aPlace[t] = m_nd.EraseTapNote( t, m_aPlace[t] ); }
+	void Erase( int t ) { m_nd.EraseTapNote( t, Place( t ) ); }
 	// Stores a cell at iRow, not after the current row, in a track with no
-	// cell from iRow to its place.
-	void Store( int t, int iRow, const TapNote &tn ) { m_nd.SetTapNote( t, m_aPlace[t], iRow, tn ); }
+	// cell from iRow to its place; the place stays on the cell it was on.
+	void Store( int t, int iRow, const TapNote &tn )
+	{
+		const NoteData::iterator it = m_nd.SetTapNote( t, Place( t ), iRow, tn );
+		m_aPlace[t] = it - m_nd.GetTrackBegin( t ) + 1; // the track may have moved
+	}
 
 private:
-	bool IsAt( int t ) const { return m_aPlace[t] != m_aEnd[t] && m_aPlace[t]->first == m_iRow; }
+	size_t TrackSize( int t ) { return m_nd.GetTrackEnd( t ) - m_nd.GetTrackBegin( t ); }
+	NoteData::iterator Place( int t ) { return m_nd.GetTrackBegin( t ) + m_aPlace[t]; }
+	bool AtEnd( int t ) { return m_aPlace[t] == TrackSize( t ); }
+	bool IsAt( int t ) { return !AtEnd( t ) && Place( t )->first == m_iRow; }
 	NoteData &m_nd;
 	const int m_iEnd;
 	int m_iRow = std::numeric_limits<int>::min();
-	std::vector<NoteData::iterator> m_aPlace, m_aEnd;
+	std::vector<size_t> m_aPlace;
 };
 
 // Calls fn( track, row, cell ) for the cells of the range; fn returns false
@@ -106,8 +109,11 @@ template<typename Fn>
 void EditCells( NoteData &nd, int iStartIndex, int iEndIndex, Fn fn )
 {
 	for( int t = 0; t < nd.GetNumTracks(); ++t )
-		for( NoteData::iterator it = nd.GetTapNoteAtOrAfter( t, iStartIndex ); it != nd.GetTrackEnd( t ) && it->first < iEndIndex; )
-			it = fn( t, it->first, it->second ) ? std::next( it ) : nd.EraseTapNote( t, it );
+	{
+		const NoteData::iterator begin = nd.GetTapNoteAtOrAfter( t, iStartIndex );
+		const NoteData::iterator end = iEndIndex <= iStartIndex ? begin : nd.GetTapNoteAtOrAfter( t, iEndIndex );
+		nd.KeepTapNotesWhere( t, begin, end, [&]( int iRow, TapNote &tn ) { return fn( t, iRow, tn ); } );
+	}
 }
 
 // The rows of the range holding a cell the filter accepts, in order.

@@ -300,15 +300,34 @@ void PlayerReplayer::Load( const NoteData &nd, PlayerStageStats *pPlayerStageSta
 	// Every run starts the clock again: a filter of the replayer's own
 	// starts again with it.
 	m_Input.ResetFilter();
-	m_fPendingPress.assign( Player::MAX_COLUMNS, 0 );
+	m_aPendingPresses.assign( Player::MAX_COLUMNS, {} );
+	m_fLastPress.assign( Player::MAX_COLUMNS, 0 );
 	m_fLargestError = 0;
 }
 
 void PlayerReplayer::Deliver( const ReplayEvent &ev, int64_t iStampUS )
 {
 	if( ev.bPress && ev.iCol >= 0 )
-		m_fPendingPress[ev.iCol] = ev.fSongSeconds;
+	{
+		m_aPendingPresses[ev.iCol].push_back( { iStampUS, ev.fSongSeconds } );
+		m_fLastPress[ev.iCol] = ev.fSongSeconds;
+	}
 	SendEvent( ev, StampOf( iStampUS ) );
+}
+
+double PlayerReplayer::TakePendingPress( int iCol, const RageTimer &ts )
+{
+	// Presses the filter did not report (a column pressed again while
+	// down) are passed over.
+	std::deque<std::pair<int64_t, double>> &q = m_aPendingPresses[iCol];
+	const int64_t iStampUS = int64_t( ts.m_iSecs ) * 1000000 + ts.m_iUS;
+	while( !q.empty() && q.front().first < iStampUS )
+		q.pop_front();
+	if( q.empty() || q.front().first != iStampUS )
+		return m_fLastPress[iCol]; // a key event, not a column's
+	const double fSeconds = q.front().second;
+	q.pop_front();
+	return fSeconds;
 }
 
 void PlayerReplayer::Step( int iCol, const DeviceInput &di, double fScriptedSeconds )
@@ -320,18 +339,32 @@ void PlayerReplayer::Step( int iCol, const DeviceInput &di, double fScriptedSeco
 		if( it->second.type != TapNote::empty && it->second.result.tns == TNS_NONE )
 			viOpen.push_back( it->first );
 	const int iTimingBefore = m_pPlayerStageStats ? m_pPlayerStageStats->iStepTimingSum : 0;
+	const size_t iOffsetsBefore = m_pPlayerStageStats ? m_pPlayerStageStats->vfStepOffsets.size() : 0;
 
 	m_pPlayer->StepFromInput( iCol, di.ts );
 
+	// The notes the press missed first (each listed at 1000 ms) added the
+	// largest error each: that is not this press's error.
+	int iMissedError = 0;
+	if( m_pPlayerStageStats )
+	{
+		const std::vector<float> &vf = m_pPlayerStageStats->vfStepOffsets;
+		const int iMax = THEME->GetMetricI( "Player", "MaxProTimingError" );
+		for( size_t i = iOffsetsBefore; i < vf.size(); ++i )
+			iMissedError += vf[i] == 1000.0f ? iMax : 0;
+	}
+
 	for( int iRow: viOpen )
 	{
+		// A press first misses the notes whose window closed before it:
+		// those are the miss pass's, not this press's.
 		const TapNote &tn = nd.GetTapNote( iCol, iRow );
-		if( tn.result.tns == TNS_NONE )
+		if( tn.result.tns == TNS_NONE || tn.result.tns == TNS_MISS || tn.result.tns == TNS_AVOID_MINE )
 			continue;
 		const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
 		const double fNoteSeconds = GAMESTATE->m_pCurSong.Get()->GetElapsedTimeFromBeat( NoteRowToBeat( iRow ) );
 		const double fScripted = ( fScriptedSeconds - fNoteSeconds ) / fRate;
-		const int iError = m_pPlayerStageStats ? m_pPlayerStageStats->iStepTimingSum - iTimingBefore : 0;
+		const int iError = m_pPlayerStageStats ? m_pPlayerStageStats->iStepTimingSum - iTimingBefore - iMissedError : 0;
 		// Adding 0 turns a negative zero into zero.
 		Add( ssprintf( "J %d %d %d %+.6f %+.6f %d", iRow, iCol, tn.result.tns, fScripted + 0.0, tn.result.fTapNoteOffset + 0.0, iError ) );
 		m_fLargestError = std::max( m_fLargestError, std::fabs( tn.result.fTapNoteOffset - fScripted ) );
@@ -438,7 +471,7 @@ void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const
 			// The screen passes presses to a human player only.
 			if( !bHuman || si.player != PLAYER_1 || si.col < 0 || si.col >= m_pPlayer->GetNumTracks() )
 				continue;
-			Step( si.col, ie.m_DeviceInput, m_fPendingPress[si.col] );
+			Step( si.col, ie.m_DeviceInput, TakePendingPress( si.col, ie.m_DeviceInput.ts ) );
 		}
 		if( fAfterFrame )
 			fAfterFrame();

@@ -36,6 +36,7 @@
 #include "core/RageTimer.h"
 #include "input/InputHooks.h"
 #include "themes/MessageManager.h"
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -170,6 +171,9 @@ public:
 
 private:
 	void Deliver( const ReplayEvent &ev, int64_t iStampUS );
+	// The scripted second of the column's press stamped ts, taken off the
+	// column's pending presses.
+	double TakePendingPress( int iCol, const RageTimer &ts );
 	void Step( int iCol, const DeviceInput &di, double fScriptedSeconds );
 	// "H" lines for the hold heads settled since the last call.
 	void TraceSettledHolds();
@@ -189,8 +193,13 @@ private:
 	std::set<std::pair<int, int>> m_TracedCells;
 	std::vector<int> m_viCellCursor;
 	PlayerStageStats *m_pPlayerStageStats = nullptr;
-	// The scripted second of each held column's press still to be judged.
-	std::vector<double> m_fPendingPress;
+	// Each column's presses delivered and not yet stepped, in order: the
+	// stamp (microseconds) and the scripted second. One frame may deliver
+	// several presses of a column.
+	std::vector<std::deque<std::pair<int64_t, double>>> m_aPendingPresses;
+	// The scripted second of each column's last delivered press, for a
+	// press no pending one matches.
+	std::vector<double> m_fLastPress;
 	double m_fLargestError = 0;
 	bool m_bJoinedSide = false, m_bWasJoined = false;
 	PlayerNumber m_OldMaster = PLAYER_INVALID;

@@ -60,6 +60,78 @@ TEST( Transform, EachRuleOnASmallChart )
 	}
 }
 
+// The rules that store cells while they walk the chart, on a chart long
+// enough that its tracks move in memory many times meanwhile: every cell
+// lands where the rule says, as on a short chart.
+TEST( Transform, RulesThatAddNotesKeepTheirPlaceOnALongChart )
+{
+	const int BEATS = 2000, EIGHTH = ROWS_PER_BEAT / 2, SIXTEENTH = ROWS_PER_BEAT / 4;
+	typedef std::function<void( NoteData &in, NoteData &out )> Build;
+	// build fills the chart and what the rule makes of it, bar the chart's
+	// own cells when the rule only adds.
+	struct Case { TransformType tt; Build build; bool bOnlyAdds = true; };
+	const Case aCases[] = {
+		// 4ths alternating between two tracks: an 8th between each pair.
+		{ TRANSFORM_BIG, [&]( NoteData &in, NoteData &out ) {
+			for( int b = 0; b < BEATS; ++b )
+			{
+				in.SetTapNote( b % 2, b * ROWS_PER_BEAT, TAP_ORIGINAL_TAP );
+				if( b + 1 < BEATS )
+					out.SetTapNote( 2, b * ROWS_PER_BEAT + EIGHTH, TAP_ORIGINAL_TAP );
+			} } },
+		{ TRANSFORM_QUICK, [&]( NoteData &in, NoteData &out ) {
+			for( int e = 0; e < BEATS * 2; ++e )
+			{
+				in.SetTapNote( e % 2, e * EIGHTH, TAP_ORIGINAL_TAP );
+				if( e + 1 < BEATS * 2 )
+					out.SetTapNote( 2, e * EIGHTH + SIXTEENTH, TAP_ORIGINAL_TAP );
+			} } },
+		// 4ths in one track: a copy a 16th before each but the first.
+		{ TRANSFORM_SKIPPY, [&]( NoteData &in, NoteData &out ) {
+			for( int b = 0; b < BEATS; ++b )
+			{
+				in.SetTapNote( 0, b * ROWS_PER_BEAT, TAP_ORIGINAL_TAP );
+				if( b > 0 )
+					out.SetTapNote( 0, b * ROWS_PER_BEAT - SIXTEENTH, TAP_ORIGINAL_TAP );
+			} } },
+		// An echo (a mine) an 8th after each 4th but the last.
+		{ TRANSFORM_ECHO, [&]( NoteData &in, NoteData &out ) {
+			for( int b = 0; b < BEATS; ++b )
+			{
+				in.SetTapNote( 0, b * ROWS_PER_BEAT, TAP_ORIGINAL_TAP );
+				if( b + 1 < BEATS )
+					out.SetTapNote( 0, b * ROWS_PER_BEAT + EIGHTH, TAP_ORIGINAL_TAP );
+			} } },
+		{ TRANSFORM_MINES, [&]( NoteData &in, NoteData &out ) {
+			for( int b = 0; b < BEATS; ++b )
+			{
+				in.SetTapNote( 0, b * ROWS_PER_BEAT, TAP_ORIGINAL_TAP );
+				if( b + 1 < BEATS )
+					out.SetTapNote( 0, b * ROWS_PER_BEAT + EIGHTH, TAP_ORIGINAL_MINE );
+			} } },
+		// A run of 8ths in one track: every second tap moves across.
+		{ TRANSFORM_TWISTER, [&]( NoteData &in, NoteData &out ) {
+			for( int e = 0; e < BEATS * 2; ++e )
+			{
+				in.SetTapNote( 0, e * EIGHTH, TAP_ORIGINAL_TAP );
+				out.SetTapNote( e % 2 ? 3 : 0, e * EIGHTH, TAP_ORIGINAL_TAP );
+			} }, false },
+	};
+	for( const Case &c : aCases )
+	{
+		NoteData in, expected;
+		in.SetNumTracks( 4 );
+		expected.SetNumTracks( 4 );
+		c.build( in, expected );
+		for( int t = 0; c.bOnlyAdds && t < 4; ++t )
+			for( NoteData::const_iterator it = in.begin( t ); it != in.end( t ); ++it )
+				expected.SetTapNote( t, it->first, it->second );
+		NoteData out = Transformed( in, c.tt );
+		ConvertAdditionsToRegular( out );
+		EXPECT_EQ( out, expected ) << "transform " << c.tt;
+	}
+}
+
 TEST( Transform, AddedNotesAreMarkedUntilConverted )
 {
 	NoteData nd = Transformed( Chart( "1000\n0000\n0000\n0001\n" ), TRANSFORM_ECHO );

@@ -4,6 +4,9 @@
 #include "charts/TimingData.h"
 #include "ChartFixtures.h"
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
 
 TEST( TapNote, NewCellDefaults )
 {
@@ -58,6 +61,58 @@ TEST( NoteData, AppendTapNoteActsAsSetTapNote )
 	set.SetTapNote( 0, 10, TAP_ORIGINAL_TAP );
 	set.SetTapNote( 0, 20, TAP_ORIGINAL_ATTACK );
 	EXPECT_EQ( nd, set );
+}
+
+namespace
+{
+NoteData MakeChart( int iNotes, int iTracks = 4 )
+{
+	NoteData nd;
+	nd.SetNumTracks( iTracks );
+	for( int i = 0; i < iNotes; ++i )
+		nd.SetTapNote( i % iTracks, i * 12, TAP_ORIGINAL_TAP );
+	return nd;
+}
+}
+
+// Copies, moves, swaps and growing the track list leave each chart whole
+// and free nothing another chart still uses.
+TEST( NoteData, ChartsKeepTheirNotesThroughCopiesMovesAndSwaps )
+{
+	std::unique_ptr<NoteData> pOriginal( new NoteData( MakeChart( 3000 ) ) );
+	NoteData copy( *pOriginal );
+	NoteData assigned = MakeChart( 10 );
+	assigned = *pOriginal;
+	pOriginal->SetTapNote( 0, 5, TAP_ORIGINAL_MINE );
+	pOriginal.reset(); // the copies' cells are their own
+	EXPECT_EQ( copy, assigned );
+	EXPECT_EQ( copy.GetNumTapNotes(), 3000 );
+
+	NoteData::const_iterator it = copy.begin( 1 );
+	NoteData moved( std::move( copy ) );
+	EXPECT_EQ( it, moved.begin( 1 ) ); // moving keeps the cells where they are
+	copy.SetNumTracks( 2 );             // the moved-from chart stays usable
+	copy.SetTapNote( 1, 48, TAP_ORIGINAL_TAP );
+	EXPECT_EQ( copy.GetNumTapNotes(), 1 );
+
+	NoteData other = MakeChart( 7, 2 );
+	std::swap( moved, other );
+	EXPECT_EQ( other.GetNumTapNotes(), 3000 );
+	EXPECT_EQ( moved.GetNumTapNotes(), 7 );
+	other.ClearAll();
+	EXPECT_TRUE( other.IsEmpty() );
+	for( int i = 0; i < 100; ++i )
+		other.SetTapNote( 3, i, TAP_ORIGINAL_HOLD_HEAD );
+	EXPECT_EQ( other.GetNumTapNotes(), 100 );
+
+	// More tracks move the existing ones to a new array.
+	moved.SetNumTracks( 40 );
+	EXPECT_EQ( moved.GetNumTapNotes(), 7 );
+	std::vector<NoteData> aCharts( 3, assigned );
+	aCharts.push_back( MakeChart( 50 ) );
+	aCharts.erase( aCharts.begin() );
+	EXPECT_EQ( aCharts[0], assigned );
+	EXPECT_EQ( aCharts.back().GetNumTapNotes(), 50 );
 }
 
 TEST( NoteData, HoldsEraseWhatTheyCoverAndMerge )

@@ -8,6 +8,7 @@
 #include "input/InputFilter.h"
 #include "input/InputMapper.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -105,6 +106,44 @@ TEST_F( ReplayTest, AtRateOneAndAHalfAPressJustBeforeTheMidpointJudgesTheEarlier
 		EXPECT_EQ( m_pReplayer->GetPlayer().GetNoteData().GetTapNote( 0, BeatToNoteRow( 4.5f ) ).result.tns, TNS_NONE );
 	}
 	GAMESTATE->m_SongOptions.m_fMusicRate = 1;
+}
+
+// Each press is checked against the note it judged, at its own time.
+TEST_F( ReplayTest, TheOffsetOfEachNoteIsThatOfThePressThatJudgedIt )
+{
+	struct Case { const char *szWhat; NoteData nd; const char *szScript; std::vector<int> viJudgedRows; };
+	const Case aCases[] = {
+		// 0.198 s after the first note its window (0.18 s) has closed, but
+		// at 20 Hz the frame's update, a frame behind, has not missed it:
+		// the press misses it, then judges the second note early.
+		{ "a late press after a closed window", Taps( { { 0, 4 }, { 0, 4.5f } } ), "2.198 0 press\n", { 216 } },
+		// Two presses of one column 16 ms apart, in one frame at low rates.
+		{ "two presses in one frame", Taps( { { 0, 4 }, { 0, 4.0625f } } ), "2.001 0 press\n2.009 0 release\n2.017 0 press\n", { 192, 195 } },
+	};
+	for( const Case &c: aCases )
+	{
+		std::vector<std::string> vsFirstRate;
+		for( int iHz: g_aRates )
+		{
+			PlayerStageStats pss;
+			const std::vector<std::string> v = Play( c.nd, c.szScript, iHz, &pss );
+			// The press's own error too, whichever frame missed the first note.
+			if( vsFirstRate.empty() )
+				vsFirstRate = Only( v, "J " );
+			EXPECT_EQ( Only( v, "J " ), vsFirstRate ) << c.szWhat << " at " << iHz << " Hz";
+			std::vector<int> viRows;
+			for( const std::string &s: Only( v, "J " ) )
+			{
+				int iRow, iCol, iScore;
+				double fScripted, fStored;
+				ASSERT_EQ( sscanf( s.c_str(), "J %d %d %d %lf %lf", &iRow, &iCol, &iScore, &fScripted, &fStored ), 5 ) << s;
+				EXPECT_NEAR( fScripted, fStored, 1e-4 ) << c.szWhat << " at " << iHz << " Hz: " << s;
+				viRows.push_back( iRow );
+			}
+			EXPECT_EQ( viRows, c.viJudgedRows ) << c.szWhat << " at " << iHz << " Hz";
+			EXPECT_LT( m_pReplayer->GetLargestError(), 1e-4 ) << c.szWhat << " at " << iHz << " Hz";
+		}
+	}
 }
 
 TEST_F( ReplayTest, PressesReachThePlayerThroughTheFilterWithTheirStamps )
