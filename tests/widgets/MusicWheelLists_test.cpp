@@ -235,3 +235,64 @@ TEST( MusicWheelLists, EverySortOfALargeLibraryAsBefore )
 	if( pDump )
 		fclose( pDump );
 }
+
+// A library loads with the songs' own charts only; a steps type's generated
+// charts appear when that type is first asked for (here by a doubles
+// player's wheel, and by a chart query), the same as the own type's charts
+// they come from, and no other type's are made.
+TEST( MusicWheelLists, GeneratedChartsOfATypeAppearWhenItIsAskedFor )
+{
+	MusicWheelWorld world( [] { MusicWheelWorld::WriteGroup( "G", 12, true ); } );
+	std::vector<Song *> apSongs;
+	SONGMAN->GetSongs( apSongs );
+	ASSERT_EQ( apSongs.size(), 12u );
+	for( const Song *p: apSongs )
+		for( const Steps *pSteps: p->GetAllSteps() )
+			EXPECT_FALSE( pSteps->IsAutogen() ) << p->GetSongDir() << " " << pSteps->m_StepsType;
+
+	const auto SongsOf = []( const MusicWheel &w ) {
+		std::vector<const Song *> v;
+		for( const WheelItemData &d: w.GetSortList( SORT_TITLE ) )
+			if( d.m_Type == TYPE_SONG )
+				v.push_back( d.m_pSong );
+		return v;
+	};
+	MusicWheel wSingle;
+	wSingle.Load( "MusicWheel" );
+	Style doubles = world.m_Style;
+	doubles.m_StepsType = STEPS_TYPE_DANCE_DOUBLE;
+	doubles.m_iColsPerPlayer = 8;
+	GAMESTATE->m_pCurStyle.Set( &doubles );
+	MusicWheel wDouble;
+	wDouble.Load( "MusicWheel" );
+	EXPECT_EQ( SongsOf( wDouble ), SongsOf( wSingle ) );
+	EXPECT_FALSE( SongsOf( wDouble ).empty() );
+
+	for( Song *p: apSongs )
+	{
+		const std::vector<Steps *> vSingle = p->GetStepsByStepsType( STEPS_TYPE_DANCE_SINGLE );
+		const std::vector<Steps *> vDouble = p->GetStepsByStepsType( STEPS_TYPE_DANCE_DOUBLE );
+		ASSERT_EQ( vDouble.size(), vSingle.size() ) << p->GetSongDir();
+		for( size_t i = 0; i < vDouble.size(); ++i )
+		{
+			EXPECT_TRUE( vDouble[i]->IsAutogen() );
+			EXPECT_EQ( vDouble[i]->GetOriginal(), vSingle[i] );
+			EXPECT_EQ( vDouble[i]->GetDifficulty(), vSingle[i]->GetDifficulty() );
+			EXPECT_EQ( vDouble[i]->GetMeter(), vSingle[i]->GetMeter() );
+		}
+		for( const Steps *pSteps: p->GetAllSteps() )
+			EXPECT_TRUE( pSteps->m_StepsType == STEPS_TYPE_DANCE_SINGLE || pSteps->m_StepsType == STEPS_TYPE_DANCE_DOUBLE )
+				<< pSteps->m_StepsType;
+	}
+	const Steps *pPump = apSongs[3]->GetStepsByDifficulty( STEPS_TYPE_PUMP_SINGLE, DIFFICULTY_HARD );
+	ASSERT_NE( pPump, nullptr );
+	EXPECT_EQ( pPump->GetOriginal(), apSongs[3]->GetStepsByDifficulty( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD ) );
+	// A doubles player's Hard charts count on the profile's "possible" list.
+	EXPECT_EQ( PROFILEMAN->GetMachineProfile()->GetSongsPossible( STEPS_TYPE_DANCE_DOUBLE, DIFFICULTY_HARD ), 11.0f );
+
+	// Starting over (the preference changed) forgets what was made.
+	SONGMAN->RegenerateAutogenSteps();
+	for( const Steps *pSteps: apSongs[3]->GetAllSteps() )
+		EXPECT_FALSE( pSteps->IsAutogen() );
+	GAMESTATE->m_pCurStyle.Set( &world.m_Style );
+}
