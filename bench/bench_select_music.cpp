@@ -297,6 +297,11 @@ void BM_FirstFrame( benchmark::State &state )
 	};
 	const int iLoaded = (int) SONGMAN->GetAllSongs().size();
 	state.counters["songs"] = iLoaded;
+	size_t iCharts = 0;
+	for( const Song *pSong: SONGMAN->GetAllSongs() )
+		iCharts += pSong->GetAllSteps().size();
+	// Charts held, generated ones included.
+	state.counters["charts_per_song"] = iLoaded ? (double) iCharts / iLoaded : 0;
 	std::vector<Course *> vCourses;
 	SONGMAN->GetAllCourses( vCourses, false );
 	state.counters["courses"] = (double) vCourses.size();
