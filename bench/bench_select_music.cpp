@@ -19,6 +19,8 @@
 // rounds, each case's own peak resident memory, and the resident memory on
 // the music selection per song. Goal: the first entry at most 1.5 s at
 // 50 000 songs.
+// BENCH_SELECT_MUSIC_PREFS adds preferences to the command line ("--Name=value"
+// words, separated by spaces);
 // BENCH_SELECT_MUSIC_SONGS sets the song count (2 500 by default);
 // BENCH_SELECT_MUSIC_DIR names a folder that keeps the library (and its song
 // cache) between runs: made there when missing, reused when present.
@@ -256,6 +258,12 @@ void BM_FirstFrame( benchmark::State &state )
 
 	std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--LogToDisk=0",
 		"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + sRoot };
+	if( const char *szPrefs = getenv( "BENCH_SELECT_MUSIC_PREFS" ) )
+	{
+		std::istringstream words( szPrefs );
+		for( std::string sWord; words >> sWord; )
+			asArgs.push_back( sWord );
+	}
 	ClearQuitRequest();
 	const auto start = std::chrono::steady_clock::now();
 	StartUpGame( asArgs );

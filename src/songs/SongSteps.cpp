@@ -318,6 +318,7 @@ void Song::Reset()
 
 void Song::DetachAllSteps()
 {
+	m_AutoGenPending.reset();
 	m_vpSteps.clear();
 	for( auto &v : m_vpStepsByType )
 		v.clear();
