@@ -8,6 +8,22 @@
 // shows. Goals: under 1 ms a frame; no texture load until the wheel settles,
 // then the full banner.
 // BENCH_SELECT_MUSIC_GROUPS sets the group count (100 songs each).
+//
+// BM_FirstFrame: the screen's first frame over the generated realistic
+// library (bench/RealisticLibrary.h: groups, five charts a song, banner,
+// background, 50 courses of every kind), headless. Each round enters the
+// music selection and draws its first frame, then its peer: the title menu,
+// a screen that reads nothing of the library, entered and drawn the same way
+// in the same process. Reported: the first entry (what a player waits for;
+// course trails and per-song facts not yet built), the median of the later
+// rounds, each case's own peak resident memory, and the resident memory on
+// the music selection per song. Goal: the first entry at most 1.5 s at
+// 50 000 songs.
+// BENCH_SELECT_MUSIC_PREFS adds preferences to the command line ("--Name=value"
+// words, separated by spaces);
+// BENCH_SELECT_MUSIC_SONGS sets the song count (2 500 by default);
+// BENCH_SELECT_MUSIC_DIR names a folder that keeps the library (and its song
+// cache) between runs: made there when missing, reused when present.
 #include "core/global.h"
 #include "charts/GameInput.h"
 #include "charts/GameManager.h"
@@ -21,14 +37,17 @@
 #include "menus/ScreenSelectMusic.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
+#include "RealisticLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -193,4 +212,123 @@ void BM_WheelOneRowAFrame( benchmark::State &state )
 	ShutdownGame();
 }
 BENCHMARK( BM_WheelOneRowAFrame )->Unit( benchmark::kMillisecond )->Iterations( 1 );
+
+// Resident memory now and its peak since the last ResetPeakResident, in MB.
+double ResidentMB( const char *szField )
+{
+	std::ifstream f( "/proc/self/status" );
+	std::string sLine;
+	while( std::getline( f, sLine ) )
+		if( sLine.compare( 0, strlen( szField ), szField ) == 0 )
+			return atof( sLine.c_str() + strlen( szField ) ) / 1024.0;
+	return 0;
+}
+// Lets each case report its own peak (Linux 4.0 and later).
+void ResetPeakResident()
+{
+	std::ofstream( "/proc/self/clear_refs" ) << "5";
+}
+
+// Enters the screen and draws its first frame; seconds taken.
+double EnterAndDraw( const char *szScreen )
+{
+	const auto start = std::chrono::steady_clock::now();
+	SCREENMAN->SetNewScreen( szScreen );
+	SCREENMAN->Update( 0 );
+	SCREENMAN->Draw();
+	return std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+}
+
+void BM_FirstFrame( benchmark::State &state )
+{
+	const char *szSongs = getenv( "BENCH_SELECT_MUSIC_SONGS" );
+	const int iSongs = szSongs && atoi( szSongs ) > 0 ? atoi( szSongs ) : 2500;
+	const char *szDir = getenv( "BENCH_SELECT_MUSIC_DIR" );
+	std::string sRoot;
+	if( szDir )
+		sRoot = szDir;
+	else
+	{
+		char szTemplate[] = "/tmp/bench-select-music-XXXXXX";
+		sRoot = mkdtemp( szTemplate );
+	}
+	const bench::RealisticLibrary lib( sRoot, iSongs );
+	fs::create_directories( sRoot + "/home" );
+	setenv( "TREVALION_HOME", ( sRoot + "/home" ).c_str(), 1 );
+
+	std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--LogToDisk=0",
+		"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + sRoot };
+	if( const char *szPrefs = getenv( "BENCH_SELECT_MUSIC_PREFS" ) )
+	{
+		std::istringstream words( szPrefs );
+		for( std::string sWord; words >> sWord; )
+			asArgs.push_back( sWord );
+	}
+	ClearQuitRequest();
+	const auto start = std::chrono::steady_clock::now();
+	StartUpGame( asArgs );
+	const double fStartUp = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+	const double fResidentLoaded = ResidentMB( "VmRSS:" );
+	// As the title menu's choice would (entering the title menu resets it).
+	const auto Join = [] {
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	};
+
+	const int iRounds = 4;
+	std::vector<double> vScreen, vPeer;
+	double fPeakScreen = 0, fPeakPeer = 0, fResidentScreen = 0;
+	for( auto _: state )
+		for( int r = 0; r < iRounds; ++r )
+		{
+			Join();
+			ResetPeakResident();
+			vScreen.push_back( EnterAndDraw( "ScreenSelectMusic" ) );
+			fPeakScreen = std::max( fPeakScreen, ResidentMB( "VmHWM:" ) );
+			if( r == 0 )
+				fResidentScreen = ResidentMB( "VmRSS:" );
+			if( dynamic_cast<ScreenSelectMusic *>( SCREENMAN->GetTopScreen() ) == nullptr )
+			{
+				state.SkipWithError( "no music selection screen" );
+				break;
+			}
+			ResetPeakResident();
+			vPeer.push_back( EnterAndDraw( "ScreenTitleMenu" ) );
+			fPeakPeer = std::max( fPeakPeer, ResidentMB( "VmHWM:" ) );
+		}
+	const auto MedianOfLater = []( std::vector<double> v ) {
+		v.erase( v.begin() );
+		std::sort( v.begin(), v.end() );
+		return v.empty() ? 0.0 : v[v.size() / 2];
+	};
+	const int iLoaded = (int) SONGMAN->GetAllSongs().size();
+	state.counters["songs"] = iLoaded;
+	size_t iCharts = 0;
+	for( const Song *pSong: SONGMAN->GetAllSongs() )
+		iCharts += pSong->GetAllSteps().size();
+	// Charts held, generated ones included.
+	state.counters["charts_per_song"] = iLoaded ? (double) iCharts / iLoaded : 0;
+	std::vector<Course *> vCourses;
+	SONGMAN->GetAllCourses( vCourses, false );
+	state.counters["courses"] = (double) vCourses.size();
+	state.counters["startup_s"] = fStartUp;
+	if( vScreen.size() >= 2 && vPeer.size() >= 2 )
+	{
+		state.counters["first_s"] = vScreen[0];
+		state.counters["again_s"] = MedianOfLater( vScreen );
+		state.counters["peer_first_s"] = vPeer[0];
+		state.counters["peer_again_s"] = MedianOfLater( vPeer );
+	}
+	state.counters["peak_MB"] = fPeakScreen;
+	state.counters["peer_peak_MB"] = fPeakPeer;
+	state.counters["loaded_MB"] = fResidentLoaded;
+	state.counters["resident_MB"] = fResidentScreen;
+	state.counters["resident_KB_per_song"] = iLoaded ? fResidentScreen * 1024.0 / iLoaded : 0;
+	ShutdownGame();
+	if( !szDir )
+		fs::remove_all( sRoot );
+}
+BENCHMARK( BM_FirstFrame )->Unit( benchmark::kMillisecond )->Iterations( 1 );
 }

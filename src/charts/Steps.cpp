@@ -29,6 +29,7 @@ Steps &Steps::operator=( const Steps &other )
 	m_LoadedFromProfile = other.m_LoadedFromProfile;
 	m_bSavedToDisk = other.m_bSavedToDisk;
 	m_sFilename = other.m_sFilename;
+	m_bFileIsOwnFormat = other.m_bFileIsOwnFormat;
 	m_pNoteData.reset( other.m_pNoteData ? new NoteData( *other.m_pNoteData ) : nullptr );
 	m_bNoteDataIsFilled = other.m_bNoteDataIsFilled;
 	m_sNoteDataCompressed = other.m_sNoteDataCompressed;
@@ -217,6 +218,8 @@ bool Steps::CanReadNoteTextFromFile() const
 	// formats' charts are converted when read.
 	if( m_sFilename.empty() )
 		return false;
+	if( m_bFileIsOwnFormat )
+		return true;
 	const CStdString sExt = GetExtension( m_sFilename ).MakeLower();
 	return sExt == "jx" || sExt == "edit" || sExt == "gmd";
 }
@@ -236,8 +239,9 @@ void Steps::Compress() const
 	}
 	// The hash finds the chart again in its file, so it must be known first.
 	GetHash();
+	// Swapped out, not assigned: an emptied string keeps its buffer.
 	if( m_bNotesMatchFile && CanReadNoteTextFromFile() )
-		m_sNoteDataCompressed = "";
+		CStdString().swap( m_sNoteDataCompressed );
 }
 
 // The chart's "#NOTES" value in its file: type, description, difficulty,

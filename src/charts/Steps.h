@@ -59,7 +59,10 @@ public:
 	void SetSavedToDisk( bool b ) { m_bSavedToDisk = b; if( b ) m_bNotesMatchFile = true; }
 	// The chart file the notes can be read again from.
 	const CStdString &GetFilename() const { return m_sFilename; }
-	void SetFilename( const CStdString &sPath ) { m_sFilename = sPath; }
+	void SetFilename( const CStdString &sPath ) { m_sFilename = sPath; m_bFileIsOwnFormat = false; }
+	// The song cache's file: the engine's own format under a name without
+	// its extension.
+	void SetCacheFilename( const CStdString &sPath ) { m_sFilename = sPath; m_bFileIsOwnFormat = true; }
 
 	// Decodes the chart (a generated one from its parent). A chart whose
 	// notes are gone and cannot be read again gives an empty chart with the
@@ -101,6 +104,7 @@ private:
 	ProfileSlot m_LoadedFromProfile = PROFILE_SLOT_INVALID;
 	bool m_bSavedToDisk = false;
 	CStdString m_sFilename;
+	bool m_bFileIsOwnFormat = false;
 
 	// The notes: the decoded form, the text form, or both.
 	mutable std::unique_ptr<NoteData> m_pNoteData;

@@ -107,7 +107,8 @@ void FillMachineStats()
 	if( SONGMAN )
 	{
 		for( Song *pSong: SONGMAN->GetAllSongs() )
-			for( Steps *pSteps: pSong->GetAllSteps() )
+			// A copy: a question by steps type may add generated charts.
+			for( Steps *pSteps: std::vector<Steps *>( pSong->GetAllSteps() ) )
 			{
 				pProfile->IncrementStepsPlayCount( pSong, pSteps );
 				for( int i = 0; i < iCount; ++i )

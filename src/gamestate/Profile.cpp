@@ -272,8 +272,8 @@ float Profile::GetSongsPossible( StepsType st, Difficulty dc ) const
 	{
 		if( IsHidden( pSong ) )
 			continue;
-		for( const Steps *pSteps: pSong->GetAllSteps() )
-			if( pSteps->m_StepsType == st && pSteps->GetDifficulty() == dc )
+		for( const Steps *pSteps: pSong->GetStepsByStepsType( st ) )
+			if( pSteps->GetDifficulty() == dc )
 				++i;
 	}
 	return (float) i;
@@ -318,9 +318,9 @@ int Profile::GetTotalStepsWithTopGrade( StepsType st, Difficulty dc, Grade g ) c
 		auto it = m_SongHighScores.find( KeyOf( pSong ) );
 		if( it == m_SongHighScores.end() )
 			continue;
-		for( const Steps *pSteps: pSong->GetAllSteps() )
+		for( const Steps *pSteps: pSong->GetStepsByStepsType( st ) )
 		{
-			if( pSteps->m_StepsType != st || pSteps->GetDifficulty() != dc )
+			if( pSteps->GetDifficulty() != dc )
 				continue;
 			auto l = it->second.m_StepsHighScores.find( KeyOf( pSteps ) );
 			if( l != it->second.m_StepsHighScores.end() && !l->second.vHighScores.empty() && l->second.vHighScores[0].m_Grade == g )

@@ -460,8 +460,8 @@ HighScore ProfileManager::GetHighScoreForDifficulty( const Song *pSong, const St
 {
 	if( !IsPersistentProfile( slot ) || pStyle == nullptr )
 		return HighScore();
-	for( const Steps *pSteps: pSong->GetAllSteps() )
-		if( pSteps->m_StepsType == pStyle->m_StepsType && pSteps->GetDifficulty() == dc )
+	for( const Steps *pSteps: pSong->GetStepsByStepsType( pStyle->m_StepsType ) )
+		if( pSteps->GetDifficulty() == dc )
 			return GetProfile( slot )->GetStepsHighScoreList( pSong, pSteps ).GetTopScore();
 	return HighScore();
 }

@@ -27,23 +27,27 @@ void Shuffle( std::vector<T> &v, RandomGenerator &rnd )
 		std::swap( v[i], v[rnd( (int) i + 1 )] );
 }
 
-// The machine's most played songs that cost one stage and have both a
-// Medium and a Hard chart of st.
-void GetFilteredBestSongs( StepsType st, std::vector<Song *> &out )
+// Of the machine's most played songs, those that cost one stage and have
+// both a Medium and a Hard chart of st: the iRank-th from the top (bWorst:
+// from the bottom), or null. Only as many songs are tested as the rank
+// needs: the list holds the whole library.
+Song *GetFilteredBestSong( const std::vector<Song *> &vpBest, StepsType st, int iRank, bool bWorst )
 {
+	if( iRank < 0 )
+		return nullptr;
 	const bool bAutogen = PREFSMAN && PREFSMAN->m_bAutogenSteps;
-	std::vector<Song *> vpBest;
-	SongLibrary::Get().GetMachineBestSongs( vpBest );
-	out.clear();
-	for( Song *pSong: vpBest )
+	for( size_t i = 0; i < vpBest.size(); ++i )
 	{
+		Song *pSong = vpBest[bWorst ? vpBest.size() - 1 - i : i];
 		if( SongLibrary::GetNumStagesForSong( pSong ) >= 2 )
 			continue;
 		if( pSong->GetStepsByDifficulty( st, DIFFICULTY_MEDIUM, bAutogen ) == nullptr ||
 			pSong->GetStepsByDifficulty( st, DIFFICULTY_HARD, bAutogen ) == nullptr )
 			continue;
-		out.push_back( pSong );
+		if( iRank-- == 0 )
+			return pSong;
 	}
+	return nullptr;
 }
 
 Steps *StepsForPick( const Song *pSong, StepsType st, const CourseEntry &e )
@@ -192,13 +196,19 @@ bool Course::GetTrailUnsorted( StepsType st, CourseDifficulty cd, Trail &out ) c
 				Shuffle( vpShuffled, rnd );
 				bHaveShuffled = true;
 			}
+			// A group without songs would walk the whole library to come
+			// back where it started, picking nothing.
+			if( e.m_Type == COURSE_ENTRY_RANDOM_WITHIN_GROUP && !lib.DoesSongGroupExist( e.m_sSongGroup ) )
+				break;
 			for( size_t iTry = 0; iTry < vpShuffled.size() && pSteps == nullptr; ++iTry )
 			{
 				Song *pCandidate = vpShuffled[iNextRandom];
 				iNextRandom = (iNextRandom + 1) % vpShuffled.size();
-				if( SongServices::IsSongLocked( pCandidate ) || pCandidate->HasOnlyBeginnerSteps() )
-					continue;
+				// The group first: it turns most candidates away, and the
+				// lock may run a script.
 				if( e.m_Type == COURSE_ENTRY_RANDOM_WITHIN_GROUP && pCandidate->m_sGroupName.CompareNoCase( e.m_sSongGroup ) != 0 )
+					continue;
+				if( pCandidate->HasOnlyBeginnerSteps() || SongServices::IsSongLocked( pCandidate ) )
 					continue;
 				pSteps = StepsForPick( pCandidate, st, e );
 				if( pSteps )
@@ -209,12 +219,12 @@ bool Course::GetTrailUnsorted( StepsType st, CourseDifficulty cd, Trail &out ) c
 		case COURSE_ENTRY_WORST:
 			if( !bHaveBest )
 			{
-				GetFilteredBestSongs( st, vpBest );
+				lib.GetMachineBestSongs( vpBest );
 				bHaveBest = true;
 			}
-			if( e.m_iRankIndex < 0 || (size_t) e.m_iRankIndex >= vpBest.size() )
+			pSong = GetFilteredBestSong( vpBest, st, e.m_iRankIndex, e.m_Type == COURSE_ENTRY_WORST );
+			if( pSong == nullptr )
 				continue;
-			pSong = vpBest[e.m_Type == COURSE_ENTRY_BEST ? e.m_iRankIndex : vpBest.size() - 1 - e.m_iRankIndex];
 			pSteps = StepsForPick( pSong, st, e );
 			if( pSteps == nullptr )
 				pSteps = pSong->GetClosestSteps( st, DIFFICULTY_MEDIUM );

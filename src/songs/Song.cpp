@@ -238,6 +238,7 @@ const std::vector<Steps *> &Song::GetStepsByStepsType( StepsType st ) const
 	if( st == STEPS_TYPE_INVALID )
 		return m_vpSteps;
 	ASSERT_M( IsRealStepsType( st ), ssprintf( "%i", st ) );
+	MakePendingAutoGen( st );
 	return m_vpStepsByType[st];
 }
 
@@ -246,6 +247,9 @@ void Song::AddSteps( Steps *pSteps )
 	ASSERT_M( IsRealStepsType( pSteps->m_StepsType ), ssprintf( "%i", pSteps->m_StepsType ) );
 	m_vpSteps.push_back( pSteps );
 	m_vpStepsByType[pSteps->m_StepsType].push_back( pSteps );
+	// The song's own chart of a type: none are generated for it.
+	if( !pSteps->IsAutogen() )
+		m_AutoGenPending.reset( pSteps->m_StepsType );
 }
 
 void Song::GetSteps( std::vector<Steps *> &out, StepsType st, Difficulty dc, int iMeterLow, int iMeterHigh,
@@ -283,6 +287,9 @@ Steps *Song::GetOneSteps( StepsType st, Difficulty dc, int iMeterLow, int iMeter
 
 Steps *Song::GetStepsByDifficulty( StepsType st, Difficulty dc, bool bIncludeAutogen ) const
 {
+	// A type whose charts are still to be generated has none of its own.
+	if( !bIncludeAutogen && IsRealStepsType( st ) && m_AutoGenPending.test( st ) )
+		return nullptr;
 	for( Steps *pSteps : GetStepsByStepsType( st ) )
 		if( (dc == DIFFICULTY_INVALID || pSteps->GetDifficulty() == dc) && (bIncludeAutogen || !pSteps->IsAutogen()) )
 			return pSteps;
@@ -329,7 +336,7 @@ Steps *Song::GetClosestSteps( StepsType st, Difficulty dc, bool bIgnoreLocked ) 
 void Song::GetUnlockedStepsByStepsType( std::vector<Steps *> &out, StepsType st ) const
 {
 	ASSERT_M( IsRealStepsType( st ), ssprintf( "%i", st ) );
-	for( Steps *pSteps : m_vpStepsByType[st] )
+	for( Steps *pSteps : GetStepsByStepsType( st ) )
 		if( !IsStepsLocked( this, pSteps ) )
 			out.push_back( pSteps );
 }
@@ -369,15 +376,6 @@ bool Song::IsEasy( StepsType st, const DisplayBpms &bpms ) const
 		return true;
 	const Steps *pEasy = GetStepsByDifficulty( st, DIFFICULTY_EASY );
 	return pEasy != nullptr && pEasy->GetMeter() == 1;
-}
-
-bool Song::HasOnlyBeginnerSteps() const
-{
-	// Lights charts are not played, so they do not make a song selectable.
-	for( const Steps *pSteps : m_vpSteps )
-		if( pSteps->m_StepsType != STEPS_TYPE_LIGHTS_CABINET && pSteps->GetDifficulty() != DIFFICULTY_BEGINNER )
-			return false;
-	return true;
 }
 
 void Song::ReCalculateRadarValuesAndLastBeat( float fLengthSeconds )

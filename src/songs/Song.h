@@ -14,6 +14,7 @@
 #include "core/PlayerNumber.h"
 #include "core/RageTypes.h"
 #include "charts/TimingData.h"
+#include <bitset>
 #include <set>
 #include <vector>
 
@@ -262,7 +263,10 @@ public:
 
 	// Steps upkeep. Generated charts fill the types the song lacks (with
 	// "AutogenSteps"), from the real type nearest in column count; they are
-	// never saved, and bracket every change of the real charts.
+	// never saved, and bracket every change of the real charts. A type's
+	// charts are made when that type is first asked for (most songs are only
+	// ever asked for the current game's few types), so the list of all
+	// charts holds only the generated types asked for so far.
 	void AddAutoGenNotes();
 	void AutoGen( StepsType ntTo, StepsType ntFrom );
 	void RemoveAutoGenNotes();
@@ -349,8 +353,15 @@ private:
 	AutoPtrCopyOnWrite<BackgroundChanges> m_ForegroundChanges;
 	AutoPtrCopyOnWrite<BackgroundChanges> m_BetterBackgroundChanges;
 
+	// Makes st's generated charts if AddAutoGenNotes left them to make.
+	void MakePendingAutoGen( StepsType st ) const;
+	// The real type st's charts are made from: the nearest in column count.
+	static StepsType AutoGenSource( StepsType st, const bool bHasNotes[NUM_STEPS_TYPES] );
+
 	std::vector<Steps *> m_vpSteps;
 	std::vector<Steps *> m_vpStepsByType[NUM_STEPS_TYPES];
+	// The types whose generated charts are still to be made.
+	mutable std::bitset<NUM_STEPS_TYPES> m_AutoGenPending;
 	// A copy (an editor snapshot) shares the charts without owning them, so
 	// deleting the copy cannot free charts the original still uses.
 	struct Ownership

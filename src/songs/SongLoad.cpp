@@ -148,13 +148,16 @@ bool Song::LoadFromSongDir( CStdString sDir )
 	const bool bCacheIsOurs = sOtherOwner.empty();
 	for( Steps *pSteps : m_vpSteps )
 	{
-		pSteps->SetFilename( bCacheIsOurs ? sCacheFile : CStdString() );
+		// The cache file holds the note text too: it need not stay here.
+		if( bCacheIsOurs )
+			pSteps->SetCacheFilename( sCacheFile );
+		else
+			pSteps->SetFilename( CStdString() );
 		pSteps->Compress();
 	}
 
-	if( PREFSMAN && PREFSMAN->m_BannerCache == PrefsManager::BNCACHE_LOW_RES_PRELOAD && m_bHasBanner && BANNERCACHE )
-		BANNERCACHE->LoadBanner( GetBannerPath() );
-
+	// The banner's reduced copy is read when it is first shown, not here: a
+	// large library would hold every one of them.
 	AddAutoGenNotes();
 	return FinishLoading();
 }

@@ -16,33 +16,82 @@ static bool AutogenSteps() { return PREFSMAN != nullptr && PREFSMAN->m_bAutogenS
 
 void Song::AddAutoGenNotes()
 {
+	if( !AutogenSteps() )
+		return;
+	bool bHasNotes[NUM_STEPS_TYPES] = {};
+	bool bAny = false;
+	for( const Steps *pSteps : m_vpSteps )
+		if( !pSteps->IsAutogen() )
+			bHasNotes[pSteps->m_StepsType] = bAny = true;
+	if( !bAny )
+		return;
+	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
+		// Lights charts are never generated.
+		if( !bHasNotes[st] && st != STEPS_TYPE_LIGHTS_CABINET && m_vpStepsByType[st].empty() )
+			m_AutoGenPending.set( st );
+}
+
+void Song::MakePendingAutoGen( StepsType st ) const
+{
+	if( !m_AutoGenPending.test( st ) )
+		return;
+	m_AutoGenPending.reset( st );
+	// A copy of a song (the editor's last save) shares the original's charts
+	// and owns none: it makes none either.
+	if( !m_StepsOwnership.m_bOwns )
+		return;
 	bool bHasNotes[NUM_STEPS_TYPES] = {};
 	for( const Steps *pSteps : m_vpSteps )
 		if( !pSteps->IsAutogen() )
 			bHasNotes[pSteps->m_StepsType] = true;
+	if( bHasNotes[st] )
+		return;
+	const StepsType stFrom = AutoGenSource( st, bHasNotes );
+	if( stFrom != STEPS_TYPE_INVALID )
+		const_cast<Song *>( this )->AutoGen( st, stFrom );
+}
 
-	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
+StepsType Song::AutoGenSource( StepsType st, const bool bHasNotes[NUM_STEPS_TYPES] )
+{
+	const int iTracks = GameManager::StepsTypeToNumTracks( st );
+	int iBestDiff = INT_MAX;
+	StepsType stBest = STEPS_TYPE_INVALID;
+	for( int from = 0; from < NUM_STEPS_TYPES; ++from )
 	{
-		// Lights charts are never generated.
-		if( bHasNotes[st] || !AutogenSteps() || st == STEPS_TYPE_LIGHTS_CABINET )
+		if( !bHasNotes[from] )
 			continue;
-		const int iTracks = GameManager::StepsTypeToNumTracks( (StepsType) st );
-		int iBestDiff = INT_MAX;
-		StepsType stBest = STEPS_TYPE_INVALID;
-		for( int from = 0; from < NUM_STEPS_TYPES; ++from )
+		const int iDiff = abs( GameManager::StepsTypeToNumTracks( (StepsType) from ) - iTracks );
+		if( iDiff < iBestDiff )
 		{
-			if( !bHasNotes[from] )
-				continue;
-			const int iDiff = abs( GameManager::StepsTypeToNumTracks( (StepsType) from ) - iTracks );
-			if( iDiff < iBestDiff )
-			{
-				iBestDiff = iDiff;
-				stBest = (StepsType) from;
-			}
+			iBestDiff = iDiff;
+			stBest = (StepsType) from;
 		}
-		if( stBest != STEPS_TYPE_INVALID )
-			AutoGen( (StepsType) st, stBest );
 	}
+	return stBest;
+}
+
+bool Song::HasOnlyBeginnerSteps() const
+{
+	// Lights charts are not played, so they do not make a song selectable;
+	// the charts made from them are.
+	bool bHasNotes[NUM_STEPS_TYPES] = {};
+	bool bLightsBeyondBeginner = false;
+	for( const Steps *pSteps : m_vpSteps )
+	{
+		if( !pSteps->IsAutogen() )
+			bHasNotes[pSteps->m_StepsType] = true;
+		if( pSteps->GetDifficulty() == DIFFICULTY_BEGINNER )
+			continue;
+		if( pSteps->m_StepsType != STEPS_TYPE_LIGHTS_CABINET )
+			return false;
+		bLightsBeyondBeginner = true;
+	}
+	if( !bLightsBeyondBeginner )
+		return true;
+	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
+		if( m_AutoGenPending.test( st ) && !bHasNotes[st] && AutoGenSource( (StepsType) st, bHasNotes ) == STEPS_TYPE_LIGHTS_CABINET )
+			return false;
+	return true;
 }
 
 void Song::AutoGen( StepsType ntTo, StepsType ntFrom )
@@ -89,6 +138,7 @@ void Song::DeleteFromAllSteps( const Steps *pSteps )
 
 void Song::RemoveAutoGenNotes()
 {
+	m_AutoGenPending.reset();
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
 	{
 		std::vector<Steps *> &v = m_vpStepsByType[st];
@@ -201,7 +251,7 @@ int Song::GetNumStepsLoadedFromProfile( ProfileSlot slot ) const
 bool Song::IsEditAlreadyLoaded( const Steps *pSteps ) const
 {
 	ASSERT_M( pSteps->GetDifficulty() == DIFFICULTY_EDIT, "pSteps->GetDifficulty() == DIFFICULTY_EDIT" );
-	for( const Steps *p : m_vpStepsByType[pSteps->m_StepsType] )
+	for( const Steps *p : GetStepsByStepsType( pSteps->m_StepsType ) )
 		if( p != pSteps && p->GetDifficulty() == DIFFICULTY_EDIT && p->GetHash() == pSteps->GetHash() )
 			return true;
 	return false;
@@ -209,7 +259,7 @@ bool Song::IsEditAlreadyLoaded( const Steps *pSteps ) const
 
 bool Song::IsEditDescriptionUnique( StepsType st, const CStdString &sDescription, const Steps *pExclude ) const
 {
-	for( const Steps *p : m_vpStepsByType[st] )
+	for( const Steps *p : GetStepsByStepsType( st ) )
 		if( p != pExclude && p->GetDifficulty() == DIFFICULTY_EDIT && p->GetDescription() == sDescription )
 			return false;
 	return true;
@@ -268,6 +318,7 @@ void Song::Reset()
 
 void Song::DetachAllSteps()
 {
+	m_AutoGenPending.reset();
 	m_vpSteps.clear();
 	for( auto &v : m_vpStepsByType )
 		v.clear();

@@ -40,9 +40,10 @@ Steps *StepsKey::ToSteps( const Song *pSong, bool bAllowNull ) const
 	Steps *pFound = nullptr;
 	if( it != g_Cache.end() )
 		pFound = it->second;
-	else if( IsValid() )
+	else if( IsValid() && m_StepsType >= 0 && m_StepsType < NUM_STEPS_TYPES )
 	{
-		for( Steps *pSteps : pSong->GetAllSteps() )
+		// By type: a generated chart is made when its type is asked for.
+		for( Steps *pSteps : pSong->GetStepsByStepsType( m_StepsType ) )
 		{
 			StepsKey other;
 			other.FromSteps( pSteps );

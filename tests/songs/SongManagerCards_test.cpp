@@ -273,9 +273,14 @@ protected:
 		std::ostringstream out;
 		for( const CStdString &s: Groups() )
 			out << "group " << s << " " << m_pMan->GetSongGroupBannerPath( s ) << "\n";
+		// Every type's charts: a type's generated ones are made when asked.
 		for( const Song *p: m_pMan->GetAllSongs() )
-			out << "song " << p->GetSongDir() << " " << p->m_sGroupName << " " << p->GetAllSteps().size() << " "
-				<< p->WasLoadedFromCache() << "\n";
+		{
+			size_t iCharts = 0;
+			for( int st = 0; st < NUM_STEPS_TYPES; ++st )
+				iCharts += p->GetStepsByStepsType( (StepsType) st ).size();
+			out << "song " << p->GetSongDir() << " " << p->m_sGroupName << " " << iCharts << " " << p->WasLoadedFromCache() << "\n";
+		}
 		std::vector<std::string> asFiles;
 		for( const auto &e: std::filesystem::recursive_directory_iterator( m_Dir.HostPath( "Cache" ) ) )
 			if( e.is_regular_file() )

@@ -126,3 +126,25 @@ TEST_F( SongUpkeepTest, ProfileChartsAreCountedAndFreedBySlot )
 	EXPECT_EQ( "", m_Song.m_sMainTitle );
 	EXPECT_EQ( -1, m_Song.m_fFirstBeat );
 }
+
+// Charts generated from a lights chart are playable ones: a song whose only
+// chart beyond Beginner is a lights chart is not beginner-only when some
+// type is made from it, whether that type was asked for yet or not.
+TEST_F( SongUpkeepTest, ChartsStillToBeGeneratedCountForOnlyBeginner )
+{
+	Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_BEGINNER, 1 );
+	Steps *pLights = Add( STEPS_TYPE_LIGHTS_CABINET, DIFFICULTY_HARD, 5 );
+	m_Song.AddAutoGenNotes();
+	EXPECT_FALSE( m_Song.HasOnlyBeginnerSteps() );
+	bool bFromLights = false;
+	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
+		for( const Steps *p: m_Song.GetStepsByStepsType( (StepsType) st ) )
+			bFromLights |= p->IsAutogen() && p->GetOriginal() == pLights;
+	EXPECT_TRUE( bFromLights );
+	EXPECT_FALSE( m_Song.HasOnlyBeginnerSteps() );
+
+	m_Song.RemoveAutoGenNotes();
+	pLights->SetDifficulty( DIFFICULTY_BEGINNER );
+	m_Song.AddAutoGenNotes();
+	EXPECT_TRUE( m_Song.HasOnlyBeginnerSteps() );
+}

@@ -12,6 +12,7 @@
 #include "gamestate/Profile.h"
 #include "songs/Course.h"
 #include "songs/Song.h"
+#include "songs/Trail.h"
 #include "widgets/MusicWheel.h"
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -145,4 +146,155 @@ TEST( MusicWheelLists, EveryListOfEverySettingAsBefore )
 	// names ("AAAA x 1", "-" for no grade).
 	if( NumGroups() == 5 )
 		EXPECT_EQ( ssprintf( "%016llx", (unsigned long long) h ), "a521ed40debf0a7e" );
+}
+
+namespace
+{
+// A library of a few thousand songs with courses of every kind: fixed songs,
+// a group's random song, any song in a meter range, a group no song is in,
+// the most played, shuffled ones.
+const int BIG_GROUPS = 30;
+void WriteBigLibrary()
+{
+	PREFSMAN->m_bAutogenGroupCourses.Set( false );
+	for( int g = 0; g < BIG_GROUPS; ++g )
+		MusicWheelWorld::WriteGroup( ssprintf( "B%03d", g ), 100, g % 5 == 0 );
+	MusicWheelWorld::WriteCourses( "B007", 10, 100 );
+	for( int c = 0; c < 12; ++c )
+	{
+		CStdString s = ssprintf( "#COURSE:Random %02d;\n%s%s", c, c % 3 ? "" : "#LIVES:4;\n", c % 4 == 1 ? "#REPEAT:YES;\n" : "" );
+		s += ssprintf( "#SONG:B%03d/*:Hard;\n#SONG:*:%d..%d;\n#SONG:BEST%d:Easy;\n", ( c * 7 ) % BIG_GROUPS, 1 + c % 5, 4 + c % 5, 1 + c % 3 );
+		if( c % 4 == 2 )
+			s += "#SONG:Nowhere/*:Hard;\n";
+		s += c % 2 ? "#SONG:*:Easy;\n" : "#SONG:*:Hard;\n";
+		MusicWheelWorld::Write( ssprintf( "/Courses/Random/R%02d.crs", c ), s );
+	}
+}
+}
+
+// Slow: loads 3 000 songs. Every sort order's list (and each course's
+// regular trail) over a larger library, a digest each, as they were before
+// course trails and per-song facts were kept between lists.
+TEST( MusicWheelLists, EverySortOfALargeLibraryAsBefore )
+{
+	MusicWheelWorld world( WriteBigLibrary, "[MusicWheel]\nShowRoulette=1\nShowRandom=1\nMostPlayedSongsToShow=7\n" );
+	std::vector<Song *> apSongs;
+	SONGMAN->GetSongs( apSongs );
+	ASSERT_EQ( apSongs.size(), (size_t) BIG_GROUPS * 100 );
+	Profile *pMachine = PROFILEMAN->GetMachineProfile();
+	for( size_t i = 0; i < apSongs.size(); i += 53 )
+	{
+		const Steps *pSteps = apSongs[i]->GetAllSteps()[0];
+		for( size_t n = 0; n < 1 + i % 4; ++n )
+			pMachine->IncrementStepsPlayCount( apSongs[i], pSteps );
+	}
+	GAMESTATE->m_iStageSeed = 1234;
+	GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
+	GAMESTATE->m_PreferredSortOrder = SORT_GROUP;
+	GAMESTATE->m_SortOrder = SORT_GROUP;
+	MusicWheel w;
+	w.Load( "MusicWheel" );
+	static const char *const EXPECTED[NUM_SORT_ORDERS] = {
+		"675e2b0ac5dc4d7d", // Preferred
+		"917aac5a4d61582c", // Group
+		"99d36e3652db7fe7", // Title
+		"450aae9861b87ada", // Bpm
+		"487ea07db343c86e", // Popularity
+		"762615a05303849b", // TopGrades
+		"60922e90693be695", // Artist
+		"4c2666e29d646c3d", // Genre
+		"a297c09ce559249d", // SongLength
+		"6946b76cf22c890a", // EasyMeter
+		"57455086ae5fed2d", // MediumMeter
+		"32424e94eb396a3a", // HardMeter
+		"21dc8384d4f6f075", // ChallengeMeter
+		"1574cb9bb9ae484a", // ModeMenu
+		"4354e0cd5851db8a", // AllCourses
+		"91fa050d4607180c", // Nonstop
+		"817d33a3f3d39fca", // Oni
+		"8618836a4284b503", // Endless
+		"791222b84e3d1b1c", // Roulette
+	};
+	const char *szDump = getenv( "TREVALION_WHEEL_DUMP" );
+	FILE *pDump = szDump ? fopen( szDump, "w" ) : nullptr;
+	for( int so = 0; so < NUM_SORT_ORDERS; ++so )
+	{
+		std::string sDump = ssprintf( "-- %s\n", SortOrderToString( (SortOrder) so ).c_str() );
+		for( const WheelItemData &d: w.GetSortList( (SortOrder) so ) )
+		{
+			sDump += DumpRecord( d );
+			if( d.m_pCourse == nullptr )
+				continue;
+			const Trail *pTrail = d.m_pCourse->GetTrail( STEPS_TYPE_DANCE_SINGLE );
+			for( const TrailEntry &e: pTrail ? pTrail->m_vEntries : std::vector<TrailEntry>() )
+				sDump += ssprintf( "  %s %d %d\n", e.m_pSong->GetSongDir().c_str(), (int) e.m_pSteps->GetDifficulty(), e.m_pSteps->GetMeter() );
+		}
+		if( pDump )
+			fputs( sDump.c_str(), pDump );
+		const std::string sDigest = ssprintf( "%016llx", (unsigned long long) Fnv( 1469598103934665603ull, sDump ) );
+		EXPECT_EQ( sDigest, EXPECTED[so] ) << SortOrderToString( (SortOrder) so );
+	}
+	if( pDump )
+		fclose( pDump );
+}
+
+// A library loads with the songs' own charts only; a steps type's generated
+// charts appear when that type is first asked for (here by a doubles
+// player's wheel, and by a chart query), the same as the own type's charts
+// they come from, and no other type's are made.
+TEST( MusicWheelLists, GeneratedChartsOfATypeAppearWhenItIsAskedFor )
+{
+	MusicWheelWorld world( [] { MusicWheelWorld::WriteGroup( "G", 12, true ); } );
+	std::vector<Song *> apSongs;
+	SONGMAN->GetSongs( apSongs );
+	ASSERT_EQ( apSongs.size(), 12u );
+	for( const Song *p: apSongs )
+		for( const Steps *pSteps: p->GetAllSteps() )
+			EXPECT_FALSE( pSteps->IsAutogen() ) << p->GetSongDir() << " " << pSteps->m_StepsType;
+
+	const auto SongsOf = []( const MusicWheel &w ) {
+		std::vector<const Song *> v;
+		for( const WheelItemData &d: w.GetSortList( SORT_TITLE ) )
+			if( d.m_Type == TYPE_SONG )
+				v.push_back( d.m_pSong );
+		return v;
+	};
+	MusicWheel wSingle;
+	wSingle.Load( "MusicWheel" );
+	Style doubles = world.m_Style;
+	doubles.m_StepsType = STEPS_TYPE_DANCE_DOUBLE;
+	doubles.m_iColsPerPlayer = 8;
+	GAMESTATE->m_pCurStyle.Set( &doubles );
+	MusicWheel wDouble;
+	wDouble.Load( "MusicWheel" );
+	EXPECT_EQ( SongsOf( wDouble ), SongsOf( wSingle ) );
+	EXPECT_FALSE( SongsOf( wDouble ).empty() );
+
+	for( Song *p: apSongs )
+	{
+		const std::vector<Steps *> vSingle = p->GetStepsByStepsType( STEPS_TYPE_DANCE_SINGLE );
+		const std::vector<Steps *> vDouble = p->GetStepsByStepsType( STEPS_TYPE_DANCE_DOUBLE );
+		ASSERT_EQ( vDouble.size(), vSingle.size() ) << p->GetSongDir();
+		for( size_t i = 0; i < vDouble.size(); ++i )
+		{
+			EXPECT_TRUE( vDouble[i]->IsAutogen() );
+			EXPECT_EQ( vDouble[i]->GetOriginal(), vSingle[i] );
+			EXPECT_EQ( vDouble[i]->GetDifficulty(), vSingle[i]->GetDifficulty() );
+			EXPECT_EQ( vDouble[i]->GetMeter(), vSingle[i]->GetMeter() );
+		}
+		for( const Steps *pSteps: p->GetAllSteps() )
+			EXPECT_TRUE( pSteps->m_StepsType == STEPS_TYPE_DANCE_SINGLE || pSteps->m_StepsType == STEPS_TYPE_DANCE_DOUBLE )
+				<< pSteps->m_StepsType;
+	}
+	const Steps *pPump = apSongs[3]->GetStepsByDifficulty( STEPS_TYPE_PUMP_SINGLE, DIFFICULTY_HARD );
+	ASSERT_NE( pPump, nullptr );
+	EXPECT_EQ( pPump->GetOriginal(), apSongs[3]->GetStepsByDifficulty( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD ) );
+	// A doubles player's Hard charts count on the profile's "possible" list.
+	EXPECT_EQ( PROFILEMAN->GetMachineProfile()->GetSongsPossible( STEPS_TYPE_DANCE_DOUBLE, DIFFICULTY_HARD ), 11.0f );
+
+	// Starting over (the preference changed) forgets what was made.
+	SONGMAN->RegenerateAutogenSteps();
+	for( const Steps *pSteps: apSongs[3]->GetAllSteps() )
+		EXPECT_FALSE( pSteps->IsAutogen() );
+	GAMESTATE->m_pCurStyle.Set( &world.m_Style );
 }
