@@ -324,6 +324,8 @@ TEST_F( SongManagerTest, BannersSharingACopyNameKeepCopiesOfTheirOwn )
 		ASSERT_TRUE( BANNERCACHE->GetEntry( asBanners[i], e ) );
 		EXPECT_EQ( aFirst[i].sPath, e.sPath );
 		EXPECT_EQ( aFirst[i].iHeight, e.iHeight );
+		// A warm start reads a copy when its banner is first shown.
+		BANNERCACHE->LoadBanner( asBanners[i] );
 		const std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( asBanners[i] );
 		ASSERT_NE( nullptr, pHeld );
 		EXPECT_EQ( i == 0 ? 32 : 64, pHeld->h );

@@ -200,7 +200,7 @@ TEST( MusicWheelLists, EverySortOfALargeLibraryAsBefore )
 		"99d36e3652db7fe7", // Title
 		"450aae9861b87ada", // Bpm
 		"487ea07db343c86e", // Popularity
-		"762615a05303849b", // TopGrades
+		"ec8237ed4e2697af", // TopGrades: sections named by the theme's grade names
 		"60922e90693be695", // Artist
 		"4c2666e29d646c3d", // Genre
 		"a297c09ce559249d", // SongLength
