@@ -45,6 +45,16 @@ bool Number( lua_State *L, int i, double &fOut )
 	return std::isfinite( fOut );
 }
 
+// A finite number an int can hold: a cast of any other is undefined.
+bool IntInRange( lua_State *L, int i, int &iOut )
+{
+	double f;
+	if( !Number( L, i, f ) || !(f > INT_MIN - 1.0 && f < INT_MAX + 1.0) )
+		return false;
+	iOut = (int) f;
+	return true;
+}
+
 void SeekTo( GameState *p, float fSeconds )
 {
 	const Song *pSong = p->m_pCurSong;
@@ -79,9 +89,9 @@ int ReloadSteps( GameState *, lua_State * )
 }
 int UnloadSteps( GameState *, lua_State *L )
 {
-	double f;
-	if( Number( L, 1, f ) && Hooks().pfnUnloadSteps )
-		Hooks().pfnUnloadSteps( (int) f );
+	int i;
+	if( IntInRange( L, 1, i ) && Hooks().pfnUnloadSteps )
+		Hooks().pfnUnloadSteps( i );
 	return 0;
 }
 int FinishSong( GameState *, lua_State * )
@@ -91,9 +101,9 @@ int FinishSong( GameState *, lua_State * )
 	return 0;
 }
 int GetScreenID( GameState *p, lua_State *L ) { lua_pushnumber( L, p->m_iScreenID ); return 1; }
-int SetScreenID( GameState *p, lua_State *L ) { double f; if( Number( L, 1, f ) ) p->m_iScreenID = (int) f; return 0; }
+int SetScreenID( GameState *p, lua_State *L ) { int i; if( IntInRange( L, 1, i ) ) p->m_iScreenID = i; return 0; }
 int GetInputMode( GameState *p, lua_State *L ) { lua_pushnumber( L, p->m_iInputMode ); return 1; }
-int SetInputMode( GameState *p, lua_State *L ) { double f; if( Number( L, 1, f ) ) p->m_iInputMode = (int) f; return 0; }
+int SetInputMode( GameState *p, lua_State *L ) { int i; if( IntInRange( L, 1, i ) ) p->m_iInputMode = i; return 0; }
 
 using namespace LuaArgs;
 

@@ -48,6 +48,8 @@ TEST_F( GameStateLuaTest, ReadsAndWritesTheGameState )
 		{ "return GAMESTATE:GetVersionDate():match('^%d%d%d%d%d%d%d%d$') ~= nil", "true" },
 		{ "return select('#', GAMESTATE:GetFileStructure('Songs/Empty/'))", "0" },
 		{ "GAMESTATE:SetScreenID(5) return GAMESTATE:GetScreenID()", "5" },
+		// A number no int holds leaves it as it was.
+		{ "GAMESTATE:SetScreenID(-1e300) GAMESTATE:SetScreenID(2^31) return GAMESTATE:GetScreenID()", "5" },
 	};
 	std::filesystem::create_directories( m_Root.HostPath( "Songs/Empty" ) );
 	FILEMAN->FlushDirCache();
