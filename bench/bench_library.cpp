@@ -259,12 +259,13 @@ Run EngineCase( Case c )
 Run FloorCase( Case c )
 {
 	const Library &lib = TheLibrary();
+	const std::string sCache = lib.CacheDir();
 	const Stopwatch sw;
 	if( c == FIRST_LOAD )
 		ListAndRead( { lib.m_sRoot + "/Songs", lib.m_sRoot + "/Courses" }, NumThreads(), []( const std::string & ) { return true; } );
 	else
-		ListAndRead( { lib.m_sRoot + "/Songs", lib.m_sRoot + "/Courses", lib.CacheDir() }, NumThreads(),
-			[&]( const std::string &s ) { return s.compare( 0, lib.CacheDir().size(), lib.CacheDir() ) == 0; } );
+		ListAndRead( { lib.m_sRoot + "/Songs", lib.m_sRoot + "/Courses", sCache }, NumThreads(),
+			[&]( const std::string &s ) { return s.compare( 0, sCache.size(), sCache ) == 0; } );
 	return sw.Stop();
 }
 

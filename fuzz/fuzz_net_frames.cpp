@@ -33,8 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 	int iLen;
 	while( (iLen = frame.ReceiveFrom( s )) >= 0 )
 	{
-		// The declared length comes back, which may be more than the packet holds.
-		CHECK( iLen >= 0 );
 		ReadAs<Hello>( frame ); ReadAs<StartRequest>( frame ); ReadAs<StatusUpdate>( frame );
 		ReadAs<Style>( frame ); ReadAs<Text>( frame ); ReadAs<SongChoice>( frame ); ReadAs<ScreenStatus>( frame );
 		ReadAs<PlayerOptions>( frame ); ReadAs<HelloReply>( frame ); ReadAs<GameOverStats>( frame );

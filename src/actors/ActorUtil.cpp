@@ -10,7 +10,7 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "display/RageTextureID.h"
-#include "files/RageFile.h"
+#include "files/RageFileManager.h"
 #include "files/RageFileHelpers.h"
 #include "songs/Course.h"
 #include "songs/Song.h"
@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <map>
 
-using ActorUtil::FileType;
 using namespace ActorUtil;
 
 namespace
@@ -63,8 +62,7 @@ const int MAX_ACTOR_FILE_BYTES = 1 << 20;
 
 bool TooBigToLoad( const CStdString &sPath )
 {
-	RageFile f;
-	const int iBytes = f.Open( sPath ) ? f.GetFileSize() : -1;
+	const int iBytes = FILEMAN->GetFileSizeInBytes( sPath );
 	if( iBytes <= MAX_ACTOR_FILE_BYTES )
 		return false;
 	ShowOK( ssprintf( "Error loading %s: it is %d bytes, more than the %d an actor file may hold", sPath.c_str(), iBytes, MAX_ACTOR_FILE_BYTES ) );
@@ -84,7 +82,7 @@ Actor *LoadXmlFile( const CStdString &sPath, const CStdString &sDir )
 	return ActorUtil::LoadFromNode( sDir, &xml );
 }
 
-Actor *MakeFromPath( FileType ft, const CStdString &sPath )
+Actor *MakeFromPath( ActorUtil::FileType ft, const CStdString &sPath )
 {
 	if( g_apfnMakeFromPath[ft] )
 		return g_apfnMakeFromPath[ft]( sPath );
@@ -229,7 +227,7 @@ void ActorUtil::SetMakeFromPathFn( FileType ft, MakeFromPathFn pfn )
 	g_apfnMakeFromPath[ft] = pfn;
 }
 
-FileType ActorUtil::GetFileType( const CStdString &sPath )
+ActorUtil::FileType ActorUtil::GetFileType( const CStdString &sPath )
 {
 	CStdString sExt = GetExtension( sPath );
 	sExt.MakeLower();

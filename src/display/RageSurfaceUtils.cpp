@@ -530,7 +530,7 @@ RageSurface *RageSurfaceUtils::LoadRawSurface( const CStdString &sPath )
 	ReadExact( f, aBytes, sizeof(aBytes), sError );
 	int32_t aHeader[8];
 	for( int i = 0; i < 8; ++i )
-		aHeader[i] = (int32_t) ( aBytes[4 * i] | aBytes[4 * i + 1] << 8 | aBytes[4 * i + 2] << 16 | (uint32_t) aBytes[4 * i + 3] << 24 );
+		aHeader[i] = (int32_t) LE32From( aBytes + 4 * i );
 	const int32_t iWidth = aHeader[0], iHeight = aHeader[1], iPitch = aHeader[2], iBpp = aHeader[7];
 
 	RageSurfacePalette palette;

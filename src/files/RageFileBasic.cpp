@@ -20,7 +20,7 @@ uint32_t ReadLE( RageFileBasic &f, int iBytes, CStdString &sError )
 	ReadExact( f, buf, iBytes, sError );
 	if( !sError.empty() )
 		return 0;
-	return buf[0] | (buf[1] << 8) | (buf[2] << 16) | ((uint32_t) buf[3] << 24);
+	return LE32From( buf );
 }
 }
 

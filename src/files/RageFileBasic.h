@@ -53,5 +53,8 @@ void ReadExact( RageFileBasic &f, void *pBuf, size_t iBytes, CStdString &sError 
 uint8_t ReadByte( RageFileBasic &f, CStdString &sError );
 uint16_t ReadLE16( RageFileBasic &f, CStdString &sError );
 uint32_t ReadLE32( RageFileBasic &f, CStdString &sError );
+// The little-endian value of two or four bytes already read.
+inline uint16_t LE16From( const uint8_t *p ) { return (uint16_t) ( p[0] | (p[1] << 8) ); }
+inline uint32_t LE32From( const uint8_t *p ) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t) p[3] << 24); }
 
 #endif

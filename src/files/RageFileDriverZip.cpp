@@ -32,9 +32,6 @@ enum
 	DEFLATED = 8
 };
 
-uint32_t LE16( const unsigned char *p ) { return p[0] | (p[1] << 8); }
-uint32_t LE32( const unsigned char *p ) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t) p[3] << 24); }
-
 // The entry's name made safe, or "" when it is absolute or climbs out.
 CStdString SafeEntryName( CStdString sName, bool &bDir )
 {
@@ -125,7 +122,7 @@ int RageFileDriverZip::FindEndOfCentralDirectory()
 	if( m_pZip->Seek( iStart ) != iStart || m_pZip->Read( buf.data(), buf.size() ) != (int) buf.size() )
 		return -1;
 	for( int i = (int) buf.size() - EOCD_SIZE; i >= 0; --i )
-		if( LE32( &buf[i] ) == EOCD_SIGNATURE )
+		if( LE32From( &buf[i] ) == EOCD_SIGNATURE )
 			return iStart + i;
 	return -1;
 }
@@ -145,10 +142,10 @@ bool RageFileDriverZip::ReadCentralDirectory()
 		m_sError = ssprintf( "Couldn't open %s: %s", m_sPath.c_str(), m_pZip->GetError().c_str() );
 		return false;
 	}
-	const uint32_t iEntries = LE16( eocd + 10 );
+	const uint32_t iEntries = LE16From( eocd + 10 );
 	m_iDeclaredEntries = iEntries;
-	const uint32_t iDirSize = LE32( eocd + 12 );
-	const uint32_t iDirOffset = LE32( eocd + 16 );
+	const uint32_t iDirSize = LE32From( eocd + 12 );
+	const uint32_t iDirOffset = LE32From( eocd + 16 );
 	if( iDirOffset > (uint32_t) iEOCD || iDirSize > (uint32_t) iEOCD - iDirOffset )
 	{
 		m_sError = ssprintf( "Couldn't open %s: the central directory lies outside the file", m_sPath.c_str() );
@@ -165,13 +162,13 @@ bool RageFileDriverZip::ReadCentralDirectory()
 	size_t iPos = 0;
 	for( uint32_t i = 0; i < iEntries; ++i )
 	{
-		if( iPos + CENTRAL_SIZE > dir.size() || LE32( &dir[iPos] ) != CENTRAL_SIGNATURE )
+		if( iPos + CENTRAL_SIZE > dir.size() || LE32From( &dir[iPos] ) != CENTRAL_SIGNATURE )
 		{
 			m_sError = ssprintf( "Couldn't open %s: the central directory is damaged", m_sPath.c_str() );
 			return false;
 		}
 		const unsigned char *p = &dir[iPos];
-		const uint32_t iNameLen = LE16( p + 28 ), iExtraLen = LE16( p + 30 ), iCommentLen = LE16( p + 32 );
+		const uint32_t iNameLen = LE16From( p + 28 ), iExtraLen = LE16From( p + 30 ), iCommentLen = LE16From( p + 32 );
 		if( iPos + CENTRAL_SIZE + iNameLen + iExtraLen + iCommentLen > dir.size() )
 		{
 			m_sError = ssprintf( "Couldn't open %s: the central directory is damaged", m_sPath.c_str() );
@@ -184,9 +181,9 @@ bool RageFileDriverZip::ReadCentralDirectory()
 		bool bDir;
 		ZipFileInfo info;
 		info.m_sName = SafeEntryName( sRawName, bDir );
-		info.m_iCompression = LE16( p + 10 );
-		info.m_iCRC32 = LE32( p + 16 );
-		const uint32_t iCompressed = LE32( p + 20 ), iUncompressed = LE32( p + 24 ), iOffset = LE32( p + 42 );
+		info.m_iCompression = LE16From( p + 10 );
+		info.m_iCRC32 = LE32From( p + 16 );
+		const uint32_t iCompressed = LE32From( p + 20 ), iUncompressed = LE32From( p + 24 ), iOffset = LE32From( p + 42 );
 		m_aCentral.emplace_back();
 		ZipCentralEntry &central = m_aCentral.back();
 		central.m_sRawName = sRawName;
@@ -203,7 +200,7 @@ bool RageFileDriverZip::ReadCentralDirectory()
 			FDB->AddFile( info.m_sName, true, 0, 0 );
 			continue;
 		}
-		else if( LE16( p + 8 ) & 1 )
+		else if( LE16From( p + 8 ) & 1 )
 			szSkip = "it is encrypted";
 		else if( info.m_iCompression != STORED && info.m_iCompression != DEFLATED )
 			szSkip = "its compression method is not supported";
@@ -256,14 +253,14 @@ RageFileBasic *RageFileDriverZip::Open( const CStdString &sPath, int iMode, int 
 		// the central directory's.
 		unsigned char local[LOCAL_SIZE];
 		if( m_pZip->Seek( pInfo->m_iHeaderOffset ) != pInfo->m_iHeaderOffset ||
-			m_pZip->Read( local, LOCAL_SIZE ) != LOCAL_SIZE || LE32( local ) != LOCAL_SIGNATURE )
+			m_pZip->Read( local, LOCAL_SIZE ) != LOCAL_SIZE || LE32From( local ) != LOCAL_SIGNATURE )
 		{
 			if( LOG )
 				LOG->Warn( "%s: \"%s\" has no valid local header", m_sPath.c_str(), pInfo->m_sName.c_str() );
 			iError = EIO;
 			return nullptr;
 		}
-		const int64_t iData = (int64_t) pInfo->m_iHeaderOffset + LOCAL_SIZE + LE16( local + 26 ) + LE16( local + 28 );
+		const int64_t iData = (int64_t) pInfo->m_iHeaderOffset + LOCAL_SIZE + LE16From( local + 26 ) + LE16From( local + 28 );
 		if( iData + pInfo->m_iCompressedSize > m_pZip->GetFileSize() )
 		{
 			iError = EIO;

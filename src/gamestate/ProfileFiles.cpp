@@ -194,35 +194,35 @@ Profile::LoadResult Profile::LoadEditableDataFromDir( const CStdString &sDir )
 		m_iWeightPounds = clamp( m_iWeightPounds, 20, 1000 );
 
 	const CStdString sExtra = sDir + EXTRA_INI;
+	const bool bExtraIsAFile = IsAFile( sExtra );
+	const bool bExtraTooLarge = FILEMAN->GetFileSizeInBytes( sExtra ) > MAX_EDITABLE_INI_SIZE_BYTES;
+	IniFile extra;
+	const bool bExtraRead = bExtraIsAFile && !bExtraTooLarge && extra.ReadFile( sExtra );
+	CStdString sMods;
+	const bool bHasMods = bExtraRead && extra.GetValue( "Extra", "AdditionalSpeedMods", sMods );
 	if( !PREFSMAN || !PREFSMAN->m_bAllowExtraPlayerOptions.Get() )
 	{
 		// Off is the default and every save writes the file: only extras
 		// that would have applied are worth a warning.
-		IniFile extra;
-		CStdString sMods;
 		bool bCatalog = false;
-		if( IsAFile( sExtra ) && FILEMAN->GetFileSizeInBytes( sExtra ) <= MAX_EDITABLE_INI_SIZE_BYTES && extra.ReadFile( sExtra ) &&
-			( ( extra.GetValue( "Extra", "AdditionalSpeedMods", sMods ) && !sMods.empty() ) || ( extra.GetValue( "Extra", "UseCatalogXML", bCatalog ) && bCatalog ) ) )
+		if( bExtraRead && ( ( bHasMods && !sMods.empty() ) || ( extra.GetValue( "Extra", "UseCatalogXML", bCatalog ) && bCatalog ) ) )
 			LOG->Warn( "AllowExtraPlayerOptions turned off, skipping Extra.ini" );
 		return success;
 	}
-	if( FILEMAN->GetFileSizeInBytes( sExtra ) > MAX_EDITABLE_INI_SIZE_BYTES )
+	if( bExtraTooLarge )
 	{
 		LOG->Warn( "The file '%s' is unreasonably large.  It won't be loaded.", sExtra.c_str() );
 		return success;
 	}
 	LOG->Trace( "Time for LoadEditableDataFromDir_Editable: %.04f", timer.GetDeltaTime() );
-	if( !IsAFile( sExtra ) )
+	if( !bExtraIsAFile )
 	{
 		LOG->Warn( "no Extra.ini found, skipping." );
 		return success;
 	}
 	LOG->Trace( "Starting timer for LoadEditableDataFromDir_Extra" );
-	IniFile extra;
-	extra.ReadFile( sExtra );
 	extra.GetValue( "Extra", "UseCatalogXML", m_bUseCatalogXML );
-	CStdString sMods;
-	if( extra.GetValue( "Extra", "AdditionalSpeedMods", sMods ) )
+	if( bHasMods )
 	{
 		std::vector<CStdString> vs;
 		split( sMods, ",", vs, true );

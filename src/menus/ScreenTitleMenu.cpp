@@ -98,9 +98,12 @@ void ScreenTitleMenu::Init()
 	if( PREFSMAN->m_bUseUnlockSystem.Get() && UNLOCKMAN )
 		sSongs += ssprintf( ", %d unlocks", (int) UNLOCKMAN->GetEntries().size() );
 	// An empty library says where songs go instead of counting nothing.
-	const CStdString sNoSongs = GetNoSongsText( GetName() );
-	if( SONGMAN && SONGMAN->GetNumSongs() == 0 && !sNoSongs.empty() )
-		sSongs = sNoSongs;
+	if( SONGMAN && SONGMAN->GetNumSongs() == 0 )
+	{
+		const CStdString sNoSongs = GetNoSongsText( GetName() );
+		if( !sNoSongs.empty() )
+			sSongs = sNoSongs;
+	}
 	const CStdString sStageText = THEME->HasMetric( GetName(), "MaxStagesText" ) ? THEME->GetMetric( GetName(), "MaxStagesText" ) : CStdString( "stage" );
 
 	struct TextDef { const char *szName; CStdString sGroup, sFont, sText; };

@@ -54,9 +54,7 @@ bool NetSocket::Open( int iProtocol )
 	int iType = iProtocol == IPPROTO_TCP ? SOCK_STREAM : iProtocol == IPPROTO_UDP ? SOCK_DGRAM : SOCK_RAW;
 	m_bDatagram = iType != SOCK_STREAM;
 	state = Closed;
-	ClearIncoming();
-	m_iSkip = 0;
-	outgoing.clear();
+	ResetStreams();
 	handle = socket( AF_INET, iType, iProtocol );
 	lastResult = handle;
 	if( handle < 0 )
@@ -119,9 +117,7 @@ bool NetSocket::AcceptInto( NetSocket &target )
 	char szAddr[INET_ADDRSTRLEN] = "";
 	inet_ntop( AF_INET, &peer.sin_addr, szAddr, sizeof(szAddr) );
 	target.identity = szAddr;
-	target.ClearIncoming();
-	target.m_iSkip = 0;
-	target.outgoing.clear();
+	target.ResetStreams();
 	target.state = Connected;
 	return true;
 }
@@ -163,9 +159,7 @@ bool NetSocket::ConnectToHost( const CStdString &sHost, int iPort )
 int NetSocket::CloseConnection()
 {
 	state = Closed;
-	ClearIncoming();
-	m_iSkip = 0;
-	outgoing.clear();
+	ResetStreams();
 	if( handle < 0 )
 		return 0;
 	int iRet = close( handle );
@@ -215,6 +209,14 @@ bool NetSocket::CheckFailed()
 		return true;
 	}
 	return false;
+}
+
+// A fresh connection starts with nothing read, skipped or waiting to go.
+void NetSocket::ResetStreams()
+{
+	ClearIncoming();
+	m_iSkip = 0;
+	outgoing.clear();
 }
 
 void NetSocket::ClearIncoming()

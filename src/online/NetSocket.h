@@ -104,6 +104,7 @@ public:
 	static double Now();
 
 private:
+	void ResetStreams();
 	int GetFrame( uint8_t *pDest, int iCapacity, bool bRemove );
 	int GetHeldFrame( uint8_t *pDest, int iCapacity, bool bRemove );
 	int GetBytes( void *pDest, int iCount, bool bRemove );

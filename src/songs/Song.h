@@ -357,6 +357,9 @@ private:
 	void MakePendingAutoGen( StepsType st ) const;
 	// The real type st's charts are made from: the nearest in column count.
 	static StepsType AutoGenSource( StepsType st, const bool bHasNotes[NUM_STEPS_TYPES] );
+	// Marks the types that have a chart of their own, not a generated one;
+	// whether there is any.
+	bool GetTypesWithOwnCharts( bool bHasNotes[NUM_STEPS_TYPES] ) const;
 
 	std::vector<Steps *> m_vpSteps;
 	std::vector<Steps *> m_vpStepsByType[NUM_STEPS_TYPES];

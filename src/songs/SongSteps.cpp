@@ -18,12 +18,8 @@ void Song::AddAutoGenNotes()
 {
 	if( !AutogenSteps() )
 		return;
-	bool bHasNotes[NUM_STEPS_TYPES] = {};
-	bool bAny = false;
-	for( const Steps *pSteps : m_vpSteps )
-		if( !pSteps->IsAutogen() )
-			bHasNotes[pSteps->m_StepsType] = bAny = true;
-	if( !bAny )
+	bool bHasNotes[NUM_STEPS_TYPES];
+	if( !GetTypesWithOwnCharts( bHasNotes ) )
 		return;
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
 		// Lights charts are never generated.
@@ -40,15 +36,23 @@ void Song::MakePendingAutoGen( StepsType st ) const
 	// and owns none: it makes none either.
 	if( !m_StepsOwnership.m_bOwns )
 		return;
-	bool bHasNotes[NUM_STEPS_TYPES] = {};
-	for( const Steps *pSteps : m_vpSteps )
-		if( !pSteps->IsAutogen() )
-			bHasNotes[pSteps->m_StepsType] = true;
+	bool bHasNotes[NUM_STEPS_TYPES];
+	GetTypesWithOwnCharts( bHasNotes );
 	if( bHasNotes[st] )
 		return;
 	const StepsType stFrom = AutoGenSource( st, bHasNotes );
 	if( stFrom != STEPS_TYPE_INVALID )
 		const_cast<Song *>( this )->AutoGen( st, stFrom );
+}
+
+bool Song::GetTypesWithOwnCharts( bool bHasNotes[NUM_STEPS_TYPES] ) const
+{
+	std::fill( bHasNotes, bHasNotes + NUM_STEPS_TYPES, false );
+	bool bAny = false;
+	for( const Steps *pSteps : m_vpSteps )
+		if( !pSteps->IsAutogen() )
+			bHasNotes[pSteps->m_StepsType] = bAny = true;
+	return bAny;
 }
 
 StepsType Song::AutoGenSource( StepsType st, const bool bHasNotes[NUM_STEPS_TYPES] )
@@ -74,12 +78,9 @@ bool Song::HasOnlyBeginnerSteps() const
 {
 	// Lights charts are not played, so they do not make a song selectable;
 	// the charts made from them are.
-	bool bHasNotes[NUM_STEPS_TYPES] = {};
 	bool bLightsBeyondBeginner = false;
 	for( const Steps *pSteps : m_vpSteps )
 	{
-		if( !pSteps->IsAutogen() )
-			bHasNotes[pSteps->m_StepsType] = true;
 		if( pSteps->GetDifficulty() == DIFFICULTY_BEGINNER )
 			continue;
 		if( pSteps->m_StepsType != STEPS_TYPE_LIGHTS_CABINET )
@@ -88,6 +89,8 @@ bool Song::HasOnlyBeginnerSteps() const
 	}
 	if( !bLightsBeyondBeginner )
 		return true;
+	bool bHasNotes[NUM_STEPS_TYPES];
+	GetTypesWithOwnCharts( bHasNotes );
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
 		if( m_AutoGenPending.test( st ) && !bHasNotes[st] && AutoGenSource( (StepsType) st, bHasNotes ) == STEPS_TYPE_LIGHTS_CABINET )
 			return false;

@@ -6,6 +6,7 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "input/InputHooks.h"
+#include "themes/LuaArgs.h"
 #include "themes/LuaBinding.h"
 
 #include <climits>
@@ -301,13 +302,7 @@ namespace
 {
 // A number no int can hold (or NaN) is refused before the cast, which would
 // be undefined.
-int IntArg( lua_State *L, int iArg )
-{
-	const double f = luaL_checknumber( L, iArg );
-	if( !(f > INT_MIN - 1.0 && f < INT_MAX + 1.0) )
-		luaL_error( L, "argument %d: %s is not an integer in range", iArg, lua_tostring( L, iArg ) );
-	return (int) f;
-}
+int IntArg( lua_State *L, int iArg ) { return LuaArgs::Int( L, iArg, INT_MIN, INT_MAX ); }
 int CheckRange( lua_State *L, int iArg, int iMax, const char *szWhat )
 {
 	const int i = IntArg( L, iArg );
