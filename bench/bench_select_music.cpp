@@ -16,9 +16,11 @@
 // a screen that reads nothing of the library, entered and drawn the same way
 // in the same process. Reported: the first entry (what a player waits for;
 // course trails and per-song facts not yet built), the median of the later
-// rounds, each case's own peak resident memory, and the resident memory on
-// the music selection per song. Goal: the first entry at most 1.5 s at
-// 50 000 songs.
+// rounds, each case's own peak resident memory, the resident memory on
+// the music selection per song, and how many of the wheel's 19 sort lists
+// the first entry built (a sort's list is built when it is first shown).
+// Goals: the first entry at most 1.5 s, and at most 400 MB resident on the
+// music selection, at 50 000 songs.
 // BENCH_SELECT_MUSIC_PREFS adds preferences to the command line ("--Name=value"
 // words, separated by spaces);
 // BENCH_SELECT_MUSIC_SONGS sets the song count (2 500 by default);
@@ -280,6 +282,7 @@ void BM_FirstFrame( benchmark::State &state )
 	const int iRounds = 4;
 	std::vector<double> vScreen, vPeer;
 	double fPeakScreen = 0, fPeakPeer = 0, fResidentScreen = 0;
+	int iListsBuilt = 0;
 	for( auto _: state )
 		for( int r = 0; r < iRounds; ++r )
 		{
@@ -289,10 +292,18 @@ void BM_FirstFrame( benchmark::State &state )
 			fPeakScreen = std::max( fPeakScreen, ResidentMB( "VmHWM:" ) );
 			if( r == 0 )
 				fResidentScreen = ResidentMB( "VmRSS:" );
-			if( dynamic_cast<ScreenSelectMusic *>( SCREENMAN->GetTopScreen() ) == nullptr )
+			ScreenSelectMusic *pScreen = dynamic_cast<ScreenSelectMusic *>( SCREENMAN->GetTopScreen() );
+			if( pScreen == nullptr )
 			{
 				state.SkipWithError( "no music selection screen" );
 				break;
+			}
+			if( r == 0 )
+			{
+				// "sort:seconds " per list built.
+				std::istringstream words( pScreen->GetWheel().GetBuildTimes() );
+				for( std::string sWord; words >> sWord; )
+					++iListsBuilt;
 			}
 			ResetPeakResident();
 			vPeer.push_back( EnterAndDraw( "ScreenTitleMenu" ) );
@@ -326,6 +337,7 @@ void BM_FirstFrame( benchmark::State &state )
 	state.counters["loaded_MB"] = fResidentLoaded;
 	state.counters["resident_MB"] = fResidentScreen;
 	state.counters["resident_KB_per_song"] = iLoaded ? fResidentScreen * 1024.0 / iLoaded : 0;
+	state.counters["wheel_lists_built"] = iListsBuilt;
 	ShutdownGame();
 	if( !szDir )
 		fs::remove_all( sRoot );

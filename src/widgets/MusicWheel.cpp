@@ -194,11 +194,12 @@ void MusicWheel::Load( const CStdString &sType )
 	// Titles first: the best lists then start from that order.
 	SONGMAN->SortSongsByTitleAndUpdateBestLists();
 
-	BuildAllLists();
-	LOG->Trace( "took: %s", m_sBuildTimes.c_str() );
+	// Each sort's list is built when first shown or asked for, from the
+	// state as it is here.
+	ResetLists();
 
 	m_sLastModeMenuItem = "";
-	for( const WheelItemData &wid: m_WheelItemDatas[SORT_MODE_MENU] )
+	for( const WheelItemData &wid: SortList( SORT_MODE_MENU ) )
 		if( wid.m_pAction != nullptr && wid.m_pAction->DescribesCurrentModeForAllPlayers() )
 		{
 			m_sLastModeMenuItem = wid.m_pAction->m_sName;
@@ -212,6 +213,7 @@ void MusicWheel::Load( const CStdString &sType )
 	if( !SelectCurrentSongOrCourse() )
 		SetOpenGroup( "", SORT_INVALID );
 	RebuildWheelItems();
+	LOG->Trace( "took: %s", m_sBuildTimes.c_str() );
 }
 
 SortOrder MusicWheel::ForceAppropriateSort( PlayMode pm, SortOrder so )
@@ -251,7 +253,7 @@ void MusicWheel::SetOpenGroup( const CStdString &sGroup, SortOrder so )
 
 	const SortOrder cur = GAMESTATE->m_SortOrder;
 	ASSERT( cur >= 0 && cur < NUM_SORT_ORDERS );
-	RecordList &from = m_WheelItemDatas[cur];
+	RecordList &from = SortList( cur );
 	const bool bRegular = GAMESTATE->m_PlayMode == PLAY_MODE_REGULAR || GAMESTATE->m_PlayMode == PLAY_MODE_INVALID;
 	m_CurWheelItemData.clear();
 	WheelItemData *pEmpty = nullptr;
@@ -596,7 +598,7 @@ bool MusicWheel::ChangeSort( SortOrder so )
 	ASSERT_M( so < NUM_SORT_ORDERS, "Assertion 'new_so < NUM_SORT_ORDERS' failed" );
 	if( so == GAMESTATE->m_SortOrder )
 		return false;
-	if( so == SORT_MODE_MENU && m_WheelItemDatas[SORT_MODE_MENU].size() < 2 )
+	if( so == SORT_MODE_MENU && SortList( SORT_MODE_MENU ).size() < 2 )
 		return false;
 	if( m_WheelState != STATE_SELECTING_MUSIC && m_WheelState != STATE_FLYING_ON_AFTER_NEXT_SORT )
 		return false;
@@ -642,7 +644,7 @@ void MusicWheel::StartRandom()
 		MESSAGEMAN->Broadcast( "StartRandom" );
 	if( RANDOM_PICKS_LOCKED_SONGS )
 	{
-		RecordList &v = m_WheelItemDatas[SORT_ROULETTE];
+		RecordList &v = SortList( SORT_ROULETTE );
 		RandomGenerator rng( (int) g_pShuffleSeed() );
 		// Fisher-Yates over the engine's generator, reproducible per seed.
 		for( int i = (int) v.size() - 1; i > 0; --i )
@@ -681,7 +683,7 @@ Song *MusicWheel::PickRandomSong()
 		vDifficulties.push_back( dc );
 	}
 	CStdString sGroup = m_sExpandedSectionName;
-	const RecordList &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
+	const RecordList &from = SortList( GAMESTATE->m_SortOrder );
 	const StepsType st = GAMESTATE->GetCurrentStyle() ? GAMESTATE->GetCurrentStyle()->m_StepsType : STEPS_TYPE_INVALID;
 	if( from.empty() )
 		return nullptr;
@@ -731,7 +733,7 @@ void MusicWheel::RefreshGrades()
 
 bool MusicWheel::SelectRecord( const std::function<bool( const WheelItemData & )> &matches )
 {
-	const RecordList &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
+	const RecordList &from = SortList( GAMESTATE->m_SortOrder );
 	for( const WheelItemData &d: from )
 	{
 		if( !matches( d ) )
@@ -775,7 +777,7 @@ bool MusicWheel::SelectSection( const CStdString &sSection )
 
 bool MusicWheel::SelectModeMenuItem()
 {
-	const RecordList &from = m_WheelItemDatas[GAMESTATE->m_SortOrder];
+	const RecordList &from = SortList( GAMESTATE->m_SortOrder );
 	for( const WheelItemData &d: from )
 	{
 		if( d.m_pAction == nullptr || d.m_pAction->m_sName != m_sLastModeMenuItem )
@@ -802,7 +804,7 @@ bool MusicWheel::SelectCurrentSongOrCourse()
 		return true;
 	if( GAMESTATE->m_pCurCourse != nullptr && SelectCourse( GAMESTATE->m_pCurCourse ) )
 		return true;
-	for( const WheelItemData &d: m_WheelItemDatas[GAMESTATE->m_SortOrder] )
+	for( const WheelItemData &d: SortList( GAMESTATE->m_SortOrder ) )
 	{
 		if( d.m_pSong != nullptr )
 			return SelectSong( d.m_pSong );

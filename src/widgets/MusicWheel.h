@@ -3,8 +3,9 @@
 
 // The wheel of the music selection screens: songs, courses, section headers
 // and the special entries (roulette, random, portal, mode menu) under one
-// of the 19 sort orders. One list per sort is built at Load and afterwards
-// only filtered (the open section) and switched between. It spins the
+// of the 19 sort orders. A sort's list is built when that sort is first
+// shown or asked for, from what held at Load, and afterwards only filtered
+// (the open section) and switched between. It spins the
 // roulette, jumps to random songs, flies its rows off and on for a sort
 // change and locks onto the song of an extra stage. The owning screen
 // reacts to the screen messages it posts.
@@ -75,18 +76,19 @@ public:
 	void RebuildWheelItems( int iDist = REBUILD_ALL ) override;
 	void RefreshGrades();
 
-	// A sort's records: for a large library tens of MB, made afresh at
+	// A sort's records: for a large library several MB, made afresh after
 	// every Load, hence in huge pages where the system offers them.
 	typedef std::vector<WheelItemData, HugePageAllocator<WheelItemData>> RecordList;
 
-	// The records shown, and the list built for a sort.
+	// The records shown, and a sort's list (built now if it was not yet:
+	// the same as Load would have built it).
 	const std::vector<WheelItemData *> &GetShownList() const { return m_CurWheelItemData; }
-	const RecordList &GetSortList( SortOrder so ) const { return m_WheelItemDatas[so]; }
+	const RecordList &GetSortList( SortOrder so ) const;
 	MusicWheelItem *GetMusicRow( int i ) const { return static_cast<MusicWheelItem *>( m_WheelBaseItems[i] ); }
 	int FirstShownIndex() const;
 	const CStdString &GetLastModeMenuItem() const { return m_sLastModeMenuItem; }
 	int GetSwitchesLeftInSpinDown() const { return m_iSwitchesLeftInSpinDown; }
-	// "%i:%.3f " per sort, as Load logs it.
+	// "%i:%.3f " per list built since Load, in the order they were built.
 	const CStdString &GetBuildTimes() const { return m_sBuildTimes; }
 
 	// The seed of the shuffle StartRandom gives the roulette list; the
@@ -100,17 +102,22 @@ public:
 
 private:
 	struct BuildMemo;
-	// Every sort's list, on one gathering of the songs' sort keys; the
-	// times go to m_sBuildTimes.
-	void BuildAllLists();
+	struct BuildMemoDeleter
+	{
+		void operator()( BuildMemo *p ) const;
+	};
+	// Forgets every list and notes what the lists depend on as it is now.
+	void ResetLists();
+	// A sort's list, built on first use; the time goes to m_sBuildTimes.
+	RecordList &SortList( SortOrder so );
 	void BuildWheelItemDatas( RecordList &arrayWheelItemDatas, SortOrder so, BuildMemo &memo );
 	struct SongKeys;
 	void GatherSongKeys( BuildMemo &memo );
-	void GetPopularSongs( std::vector<Song *> &arraySongs );
+	void GetPopularSongs( std::vector<Song *> &arraySongs, const BuildMemo &memo ) const;
 	void BuildSongSort( RecordList &out, SortOrder so, BuildMemo &memo );
 	void OrderSongs( std::vector<unsigned> &order, std::vector<unsigned> *pSections, SortOrder so, BuildMemo &memo );
 	void BuildModeMenu( RecordList &out );
-	void BuildCourseSort( RecordList &out, SortOrder so );
+	void BuildCourseSort( RecordList &out, SortOrder so, const BuildMemo &memo );
 	RageColor NextSectionColor( int &iSectionColorIndex ) const;
 	int WrapShown( int i ) const;
 	void PostSongChanged();
@@ -122,6 +129,10 @@ private:
 	static void ApplyExtraStageOptions( const ExtraStageOptions &opts );
 
 	RecordList m_WheelItemDatas[NUM_SORT_ORDERS];
+	bool m_bListBuilt[NUM_SORT_ORDERS] = {};
+	// What the lists not yet built are made from: the settings noted at
+	// Load, and the songs' sort keys once a song sort needs them.
+	std::unique_ptr<BuildMemo, BuildMemoDeleter> m_pMemo;
 	// What a song record carries whatever the sort: its flags and its
 	// group's colour.
 	struct SongRecordInfo
@@ -129,7 +140,7 @@ private:
 		WheelNotifyIcon::Flags flags;
 		RageColor color;
 	};
-	SongRecordInfo MakeSongRecordInfo( const Song *pSong, const DisplayBpms &bpms, const RageColor &groupColor, int iStages ) const;
+	SongRecordInfo MakeSongRecordInfo( const Song *pSong, const DisplayBpms &bpms, const RageColor &groupColor, int iStages, StepsType st ) const;
 	std::vector<WheelItemData *> m_CurWheelItemData;
 	CStdString m_sLastModeMenuItem;
 	CStdString m_sBuildTimes;

@@ -53,12 +53,30 @@ struct MusicWheel::SongKeys
 	SongRecordInfo info;
 };
 
-// What the lists of one Load share: the records of the songs of the plain
-// sorts and of the roulette, those lists as indexes into them (in the
-// library's title order), and every sort key of those songs, gathered in
-// one pass, each kind in an array of its own, so a sort reads only its key.
+// What the lists of one Load share: the game state and preferences they
+// depend on, as Load found them (a list built later is the one Load would
+// have built); then, gathered for the first song sort, the records of the
+// songs of the plain sorts and of the roulette, those lists as indexes into
+// them (in the library's title order), and every sort key of those songs,
+// gathered in one pass, each kind in an array of its own, so a sort reads
+// only its key.
 struct MusicWheel::BuildMemo
 {
+	StepsType st = STEPS_TYPE_INVALID;
+	// The library's sorts read the steps type through its own seam.
+	StepsType stSorts = STEPS_TYPE_INVALID;
+	CStdString sPreferredGroup;
+	int iMaxStages = INT_MAX;
+	bool bExtra = false;
+	// The extra stage's song, if it comes from the library; and the current
+	// song, which an extra stage shows whatever else would leave it out.
+	Song *pExtra = nullptr;
+	const Song *pCurSong = nullptr;
+	bool bByTaps = false, bPreferredSortUsesGroups = false, bAutogenCourses = false, bMoveRandomToEnd = false;
+	PrefsManager::MusicWheelUsesSections usesSections = PrefsManager::WHEEL_SECTIONS_ALWAYS;
+	int iCourseSortOrder = 0;
+
+	bool bGathered = false;
 	std::vector<SongKeys> records;
 	std::vector<unsigned> plain, roulette;
 	bool bPlainTitleOrdered = true;
@@ -125,24 +143,77 @@ void StableSortByRank( std::vector<unsigned> &order, const std::vector<unsigned>
 }
 }
 
-void MusicWheel::BuildAllLists()
+void MusicWheel::BuildMemoDeleter::operator()( BuildMemo *p ) const { delete p; }
+
+namespace
 {
-	BuildMemo memo;
-	m_sBuildTimes = "";
-	RageTimer timer;
-	GatherSongKeys( memo );
-	const float fGather = timer.GetDeltaTime();
+bool IsSongSort( SortOrder so )
+{
+	return ( so >= 0 && so <= SORT_CHALLENGE_METER ) || so == SORT_ROULETTE;
+}
+}
+
+void MusicWheel::ResetLists()
+{
+	// Swapped out rather than cleared: a list not built again holds nothing.
 	for( int i = 0; i < NUM_SORT_ORDERS; ++i )
 	{
-		BuildWheelItemDatas( m_WheelItemDatas[i], (SortOrder) i, memo );
-		// The gathering is the first list's.
-		m_sBuildTimes += ssprintf( "%i:%.3f ", i, timer.GetDeltaTime() + ( i == 0 ? fGather : 0 ) );
+		RecordList().swap( m_WheelItemDatas[i] );
+		m_bListBuilt[i] = false;
+	}
+	m_sBuildTimes = "";
+	m_pMemo.reset( new BuildMemo );
+	BuildMemo &memo = *m_pMemo;
+	memo.st = CurrentStepsType();
+	memo.stSorts = SongServices::GetCurrentStepsType();
+	memo.sPreferredGroup = GAMESTATE->m_sPreferredSongGroup;
+	memo.iMaxStages = GAMESTATE->GetNumStagesLeft();
+	memo.bExtra = IsExtraStage();
+	Steps *pExtraSteps;
+	GetExtraStageSong( memo.pExtra, pExtraSteps );
+	memo.pCurSong = GAMESTATE->m_pCurSong.Get();
+	memo.bByTaps = PREFSMAN->m_bSubSortByNumSteps;
+	memo.bPreferredSortUsesGroups = PREFSMAN->m_bPreferredSortUsesGroups;
+	memo.bAutogenCourses = PREFSMAN->m_bAutogenGroupCourses;
+	memo.bMoveRandomToEnd = PREFSMAN->m_bMoveRandomToEnd;
+	memo.usesSections = PREFSMAN->m_MusicWheelUsesSections.Get();
+	memo.iCourseSortOrder = (int) PREFSMAN->m_CourseSortOrder.Get();
+	if( memo.iCourseSortOrder < 0 || memo.iCourseSortOrder > 4 )
+	{
+		// A stored preference, not a broken program.
+		LOG->Warn( "Preference \"CourseSortOrder\" is %d, not 0 to 4; sorting courses by number of songs", memo.iCourseSortOrder );
+		memo.iCourseSortOrder = 0;
 	}
 }
 
-MusicWheel::SongRecordInfo MusicWheel::MakeSongRecordInfo( const Song *pSong, const DisplayBpms &bpms, const RageColor &groupColor, int iStages ) const
+MusicWheel::RecordList &MusicWheel::SortList( SortOrder so )
 {
-	const StepsType st = CurrentStepsType();
+	ASSERT_M( so >= 0 && so < NUM_SORT_ORDERS, ssprintf( "MusicWheel: sort %d has no list", (int) so ) );
+	// Before any Load there is nothing to build from.
+	if( m_bListBuilt[so] || m_pMemo == nullptr )
+		return m_WheelItemDatas[so];
+	RageTimer timer;
+	BuildMemo &memo = *m_pMemo;
+	if( IsSongSort( so ) && !memo.bGathered )
+	{
+		GatherSongKeys( memo );
+		memo.bGathered = true;
+	}
+	BuildWheelItemDatas( m_WheelItemDatas[so], so, memo );
+	m_bListBuilt[so] = true;
+	m_sBuildTimes += ssprintf( "%i:%.3f ", (int) so, timer.GetDeltaTime() );
+	return m_WheelItemDatas[so];
+}
+
+// A question may build the list: what it answers is what Load would have
+// built, whenever it is asked.
+const MusicWheel::RecordList &MusicWheel::GetSortList( SortOrder so ) const
+{
+	return const_cast<MusicWheel *>( this )->SortList( so );
+}
+
+MusicWheel::SongRecordInfo MusicWheel::MakeSongRecordInfo( const Song *pSong, const DisplayBpms &bpms, const RageColor &groupColor, int iStages, StepsType st ) const
+{
 	SongRecordInfo info;
 	info.flags.bHasBeginnerOr1Meter = pSong->IsEasy( st, bpms );
 	info.flags.bEdits = pSong->HasEdits( st );
@@ -241,15 +312,14 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	// The stage limit is applied below, where each song's stage count is
 	// read once for its flags too.
 	std::vector<Song *> apAllSongs;
-	SONGMAN->GetSongs( apAllSongs, GAMESTATE->m_sPreferredSongGroup );
-	const int iMaxStages = GAMESTATE->GetNumStagesLeft();
+	SONGMAN->GetSongs( apAllSongs, memo.sPreferredGroup );
+	const int iMaxStages = memo.iMaxStages;
 
-	const bool bExtra = IsExtraStage();
-	const StepsType st = CurrentStepsType();
-	// The library's sorts read the steps type through its own seam.
-	const StepsType stSorts = SongServices::GetCurrentStepsType();
+	const bool bExtra = memo.bExtra;
+	const StepsType st = memo.st;
+	const StepsType stSorts = memo.stSorts;
 	const bool bLockedInRoulette = RANDOM_PICKS_LOCKED_SONGS;
-	const bool bByTaps = PREFSMAN->m_bSubSortByNumSteps;
+	const bool bByTaps = memo.bByTaps;
 	const auto Locked = []( const Song *p ) { return UNLOCKMAN != nullptr && UNLOCKMAN->SongIsLocked( p ); };
 
 	const size_t iMax = apAllSongs.size() + 1;
@@ -318,7 +388,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 			asGroupNames.push_back( pSong->m_sGroupName );
 			return (unsigned) groups.size() - 1;
 		} );
-		k.info = MakeSongRecordInfo( pSong, bpms, groups[iGroup].color, iStages );
+		k.info = MakeSongRecordInfo( pSong, bpms, groups[iGroup].color, iStages, st );
 		aiGroup.push_back( iGroup );
 
 		const float fMaxBpm = bpms.GetMax();
@@ -442,7 +512,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 			continue;
 		const bool bOnlyBeginner = pSong->HasOnlyBeginnerSteps();
 		bool bPlain = true, bRoulette = true;
-		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) )
+		if( !( bExtra && pSong == memo.pCurSong ) )
 		{
 			bRoulette = pSong->IsShownInRoulette() && ( bLockedInRoulette || !Locked( pSong ) );
 			bPlain = ShownInPlainSorts( pSong );
@@ -457,9 +527,8 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	}
 
 	// The extra stage's song ends both lists, wherever it was left out.
-	Song *pExtra;
-	Steps *pExtraSteps;
-	if( bExtra && GetExtraStageSong( pExtra, pExtraSteps ) )
+	Song *pExtra = memo.pExtra;
+	if( bExtra && pExtra != nullptr )
 	{
 		unsigned iRecord = 0;
 		while( iRecord < memo.records.size() && memo.records[iRecord].pSong != pExtra )
@@ -500,7 +569,7 @@ void MusicWheel::GatherSongKeys( BuildMemo &memo )
 	memo.sectionTexts.assign( memo.sectionTable.begin(), memo.sectionTable.end() );
 }
 
-void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
+void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs, const BuildMemo &memo ) const
 {
 	// The machine's most played songs that the plain sorts show; only the
 	// first "MostPlayedSongsToShow" are wanted. The group and stage limit
@@ -508,10 +577,10 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 	// of them (a stage count reads the song's length: a cache miss a song).
 	std::vector<Song *> apBest;
 	SONGMAN->GetBestSongs( apBest, GROUP_ALL_MUSIC, INT_MAX, PROFILE_SLOT_MACHINE );
-	const CStdString &sGroup = GAMESTATE->m_sPreferredSongGroup;
-	const int iMaxStages = GAMESTATE->GetNumStagesLeft();
-	const bool bExtra = IsExtraStage();
-	const StepsType st = CurrentStepsType();
+	const CStdString &sGroup = memo.sPreferredGroup;
+	const int iMaxStages = memo.iMaxStages;
+	const bool bExtra = memo.bExtra;
+	const StepsType st = memo.st;
 	const size_t iWanted = (size_t) std::max( 0, (int) MOST_PLAYED_SONGS_TO_SHOW );
 	for( Song *pSong: apBest )
 	{
@@ -521,14 +590,13 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 			break;
 		if( !SongManager::IsInGroupAndStageLimit( pSong, sGroup, iMaxStages ) )
 			continue;
-		if( !( bExtra && pSong == GAMESTATE->m_pCurSong ) && !ShownInPlainSorts( pSong ) )
+		if( !( bExtra && pSong == memo.pCurSong ) && !ShownInPlainSorts( pSong ) )
 			continue;
 		if( pSong->HasStepsType( st ) )
 			arraySongs.push_back( pSong );
 	}
-	Song *pExtra;
-	Steps *pSteps;
-	if( bExtra && GetExtraStageSong( pExtra, pSteps ) && std::find( arraySongs.begin(), arraySongs.end(), pExtra ) == arraySongs.end() )
+	Song *pExtra = memo.pExtra;
+	if( bExtra && pExtra != nullptr && std::find( arraySongs.begin(), arraySongs.end(), pExtra ) == arraySongs.end() )
 		arraySongs.push_back( pExtra );
 	if( arraySongs.size() > iWanted )
 		arraySongs.resize( iWanted );
@@ -537,12 +605,12 @@ void MusicWheel::GetPopularSongs( std::vector<Song *> &arraySongs )
 void MusicWheel::BuildWheelItemDatas( RecordList &out, SortOrder so, BuildMemo &memo )
 {
 	out.clear();
-	if( ( so >= 0 && so <= SORT_CHALLENGE_METER ) || so == SORT_ROULETTE )
+	if( IsSongSort( so ) )
 		BuildSongSort( out, so, memo );
 	else if( so == SORT_MODE_MENU )
 		BuildModeMenu( out );
 	else if( so >= SORT_ALL_COURSES && so <= SORT_ENDLESS )
-		BuildCourseSort( out, so );
+		BuildCourseSort( out, so, memo );
 
 	if( so == SORT_POPULARITY )
 		for( int i = 0; i < 3 && i < (int) out.size(); ++i )
@@ -551,9 +619,6 @@ void MusicWheel::BuildWheelItemDatas( RecordList &out, SortOrder so, BuildMemo &
 		out.push_back( WheelItemData( TYPE_SECTION, nullptr, "- EMPTY -", nullptr, SPECIAL_COLOR ) );
 }
 
-// Orders the records of a song sort, from the plain songs in title order
-// (the roulette's in the same order), and gives each its section (an index
-// into the table) when pSections is given.
 // Orders the records of a song sort, from the plain songs in title order
 // (the roulette's in the same order), and gives each its section (an index
 // into the table) when pSections is given.
@@ -617,7 +682,7 @@ void MusicWheel::OrderSongs( std::vector<unsigned> &order, std::vector<unsigned>
 	case SORT_CHALLENGE_METER: iMeter = 3; break;
 	case SORT_ROULETTE:
 		StableSortByRank( order, memo.meter[0] );
-		if( PREFSMAN->m_bPreferredSortUsesGroups )
+		if( memo.bPreferredSortUsesGroups )
 			StableSortByRank( order, memo.group );
 		return;
 	default:
@@ -674,13 +739,13 @@ void MusicWheel::BuildSongSort( RecordList &out, SortOrder so, BuildMemo &memo )
 	bool bUseSections = true;
 	switch( so )
 	{
-	case SORT_PREFERRED: bUseSections = PREFSMAN->m_bPreferredSortUsesGroups; break;
-	case SORT_GROUP: bUseSections = GAMESTATE->m_sPreferredSongGroup == GROUP_ALL_MUSIC; break;
+	case SORT_PREFERRED: bUseSections = memo.bPreferredSortUsesGroups; break;
+	case SORT_GROUP: bUseSections = memo.sPreferredGroup == GROUP_ALL_MUSIC; break;
 	case SORT_POPULARITY:
 	case SORT_ROULETTE: bUseSections = false; break;
 	default: break;
 	}
-	switch( PREFSMAN->m_MusicWheelUsesSections.Get() )
+	switch( memo.usesSections )
 	{
 	case PrefsManager::WHEEL_SECTIONS_NEVER:
 		bUseSections = false;
@@ -698,7 +763,7 @@ void MusicWheel::BuildSongSort( RecordList &out, SortOrder so, BuildMemo &memo )
 	{
 		// Its few songs get records of their own.
 		std::vector<Song *> apSongs;
-		GetPopularSongs( apSongs );
+		GetPopularSongs( apSongs, memo );
 		for( Song *pSong: apSongs )
 		{
 			order.push_back( (unsigned) memo.records.size() );
@@ -709,7 +774,7 @@ void MusicWheel::BuildSongSort( RecordList &out, SortOrder so, BuildMemo &memo )
 			auto it = memo.groupColors.find( pSong->m_sGroupName );
 			if( it == memo.groupColors.end() )
 				it = memo.groupColors.emplace( pSong->m_sGroupName, SONGMAN->GetSongGroupColor( pSong->m_sGroupName ) ).first;
-			memo.records.back().info = MakeSongRecordInfo( pSong, bpms, it->second, SongLibrary::GetNumStagesForSong( pSong ) );
+			memo.records.back().info = MakeSongRecordInfo( pSong, bpms, it->second, SongLibrary::GetNumStagesForSong( pSong ), memo.st );
 		}
 	}
 	else
@@ -750,9 +815,7 @@ void MusicWheel::BuildSongSort( RecordList &out, SortOrder so, BuildMemo &memo )
 			out.push_back( WheelItemData( TYPE_PORTAL, nullptr, "", nullptr, SPECIAL_COLOR ) );
 	}
 
-	Song *pExtra;
-	Steps *pSteps;
-	if( GetExtraStageSong( pExtra, pSteps ) )
+	if( Song *pExtra = memo.pExtra )
 		for( WheelItemData &d: out )
 			if( d.m_pSong == pExtra )
 			{
@@ -775,9 +838,9 @@ void MusicWheel::BuildModeMenu( RecordList &out )
 	}
 }
 
-void MusicWheel::BuildCourseSort( RecordList &out, SortOrder so )
+void MusicWheel::BuildCourseSort( RecordList &out, SortOrder so, const BuildMemo &memo )
 {
-	const bool bAutogen = PREFSMAN->m_bAutogenGroupCourses;
+	const bool bAutogen = memo.bAutogenCourses;
 	std::vector<Course *> apCourses;
 	switch( so )
 	{
@@ -791,13 +854,7 @@ void MusicWheel::BuildCourseSort( RecordList &out, SortOrder so )
 	default: FAIL_M( ssprintf( "MusicWheel: sort %d is no course sort", (int) so ) );
 	}
 
-	int iOrder = (int) PREFSMAN->m_CourseSortOrder.Get();
-	if( iOrder < 0 || iOrder > 4 )
-	{
-		// A stored preference, not a broken program.
-		LOG->Warn( "Preference \"CourseSortOrder\" is %d, not 0 to 4; sorting courses by number of songs", iOrder );
-		iOrder = 0;
-	}
+	const int iOrder = memo.iCourseSortOrder;
 	switch( iOrder )
 	{
 	case 0: CourseUtil::SortCoursePointerArrayByEntryCount( apCourses ); break;
@@ -806,12 +863,12 @@ void MusicWheel::BuildCourseSort( RecordList &out, SortOrder so )
 	case 3: CourseUtil::SortCoursePointerArrayByRanking( apCourses ); break;
 	case 4: CourseUtil::SortCoursePointerArrayByName( apCourses ); break;
 	}
-	if( iOrder != 0 && PREFSMAN->m_bMoveRandomToEnd )
+	if( iOrder != 0 && memo.bMoveRandomToEnd )
 		CourseUtil::MoveRandomToEnd( apCourses );
 	if( so == SORT_ALL_COURSES )
 		CourseUtil::SortCoursePointerArrayByPlayMode( apCourses );
 
-	const StepsType st = CurrentStepsType();
+	const StepsType st = memo.st;
 	WheelText sLastSection;
 	int iSectionColorIndex = 0;
 	for( Course *pCourse: apCourses )

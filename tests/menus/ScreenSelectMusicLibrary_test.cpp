@@ -9,6 +9,7 @@
 #include "songs/Trail.h"
 #include "themes/ThemeManager.h"
 #include "widgets/MusicWheel.h"
+#include <sstream>
 
 // Rows of the fixture library and the theme switches that change what the
 // music selection shows or asks for.
@@ -238,4 +239,86 @@ TEST( SelectMusicLibrary, FirstExtraStageRecordsThePick )
 		ASSERT_EQ( pss.GetGrade(), GRADE_TIER01 );
 		EXPECT_EQ( GAMESTATE->HasEarnedExtraStage(), c.bPicked );
 	}
+}
+
+namespace
+{
+// The sorts whose lists the wheel built, in the order it built them.
+std::vector<int> BuiltSorts( const MusicWheel &w )
+{
+	std::vector<int> v;
+	std::istringstream words( w.GetBuildTimes() );
+	for( std::string sWord; words >> sWord; )
+		v.push_back( atoi( sWord.c_str() ) );
+	return v;
+}
+
+std::string DumpList( const MusicWheel::RecordList &v )
+{
+	std::string s;
+	for( const WheelItemData &d: v )
+		s += ssprintf( "%d|%s|%s|%s|%g,%g,%g,%g|%d,%d,%d,%d|%s\n", (int) d.m_Type, d.m_pSong ? d.m_pSong->GetSongDir().c_str() : "",
+			d.m_pCourse ? d.m_pCourse->m_sFilePath.c_str() : "", d.m_sText.c_str(), d.m_color.r, d.m_color.g, d.m_color.b, d.m_color.a,
+			(int) d.m_Flags.bHasBeginnerOr1Meter, d.m_Flags.iPlayersBestNumber, (int) d.m_Flags.bEdits, d.m_Flags.iStagesForSong,
+			d.GetLabel().c_str() );
+	return s;
+}
+}
+
+// The screen's wheel builds the list of the sort it opens on (and the mode
+// menu it reads at once), and each other sort's when a sort change first
+// shows it: made from the preferences as they were when the screen came,
+// the same as a wheel that built every list at once then.
+TEST( SelectMusicLibrary, SortListsBuiltWhenFirstShown )
+{
+	MenuHarness h( Metrics( { "CodeDetector::NextSort1=Up,Down,Up,Down" } ), Library() );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+	GAMESTATE->m_pCurStyle.Set( StyleNamed( "single" ) );
+	GAMESTATE->m_PreferredSortOrder = SORT_GROUP;
+	PREFSMAN->m_MusicWheelUsesSections.Set( PrefsManager::WHEEL_SECTIONS_ALWAYS );
+	h.Show( "ScreenSelectMusic" );
+	ScreenSelectMusic *p = h.TopAs<ScreenSelectMusic>();
+	ASSERT_NE( p, nullptr );
+	MusicWheel &w = p->GetWheel();
+	ASSERT_EQ( GAMESTATE->m_SortOrder, SORT_GROUP );
+	EXPECT_EQ( BuiltSorts( w ), ( std::vector<int>{ SORT_MODE_MENU, SORT_GROUP } ) );
+
+	// Changed while the screen is up: the lists built from now on still
+	// have the sections the screen came with.
+	PREFSMAN->m_MusicWheelUsesSections.Set( PrefsManager::WHEEL_SECTIONS_NEVER );
+	h.Buttons( PLAYER_1, { "Up", "Down", "Up", "Down" }, MENU_BUTTON_DOWN );
+	h.Frames( 60 );
+	ASSERT_EQ( GAMESTATE->m_SortOrder, SORT_TITLE );
+	EXPECT_EQ( BuiltSorts( w ), ( std::vector<int>{ SORT_MODE_MENU, SORT_GROUP, SORT_TITLE } ) );
+	h.Buttons( PLAYER_1, { "Up", "Down", "Up", "Down" }, MENU_BUTTON_DOWN );
+	h.Frames( 60 );
+	ASSERT_EQ( GAMESTATE->m_SortOrder, SORT_BPM );
+	EXPECT_EQ( BuiltSorts( w ), ( std::vector<int>{ SORT_MODE_MENU, SORT_GROUP, SORT_TITLE, SORT_BPM } ) );
+	bool bTitleSections = false;
+	for( const WheelItemData &d: w.GetSortList( SORT_TITLE ) )
+		bTitleSections |= d.m_Type == TYPE_SECTION;
+	EXPECT_TRUE( bTitleSections );
+	// On round the cycle back to Group: its list is kept, not built again.
+	for( int i = 0; i < 5; ++i )
+	{
+		h.Buttons( PLAYER_1, { "Up", "Down", "Up", "Down" }, MENU_BUTTON_DOWN );
+		h.Frames( 60 );
+	}
+	ASSERT_EQ( GAMESTATE->m_SortOrder, SORT_GROUP );
+	EXPECT_EQ( BuiltSorts( w ), ( std::vector<int>{ SORT_MODE_MENU, SORT_GROUP, SORT_TITLE, SORT_BPM, SORT_POPULARITY, SORT_ARTIST,
+		SORT_GENRE, SORT_SONG_LENGTH } ) );
+
+	// Every list, the rest built now, against a wheel that built them all
+	// as it loaded, under the same preferences.
+	std::vector<std::string> asLazy;
+	for( int so = 0; so < NUM_SORT_ORDERS; ++so )
+		asLazy.push_back( DumpList( w.GetSortList( (SortOrder) so ) ) );
+	EXPECT_EQ( BuiltSorts( w ).size(), (size_t) NUM_SORT_ORDERS );
+	PREFSMAN->m_MusicWheelUsesSections.Set( PrefsManager::WHEEL_SECTIONS_ALWAYS );
+	GAMESTATE->m_PreferredSortOrder = SORT_GROUP;
+	MusicWheel eager;
+	eager.Load( THEME->GetMetric( "ScreenSelectMusic", "MusicWheelType" ) );
+	for( int so = 0; so < NUM_SORT_ORDERS; ++so )
+		EXPECT_EQ( DumpList( eager.GetSortList( (SortOrder) so ) ), asLazy[so] ) << SortOrderToString( (SortOrder) so );
 }
