@@ -1,8 +1,9 @@
 // The music wheel on an in-memory library of groups of 100 songs (two
 // charts each, artists and genres repeating) and 200 courses, at 5 000 and
-// 50 000 songs: Load (all 19 lists) and each sort change with its switch
-// work (the list built for the new sort, the selection found, the rows
-// reloaded; the tweens are not run). Goals at 50 000 songs: Load at most
+// 50 000 songs: Load (the list of the sort it opens on, and the mode
+// menu's) and each sort's first change with its switch work on a wheel
+// just loaded (the list built for the new sort, the selection found, the
+// rows reloaded; the tweens are not run). Goals at 50 000 songs: Load at most
 // 100 ms, a sort change at most 50 ms; per-song cost at 50 000 within 1.5x
 // of that at 5 000. "peak_MB" is the process's peak resident size so far;
 // read it at BM_Load: the sort changes' sounds pile up copies (the sort
@@ -97,22 +98,23 @@ void BM_ChangeSort( benchmark::State &state )
 {
 	UseLibrary( (int) state.range( 0 ) );
 	const SortOrder so = (SortOrder) state.range( 1 );
-	Reset();
-	MusicWheel w;
-	w.Load( "MusicWheel" );
 	for( auto _: state )
 	{
-		if( !w.ChangeSort( so ) )
+		// A sort's list is built when the sort is first shown: each round
+		// changes to it on a wheel that has not shown it yet.
+		state.PauseTiming();
+		Reset();
+		std::unique_ptr<MusicWheel> w( new MusicWheel );
+		w->Load( "MusicWheel" );
+		state.ResumeTiming();
+		if( !w->ChangeSort( so ) )
 		{
 			state.SkipWithError( "ChangeSort refused" );
 			break;
 		}
-		w.UpdateSwitch();
+		w->UpdateSwitch();
 		state.PauseTiming();
-		w.FinishTweenNow();
-		w.ChangeSort( SORT_GROUP );
-		w.UpdateSwitch();
-		w.FinishTweenNow();
+		w.reset();
 		state.ResumeTiming();
 	}
 	state.SetLabel( SortOrderToString( so ) );
