@@ -438,6 +438,13 @@ void Player::Step( int iCol, const RageTimer &tm, bool bHeld )
 
 void Player::StepRow( int iCol, const RageTimer &tm, bool bHeld, int iForcedRow )
 {
+	// The press on the line through the music's last reading; the search
+	// centres on it too, at any music rate. A row a non-human steps is
+	// reported at the row, exactly.
+	const double fPressSeconds = RoundToNanosecond( GAMESTATE->GetSongSecondsAt( tm ) );
+	const Song *pSong = GAMESTATE->m_pCurSong;
+	const double fReportSeconds = iForcedRow >= 0 && pSong ? pSong->GetElapsedTimeFromBeat( NoteRowToBeat( iForcedRow ) ) : fPressSeconds;
+	m_fJudgingSeconds = fReportSeconds;
 	if( !m_pPlayerState->m_bAwake || iCol < 0 || iCol >= m_NoteData.GetNumTracks() )
 		return;
 
@@ -459,11 +466,7 @@ void Player::StepRow( int iCol, const RageTimer &tm, bool bHeld, int iForcedRow 
 		m_pPlayerStageStats->fCaloriesBurned += ( iWeight - 100 ) * ( fHigh - fLow ) / 100 + fLow;
 	}
 
-	// The press on the line through the music's last reading; the search
-	// centres on it too, at any music rate.
 	const float fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
-	const double fPressSeconds = RoundToNanosecond( GAMESTATE->GetSongSecondsAt( tm ) );
-	const Song *pSong = GAMESTATE->m_pCurSong;
 	const float fSongBeat = pSong ? pSong->GetBeatFromElapsedTime( (float) fPressSeconds ) : GAMESTATE->m_fSongBeat;
 	const int iSongRow = BeatToNoteRow( fSongBeat );
 	const int iStepSearchRows = (int) lrintf( GAMESTATE->m_fCurBPS * fRate * ROWS_PER_BEAT );
@@ -471,6 +474,7 @@ void Player::StepRow( int iCol, const RageTimer &tm, bool bHeld, int iForcedRow 
 	// Notes whose window closed before the press are missed first, so the
 	// press never lands on them whichever frame delivers it.
 	MissNotesBefore( fPressSeconds );
+	m_fJudgingSeconds = fReportSeconds;
 
 	int iRowOfOverlappingNote = -1;
 	if( iForcedRow == SEARCH )

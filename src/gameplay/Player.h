@@ -104,6 +104,11 @@ public:
 	bool IsBrightFlash() const { return IsBright(); }
 	void ShowJudgment( TapNoteScore tns, bool bEarly ) { m_Judgment.SetJudgment( tns, bEarly ); }
 	TapNoteScore GetLastTapNoteScore() const { return m_LastTapNoteScore; }
+	// The music second of what the player is judging now: a press (a row a
+	// non-human steps: the row's), the moment a missed row's window is
+	// found closed, a hold's end or the moment its life ran out. What it
+	// reports happens then, whichever frame finds it.
+	double GetJudgingSeconds() const { return m_fJudgingSeconds; }
 	int GetNumTracks() const { return m_iNumTracks; }
 	bool m_bPaused = false;
 
@@ -128,7 +133,13 @@ private:
 	void StepRow( int iCol, const RageTimer &tm, bool bHeld, int iRow );
 	// Settles every note whose window closed before the song second.
 	void MissNotesBefore( double fSongSeconds );
-	void MissNotesOlderThan( double fEarliestSeconds );
+	// Misses the notes before fEarliestSeconds, whose windows of
+	// fWindowSeconds (song seconds) have closed.
+	void MissNotesOlderThan( double fEarliestSeconds, double fWindowSeconds );
+	// The music second at which that pass finds the row's window closed.
+	double MissSecondsOfRow( int iRow, double fWindowSeconds ) const;
+	// The music second at which a judged cell was stepped.
+	double JudgedSecondsOf( int iRow, const TapNote &tn ) const;
 	void StepFromInputRow( int iCol, const RageTimer &tm, bool bHeld, int iRow );
 	void UpdateHoldNotes( int iSongRow, float fDeltaTime );
 	void UpdateHoldNote( int iTrack, int iHeadRow, TapNote &tn, int iSongRow, float fDeltaTime, bool bHolding );
@@ -206,6 +217,7 @@ private:
 	// since that frame's presses are judged after this frame's update.
 	double m_fPrevFrameMusicSeconds = 0;
 	bool m_bHavePrevFrame = false;
+	double m_fJudgingSeconds = 0;
 };
 
 #endif

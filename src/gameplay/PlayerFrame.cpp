@@ -117,7 +117,7 @@ void Player::Update( float fDeltaTime )
 	// after the update, may still fall inside the windows after that.
 	const double fMusicSeconds = GAMESTATE->m_fMusicSeconds;
 	if( m_bHavePrevFrame )
-		MissNotesOlderThan( m_fPrevFrameMusicSeconds - GetMaxStepDistanceSeconds() );
+		MissNotesOlderThan( m_fPrevFrameMusicSeconds - GetMaxStepDistanceSeconds(), GetMaxStepDistanceSeconds() );
 	m_fPrevFrameMusicSeconds = fMusicSeconds;
 	m_bHavePrevFrame = true;
 
@@ -180,15 +180,31 @@ void Player::UpdateReceptors()
 
 void Player::UpdateTapNotesMissedOlderThan( float fMissIfOlderThanSeconds )
 {
-	MissNotesOlderThan( GAMESTATE->m_fMusicSeconds - fMissIfOlderThanSeconds );
+	MissNotesOlderThan( GAMESTATE->m_fMusicSeconds - fMissIfOlderThanSeconds, fMissIfOlderThanSeconds );
 }
 
 void Player::MissNotesBefore( double fSongSeconds )
 {
-	MissNotesOlderThan( fSongSeconds - GetMaxStepDistanceSeconds() );
+	MissNotesOlderThan( fSongSeconds - GetMaxStepDistanceSeconds(), GetMaxStepDistanceSeconds() );
 }
 
-void Player::MissNotesOlderThan( double fEarliestSeconds )
+double Player::MissSecondsOfRow( int iRow, double fWindowSeconds ) const
+{
+	// The pass below misses a row once the start of the window has passed
+	// the row after it by half a row (the rows are rounded).
+	return GAMESTATE->m_pCurSong.Get()->GetElapsedTimeFromBeat( ( iRow + 1.5f ) / ROWS_PER_BEAT ) + fWindowSeconds;
+}
+
+double Player::JudgedSecondsOf( int iRow, const TapNote &tn ) const
+{
+	const double fRowSeconds = GAMESTATE->m_pCurSong.Get()->GetElapsedTimeFromBeat( NoteRowToBeat( iRow ) );
+	// A machine's offsets are drawn; it steps at the row.
+	if( m_pPlayerState->m_PlayerController != PC_HUMAN )
+		return fRowSeconds;
+	return fRowSeconds + tn.result.fTapNoteOffset * GAMESTATE->m_SongOptions.m_fMusicRate;
+}
+
+void Player::MissNotesOlderThan( double fEarliestSeconds, double fWindowSeconds )
 {
 	const Song *pSong = GAMESTATE->m_pCurSong;
 	if( pSong == nullptr )
@@ -216,6 +232,8 @@ void Player::MissNotesOlderThan( double fEarliestSeconds )
 			else
 			{
 				tn.result.tns = TNS_MISS;
+				if( !bRowMiss )
+					m_fJudgingSeconds = MissSecondsOfRow( iRow, fWindowSeconds );
 				bRowMiss = true;
 				MESSAGEMAN->Broadcast( ssprintf( "P%i_%i_Miss", p, t ) );
 				const CStdString sColumn = ssprintf( "Fk_P%i_%i_W6", p, t );
@@ -294,6 +312,8 @@ void Player::UpdateHoldNote( int iTrack, int iHeadRow, TapNote &tn, int iSongRow
 	if( bSteppedOn && hr.fLife != 0 )
 		hr.iLastHeldRow = std::min( iEndRow, iSongRow );
 
+	const float fLifeBefore = hr.fLife;
+	float fWindow = 0;
 	if( iHeadRow <= iSongRow )
 	{
 		switch( tn.subType )
@@ -301,15 +321,17 @@ void Player::UpdateHoldNote( int iTrack, int iHeadRow, TapNote &tn, int iSongRow
 		case TapNote::hold_head_hold:
 			hr.bHeld = bHolding && bSteppedOn;
 			hr.bActive = bSteppedOn;
+			fWindow = GetHoldWindowSeconds( 0, JudgeScale() );
 			if( bSteppedOn && bHolding )
 				hr.fLife = 1.0f;
 			else
-				hr.fLife = std::max( 0.0f, hr.fLife - fDeltaTime / GetHoldWindowSeconds( 0, JudgeScale() ) );
+				hr.fLife = std::max( 0.0f, hr.fLife - fDeltaTime / fWindow );
 			break;
 		case TapNote::hold_head_roll:
 			hr.bHeld = true;
 			hr.bActive = bSteppedOn;
-			hr.fLife = std::max( 0.0f, hr.fLife - fDeltaTime / GetHoldWindowSeconds( 1, JudgeScale() ) );
+			fWindow = GetHoldWindowSeconds( 1, JudgeScale() );
+			hr.fLife = std::max( 0.0f, hr.fLife - fDeltaTime / fWindow );
 			break;
 		default:
 			FAIL_M( ssprintf( "Invalid hold subtype %d", (int) tn.subType ) );
@@ -330,6 +352,18 @@ void Player::UpdateHoldNote( int iTrack, int iHeadRow, TapNote &tn, int iSongRow
 	}
 	if( hns == HNS_NONE )
 		return;
+
+	// An OK comes when the song's row reaches the hold's end, or with a late
+	// head's press after it. Life runs out on the line of its drain through
+	// this frame, or ran out before a late head's press.
+	const double fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
+	const double fHeadSeconds = JudgedSecondsOf( iHeadRow, tn );
+	if( hns == HNS_OK )
+		m_fJudgingSeconds = std::max( fHeadSeconds, (double) GAMESTATE->m_pCurSong.Get()->GetElapsedTimeFromBeat( ( iEndRow - 0.5f ) / ROWS_PER_BEAT ) );
+	else if( fLifeBefore > 0 )
+		m_fJudgingSeconds = GAMESTATE->m_fMusicSeconds - std::max( 0.0, fDeltaTime - (double) fLifeBefore * fWindow ) * fRate;
+	else
+		m_fJudgingSeconds = fHeadSeconds;
 
 	const char *szResult = hns == HNS_OK ? "OK" : "NG";
 	MESSAGEMAN->Broadcast( ssprintf( "Fk_P%i_%s_%s", p, szResult, szKind ) );

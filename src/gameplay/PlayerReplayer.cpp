@@ -23,12 +23,63 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// While a run goes on: its player, and the music second of each line the
+// run added, from the first one on.
+const Player *g_pRunPlayer = nullptr;
+size_t g_iFirstRunLine = 0;
+std::vector<double> g_vfRunLineSeconds;
+
+void AddAt( const std::string &s, double fSeconds )
+{
+	PlayerReplayer::Trace().push_back( s );
+	if( g_pRunPlayer )
+		g_vfRunLineSeconds.push_back( fSeconds );
+}
+
+double RunLineSeconds( size_t iLine ) { return g_vfRunLineSeconds[iLine - g_iFirstRunLine]; }
+
+// Lines added from now on are the run's, each at the second the player is
+// judging when it comes; at the end of the run they are put in the order
+// of those seconds.
+class RunLines
+{
+public:
+	explicit RunLines( const Player &player )
+	{
+		g_pRunPlayer = &player;
+		g_iFirstRunLine = PlayerReplayer::Trace().size();
+		g_vfRunLineSeconds.clear();
+	}
+	~RunLines()
+	{
+		g_pRunPlayer = nullptr;
+		// Stable: the lines of one moment keep the order they came in.
+		std::vector<std::string> &v = PlayerReplayer::Trace();
+		std::vector<size_t> viOrder( g_vfRunLineSeconds.size() );
+		for( size_t i = 0; i < viOrder.size(); ++i )
+			viOrder[i] = i;
+		std::stable_sort( viOrder.begin(), viOrder.end(),
+			[]( size_t a, size_t b ) { return g_vfRunLineSeconds[a] < g_vfRunLineSeconds[b]; } );
+		std::vector<std::string> vs;
+		vs.reserve( viOrder.size() );
+		for( size_t i: viOrder )
+			vs.push_back( std::move( v[g_iFirstRunLine + i] ) );
+		std::move( vs.begin(), vs.end(), v.begin() + g_iFirstRunLine );
+		g_vfRunLineSeconds.clear();
+	}
+	RunLines( const RunLines & ) = delete;
+	RunLines &operator=( const RunLines & ) = delete;
+};
+}
+
 std::vector<std::string> &PlayerReplayer::Trace()
 {
 	static std::vector<std::string> v;
 	return v;
 }
-void PlayerReplayer::Add( const std::string &s ) { Trace().push_back( s ); }
+void PlayerReplayer::Add( const std::string &s ) { AddAt( s, g_pRunPlayer ? g_pRunPlayer->GetJudgingSeconds() : 0 ); }
 
 int64_t &PlayerReplayer::ClockUS()
 {
@@ -372,17 +423,29 @@ void PlayerReplayer::Step( int iCol, const DeviceInput &di, double fScriptedSeco
 	}
 }
 
-void PlayerReplayer::TraceSettledHolds()
+void PlayerReplayer::TraceSettledHolds( size_t iFrameFirstLine )
 {
 	const NoteData &nd = m_pPlayer->GetNoteData();
+	const std::vector<std::string> &v = Trace();
 	for( int t = 0; t < nd.GetNumTracks(); ++t )
+	{
+		// A track's holds settle in row order: each takes the second of the
+		// next of the frame's results on its column.
+		size_t iResult = iFrameFirstLine;
 		for( NoteData::const_iterator it = nd.begin( t ); it != nd.end( t ); ++it )
 		{
 			const TapNote &tn = it->second;
 			if( tn.type != TapNote::hold_head || tn.HoldResult.hns == HNS_NONE || !m_TracedHolds.insert( { t, it->first } ).second )
 				continue;
-			Add( ssprintf( "H %d %d %d", it->first, t, tn.HoldResult.hns ) );
+			const std::string sResult = ssprintf( "M Fk_P1_%d_%s", t, tn.HoldResult.hns == HNS_OK ? "OK" : "NG" );
+			while( iResult < v.size() && v[iResult] != sResult )
+				++iResult;
+			const double fSeconds = iResult < v.size() ? RunLineSeconds( iResult ) : m_pPlayer->GetJudgingSeconds();
+			AddAt( ssprintf( "H %d %d %d", it->first, t, tn.HoldResult.hns ), fSeconds );
+			if( iResult < v.size() )
+				++iResult;
 		}
+	}
 }
 
 bool PlayerReplayer::IsHuman() const
@@ -423,7 +486,9 @@ void PlayerReplayer::TraceJudgedCells()
 	for( const auto &c: vNew )
 	{
 		const TapNote &tn = nd.GetTapNote( c.second, c.first );
-		Add( ssprintf( "J %d %d %d %+.6f %+.6f 0", c.first, c.second, tn.result.tns, 0.0, tn.result.fTapNoteOffset + 0.0 ) );
+		// At the row, where the player stepped it.
+		AddAt( ssprintf( "J %d %d %d %+.6f %+.6f 0", c.first, c.second, tn.result.tns, 0.0, tn.result.fTapNoteOffset + 0.0 ),
+			GAMESTATE->m_pCurSong.Get()->GetElapsedTimeFromBeat( NoteRowToBeat( c.first ) ) );
 	}
 }
 
@@ -437,6 +502,7 @@ void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const
 	int64_t iLastFrameUS = START_US;
 	const bool bHuman = IsHuman();
 	const int64_t iUntilUS = ReplayScript::StampMicroseconds( fUntilSongSeconds, 0, START_US, fRate );
+	const RunLines lines( *m_pPlayer );
 	for( int64_t k = 0; iNext < events.size() || START_US + std::llround( k * 1e6 / iHz ) <= iUntilUS; ++k )
 	{
 		const int64_t iFrameUS = START_US + std::llround( k * 1e6 / iHz );
@@ -444,10 +510,11 @@ void PlayerReplayer::Run( const std::vector<ReplayEvent> &events, int iHz, const
 		iLastFrameUS = iFrameUS;
 		ClockUS() = iFrameUS;
 		FeedMusic( timing );
+		const size_t iFrameFirstLine = Trace().size();
 		m_pPlayer->Update( fDelta );
 		if( !bHuman )
 			TraceJudgedCells();
-		TraceSettledHolds();
+		TraceSettledHolds( iFrameFirstLine );
 
 		// What the drivers saw since the last frame, then the frame's input.
 		for( ; iNext < events.size(); ++iNext )

@@ -13,6 +13,14 @@
 // Frame k runs at round(k * 10^6 / Hz) microseconds: music position, player
 // update, input.
 //
+// Each line of a run is put at the music second of what it reports (a
+// press, the moment a missed row's window is found closed, a hold's end or
+// the moment its life ran out: the player's judging second; an "H" line at
+// its hold's result), and the run's lines are ordered by it, lines of one
+// moment as they came. A long frame finds in one update what short frames
+// find apart, and the miss pass works a frame behind: in that order the
+// whole trace is the same at every update rate. The lines print no time.
+//
 // Trace lines: "J row col score offset stored error_ms" (a judged cell:
 // the scripted offset and the stored one, seconds, late positive),
 // "R row score taps combo misscombo" (a row as the score keeper gets it),
@@ -175,8 +183,9 @@ private:
 	// column's pending presses.
 	double TakePendingPress( int iCol, const RageTimer &ts );
 	void Step( int iCol, const DeviceInput &di, double fScriptedSeconds );
-	// "H" lines for the hold heads settled since the last call.
-	void TraceSettledHolds();
+	// "H" lines for the hold heads settled since the last call, in the
+	// frame whose lines start at iFrameFirstLine.
+	void TraceSettledHolds( size_t iFrameFirstLine );
 	// "J" lines for the cells a non-human player judged since the last call.
 	void TraceJudgedCells();
 	bool IsHuman() const;

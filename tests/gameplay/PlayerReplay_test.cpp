@@ -8,17 +8,39 @@
 #include "input/InputFilter.h"
 #include "input/InputMapper.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace PlayerReplay;
 
 namespace
 {
+const int g_aRates[] = { 20, 60, 144, 240, 1000 };
+
 struct ReplayTest: Fixture, ReplayRun
 {
 	ReplayTest(): ReplayRun( static_cast<const Fixture &>( *this ) ) {}
+
+	// Plays the script at every rate: each whole trace must be the first
+	// rate's. fCheck( trace, "what at N Hz" ) looks further into each run.
+	void PlayAtEveryRate( const char *szWhat, const NoteData &nd, const std::string &sScript,
+		const std::function<void( const std::vector<std::string> &, const std::string & )> &fCheck )
+	{
+		std::vector<std::string> vsFirstRate;
+		for( int iHz: g_aRates )
+		{
+			PlayerStageStats pss;
+			const std::vector<std::string> v = Play( nd, sScript, iHz, &pss );
+			const std::string sWhere = ssprintf( "%s at %d Hz", szWhat, iHz );
+			if( vsFirstRate.empty() )
+				vsFirstRate = v;
+			EXPECT_EQ( v, vsFirstRate ) << sWhere;
+			fCheck( v, sWhere );
+		}
+	}
 };
 }
 
@@ -62,8 +84,6 @@ std::vector<std::string> Only( const std::vector<std::string> &v, const std::str
 			r.push_back( s );
 	return r;
 }
-
-const int g_aRates[] = { 20, 60, 144, 240, 1000 };
 
 // A four-track chart of taps, (column, beat) each.
 NoteData Taps( const std::vector<std::pair<int, float>> &taps )
@@ -121,29 +141,63 @@ TEST_F( ReplayTest, TheOffsetOfEachNoteIsThatOfThePressThatJudgedIt )
 		{ "two presses in one frame", Taps( { { 0, 4 }, { 0, 4.0625f } } ), "2.001 0 press\n2.009 0 release\n2.017 0 press\n", { 192, 195 } },
 	};
 	for( const Case &c: aCases )
-	{
-		std::vector<std::string> vsFirstRate;
-		for( int iHz: g_aRates )
-		{
-			PlayerStageStats pss;
-			const std::vector<std::string> v = Play( c.nd, c.szScript, iHz, &pss );
-			// The press's own error too, whichever frame missed the first note.
-			if( vsFirstRate.empty() )
-				vsFirstRate = Only( v, "J " );
-			EXPECT_EQ( Only( v, "J " ), vsFirstRate ) << c.szWhat << " at " << iHz << " Hz";
+		// The press's own error too, whichever frame missed the first note.
+		PlayAtEveryRate( c.szWhat, c.nd, c.szScript, [&]( const std::vector<std::string> &v, const std::string &sWhere ) {
 			std::vector<int> viRows;
 			for( const std::string &s: Only( v, "J " ) )
 			{
 				int iRow, iCol, iScore;
 				double fScripted, fStored;
 				ASSERT_EQ( sscanf( s.c_str(), "J %d %d %d %lf %lf", &iRow, &iCol, &iScore, &fScripted, &fStored ), 5 ) << s;
-				EXPECT_NEAR( fScripted, fStored, 1e-4 ) << c.szWhat << " at " << iHz << " Hz: " << s;
+				EXPECT_NEAR( fScripted, fStored, 1e-4 ) << sWhere << ": " << s;
 				viRows.push_back( iRow );
 			}
-			EXPECT_EQ( viRows, c.viJudgedRows ) << c.szWhat << " at " << iHz << " Hz";
-			EXPECT_LT( m_pReplayer->GetLargestError(), 1e-4 ) << c.szWhat << " at " << iHz << " Hz";
-		}
-	}
+			EXPECT_EQ( viRows, c.viJudgedRows ) << sWhere;
+			EXPECT_LT( m_pReplayer->GetLargestError(), 1e-4 ) << sWhere;
+		} );
+}
+
+namespace
+{
+// A four-track chart of taps, (column, beat) each, and one hold on column
+// 0 from beat 3 to fEndBeat.
+NoteData TapsAndHold( const std::vector<std::pair<int, float>> &taps, float fEndBeat )
+{
+	NoteData nd = Taps( taps );
+	TapNote tn = TAP_ORIGINAL_HOLD_HEAD;
+	tn.subType = TapNote::hold_head_hold;
+	nd.AddHoldNote( 0, BeatToNoteRow( 3 ), BeatToNoteRow( fEndBeat ), tn );
+	return nd;
+}
+
+size_t IndexOf( const std::vector<std::string> &v, const std::string &s )
+{
+	return size_t( std::find( v.begin(), v.end(), s ) - v.begin() );
+}
+}
+
+// What a frame reports comes in the order of the music, not of the passes
+// that found it: a long frame holds events that short frames report apart.
+TEST_F( ReplayTest, TheWholeTraceIsTheSameAtEveryFrameRate )
+{
+	// The hold (beat 3 to its end, 1.5 s on) is held through its end.
+	const char *szHold = "1.5 0 press\n2.7 0 release\n";
+	struct Case { const char *szWhat; NoteData nd; std::string sScript; const char *szFirst, *szThen; };
+	const Case aCases[] = {
+		// A press 10 ms before the hold's end: a frame of 50 ms ends after both.
+		{ "a press just before a hold's end", TapsAndHold( { { 1, 5 } }, 5 ), std::string( szHold ) + "2.49 1 press\n",
+			"J 240 1 8 -0.010000 -0.010000 10", "H 144 0 2" },
+		// The tap's window is found closed at 2.206 s, the hold's end at
+		// 2.214 s; but the miss pass works a frame behind, so a long frame
+		// settles the hold first.
+		{ "a missed tap's window closing just before a hold's end", TapsAndHold( { { 1, 4 + 1 / 48.0f } }, 4 + 21 / 48.0f ),
+			szHold, "M P1_1_Miss", "M Fk_P1_OK_Hold" },
+	};
+	for( const Case &c: aCases )
+		PlayAtEveryRate( c.szWhat, c.nd, c.sScript, [&]( const std::vector<std::string> &v, const std::string &sWhere ) {
+			EXPECT_LT( IndexOf( v, c.szFirst ), IndexOf( v, c.szThen ) ) << sWhere;
+			EXPECT_LT( IndexOf( v, c.szThen ), v.size() ) << sWhere;
+		} );
 }
 
 TEST_F( ReplayTest, PressesReachThePlayerThroughTheFilterWithTheirStamps )
