@@ -10,6 +10,7 @@
 #include "config/XmlWriter.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "files/RageFileBasic.h"
 #include "songs/Course.h"
 #include "songs/CourseKey.h"
 #include "songs/Song.h"
@@ -20,6 +21,7 @@
 #include "songs/TrailKey.h"
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 const char *const CatalogXml::CATALOG_XML = "Catalog.xml";
 const char *const CatalogXml::CATALOG_XSL = "Catalog.xsl";
@@ -240,7 +242,15 @@ static void StartTitled( XmlSink &sink, const Key &key, const CStdString &sMainT
 	sink.Element( "SubTitle", sSubTitle );
 }
 
-static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties )
+// What the catalog's writer holds before it is written out: a large
+// library's catalog is never held whole.
+static const size_t SPILL_BYTES = 64 * 1024;
+
+// After each song or course: what is written so far goes to the file once
+// there is enough of it.
+typedef std::function<void()> Spill;
+
+static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties, const Spill &fnSpill )
 {
 	sink.StartElement( "Songs" );
 	for( const Song *pSong: SONGMAN->GetAllSongs() )
@@ -253,11 +263,12 @@ static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes
 		WriteCharts<StepsKey, Steps>( sink, vStepsTypes, vDifficulties, [&]( StepsType st, Difficulty dc ) { return ShownSteps( pSong, st, dc ); },
 			[]( StepsKey &key, const Steps *p ) { key.FromSteps( p ); } );
 		sink.EndElement();
+		fnSpill();
 	}
 	sink.EndElement();
 }
 
-static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<CourseDifficulty> &vCourseDifficulties )
+static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<CourseDifficulty> &vCourseDifficulties, const Spill &fnSpill )
 {
 	sink.StartElement( "Courses" );
 	std::vector<Course *> apCourses;
@@ -277,6 +288,7 @@ static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTyp
 			},
 			[]( TrailKey &key, const Trail *p ) { key.FromTrail( p ); } );
 		sink.EndElement();
+		fnSpill();
 	}
 	sink.EndElement();
 }
@@ -375,22 +387,34 @@ bool CatalogXml::Save( LoadingWindow *window )
 	opts.m_bWriteEntityRefs = true;
 	opts.m_bWriteTabs = false;
 	opts.m_sStylesheet = CATALOG_XSL;
-	// Written as it is gathered: a large library builds no tree of it.
-	XmlWriter writer( opts );
-	writer.StartElement( "Catalog" );
-	WriteTotals( writer, vStepsTypes, vDifficulties );
-	WriteSongs( writer, vStepsTypes, vDifficulties );
-	WriteCourses( writer, vStepsTypes, vCourseDifficulties );
-	WriteTypes( writer, vStepsTypes, vDifficulties, vCourseDifficulties );
-	for( const char *szName: { "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
-			 "ProductTitle", "FooterText", "FooterLink" } )
-	{
-		CStdString s;
-		SongServices::GetMetric( METRICS, szName, s );
-		writer.Element( szName, s );
-	}
-	writer.EndElement();
-	const bool bSaved = SaveXmlToFile( CATALOG_XML_FILE, writer.Finish() );
+	const bool bSaved = SaveXmlToFile( CATALOG_XML_FILE, [&]( RageFileBasic &f ) {
+		// Written as it is gathered and out to the file in pieces, the
+		// catalog's parts in the name order the writer keeps, so that none
+		// of it has to move once written.
+		XmlWriter writer( opts );
+		bool bOK = true;
+		// After a failed write the rest is still taken, and dropped.
+		auto Put = [&]( const CStdString &s ) { bOK = bOK && f.Write( s.data(), s.size() ) == (int) s.size(); };
+		const Spill fnSpill = [&] {
+			if( writer.GetPendingSize() >= SPILL_BYTES )
+				Put( writer.TakeSettled() );
+		};
+		writer.StartElement( "Catalog" );
+		WriteCourses( writer, vStepsTypes, vCourseDifficulties, fnSpill );
+		for( const char *szName: { "FooterLink", "FooterText", "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
+				 "ProductTitle" } )
+		{
+			CStdString s;
+			SongServices::GetMetric( METRICS, szName, s );
+			writer.Element( szName, s );
+		}
+		WriteSongs( writer, vStepsTypes, vDifficulties, fnSpill );
+		WriteTotals( writer, vStepsTypes, vDifficulties );
+		WriteTypes( writer, vStepsTypes, vDifficulties, vCourseDifficulties );
+		writer.EndElement();
+		Put( writer.Finish() );
+		return bOK;
+	} );
 	if( LOG )
 		LOG->Trace( "Done." );
 	return bSaved;
