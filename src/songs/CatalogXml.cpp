@@ -142,6 +142,8 @@ static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsType
 	{
 		std::vector<Song *> apSongs;
 		SONGMAN->GetSongs( apSongs, sGroup );
+		// Asked once a song, not once for each steps type.
+		apSongs.erase( std::remove_if( apSongs.begin(), apSongs.end(), []( const Song *p ) { return !SongCounts( p ); } ), apSongs.end() );
 		sink.StartElement( "Group" );
 		sink.Attr( "Name", sGroup );
 		int iNum = 0;
@@ -150,8 +152,6 @@ static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsType
 			int aiCounts[NUM_DIFFICULTIES] = {};
 			for( const Song *pSong: apSongs )
 			{
-				if( !SongCounts( pSong ) )
-					continue;
 				++iNum;
 				for( Difficulty dc: vDifficulties )
 					if( ShownSteps( pSong, st, dc ) )
@@ -233,15 +233,6 @@ static void WriteCharts( XmlSink &sink, const std::vector<StepsType> &vStepsType
 		}
 }
 
-// A song's or course's element, open for its charts, with its titles.
-template<class Key>
-static void StartTitled( XmlSink &sink, const Key &key, const CStdString &sMainTitle, const CStdString &sSubTitle )
-{
-	key.StartXml( sink );
-	sink.Element( "MainTitle", sMainTitle );
-	sink.Element( "SubTitle", sSubTitle );
-}
-
 // What the catalog's writer holds before it is written out: a large
 // library's catalog is never held whole.
 static const size_t SPILL_BYTES = 64 * 1024;
@@ -259,9 +250,12 @@ static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes
 			continue;
 		SongKey key;
 		key.FromSong( pSong );
-		StartTitled( sink, key, pSong->GetDisplayMainTitle(), pSong->GetDisplaySubTitle() );
+		// Its children in the name order the writer keeps, so it sorts none.
+		key.StartXml( sink );
+		sink.Element( "MainTitle", pSong->GetDisplayMainTitle() );
 		WriteCharts<StepsKey, Steps>( sink, vStepsTypes, vDifficulties, [&]( StepsType st, Difficulty dc ) { return ShownSteps( pSong, st, dc ); },
 			[]( StepsKey &key, const Steps *p ) { key.FromSteps( p ); } );
+		sink.Element( "SubTitle", pSong->GetDisplaySubTitle() );
 		sink.EndElement();
 		fnSpill();
 	}
@@ -279,8 +273,10 @@ static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTyp
 			continue;
 		CourseKey key;
 		key.FromCourse( pCourse );
-		StartTitled( sink, key, pCourse->GetDisplayMainTitle(), pCourse->GetDisplaySubTitle() );
+		key.StartXml( sink );
 		sink.Element( "HasMods", pCourse->HasModifiers() ? 1 : 0 );
+		sink.Element( "MainTitle", pCourse->GetDisplayMainTitle() );
+		sink.Element( "SubTitle", pCourse->GetDisplaySubTitle() );
 		WriteCharts<TrailKey, Trail>( sink, vStepsTypes, vCourseDifficulties,
 			[&]( StepsType st, CourseDifficulty cd ) -> const Trail * {
 				const Trail *pTrail = pCourse->GetTrail( st, cd );
