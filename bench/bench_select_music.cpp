@@ -21,6 +21,8 @@
 // the first entry built (a sort's list is built when it is first shown).
 // Goals: the first entry at most 1.5 s, and at most 400 MB resident on the
 // music selection, at 50 000 songs.
+// BM_Catalog: the catalog start-up writes, saved again over the same
+// library beside a plain safe save of its bytes (see below).
 // BENCH_SELECT_MUSIC_PREFS adds preferences to the command line ("--Name=value"
 // words, separated by spaces);
 // BENCH_SELECT_MUSIC_SONGS sets the song count (2 500 by default);
@@ -35,8 +37,10 @@
 #include "engine/EngineMain.h"
 #include "engine/QuitFlag.h"
 #include "engine/ScreenManager.h"
+#include "files/RageFileHelpers.h"
 #include "gamestate/GameState.h"
 #include "menus/ScreenSelectMusic.h"
+#include "songs/CatalogXml.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "RealisticLibrary.h"
@@ -48,6 +52,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -241,35 +246,60 @@ double EnterAndDraw( const char *szScreen )
 	return std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
 }
 
+// The engine started headless over the generated library (made, or reused
+// from BENCH_SELECT_MUSIC_DIR).
+struct StartedEngine
+{
+	std::string m_sRoot;
+	bool m_bKeep = false;
+	double m_fStartUp = 0;
+	// The whole process's peak resident memory at the end of start-up, in MB.
+	double m_fStartUpPeak = 0;
+
+	StartedEngine()
+	{
+		const char *szSongs = getenv( "BENCH_SELECT_MUSIC_SONGS" );
+		const int iSongs = szSongs && atoi( szSongs ) > 0 ? atoi( szSongs ) : 2500;
+		const char *szDir = getenv( "BENCH_SELECT_MUSIC_DIR" );
+		m_bKeep = szDir != nullptr;
+		if( szDir )
+			m_sRoot = szDir;
+		else
+		{
+			char szTemplate[] = "/tmp/bench-select-music-XXXXXX";
+			m_sRoot = mkdtemp( szTemplate );
+		}
+		const bench::RealisticLibrary lib( m_sRoot, iSongs );
+		fs::create_directories( m_sRoot + "/home" );
+		setenv( "TREVALION_HOME", ( m_sRoot + "/home" ).c_str(), 1 );
+
+		std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--LogToDisk=0",
+			"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + m_sRoot };
+		if( const char *szPrefs = getenv( "BENCH_SELECT_MUSIC_PREFS" ) )
+		{
+			std::istringstream words( szPrefs );
+			for( std::string sWord; words >> sWord; )
+				asArgs.push_back( sWord );
+		}
+		ClearQuitRequest();
+		ResetPeakResident();
+		const auto start = std::chrono::steady_clock::now();
+		StartUpGame( asArgs );
+		m_fStartUp = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+		m_fStartUpPeak = ResidentMB( "VmHWM:" );
+	}
+	~StartedEngine()
+	{
+		ShutdownGame();
+		if( !m_bKeep )
+			fs::remove_all( m_sRoot );
+	}
+};
+
 void BM_FirstFrame( benchmark::State &state )
 {
-	const char *szSongs = getenv( "BENCH_SELECT_MUSIC_SONGS" );
-	const int iSongs = szSongs && atoi( szSongs ) > 0 ? atoi( szSongs ) : 2500;
-	const char *szDir = getenv( "BENCH_SELECT_MUSIC_DIR" );
-	std::string sRoot;
-	if( szDir )
-		sRoot = szDir;
-	else
-	{
-		char szTemplate[] = "/tmp/bench-select-music-XXXXXX";
-		sRoot = mkdtemp( szTemplate );
-	}
-	const bench::RealisticLibrary lib( sRoot, iSongs );
-	fs::create_directories( sRoot + "/home" );
-	setenv( "TREVALION_HOME", ( sRoot + "/home" ).c_str(), 1 );
-
-	std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--LogToDisk=0",
-		"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + sRoot };
-	if( const char *szPrefs = getenv( "BENCH_SELECT_MUSIC_PREFS" ) )
-	{
-		std::istringstream words( szPrefs );
-		for( std::string sWord; words >> sWord; )
-			asArgs.push_back( sWord );
-	}
-	ClearQuitRequest();
-	const auto start = std::chrono::steady_clock::now();
-	StartUpGame( asArgs );
-	const double fStartUp = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+	const StartedEngine engine;
+	const double fStartUp = engine.m_fStartUp;
 	const double fResidentLoaded = ResidentMB( "VmRSS:" );
 	// As the title menu's choice would (entering the title menu resets it).
 	const auto Join = [] {
@@ -338,9 +368,62 @@ void BM_FirstFrame( benchmark::State &state )
 	state.counters["resident_MB"] = fResidentScreen;
 	state.counters["resident_KB_per_song"] = iLoaded ? fResidentScreen * 1024.0 / iLoaded : 0;
 	state.counters["wheel_lists_built"] = iListsBuilt;
-	ShutdownGame();
-	if( !szDir )
-		fs::remove_all( sRoot );
+	state.counters["startup_peak_MB"] = engine.m_fStartUpPeak;
 }
 BENCHMARK( BM_FirstFrame )->Unit( benchmark::kMillisecond )->Iterations( 1 );
+
+// BM_Catalog: "Data/Catalog.xml" saved again over the started engine's
+// library, as start-up saves it, and its peer: a safe save of the same bytes
+// already in memory (the disk's share). Rounds interleaved; the median times,
+// the memory each case's first round added to the resident memory before it
+// (later rounds reuse what the first freed), and the whole start-up's peak
+// (the catalog included).
+void BM_Catalog( benchmark::State &state )
+{
+	const StartedEngine engine;
+	const int iRounds = 4;
+	std::vector<double> vCatalog, vPeer;
+	double fCatalogAdded = 0, fPeerAdded = 0, fResident = 0;
+	size_t iBytes = 0;
+	const auto Timed = [&]( std::vector<double> &vTimes, double &fAdded, const std::function<bool()> &fnSave ) {
+		const double fBefore = ResidentMB( "VmRSS:" );
+		ResetPeakResident();
+		const auto start = std::chrono::steady_clock::now();
+		const bool bSaved = fnSave();
+		vTimes.push_back( std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count() );
+		if( vTimes.size() == 1 )
+			fAdded = ResidentMB( "VmHWM:" ) - fBefore;
+		return bSaved;
+	};
+	for( auto _: state )
+		for( int r = 0; r < iRounds; ++r )
+		{
+			if( r == 0 )
+				fResident = ResidentMB( "VmRSS:" );
+			if( !Timed( vCatalog, fCatalogAdded, [] { return CatalogXml::Save( nullptr ); } ) )
+			{
+				state.SkipWithError( "the catalog was not saved" );
+				return;
+			}
+			CStdString sXml, sError;
+			GetFileContents( CatalogXml::CATALOG_XML_FILE, sXml );
+			iBytes = sXml.size();
+			if( !Timed( vPeer, fPeerAdded, [&] { return WriteFileSafely( CatalogXml::CATALOG_XML_FILE, sXml, sError ); } ) )
+			{
+				state.SkipWithError( sError.c_str() );
+				return;
+			}
+		}
+	std::sort( vCatalog.begin(), vCatalog.end() );
+	std::sort( vPeer.begin(), vPeer.end() );
+	state.counters["songs"] = (double) SONGMAN->GetAllSongs().size();
+	state.counters["catalog_MB"] = iBytes / ( 1024.0 * 1024.0 );
+	state.counters["catalog_s"] = vCatalog[vCatalog.size() / 2];
+	state.counters["peer_write_s"] = vPeer[vPeer.size() / 2];
+	state.counters["resident_MB"] = fResident;
+	state.counters["catalog_added_MB"] = fCatalogAdded;
+	state.counters["peer_added_MB"] = fPeerAdded;
+	state.counters["startup_peak_MB"] = engine.m_fStartUpPeak;
+}
+BENCHMARK( BM_Catalog )->Unit( benchmark::kMillisecond )->Iterations( 1 );
 }

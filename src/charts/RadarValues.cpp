@@ -4,6 +4,8 @@
 #include "core/NumberText.h"
 #include "config/XmlFile.h"
 #include "config/XmlTreeBuilder.h"
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -66,8 +68,21 @@ XmlNode *RadarValues::CreateNode() const { return BuildXmlNode( *this ); }
 
 void RadarValues::WriteXml( XmlSink &sink ) const
 {
+	// In name order, as a writer puts them: a large catalog writes these
+	// for every chart, and a writer then has nothing to sort.
+	static const std::array<int, NUM_RADAR_CATEGORIES> aiByName = [] {
+		std::array<int, NUM_RADAR_CATEGORIES> ai;
+		for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
+			ai[i] = i;
+		std::stable_sort( ai.begin(), ai.end(),
+			[]( int a, int b ) {
+				const CStdString sA = RadarCategoryToString( (RadarCategory) a ), sB = RadarCategoryToString( (RadarCategory) b );
+				return std::string_view( sA ) < std::string_view( sB );
+			} );
+		return ai;
+	}();
 	sink.StartElement( "RadarValues" );
-	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
+	for( int i: aiByName )
 		sink.Element( RadarCategoryToString( (RadarCategory) i ), FloatToFixedString( m_fValues[i], 3 ) );
 	sink.EndElement();
 }

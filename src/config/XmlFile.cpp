@@ -643,11 +643,14 @@ bool XmlNode::SaveToFile( const CStdString &sPath, const XmlWriteOptions &opts )
 	return SaveXmlToFile( sPath, GetXML( opts ) );
 }
 
-bool SaveXmlToFile( const CStdString &sPath, const CStdString &sXml )
+namespace
+{
+template<class Contents>
+bool SaveXmlSafely( const CStdString &sPath, const Contents &contents )
 {
 	CStdString sError;
 	bool bOpenFailed;
-	if( WriteFileSafely( sPath, sXml, sError, &bOpenFailed ) )
+	if( WriteFileSafely( sPath, contents, sError, &bOpenFailed ) )
 		return true;
 	if( LOG )
 	{
@@ -657,4 +660,12 @@ bool SaveXmlToFile( const CStdString &sPath, const CStdString &sXml )
 			LOG->Warn( "Writing %s failed: %s", sPath.c_str(), sError.c_str() );
 	}
 	return false;
+}
+}
+
+bool SaveXmlToFile( const CStdString &sPath, const CStdString &sXml ) { return SaveXmlSafely( sPath, sXml ); }
+
+bool SaveXmlToFile( const CStdString &sPath, const std::function<bool( RageFileBasic &f )> &fnWrite )
+{
+	return SaveXmlSafely( sPath, fnWrite );
 }

@@ -7,6 +7,7 @@
 // follow the stored order.
 
 #include "core/global.h"
+#include <functional>
 #include <map>
 
 class RageFileBasic;
@@ -110,5 +111,8 @@ private:
 // A finished document (XmlWriter's or GetXML's) written safely to the path;
 // a failure is logged.
 bool SaveXmlToFile( const CStdString &sPath, const CStdString &sXml );
+// A document too large to hold whole, given in pieces by fnWrite (it writes
+// them to the file it is handed, false when a write failed), saved the same way.
+bool SaveXmlToFile( const CStdString &sPath, const std::function<bool( RageFileBasic &f )> &fnWrite );
 
 #endif

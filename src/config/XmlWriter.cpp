@@ -70,7 +70,11 @@ void XmlWriter::StartElement( std::string_view sName )
 		parent.bHasChildren = true;
 	}
 	else
-		ASSERT_M( m_vSpans.empty(), "an XML document has one root element" );
+	{
+		ASSERT_M( !m_bRootStarted, "an XML document has one root element" );
+		m_bRootStarted = true;
+	}
+	CheckFloor( sName );
 	Span s;
 	s.iBegin = m_sOut.size();
 	AppendLineStart( m_vOpen.size() );
@@ -79,7 +83,7 @@ void XmlWriter::StartElement( std::string_view sName )
 	s.iNameLen = sName.size();
 	m_sOut.append( sName.data(), sName.size() );
 	m_vSpans.push_back( s );
-	m_vOpen.push_back( Open{ s.iNameBegin, s.iNameLen, m_vSpans.size(), true, false } );
+	m_vOpen.push_back( Open{ s.iNameBegin, s.iNameLen, m_vSpans.size(), true, false, false, 0, 0 } );
 }
 
 void XmlWriter::Attr( std::string_view sName, std::string_view sValue )
@@ -140,10 +144,58 @@ void XmlWriter::EndElement()
 		// between finding it and appending it.
 		m_sOut.reserve( m_sOut.size() + o.iNameLen + 3 );
 		m_sOut += "</";
-		m_sOut.append( m_sOut.data() + o.iNameBegin, o.iNameLen );
+		const std::string_view sName = OpenName( o );
+		m_sOut.append( sName.data(), sName.size() );
 		m_sOut += '>';
 	}
 	m_vOpen.pop_back();
+}
+
+std::string_view XmlWriter::OpenName( const Open &o ) const
+{
+	return std::string_view( (o.bTaken ? m_sAside : m_sOut).data() + o.iNameBegin, o.iNameLen );
+}
+
+// A child of the innermost open element after text was taken must not sort
+// before what was taken.
+void XmlWriter::CheckFloor( std::string_view sName ) const
+{
+	if( m_vOpen.empty() || !m_vOpen.back().bTaken )
+		return;
+	const Open &o = m_vOpen.back();
+	ASSERT_M( std::string_view( m_sAside.data() + o.iFloorBegin, o.iFloorLen ) <= sName, "an XML child out of name order after text was taken" );
+}
+
+CStdString XmlWriter::TakeSettled()
+{
+	if( m_vOpen.empty() || m_vOpen.back().bInTag )
+		return CStdString();
+	auto SpanName = [this]( const Span &s ) { return std::string_view( m_sOut.data() + s.iNameBegin, s.iNameLen ); };
+	CStdString sAside;
+	for( size_t i = 0; i < m_vOpen.size(); ++i )
+	{
+		Open &o = m_vOpen[i];
+		const size_t iEnd = i + 1 < m_vOpen.size() ? m_vOpen[i + 1].iFirstSpan : m_vSpans.size();
+		for( size_t j = o.iFirstSpan + 1; j < iEnd; ++j )
+			ASSERT_M( SpanName( m_vSpans[j - 1] ) <= SpanName( m_vSpans[j] ), "XML children out of name order before text was taken" );
+		const std::string_view sFloor =
+			iEnd > o.iFirstSpan ? SpanName( m_vSpans[iEnd - 1] ) : o.bTaken ? std::string_view( m_sAside.data() + o.iFloorBegin, o.iFloorLen ) : std::string_view();
+		const std::string_view sName = OpenName( o );
+		const size_t iNameBegin = sAside.size();
+		sAside.append( sName.data(), sName.size() );
+		o.iFloorBegin = sAside.size();
+		o.iFloorLen = sFloor.size();
+		sAside.append( sFloor.data(), sFloor.size() );
+		o.iNameBegin = iNameBegin;
+		o.bTaken = true;
+		o.iFirstSpan = 0;
+	}
+	m_sAside = std::move( sAside );
+	m_vSpans.clear();
+	CStdString sTaken;
+	sTaken.swap( m_sOut );
+	m_sOut.reserve( sTaken.capacity() );
+	return sTaken;
 }
 
 // Puts the spans from iFirstSpan to the end of the text in stable order of

@@ -68,7 +68,20 @@ void FileWriteStep( const char *szStep, const CStdString &sPath )
 		fn( szStep, sPath );
 }
 
-bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+namespace
+{
+// In two halves, so that a stop between them leaves a half-written file.
+bool WriteInHalves( RageFileBasic &f, const CStdString &sPath, const CStdString &sContents )
+{
+	const size_t iHalf = sContents.size() / 2;
+	const size_t iRest = sContents.size() - iHalf;
+	const bool bOK = f.Write( sContents.data(), iHalf ) == (int) iHalf;
+	FileWriteStep( "write half", sPath );
+	return bOK && f.Write( sContents.data() + iHalf, iRest ) == (int) iRest;
+}
+}
+
+bool WriteFileSynced( const CStdString &sPath, const FileContentsWriter &fnWrite, CStdString &sError, bool *pbOpenFailed )
 {
 	if( pbOpenFailed )
 		*pbOpenFailed = false;
@@ -86,12 +99,7 @@ bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStd
 			*pbOpenFailed = true;
 		return false;
 	}
-	// In two halves, so that a stop between them leaves a half-written file.
-	const size_t iHalf = sContents.size() / 2;
-	const size_t iRest = sContents.size() - iHalf;
-	bool bOK = f.Write( sContents.data(), iHalf ) == (int) iHalf;
-	FileWriteStep( "write half", sPath );
-	bOK = bOK && f.Write( sContents.data() + iHalf, iRest ) == (int) iRest;
+	bool bOK = fnWrite( f );
 	FileWriteStep( "flush", sPath );
 	bOK = bOK && f.Flush() != -1;
 	sError = f.GetError();
@@ -101,15 +109,22 @@ bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStd
 		bOK = false;
 		sError = f.GetError();
 	}
+	if( !bOK && sError.empty() )
+		sError = "the file could not be written";
 	if( !bOK )
 		FILEMAN->Remove( sPath );
 	return bOK;
 }
 
-bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+{
+	return WriteFileSynced( sPath, [&]( RageFileBasic &f ) { return WriteInHalves( f, sPath, sContents ); }, sError, pbOpenFailed );
+}
+
+bool WriteFileSafely( const CStdString &sPath, const FileContentsWriter &fnWrite, CStdString &sError, bool *pbOpenFailed )
 {
 	const CStdString sTemp = sPath + ".new";
-	if( !WriteFileSynced( sTemp, sContents, sError, pbOpenFailed ) )
+	if( !WriteFileSynced( sTemp, fnWrite, sError, pbOpenFailed ) )
 		return false;
 	FileWriteStep( "move", sPath );
 	if( !FILEMAN->Move( sTemp, sPath ) )
@@ -120,6 +135,12 @@ bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStd
 	}
 	FileWriteStep( "moved", sPath );
 	return true;
+}
+
+bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed )
+{
+	const CStdString sTemp = sPath + ".new";
+	return WriteFileSafely( sPath, [&]( RageFileBasic &f ) { return WriteInHalves( f, sTemp, sContents ); }, sError, pbOpenFailed );
 }
 
 bool CopyFileSafely( const CStdString &sFrom, const CStdString &sTo, CStdString &sError )

@@ -9,6 +9,8 @@
 
 class RageFileBasic;
 
+class RageFileBasic;
+
 // Helpers over FILEMAN (false, -1 or nothing when there is none).
 void GetDirListing( const CStdString &sMask, std::vector<CStdString> &asAddTo, bool bOnlyDirs = false, bool bReturnPathToo = false );
 bool DoesFileExist( const CStdString &sPath );
@@ -33,6 +35,11 @@ bool GetFileContents( const CStdString &sPath, CStdString &sOut, bool bOneLine =
 // On failure the old file is untouched and sError says why (the open's
 // error when bOpenFailed is set).
 bool WriteFileSafely( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
+// The contents of a file too large to hold whole, written in pieces as they
+// are made: handed the open file, false when a write failed.
+typedef std::function<bool( RageFileBasic &f )> FileContentsWriter;
+// The same safe save, of contents the writer gives.
+bool WriteFileSafely( const CStdString &sPath, const FileContentsWriter &fnWrite, CStdString &sError, bool *pbOpenFailed = nullptr );
 // A copy made the same way (the copy's ".new", synced, then renamed), so a
 // backup is either the old one or a whole copy of sFrom.
 bool CopyFileSafely( const CStdString &sFrom, const CStdString &sTo, CStdString &sError );
@@ -40,6 +47,7 @@ bool CopyFileSafely( const CStdString &sFrom, const CStdString &sTo, CStdString 
 // there is removed first), written, synced and closed; on failure it is
 // removed. No rename.
 bool WriteFileSynced( const CStdString &sPath, const CStdString &sContents, CStdString &sError, bool *pbOpenFailed = nullptr );
+bool WriteFileSynced( const CStdString &sPath, const FileContentsWriter &fnWrite, CStdString &sError, bool *pbOpenFailed = nullptr );
 
 // A plug-in called just before each step of a save that must survive being
 // cut short ("remove", "open", "write half", "flush", "move", "moved",

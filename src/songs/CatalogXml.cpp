@@ -10,6 +10,7 @@
 #include "config/XmlWriter.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "files/RageFileBasic.h"
 #include "songs/Course.h"
 #include "songs/CourseKey.h"
 #include "songs/Song.h"
@@ -20,6 +21,7 @@
 #include "songs/TrailKey.h"
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 const char *const CatalogXml::CATALOG_XML = "Catalog.xml";
 const char *const CatalogXml::CATALOG_XSL = "Catalog.xsl";
@@ -140,6 +142,8 @@ static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsType
 	{
 		std::vector<Song *> apSongs;
 		SONGMAN->GetSongs( apSongs, sGroup );
+		// Asked once a song, not once for each steps type.
+		apSongs.erase( std::remove_if( apSongs.begin(), apSongs.end(), []( const Song *p ) { return !SongCounts( p ); } ), apSongs.end() );
 		sink.StartElement( "Group" );
 		sink.Attr( "Name", sGroup );
 		int iNum = 0;
@@ -148,8 +152,6 @@ static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsType
 			int aiCounts[NUM_DIFFICULTIES] = {};
 			for( const Song *pSong: apSongs )
 			{
-				if( !SongCounts( pSong ) )
-					continue;
 				++iNum;
 				for( Difficulty dc: vDifficulties )
 					if( ShownSteps( pSong, st, dc ) )
@@ -231,16 +233,15 @@ static void WriteCharts( XmlSink &sink, const std::vector<StepsType> &vStepsType
 		}
 }
 
-// A song's or course's element, open for its charts, with its titles.
-template<class Key>
-static void StartTitled( XmlSink &sink, const Key &key, const CStdString &sMainTitle, const CStdString &sSubTitle )
-{
-	key.StartXml( sink );
-	sink.Element( "MainTitle", sMainTitle );
-	sink.Element( "SubTitle", sSubTitle );
-}
+// What the catalog's writer holds before it is written out: a large
+// library's catalog is never held whole.
+static const size_t SPILL_BYTES = 64 * 1024;
 
-static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties )
+// After each song or course: what is written so far goes to the file once
+// there is enough of it.
+typedef std::function<void()> Spill;
+
+static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties, const Spill &fnSpill )
 {
 	sink.StartElement( "Songs" );
 	for( const Song *pSong: SONGMAN->GetAllSongs() )
@@ -249,15 +250,19 @@ static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes
 			continue;
 		SongKey key;
 		key.FromSong( pSong );
-		StartTitled( sink, key, pSong->GetDisplayMainTitle(), pSong->GetDisplaySubTitle() );
+		// Its children in the name order the writer keeps, so it sorts none.
+		key.StartXml( sink );
+		sink.Element( "MainTitle", pSong->GetDisplayMainTitle() );
 		WriteCharts<StepsKey, Steps>( sink, vStepsTypes, vDifficulties, [&]( StepsType st, Difficulty dc ) { return ShownSteps( pSong, st, dc ); },
 			[]( StepsKey &key, const Steps *p ) { key.FromSteps( p ); } );
+		sink.Element( "SubTitle", pSong->GetDisplaySubTitle() );
 		sink.EndElement();
+		fnSpill();
 	}
 	sink.EndElement();
 }
 
-static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<CourseDifficulty> &vCourseDifficulties )
+static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<CourseDifficulty> &vCourseDifficulties, const Spill &fnSpill )
 {
 	sink.StartElement( "Courses" );
 	std::vector<Course *> apCourses;
@@ -268,8 +273,10 @@ static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTyp
 			continue;
 		CourseKey key;
 		key.FromCourse( pCourse );
-		StartTitled( sink, key, pCourse->GetDisplayMainTitle(), pCourse->GetDisplaySubTitle() );
+		key.StartXml( sink );
 		sink.Element( "HasMods", pCourse->HasModifiers() ? 1 : 0 );
+		sink.Element( "MainTitle", pCourse->GetDisplayMainTitle() );
+		sink.Element( "SubTitle", pCourse->GetDisplaySubTitle() );
 		WriteCharts<TrailKey, Trail>( sink, vStepsTypes, vCourseDifficulties,
 			[&]( StepsType st, CourseDifficulty cd ) -> const Trail * {
 				const Trail *pTrail = pCourse->GetTrail( st, cd );
@@ -277,6 +284,7 @@ static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTyp
 			},
 			[]( TrailKey &key, const Trail *p ) { key.FromTrail( p ); } );
 		sink.EndElement();
+		fnSpill();
 	}
 	sink.EndElement();
 }
@@ -375,22 +383,34 @@ bool CatalogXml::Save( LoadingWindow *window )
 	opts.m_bWriteEntityRefs = true;
 	opts.m_bWriteTabs = false;
 	opts.m_sStylesheet = CATALOG_XSL;
-	// Written as it is gathered: a large library builds no tree of it.
-	XmlWriter writer( opts );
-	writer.StartElement( "Catalog" );
-	WriteTotals( writer, vStepsTypes, vDifficulties );
-	WriteSongs( writer, vStepsTypes, vDifficulties );
-	WriteCourses( writer, vStepsTypes, vCourseDifficulties );
-	WriteTypes( writer, vStepsTypes, vDifficulties, vCourseDifficulties );
-	for( const char *szName: { "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
-			 "ProductTitle", "FooterText", "FooterLink" } )
-	{
-		CStdString s;
-		SongServices::GetMetric( METRICS, szName, s );
-		writer.Element( szName, s );
-	}
-	writer.EndElement();
-	const bool bSaved = SaveXmlToFile( CATALOG_XML_FILE, writer.Finish() );
+	const bool bSaved = SaveXmlToFile( CATALOG_XML_FILE, [&]( RageFileBasic &f ) {
+		// Written as it is gathered and out to the file in pieces, the
+		// catalog's parts in the name order the writer keeps, so that none
+		// of it has to move once written.
+		XmlWriter writer( opts );
+		bool bOK = true;
+		// After a failed write the rest is still taken, and dropped.
+		auto Put = [&]( const CStdString &s ) { bOK = bOK && f.Write( s.data(), s.size() ) == (int) s.size(); };
+		const Spill fnSpill = [&] {
+			if( writer.GetPendingSize() >= SPILL_BYTES )
+				Put( writer.TakeSettled() );
+		};
+		writer.StartElement( "Catalog" );
+		WriteCourses( writer, vStepsTypes, vCourseDifficulties, fnSpill );
+		for( const char *szName: { "FooterLink", "FooterText", "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
+				 "ProductTitle" } )
+		{
+			CStdString s;
+			SongServices::GetMetric( METRICS, szName, s );
+			writer.Element( szName, s );
+		}
+		WriteSongs( writer, vStepsTypes, vDifficulties, fnSpill );
+		WriteTotals( writer, vStepsTypes, vDifficulties );
+		WriteTypes( writer, vStepsTypes, vDifficulties, vCourseDifficulties );
+		writer.EndElement();
+		Put( writer.Finish() );
+		return bOK;
+	} );
 	if( LOG )
 		LOG->Trace( "Done." );
 	return bSaved;

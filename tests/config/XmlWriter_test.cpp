@@ -100,3 +100,51 @@ TEST( XmlWriter, MatchesTheTreeOfTheSameContent )
 	std::unique_ptr<XmlNode> pCopy( copy.Release() );
 	EXPECT_EQ( pCopy->GetXML(), pTree->GetXML() );
 }
+
+// Text taken out as it is written, between children given in name order at
+// every depth, adds up to the document written whole; nothing is taken
+// inside a start tag, and a child taken whole keeps its own order.
+TEST( XmlWriter, TakenInPiecesAddsUpToTheWholeDocument )
+{
+	for( const XmlWriteOptions &opts: { Options( true, true, true, "s.xsl" ), Options( false, false, false, "" ) } )
+	{
+		std::string asOut[2];
+		for( int iTake = 0; iTake < 2; ++iTake )
+		{
+			XmlWriter w( opts );
+			std::string &sOut = asOut[iTake];
+			auto Take = [&] {
+				if( iTake )
+					sOut += w.TakeSettled();
+			};
+			w.StartElement( "root" );
+			w.Attr( "z", "1" );
+			Take();
+			w.Attr( "a", "2 & 3" );
+			w.Element( "a", "x" );
+			Take();
+			w.StartElement( "b" );
+			w.Element( "y" );
+			w.Element( "x", "<" );
+			w.EndElement();
+			Take();
+			w.StartElement( "b" );
+			Take();
+			w.StartElement( "c" );
+			Take();
+			w.Text( "t" );
+			w.EndElement();
+			Take();
+			w.Element( "c" );
+			w.EndElement();
+			Take();
+			w.Element( "d" );
+			w.EndElement();
+			Take();
+			sOut += w.Finish();
+		}
+		EXPECT_EQ( asOut[0], asOut[1] );
+		EXPECT_NE( asOut[0].find( "<root a=\"2" ), std::string::npos ) << asOut[0];
+		EXPECT_LT( asOut[0].find( "<x>" ), asOut[0].find( "<y/>" ) ) << asOut[0];
+	}
+}

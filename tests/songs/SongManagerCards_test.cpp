@@ -6,6 +6,8 @@
 #include "core/RageUtil.h"
 #include "songs/CatalogXml.h"
 #include "songs/Song.h"
+#include "FailingFileDriver.h"
+#include "TestSupport.h"
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -141,6 +143,27 @@ protected:
 		EXPECT_TRUE( CatalogXml::Save( nullptr ) );
 		return m_Dir.ReadFile( "Data/Catalog.xml" );
 	}
+	// A generated library large enough that its catalog is written in many
+	// pieces: four groups of forty songs with one to four charts, some doubles,
+	// five fixed courses and a random one.
+	void AddGeneratedLibrary()
+	{
+		static const char *const aDifficulties[] = { "Beginner", "Easy", "Medium", "Hard", "Challenge" };
+		for( int g = 0; g < 4; ++g )
+			for( int s = 0; s < 40; ++s )
+			{
+				std::string sCharts = ssprintf( "#SUBTITLE:%s;\n#ARTIST:Artist %d & co;\n", s % 3 ? "sub" : "<b>", s % 5 );
+				for( int c = 0; c < 1 + (s + g) % 4; ++c )
+					sCharts += ssprintf( "#NOTES:dance-single::%s:%d::\n", aDifficulties[(s + c) % 5], 1 + (s * 7 + c) % 12 ) + Notes( 4 + (s + c) % 9 ) + ";\n";
+				if( s % 6 == 0 )
+					sCharts += "#NOTES:dance-double::Medium:4::\n" + Notes( 6 ) + ";\n";
+				AddSong( ssprintf( "Group %c", 'D' - g ), ssprintf( "Song%02d", (s * 17) % 40 ), sCharts );
+			}
+		for( int c = 0; c < 5; ++c )
+			Write( ssprintf( "Courses/c%d.crs", 4 - c ), ssprintf( "#COURSE:Course %d;\n#SONG:Group A/Song%02d:Hard;\n#SONG:Group %c/Song%02d:Easy;\n", c, c * 3,
+				'B' + c % 3, c * 5 + 1 ) );
+		Write( "Courses/random.crs", "#COURSE:Random;\n#SONG:*:Hard;\n" );
+	}
 };
 
 static bool LockHard( const Song *, const Steps *pSteps ) { return pSteps->GetDifficulty() == DIFFICULTY_HARD; }
@@ -252,6 +275,49 @@ TEST_F( SongManagerCatalog, MatchesTheGoldenFile )
 	std::stringstream ss;
 	ss << f.rdbuf();
 	EXPECT_EQ( s, ss.str() );
+}
+
+// The whole file, byte for byte, is what it was when it was built in memory
+// at once (its size and CRC-32 recorded then).
+TEST_F( SongManagerCatalog, GeneratedLibraryWrittenAsBefore )
+{
+	AddGeneratedLibrary();
+	Load();
+	SetMetric( "Common", "StepsTypesToHide", "" );
+	SetMetric( "CatalogXml", "ProductTitle", "Many & more" );
+	Song::SetStepsLockedFn( LockHard );
+	const std::string s = Catalog();
+	Song::SetStepsLockedFn( nullptr );
+	EXPECT_EQ( 208110u, s.size() );
+	EXPECT_NE( std::string::npos, s.find( "<Trail " ) );
+	EXPECT_NE( std::string::npos, s.find( "Dir=\"Songs/Group A/Song39/\"" ) );
+	EXPECT_EQ( 1873152466u, GetCRC32( 0, s.data(), s.size() ) );
+}
+
+// A write that fails part way (a full disk) is reported and logged, and
+// leaves the catalog written before as it was, with no part-written file.
+TEST_F( SongManagerCatalog, FailedWriteLeavesTheOldFile )
+{
+	AddGeneratedLibrary();
+	Load();
+	SetMetric( "Common", "StepsTypesToHide", "" );
+	const std::string sOld = Catalog();
+	ASSERT_GT( sOld.size(), 100000u );
+	SetMetric( "CatalogXml", "ProductTitle", "Changed" );
+	FILEMAN->Unmount( "dir", m_Dir.HostPath( "Data" ), "/Data" );
+	FILEMAN->Mount( "failwritedir", m_Dir.HostPath( "Data" ), "/Data" );
+	for( int iBudget: { 0, 100000 } )
+	{
+		LogCapture log;
+		FailingFileDriver::SetWriteBudget( iBudget );
+		EXPECT_FALSE( CatalogXml::Save( nullptr ) ) << iBudget;
+		FailingFileDriver::SetWriteBudget( -1 );
+		EXPECT_TRUE( log.Has( "Writing Data/Catalog.xml failed: " ) ) << log.Text();
+		EXPECT_EQ( sOld, m_Dir.ReadFile( "Data/Catalog.xml" ) ) << iBudget;
+		EXPECT_FALSE( std::filesystem::exists( m_Dir.HostPath( "Data/Catalog.xml.new" ) ) ) << iBudget;
+	}
+	FILEMAN->Unmount( "failwritedir", m_Dir.HostPath( "Data" ), "/Data" );
+	FILEMAN->Mount( "dir", m_Dir.HostPath( "Data" ), "/Data" );
 }
 
 TEST_F( SongManagerCatalog, WrittenWithEveryDefault )
