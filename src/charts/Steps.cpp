@@ -207,7 +207,11 @@ unsigned Steps::GetHash() const
 		return 0;
 	if( !m_bHashIsValid )
 	{
-		m_uHash = HashNoteText( GetNoteText() );
+		// Text held as it is hashed in place, not copied first.
+		if( !m_bNoteDataIsFilled && !m_sNoteDataCompressed.empty() )
+			m_uHash = HashNoteText( m_sNoteDataCompressed );
+		else
+			m_uHash = HashNoteText( GetNoteText() );
 		m_bHashIsValid = true;
 	}
 	return m_uHash;

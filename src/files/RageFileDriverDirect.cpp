@@ -48,12 +48,14 @@ protected:
 		const int iFD = open( sDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC );
 		if( iFD == -1 )
 			return;
+		std::vector<FileDBEntry> aEntries;
 		ReadShownEntries( iFD, sDir, [&]( FileDBEntry &e, const char *szName ) {
 			e.m_sName = szName;
 			e.m_sLower = e.m_sName.ToLower();
-			fs.Add( std::move( e ) );
+			aEntries.push_back( std::move( e ) );
 		} );
 		close( iFD );
+		fs.AddAll( std::move( aEntries ) );
 	}
 
 	bool ReadEntry( FileDBEntry &e, const CStdString &sPath )

@@ -443,11 +443,29 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 }
 }
 
-bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
+namespace
+{
+// The tag's name in capitals, without the blanks around it.
+CStdString TagName( const MsdFile::Value &v )
 {
 	CStdString sTag = v.empty() ? CStdString() : v[0];
 	sTag.Trim();
 	sTag.MakeUpper();
+	return sTag;
+}
+
+bool LoadTimingTagNamed( const CStdString &sTag, const MsdFile::Value &v, const CStdString &sPath, TimingData &out );
+}
+
+bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
+{
+	return LoadTimingTagNamed( TagName( v ), v, sPath, out );
+}
+
+namespace
+{
+bool LoadTimingTagNamed( const CStdString &sTag, const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
+{
 	if( sTag == "OFFSET" )
 	{
 		const CStdString sValue = TextParam( v, 1 );
@@ -492,6 +510,7 @@ bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, 
 	out.AddStopSegments( aStops );
 	return true;
 }
+}
 
 bool JXLoader::LoadTimingFromFile( const CStdString &sPath, TimingData &out )
 {
@@ -521,9 +540,7 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &o
 	for( unsigned i = 0; i < msd.GetNumValues(); ++i )
 	{
 		const MsdFile::Value &v = msd.GetEscapedValue( i, vTemp );
-		CStdString sTag = v.empty() ? CStdString() : v[0];
-		sTag.Trim();
-		sTag.MakeUpper();
+		const CStdString sTag = TagName( v );
 		// Charts first: they are most of a file's values, and no other
 		// reader takes their tag.
 		if( sTag == "NOTES" )
@@ -532,7 +549,7 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &o
 				out.AddSteps( pSteps );
 			continue;
 		}
-		if( LoadTimingTag( v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
+		if( LoadTimingTagNamed( sTag, v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
 			continue;
 		if( LOG )
 			LOG->Trace( "%s: unexpected value named '%s'", sPath.c_str(), sTag.c_str() );
