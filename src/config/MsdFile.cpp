@@ -139,6 +139,12 @@ const MsdFile::Value &MsdFile::GetValue( unsigned val ) const
 	return m_aValues[val];
 }
 
+MsdFile::Value &MsdFile::GetValue( unsigned val )
+{
+	ASSERT( val < GetNumValues() );
+	return m_aValues[val];
+}
+
 const MsdFile::Value &MsdFile::GetEscapedValue( unsigned val, Value &vTemp ) const
 {
 	const Value &v = GetValue( val );

@@ -41,7 +41,7 @@ bool JXLoader::LoadFromJXFile( const CStdString &sPath, Song &out, bool bFromCac
 			LOG->Warn( "Song file '%s' couldn't be opened: %s", sPath.c_str(), msd.GetError().c_str() );
 		return false;
 	}
-	LoadFromMsd( msd, sPath, out, bFromCache );
+	LoadFromMsd( std::move( msd ), sPath, out, bFromCache );
 	return true;
 }
 
@@ -530,6 +530,16 @@ bool JXLoader::LoadTimingFromFile( const CStdString &sPath, TimingData &out )
 
 void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &out, bool bFromCache )
 {
+	LoadFromMsd( msd, nullptr, sPath, out, bFromCache );
+}
+
+void JXLoader::LoadFromMsd( MsdFile &&msd, const CStdString &sPath, Song &out, bool bFromCache )
+{
+	LoadFromMsd( msd, &msd, sPath, out, bFromCache );
+}
+
+void JXLoader::LoadFromMsd( const MsdFile &msd, MsdFile *pMsd, const CStdString &sPath, Song &out, bool bFromCache )
+{
 	out.m_Timing.m_sFile = sPath;
 	// These lists are filled only from the file, never kept from before.
 	out.ClearForegroundChanges();
@@ -545,7 +555,9 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &o
 		// reader takes their tag.
 		if( sTag == "NOTES" )
 		{
-			if( Steps *pSteps = LoadNotesTag( v, sPath ) )
+			// Kept escapes: the value given is the file's own.
+			CStdString *psNotes = pMsd && msd.GetEscapes() == MsdFile::ESCAPES_KEPT && v.size() > 6 ? &pMsd->GetValue( i )[6] : nullptr;
+			if( Steps *pSteps = LoadNotesTag( v, psNotes, sPath ) )
 				out.AddSteps( pSteps );
 			continue;
 		}
@@ -578,6 +590,16 @@ void JXLoader::TidyUpData( Song &song, bool bFromCache )
 }
 
 Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath )
+{
+	return LoadNotesTag( v, nullptr, sPath );
+}
+
+Steps *JXLoader::LoadNotesTag( MsdFile::Value &&v, const CStdString &sPath )
+{
+	return LoadNotesTag( v, v.size() > 6 ? &v[6] : nullptr, sPath );
+}
+
+Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, CStdString *psNotes, const CStdString &sPath )
 {
 	auto Param = [&]( size_t i ) { return TextParam( v, i ); };
 	const CStdString sType = Param( 1 );
@@ -618,14 +640,20 @@ Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath 
 		rv.MakeUnknown();
 	}
 	pSteps->SetRadarValues( rv );
-	// The note text is most of a file: copied once, past its leading blanks,
-	// when it holds no escape to take out.
+	// The note text is most of a file: when it holds no escape to take out
+	// it is taken, or else copied once past its leading blanks.
 	CStdString sNotes;
 	if( v.size() > 6 )
 	{
 		static const char *const LEADING_BLANKS = "\r\n\t ";
 		const CStdString &sRaw = v[6];
-		if( sRaw.find( '\\' ) == CStdString::npos )
+		const bool bEscaped = sRaw.find( '\\' ) != CStdString::npos;
+		if( !bEscaped && psNotes != nullptr )
+		{
+			sNotes = std::move( *psNotes );
+			TrimLeft( sNotes, LEADING_BLANKS );
+		}
+		else if( !bEscaped )
 		{
 			const size_t iStart = sRaw.find_first_not_of( LEADING_BLANKS );
 			if( iStart != CStdString::npos )
