@@ -176,6 +176,8 @@ public:
 		return (int) std::min<off_t>( st.st_size, INT_MAX ); // saturates: a wrapped size would pass for a small file
 	}
 	int GetFD() { return m_iFD; }
+	// Read from a regular file: a read that comes back short is at its end.
+	void SetRegularFile() { m_bRegularFile = true; }
 
 protected:
 	int ReadInternal( void *pBuf, size_t iBytes )
@@ -240,6 +242,7 @@ protected:
 		return 0;
 	}
 	// A reader of its own (a duplicated descriptor would share the position).
+	bool ShortReadIsEnd() const { return m_bRegularFile; }
 	RageFileObj *CopyInternal() const
 	{
 		if( m_iMode & RageFile::WRITE )
@@ -271,6 +274,7 @@ private:
 	CStdString m_sTempPath;
 	bool m_bDirty = true;
 	bool m_bFailed = false;
+	bool m_bRegularFile = false;
 };
 
 CStdString StripTrailingSlashes( CStdString s )
@@ -510,9 +514,13 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	}
 	// Reads of a regular file never wait, with or without O_NONBLOCK: only
 	// anything else (a pipe, a device) has it cleared.
-	if( !bWrite && !(bStat && S_ISREG( st.st_mode )) )
+	const bool bRegular = bStat && S_ISREG( st.st_mode );
+	if( !bWrite && !bRegular )
 		fcntl( iFD, F_SETFL, fcntl( iFD, F_GETFL ) & ~O_NONBLOCK );
-	return new RageFileObjDirect( iFD, sHost, iMode );
+	RageFileObjDirect *pFile = new RageFileObjDirect( iFD, sHost, iMode );
+	if( !bWrite && bRegular )
+		pFile->SetRegularFile();
+	return pFile;
 }
 
 RageFileBasic *RageFileDriverDirect::OpenCardWrite( const CStdString &sHost, int iMode, int &iError )
