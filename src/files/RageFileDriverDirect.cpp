@@ -176,8 +176,9 @@ public:
 		return (int) std::min<off_t>( st.st_size, INT_MAX ); // saturates: a wrapped size would pass for a small file
 	}
 	int GetFD() { return m_iFD; }
-	// Read from a regular file: a read that comes back short is at its end.
-	void SetRegularFile() { m_bRegularFile = true; }
+	// Read from a regular file of iSize bytes when opened: a read that
+	// comes back short is at its end.
+	void SetRegularFile( int iSize ) { m_bRegularFile = true; m_iSizeWhenOpened = iSize; }
 
 protected:
 	int ReadInternal( void *pBuf, size_t iBytes )
@@ -243,6 +244,7 @@ protected:
 	}
 	// A reader of its own (a duplicated descriptor would share the position).
 	bool ShortReadIsEnd() const { return m_bRegularFile; }
+	int GetSizeHint() const { return m_bRegularFile ? m_iSizeWhenOpened : GetFileSize(); }
 	RageFileObj *CopyInternal() const
 	{
 		if( m_iMode & RageFile::WRITE )
@@ -275,6 +277,7 @@ private:
 	bool m_bDirty = true;
 	bool m_bFailed = false;
 	bool m_bRegularFile = false;
+	int m_iSizeWhenOpened = -1;
 };
 
 CStdString StripTrailingSlashes( CStdString s )
@@ -519,7 +522,7 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 		fcntl( iFD, F_SETFL, fcntl( iFD, F_GETFL ) & ~O_NONBLOCK );
 	RageFileObjDirect *pFile = new RageFileObjDirect( iFD, sHost, iMode );
 	if( !bWrite && bRegular )
-		pFile->SetRegularFile();
+		pFile->SetRegularFile( (int) std::min<off_t>( st.st_size, INT_MAX ) );
 	return pFile;
 }
 

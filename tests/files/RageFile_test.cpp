@@ -82,7 +82,8 @@ TEST( RageFile, ReadsSeeksAndCopies )
 }
 
 // A whole read gives the file to its end at any size, from where the
-// handle is; once at the end it stays there, even if the file grows.
+// handle is, as the file is when read; once at the end it stays there, even
+// if the file grows.
 TEST( RageFile, WholeReadsReachTheEndAndStayThere )
 {
 	TestDir dir;
@@ -107,6 +108,19 @@ TEST( RageFile, WholeReadsReachTheEndAndStayThere )
 			fclose( fp );
 			EXPECT_EQ( f.Read( sGot, -1 ), 0 ) << iSize;
 			EXPECT_TRUE( sGot.empty() );
+			dir.WriteFile( "w.bin", sBytes );
+		}
+		// Grown or cut short after it was opened: read as it is now.
+		for( const std::string &sNow: { sBytes + "grown", sBytes.substr( 0, iSize / 2 ) } )
+		{
+			RageFile f;
+			ASSERT_TRUE( f.Open( dir.VPath( "w.bin" ) ) );
+			FILE *fp = fopen( dir.HostPath( "w.bin" ).c_str(), "wb" );
+			fwrite( sNow.data(), 1, sNow.size(), fp );
+			fclose( fp );
+			CStdString sGot;
+			EXPECT_EQ( f.Read( sGot, -1 ), (int) sNow.size() ) << iSize;
+			EXPECT_EQ( sGot, sNow ) << iSize;
 			dir.WriteFile( "w.bin", sBytes );
 		}
 	}
