@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 void RadarValues::Zero()
 {
@@ -46,19 +47,45 @@ CStdString RadarValues::ToString() const
 
 bool RadarValues::FromString( const CStdString &sValues )
 {
-	std::vector<CStdString> as;
-	SplitString( sValues, ",", as, false );
-	if( as.size() != NUM_RADAR_CATEGORIES )
-		return false;
+	// Every chart of a library is read with its values: the fields are
+	// parsed where they lie, not split into strings first.
+	static const char *const BLANKS = " \t\r\n\v\f";
+	const char *p = sValues.data(), *const pEnd = p + sValues.size();
 	float aValues[NUM_RADAR_CATEGORIES];
 	for( int i = 0; i < NUM_RADAR_CATEGORIES; ++i )
 	{
-		CStdString s = as[i];
-		s.Trim();
-		char *pEnd;
-		aValues[i] = strtof( s.c_str(), &pEnd );
-		if( s.empty() || *pEnd != '\0' || !std::isfinite( aValues[i] ) )
+		const char *pComma = (const char *) memchr( p, ',', pEnd - p );
+		if( pComma == nullptr )
+			pComma = pEnd;
+		// Exactly as many fields as categories.
+		if( (pComma == pEnd) != (i == NUM_RADAR_CATEGORIES - 1) )
 			return false;
+		const char *pFirst = p, *pLast = pComma;
+		while( pFirst != pLast && strchr( BLANKS, *pFirst ) != nullptr && *pFirst != '\0' )
+			++pFirst;
+		while( pLast != pFirst && strchr( BLANKS, pLast[-1] ) != nullptr && pLast[-1] != '\0' )
+			--pLast;
+		const size_t iLen = pLast - pFirst;
+		if( iLen == 0 )
+			return false;
+		char buf[64];
+		CStdString sLong;
+		const char *szField = buf;
+		if( iLen < sizeof(buf) )
+		{
+			memcpy( buf, pFirst, iLen );
+			buf[iLen] = '\0';
+		}
+		else
+		{
+			sLong.assign( pFirst, iLen );
+			szField = sLong.c_str();
+		}
+		char *pParsed;
+		aValues[i] = strtof( szField, &pParsed );
+		if( *pParsed != '\0' || !std::isfinite( aValues[i] ) )
+			return false;
+		p = pComma + 1;
 	}
 	memcpy( m_fValues, aValues, sizeof(m_fValues) );
 	return true;

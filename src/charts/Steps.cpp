@@ -7,6 +7,9 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "charts/StepsUtil.h"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 Steps::Steps() = default;
 Steps::~Steps() = default;
@@ -93,17 +96,20 @@ void Steps::SetMeter( int iMeter )
 
 // The CRC-32 of the text without its white space (that of the C locale,
 // which the engine runs in).
-static unsigned HashNoteText( const CStdString &sText )
+namespace
 {
-	// In pieces through a buffer of our own: every chart of a library is
-	// hashed as it loads.
+inline bool IsHashBlank( char c ) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Strips the blanks of [p, pEnd) through a buffer of our own, a block at a
+// time; every chart of a library is hashed as it loads.
+unsigned HashNoteTextPlain( unsigned uCRC, const char *p, const char *pEnd )
+{
 	char buf[4096];
-	unsigned uCRC = 0;
 	size_t iUsed = 0;
-	for( char c : sText )
+	for( ; p != pEnd; ++p )
 	{
-		buf[iUsed] = c;
-		iUsed += !(c == ' ' || (c >= '\t' && c <= '\r'));
+		buf[iUsed] = *p;
+		iUsed += !IsHashBlank( *p );
 		if( iUsed == sizeof(buf) )
 		{
 			uCRC = GetCRC32( uCRC, buf, iUsed );
@@ -113,13 +119,99 @@ static unsigned HashNoteText( const CStdString &sText )
 	return GetCRC32( uCRC, buf, iUsed );
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Sixteen characters a step: the blanks found by comparison, the rest packed
+// together by a shuffle, eight at a time (chart rows are a few characters
+// between line breaks, so nearly every block holds blanks).
+struct PackTable
+{
+	alignas(16) uint8_t aIndex[256][8]; // the positions of the kept characters
+	uint8_t aCount[256];
+	PackTable()
+	{
+		for( int m = 0; m < 256; ++m )
+		{
+			int n = 0;
+			for( int b = 0; b < 8; ++b )
+				if( m & (1 << b) )
+					aIndex[m][n++] = (uint8_t) b;
+			aCount[m] = (uint8_t) n;
+			for( ; n < 8; ++n )
+				aIndex[m][n] = 0x80;
+		}
+	}
+};
+
+__attribute__(( target( "ssse3" ) ))
+unsigned HashNoteTextSSSE3( const char *p, const char *pEnd )
+{
+	static const PackTable pack;
+	char buf[4096 + 16];
+	size_t iUsed = 0;
+	unsigned uCRC = 0;
+	const __m128i vSpace = _mm_set1_epi8( ' ' ), vTab = _mm_set1_epi8( '\t' ), vRange = _mm_set1_epi8( '\r' - '\t' );
+	const __m128i vEight = _mm_set1_epi8( 8 );
+	for( ; pEnd - p >= 16; p += 16 )
+	{
+		const __m128i v = _mm_loadu_si128( (const __m128i *) p );
+		const __m128i vOff = _mm_sub_epi8( v, vTab );
+		const __m128i vBlank = _mm_or_si128( _mm_cmpeq_epi8( v, vSpace ), _mm_cmpeq_epi8( _mm_min_epu8( vOff, vRange ), vOff ) );
+		const unsigned iKeep = ~(unsigned) _mm_movemask_epi8( vBlank ) & 0xFFFF;
+		if( iKeep == 0xFFFF )
+		{
+			_mm_storeu_si128( (__m128i *) (buf + iUsed), v );
+			iUsed += 16;
+		}
+		else
+		{
+			const unsigned iLo = iKeep & 0xFF, iHi = iKeep >> 8;
+			const __m128i vLo = _mm_shuffle_epi8( v, _mm_loadl_epi64( (const __m128i *) pack.aIndex[iLo] ) );
+			_mm_storel_epi64( (__m128i *) (buf + iUsed), vLo );
+			iUsed += pack.aCount[iLo];
+			const __m128i vHi = _mm_shuffle_epi8( v, _mm_add_epi8( _mm_loadl_epi64( (const __m128i *) pack.aIndex[iHi] ), vEight ) );
+			_mm_storel_epi64( (__m128i *) (buf + iUsed), vHi );
+			iUsed += pack.aCount[iHi];
+		}
+		if( iUsed >= 4096 )
+		{
+			uCRC = GetCRC32( uCRC, buf, iUsed );
+			iUsed = 0;
+		}
+	}
+	uCRC = GetCRC32( uCRC, buf, iUsed );
+	return HashNoteTextPlain( uCRC, p, pEnd );
+}
+
+bool HasSSSE3()
+{
+	__builtin_cpu_init();
+	return __builtin_cpu_supports( "ssse3" );
+}
+#endif
+
+unsigned HashNoteText( const CStdString &sText )
+{
+	const char *p = sText.data(), *pEnd = p + sText.size();
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+	static const bool bSSSE3 = HasSSSE3();
+	if( bSSSE3 )
+		return HashNoteTextSSSE3( p, pEnd );
+#endif
+	return HashNoteTextPlain( 0, p, pEnd );
+}
+}
+
 unsigned Steps::GetHash() const
 {
 	if( IsAutogen() )
 		return 0;
 	if( !m_bHashIsValid )
 	{
-		m_uHash = HashNoteText( GetNoteText() );
+		// Text held as it is hashed in place, not copied first.
+		if( !m_bNoteDataIsFilled && !m_sNoteDataCompressed.empty() )
+			m_uHash = HashNoteText( m_sNoteDataCompressed );
+		else
+			m_uHash = HashNoteText( GetNoteText() );
 		m_bHashIsValid = true;
 	}
 	return m_uHash;
@@ -135,12 +227,12 @@ void Steps::SetNoteData( const NoteData &in )
 	m_bNotesMatchFile = false;
 }
 
-void Steps::SetNoteText( const CStdString &sText )
+void Steps::SetNoteText( CStdString sText )
 {
 	ASSERT( !IsAutogen() );
 	m_pNoteData.reset();
 	m_bNoteDataIsFilled = false;
-	m_sNoteDataCompressed = sText;
+	m_sNoteDataCompressed = std::move( sText );
 	// Hashed when first asked for (Compress asks before it drops the text):
 	// most charts of a library are never looked up by hash.
 	m_bHashIsValid = false;

@@ -70,7 +70,7 @@ public:
 	void GetNoteData( NoteData &out ) const;
 	void SetNoteData( const NoteData &in );
 	// The note text as chart files hold it (see NoteDataUtil::LoadFromNoteText).
-	void SetNoteText( const CStdString &sText );
+	void SetNoteText( CStdString sText );
 	CStdString GetNoteText() const;
 
 	// Recomputes the radar values; a generated chart's are unknown.

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "config/MsdFile.h"
 #include "files/RageFile.h"
+#include <algorithm>
 #include <cstring>
 
 bool MsdFile::ReadFile( const CStdString &sPath, Escapes escapes )
@@ -45,6 +46,10 @@ void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 	m_sError.clear();
 	m_Escapes = escapes;
 
+	// A value per "#" at most, most of them a tag and one parameter.
+	m_aValues.reserve( std::count( sData.begin(), sData.end(), '#' ) );
+	auto StartValue = [&]() { m_aValues.emplace_back(); m_aValues.back().reserve( 2 ); };
+
 	bool bInValue = false;
 	CStdString sParam;
 	auto EndParam = [&]() { m_aValues.back().push_back( std::move( sParam ) ); sParam.clear(); };
@@ -67,7 +72,7 @@ void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 		{
 			if( c == '#' )
 			{
-				m_aValues.push_back( Value() );
+				StartValue();
 				bInValue = true;
 			}
 			continue;
@@ -91,7 +96,7 @@ void MsdFile::ReadFromString( const CStdString &sData, Escapes escapes )
 			if( escapes == ESCAPES_KEPT && TrailingBackslashes( sParam ) % 2 == 1 )
 				sParam.erase( sParam.size() - 1 );
 			EndParam();
-			m_aValues.push_back( Value() );
+			StartValue();
 			continue;
 		}
 		if( c == '\\' && escapes != ESCAPES_NONE )
@@ -129,6 +134,12 @@ unsigned MsdFile::GetNumParams( unsigned val ) const
 }
 
 const MsdFile::Value &MsdFile::GetValue( unsigned val ) const
+{
+	ASSERT( val < GetNumValues() );
+	return m_aValues[val];
+}
+
+MsdFile::Value &MsdFile::GetValue( unsigned val )
 {
 	ASSERT( val < GetNumValues() );
 	return m_aValues[val];

@@ -39,6 +39,8 @@ public:
 	unsigned GetNumValues() const { return (unsigned) m_aValues.size(); }
 	unsigned GetNumParams( unsigned val ) const;
 	const Value &GetValue( unsigned val ) const;
+	// For a reader that takes parameters out rather than copy them.
+	Value &GetValue( unsigned val );
 	// The value as ESCAPES_KEPT reads it: the value itself when it was read
 	// so, else its parameters escaped again into vTemp.
 	const Value &GetEscapedValue( unsigned val, Value &vTemp ) const;

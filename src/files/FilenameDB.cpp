@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "files/FilenameDB.h"
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -115,6 +116,29 @@ void FileSet::Add( FileDBEntry &&e )
 	auto ins = m_Files.insert( std::move( e ) );
 	if( ins.second )
 		Indexed( ins.first );
+}
+
+void FileSet::AddAll( std::vector<FileDBEntry> &&aEntries )
+{
+	if( !m_Files.empty() )
+	{
+		for( FileDBEntry &e: aEntries )
+			Add( std::move( e ) );
+		return;
+	}
+	// In order, each placed at the end of the set without a search.
+	std::vector<FileDBEntry *> apSorted( aEntries.size() );
+	for( size_t i = 0; i < aEntries.size(); ++i )
+		apSorted[i] = &aEntries[i];
+	std::sort( apSorted.begin(), apSorted.end(), []( const FileDBEntry *a, const FileDBEntry *b ) { return *a < *b; } );
+	for( FileDBEntry *p: apSorted )
+		if( m_Files.empty() || *m_Files.rbegin() < *p )
+			m_Files.emplace_hint( m_Files.end(), std::move( *p ) );
+	if( m_Files.size() < INDEX_FROM )
+		return;
+	m_First.reserve( m_Files.size() * 2 );
+	for( Iter i = m_Files.begin(); i != m_Files.end(); ++i )
+		m_First.emplace( i->m_sLower, i );
 }
 
 void FileSet::Erase( const FileDBEntry &key )

@@ -50,6 +50,9 @@ public:
 	void Insert( const FileDBEntry &e );
 	// Adds e to a folder being read, where no name comes twice.
 	void Add( FileDBEntry &&e );
+	// Adds a whole folder's entries to an empty set at once (the song
+	// cache's folder holds a file per song, read as every load starts).
+	void AddAll( std::vector<FileDBEntry> &&aEntries );
 	// Removes the entry spelled exactly as key is.
 	void Erase( const FileDBEntry &key );
 	const std::set<FileDBEntry> &Files() const { return m_Files; }

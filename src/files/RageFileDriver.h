@@ -32,6 +32,10 @@ public:
 	virtual int GetFileHash( const CStdString &sPath );
 	// GetFileHash of sDir + "/" + each name, into aiOut.
 	virtual void GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<int> &aiOut );
+	// Every entry GetDirListing( sDir, "*" ) shows, with its GetFileHash,
+	// read in one pass over the folder; false when the driver cannot, and
+	// the caller asks the two apart.
+	virtual bool GetFolderHashes( const CStdString &sDir, std::vector<CStdString> &asNames, std::vector<int> &aiOut ) { return false; }
 	virtual void FlushDirCache( const CStdString &sPath );
 	virtual bool Move( const CStdString &sOld, const CStdString &sNew ) { return false; }
 	// A file or an empty folder.

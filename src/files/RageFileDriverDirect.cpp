@@ -48,27 +48,14 @@ protected:
 		const int iFD = open( sDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC );
 		if( iFD == -1 )
 			return;
-		CStdString sRealRoot;
-		alignas(dirent64) char buf[16384];
-		for(;;)
-		{
-			const ssize_t iGot = getdents64( iFD, buf, sizeof(buf) );
-			if( iGot <= 0 )
-				break;
-			for( ssize_t iPos = 0; iPos < iGot; )
-			{
-				const dirent64 *ent = reinterpret_cast<const dirent64 *>( buf + iPos );
-				iPos += ent->d_reclen;
-				if( !strcmp( ent->d_name, "." ) || !strcmp( ent->d_name, ".." ) )
-					continue;
-				FileDBEntry e;
-				e.m_sName = ent->d_name;
-				e.m_sLower = e.m_sName.ToLower();
-				if( Describe( e, sDir + ent->d_name, ent->d_type, sRealRoot ) )
-					fs.Add( std::move( e ) );
-			}
-		}
+		std::vector<FileDBEntry> aEntries;
+		ReadShownEntries( iFD, sDir, [&]( FileDBEntry &e, const char *szName ) {
+			e.m_sName = szName;
+			e.m_sLower = e.m_sName.ToLower();
+			aEntries.push_back( std::move( e ) );
+		} );
 		close( iFD );
+		fs.AddAll( std::move( aEntries ) );
 	}
 
 	bool ReadEntry( FileDBEntry &e, const CStdString &sPath )
@@ -83,7 +70,31 @@ protected:
 		return Describe( e, sFull, S_ISDIR( st.st_mode ) ? DT_DIR : S_ISLNK( st.st_mode ) ? DT_LNK : DT_REG, sRealRoot );
 	}
 
-private:
+public:
+	// Each entry of the open folder at sHostDir ("/"-ended) that is shown,
+	// to fn( entry (all but its names), name ).
+	template<class Fn> void ReadShownEntries( int iFD, const CStdString &sHostDir, Fn fn )
+	{
+		CStdString sRealRoot;
+		alignas(dirent64) char buf[16384];
+		for(;;)
+		{
+			const ssize_t iGot = getdents64( iFD, buf, sizeof(buf) );
+			if( iGot <= 0 )
+				break;
+			for( ssize_t iPos = 0; iPos < iGot; )
+			{
+				const dirent64 *ent = reinterpret_cast<const dirent64 *>( buf + iPos );
+				iPos += ent->d_reclen;
+				if( !strcmp( ent->d_name, "." ) || !strcmp( ent->d_name, ".." ) )
+					continue;
+				FileDBEntry e;
+				if( Describe( e, sHostDir + ent->d_name, ent->d_type, sRealRoot ) )
+					fn( e, ent->d_name );
+			}
+		}
+	}
+
 	// Whether the entry at sFull, of directory-entry type iType, is shown,
 	// and whether it is a folder.  sRealRoot: the root's real location,
 	// looked up on first need.
@@ -111,6 +122,7 @@ private:
 		return true;
 	}
 
+private:
 	CStdString m_sRoot;
 	bool m_bServe;
 };
@@ -164,6 +176,9 @@ public:
 		return (int) std::min<off_t>( st.st_size, INT_MAX ); // saturates: a wrapped size would pass for a small file
 	}
 	int GetFD() { return m_iFD; }
+	// Read from a regular file of iSize bytes when opened: a read that
+	// comes back short is at its end.
+	void SetRegularFile( int iSize ) { m_bRegularFile = true; m_iSizeWhenOpened = iSize; }
 
 protected:
 	int ReadInternal( void *pBuf, size_t iBytes )
@@ -228,6 +243,8 @@ protected:
 		return 0;
 	}
 	// A reader of its own (a duplicated descriptor would share the position).
+	bool ShortReadIsEnd() const { return m_bRegularFile; }
+	int GetSizeHint() const { return m_bRegularFile ? m_iSizeWhenOpened : GetFileSize(); }
 	RageFileObj *CopyInternal() const
 	{
 		if( m_iMode & RageFile::WRITE )
@@ -259,6 +276,8 @@ private:
 	CStdString m_sTempPath;
 	bool m_bDirty = true;
 	bool m_bFailed = false;
+	bool m_bRegularFile = false;
+	int m_iSizeWhenOpened = -1;
 };
 
 CStdString StripTrailingSlashes( CStdString s )
@@ -498,9 +517,13 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	}
 	// Reads of a regular file never wait, with or without O_NONBLOCK: only
 	// anything else (a pipe, a device) has it cleared.
-	if( !bWrite && !(bStat && S_ISREG( st.st_mode )) )
+	const bool bRegular = bStat && S_ISREG( st.st_mode );
+	if( !bWrite && !bRegular )
 		fcntl( iFD, F_SETFL, fcntl( iFD, F_GETFL ) & ~O_NONBLOCK );
-	return new RageFileObjDirect( iFD, sHost, iMode );
+	RageFileObjDirect *pFile = new RageFileObjDirect( iFD, sHost, iMode );
+	if( !bWrite && bRegular )
+		pFile->SetRegularFile( (int) std::min<off_t>( st.st_size, INT_MAX ) );
+	return pFile;
 }
 
 RageFileBasic *RageFileDriverDirect::OpenCardWrite( const CStdString &sHost, int iMode, int &iError )
@@ -595,6 +618,51 @@ void RageFileDriverDirect::GetFileHashes( const CStdString &sDir, const std::vec
 	}
 	if( iDirFD != -1 )
 		close( iDirFD );
+}
+
+// What PopulateFileSet and GetFileHashes would read of the folder, through
+// one opening of it (beneath the root, or checked once): a song folder is
+// listed only to be hashed, so nothing of it is cached.
+bool RageFileDriverDirect::GetFolderHashes( const CStdString &sDir, std::vector<CStdString> &asNames, std::vector<int> &aiOut )
+{
+	asNames.clear();
+	aiOut.clear();
+	if( !Serving() )
+		return true;
+	const CStdString sSlashed = sDir.empty() || sDir.back() != '/' ? sDir + "/" : sDir;
+	bool bExists;
+	CStdString sHostDir = HostPath( sSlashed, &bExists );
+	// The listing shows only what the cached tree holds.
+	if( !bExists )
+		return true;
+	while( sHostDir.size() > m_sRoot.size() && sHostDir.back() == '/' )
+		sHostDir.pop_back();
+	const int iDirFlags = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC;
+	int iDirFD = OpenBeneathRoot( sHostDir, iDirFlags );
+	if( iDirFD == -1 )
+	{
+		iDirFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), iDirFlags );
+		if( iDirFD != -1 && !IsOpenFileInsideRoot( iDirFD ) )
+		{
+			close( iDirFD );
+			iDirFD = -1;
+		}
+	}
+	if( iDirFD == -1 )
+		return false;
+
+	( (DirectFilenameDB *) FDB )->ReadShownEntries( iDirFD, sHostDir + "/", [&]( FileDBEntry &, const char *szName ) {
+		struct stat st;
+		int iHash;
+		if( fstatat( iDirFD, szName, &st, AT_SYMLINK_NOFOLLOW ) == -1 || S_ISLNK( st.st_mode ) )
+			iHash = GetFileHash( sSlashed + szName );
+		else
+			iHash = (int) ((uint32_t) st.st_size + (uint32_t) st.st_mtime);
+		asNames.emplace_back( szName );
+		aiOut.push_back( iHash );
+	} );
+	close( iDirFD );
+	return true;
 }
 
 bool RageFileDriverDirect::Move( const CStdString &sOld, const CStdString &sNew )

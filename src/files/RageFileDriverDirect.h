@@ -27,6 +27,7 @@ public:
 	int GetFileSizeInBytes( const CStdString &sPath );
 	int GetFileHash( const CStdString &sPath );
 	void GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<int> &aiOut );
+	bool GetFolderHashes( const CStdString &sDir, std::vector<CStdString> &asNames, std::vector<int> &aiOut );
 	bool Move( const CStdString &sOld, const CStdString &sNew );
 	bool Remove( const CStdString &sPath );
 	bool Remount( const CStdString &sNewRoot );

@@ -39,6 +39,18 @@ unsigned GetFileHash( const CStdString &sPath )
 unsigned GetHashForDirectory( const CStdString &sDir )
 {
 	unsigned iHash = GetStringCRC32( sDir );
+	if( FILEMAN == nullptr )
+		return iHash;
+	{
+		std::vector<CStdString> asNames;
+		std::vector<unsigned> aiHashes;
+		if( FILEMAN->GetFolderHashes( sDir, asNames, aiHashes ) )
+		{
+			for( unsigned i: aiHashes )
+				iHash += i;
+			return iHash;
+		}
+	}
 	std::vector<CStdString> asEntries;
 	GetDirListing( sDir + "*", asEntries, false, true );
 	if( asEntries.empty() )

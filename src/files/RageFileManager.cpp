@@ -4,6 +4,7 @@
 #include "files/RageFileDriver.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -402,6 +403,68 @@ void RageFileManager::GetFileHashes( const CStdString &sDirIn, const std::vector
 		aiLeft.swap( aiStill );
 	}
 	Release( apDrivers );
+}
+
+bool RageFileManager::GetFolderHashes( const CStdString &sDirIn, std::vector<CStdString> &asNames, std::vector<unsigned> &aiOut )
+{
+	asNames.clear();
+	aiOut.clear();
+	CStdString sDir = sDirIn;
+	if( !NormalizePath( sDir ) )
+		return false;
+	const CStdString sSlashed = sDir == "/" ? sDir : sDir + "/";
+	{
+		// A source mounted below the folder lists part of it.
+		std::shared_lock<StripedSharedMutex> lock( m_Mutex );
+		const CStdString sLower = sSlashed.ToLower();
+		for( const LoadedDriver *p: m_apDrivers )
+			if( p->m_sMountPointLower.size() > sLower.size() && p->m_sMountPointLower.compare( 0, sLower.size(), sLower ) == 0 )
+				return false;
+	}
+
+	std::vector<LoadedDriver *> apDrivers;
+	std::vector<CStdString> asRelative;
+	GetCovering( sDir, apDrivers, asRelative );
+	// As GetDirListing: a name offered by several drivers, or spelled two
+	// ways by one, is listed once, as the first (in a folder's order) spells it.
+	std::unordered_set<CStdString> asSeen;
+	std::vector<CStdString> asGot;
+	std::vector<int> aiGot;
+	std::vector<size_t> aiOrder;
+	bool bOK = true;
+	for( size_t d = 0; d < apDrivers.size() && bOK; ++d )
+	{
+		bOK = apDrivers[d]->m_pDriver->GetFolderHashes( asRelative[d], asGot, aiGot );
+		aiOrder.resize( asGot.size() );
+		std::vector<CStdString> asLower( asGot.size() );
+		for( size_t i = 0; i < asGot.size(); ++i )
+		{
+			aiOrder[i] = i;
+			asLower[i] = asGot[i].ToLower();
+		}
+		std::sort( aiOrder.begin(), aiOrder.end(), [&]( size_t a, size_t b ) {
+			return asLower[a] != asLower[b] ? asLower[a] < asLower[b] : asGot[a] < asGot[b];
+		} );
+		for( size_t i: aiOrder )
+		{
+			if( !asSeen.insert( asLower[i] ).second )
+				continue;
+			asNames.push_back( asGot[i] );
+			aiOut.push_back( (unsigned) aiGot[i] );
+		}
+	}
+	Release( apDrivers );
+	if( !bOK )
+	{
+		asNames.clear();
+		aiOut.clear();
+		return false;
+	}
+	// A file gone since it was listed: the other drivers are asked.
+	for( size_t i = 0; i < asNames.size(); ++i )
+		if( aiOut[i] == (unsigned) -1 )
+			aiOut[i] = GetFileHash( sSlashed + asNames[i] );
+	return true;
 }
 
 bool RageFileManager::Remove( const CStdString &sPathIn )

@@ -60,6 +60,10 @@ public:
 	// the whole folder (a driver's cost per path, such as checking where a
 	// path really leads, is then paid once per folder).
 	void GetFileHashes( const CStdString &sDir, const std::vector<CStdString> &asNames, std::vector<unsigned> &aiOut );
+	// GetDirListing( sDir + "*" ) with GetFileHashes of what it lists, each
+	// driver's folder read once for both; false when a driver cannot, and
+	// the caller asks the two apart.
+	bool GetFolderHashes( const CStdString &sDir, std::vector<CStdString> &asNames, std::vector<unsigned> &aiOut );
 
 	// A file or an empty folder, through every covering driver; true when
 	// any removed it.

@@ -180,8 +180,31 @@ int RageFileObj::Read( CStdString &sBuffer, int iBytes )
 	// since: the loop below reads on to the end.
 	if( iBytes < 0 )
 	{
-		const int iSize = GetFileSize();
-		if( iSize > m_iFilePos )
+		const int iSize = ShortReadIsEnd() ? GetSizeHint() : GetFileSize();
+		// (A single read stops short of 2 GiB on its own.)
+		if( iSize > m_iFilePos && iSize - m_iFilePos < (1 << 30) && !m_bEOF && ShortReadIsEnd() && m_iReadBufAvail == 0 &&
+			EmptyWriteBuf() != -1 )
+		{
+			// One byte more than is left: fewer back means this is the end.
+			const size_t iLeft = (size_t) (iSize - m_iFilePos);
+			sBuffer.resize( iLeft + 1 );
+			const int iGot = ReadFromSource( &sBuffer[0], iLeft + 1 );
+			if( iGot == -1 )
+			{
+				sBuffer.clear();
+				return -1;
+			}
+			sBuffer.resize( (size_t) iGot );
+			if( m_bCRC32Enabled )
+				m_iCRC32 = crc32( m_iCRC32, (const Bytef *) sBuffer.data(), iGot );
+			m_iFilePos += iGot;
+			if( (size_t) iGot <= iLeft )
+			{
+				m_bEOF = true;
+				return (int) sBuffer.size();
+			}
+		}
+		else if( iSize > m_iFilePos )
 		{
 			const int iLeft = iSize - m_iFilePos;
 			sBuffer.resize( (size_t) iLeft );

@@ -52,6 +52,13 @@ protected:
 	virtual int FlushInternal() { return 0; }
 	// A new object on the same file; its position is set by Copy.
 	virtual RageFileObj *CopyInternal() const = 0;
+	// True when a read that returns fewer bytes than asked has reached the
+	// end (a regular file on disk): a whole file is then read in one call,
+	// without a second to find its end.
+	virtual bool ShortReadIsEnd() const { return false; }
+	// What a whole read sizes its buffer by: the file's size, or one known
+	// without asking again (the reads go on to the end either way).
+	virtual int GetSizeHint() const { return GetFileSize(); }
 
 	void SetError( const CStdString &sError ) { m_sError = sError; }
 

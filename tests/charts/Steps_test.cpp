@@ -3,6 +3,7 @@
 #include "charts/GameManager.h"
 #include "charts/NoteData.h"
 #include "charts/NoteDataUtil.h"
+#include "charts/RadarValues.h"
 #include "core/RageUtil.h"
 #include "songs/Song.h"
 #include "charts/Steps.h"
@@ -125,6 +126,69 @@ TEST( Steps, NoteTextRoundTripAndHash )
 	EXPECT_EQ( indented.GetHash(), pSteps->GetHash() );
 	indented.SetNoteText( "0001\n" + sText );
 	EXPECT_NE( indented.GetHash(), pSteps->GetHash() );
+}
+
+// The hash skips every blank wherever it falls, the blocks of text read at
+// once included: texts of every length up to a few blocks and a long one,
+// blanks dense, sparse and absent, bytes above 127 and NULs among them.
+TEST( Steps, TheHashIsTheCRCOfTheTextWithoutBlanks )
+{
+	static const char CHARS[] = { '0', '1', '2', 'M', ',', '\n', '\r', ' ', '\t', '\v', '\f', '\xC3', '\xA9', '\0', '\x08', '\x0E' };
+	unsigned uSeed = 93;
+	auto Next = [&] { uSeed = uSeed * 1103515245u + 12345u; return uSeed >> 16; };
+	std::vector<std::string> asTexts;
+	for( size_t iLen = 0; iLen <= 70; ++iLen )
+		for( int iBlankEvery: { 0, 1, 3, 5 } )
+		{
+			std::string s;
+			for( size_t i = 0; i < iLen; ++i )
+				s += iBlankEvery == 1 ? CHARS[Next() % sizeof(CHARS)] :
+					(iBlankEvery != 0 && i % iBlankEvery == 0) ? '\n' : CHARS[Next() % 5];
+			asTexts.push_back( s );
+		}
+	asTexts.push_back( std::string( 9000, '1' ) );
+	std::string sRows;
+	while( sRows.size() < 20000 )
+		sRows += "0100\n0010\r\n,  \n";
+	asTexts.push_back( sRows );
+	for( const std::string &s: asTexts )
+	{
+		std::string sKept;
+		for( char c: s )
+			if( !(c == ' ' || (c >= '\t' && c <= '\r')) )
+				sKept += c;
+		Steps steps;
+		steps.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+		steps.SetNoteText( CStdString( s ) );
+		EXPECT_EQ( steps.GetHash(), GetCRC32( 0, sKept.data(), sKept.size() ) ) << s.size();
+	}
+}
+
+// Radar values as charts write them: eleven fields, blanks around each.
+TEST( RadarValues, FromStringTakesExactlyElevenFiniteFields )
+{
+	const std::string sLong = "0.5" + std::string( 80, '0' );
+	const struct { std::string sText; bool bOK; float fFirst, fLast; } aCases[] = {
+		{ "0.430,0.438,0.000,0.120,0.000,164.000,0.000,10.000,0.000,0.000,0.25", true, 0.43f, 0.25f },
+		{ " 1 ,\t2,3,4,5,6,7,8,9,10,\n11\r\n", true, 1, 11 },
+		{ sLong + ",1,1,1,1,1,1,1,1,1," + sLong, true, 0.5f, 0.5f },
+		{ "1,1,1,1,1,1,1,1,1,1", false, 0, 0 },
+		{ "1,1,1,1,1,1,1,1,1,1,1,1", false, 0, 0 },
+		{ "1,1,1,1,1,1,1,1,1,1,1,", false, 0, 0 },
+		{ "1,1,1,1,,1,1,1,1,1,1", false, 0, 0 },
+		{ "1,1,1,1, ,1,1,1,1,1,1", false, 0, 0 },
+		{ "1,1,1,1,1x,1,1,1,1,1,1", false, 0, 0 },
+		{ "1,1,1,1,1,1,1,1,1,1,nan", false, 0, 0 },
+		{ "", false, 0, 0 },
+	};
+	for( const auto &c: aCases )
+	{
+		RadarValues rv;
+		rv.Zero();
+		EXPECT_EQ( rv.FromString( c.sText ), c.bOK ) << c.sText;
+		EXPECT_FLOAT_EQ( rv[(RadarCategory) 0], c.fFirst ) << c.sText;
+		EXPECT_FLOAT_EQ( rv[(RadarCategory) (NUM_RADAR_CATEGORIES - 1)], c.fLast ) << c.sText;
+	}
 }
 
 TEST( Steps, CompressedChartsAreReadAgainFromTheirFile )

@@ -258,12 +258,20 @@ TEST_F( VfsTest, HashesFollowSizeAndTime )
 // source covering the same folder.
 TEST_F( VfsTest, AFoldersHashSumsItsEntriesThroughLinksAndSources )
 {
-	TestDir dir, other;
+	TestDir dir, other, outside;
 	dir.WriteFile( "a/b/one", "12345" );
 	dir.WriteFile( "a/target", "123" );
 	dir.WriteFile( "a/b/sub/x", "" );
+	// Spelled two ways: listed, and hashed, once.
+	dir.WriteFile( "a/b/Two", "1234567" );
+	dir.WriteFile( "a/b/two", "12" );
+	dir.WriteFile( "a/b/.hidden", "1" );
 	other.WriteFile( "a/b/extra", "1" );
+	other.WriteFile( "a/b/ONE", "123456789" );
+	outside.WriteFile( "far", "1234" );
 	ASSERT_EQ( symlink( dir.HostPath( "a/target" ).c_str(), dir.HostPath( "a/b/link" ).c_str() ), 0 );
+	// Leads out of the root: not listed, so not hashed.
+	ASSERT_EQ( symlink( outside.HostPath( "far" ).c_str(), dir.HostPath( "a/b/out" ).c_str() ), 0 );
 	ASSERT_EQ( symlink( dir.HostPath( "a/b" ).c_str(), dir.HostPath( "a/blink" ).c_str() ), 0 );
 	ASSERT_TRUE( FILEMAN->Mount( "dir", dir.HostPath(), "/" ) );
 	ASSERT_TRUE( FILEMAN->Mount( "dir", other.HostPath(), "/", true ) );

@@ -81,6 +81,51 @@ TEST( RageFile, ReadsSeeksAndCopies )
 	EXPECT_EQ( f.Tell(), 4 );
 }
 
+// A whole read gives the file to its end at any size, from where the
+// handle is, as the file is when read; once at the end it stays there, even
+// if the file grows.
+TEST( RageFile, WholeReadsReachTheEndAndStayThere )
+{
+	TestDir dir;
+	for( size_t iSize: { 0, 1, 4095, 4096, 4097, 70000 } )
+	{
+		std::string sBytes;
+		for( size_t i = 0; i < iSize; ++i )
+			sBytes += (char) ('a' + i % 26);
+		dir.WriteFile( "w.bin", sBytes );
+		for( int iSkip: { 0, 3 } )
+		{
+			RageFile f;
+			ASSERT_TRUE( f.Open( dir.VPath( "w.bin" ) ) );
+			char buf[3];
+			const int iSkipped = iSkip ? f.Read( buf, iSkip ) : 0;
+			CStdString sGot;
+			EXPECT_EQ( f.Read( sGot, -1 ), (int) iSize - iSkipped ) << iSize;
+			EXPECT_EQ( sGot, sBytes.substr( iSkipped ) ) << iSize;
+			EXPECT_TRUE( f.AtEOF() ) << iSize;
+			FILE *fp = fopen( dir.HostPath( "w.bin" ).c_str(), "ab" );
+			fputs( "more", fp );
+			fclose( fp );
+			EXPECT_EQ( f.Read( sGot, -1 ), 0 ) << iSize;
+			EXPECT_TRUE( sGot.empty() );
+			dir.WriteFile( "w.bin", sBytes );
+		}
+		// Grown or cut short after it was opened: read as it is now.
+		for( const std::string &sNow: { sBytes + "grown", sBytes.substr( 0, iSize / 2 ) } )
+		{
+			RageFile f;
+			ASSERT_TRUE( f.Open( dir.VPath( "w.bin" ) ) );
+			FILE *fp = fopen( dir.HostPath( "w.bin" ).c_str(), "wb" );
+			fwrite( sNow.data(), 1, sNow.size(), fp );
+			fclose( fp );
+			CStdString sGot;
+			EXPECT_EQ( f.Read( sGot, -1 ), (int) sNow.size() ) << iSize;
+			EXPECT_EQ( sGot, sNow ) << iSize;
+			dir.WriteFile( "w.bin", sBytes );
+		}
+	}
+}
+
 TEST( RageFile, FailuresLeaveTheSystemErrorText )
 {
 	TestDir dir;

@@ -1,9 +1,13 @@
 #include "SongManagerTest.h"
+#include "charts/NoteData.h"
+#include "charts/NoteDataUtil.h"
 #include "charts/Steps.h"
 #include "core/RageUtil.h"
 #include "display/RageSurfaceUtils.h"
 #include "songs/Song.h"
 #include "songs/SongKey.h"
+#include <filesystem>
+#include <map>
 
 TEST_F( SongManagerTest, GroupsLoadInCaseInsensitiveOrderAndOnlyWithASong )
 {
@@ -329,5 +333,50 @@ TEST_F( SongManagerTest, BannersSharingACopyNameKeepCopiesOfTheirOwn )
 		const std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( asBanners[i] );
 		ASSERT_NE( nullptr, pHeld );
 		EXPECT_EQ( i == 0 ? 32 : 64, pHeld->h );
+	}
+}
+
+// A rescan reads again only the song whose folder changed; the others come
+// from their cache files with every fact and chart as before.
+TEST_F( SongManagerTest, ARescanReadsAgainOnlyTheChangedSong )
+{
+	AddSong( "G", "Kept", "#ARTIST:Someone;\n#OFFSET:0.25;\n" );
+	AddSong( "G", "Edited" );
+	AddSong( "H", "Other" );
+	Load( 4 );
+	auto Facts = []( const Song *p ) {
+		std::string s = p->GetSongDir() + "|" + p->m_sMainTitle + "|" + p->m_sArtist +
+			ssprintf( "|%g|%g|%g", p->m_fMusicLengthSeconds, p->m_fLastBeat, p->m_Timing.m_fBeat0OffsetInSeconds );
+		for( const Steps *pSteps: p->GetAllSteps() )
+		{
+			NoteData nd;
+			pSteps->GetNoteData( nd );
+			s += ssprintf( "|%d %d %u %s %s", (int) pSteps->GetDifficulty(), pSteps->GetMeter(), pSteps->GetHash(),
+				pSteps->GetRadarValues().ToString().c_str(), NoteDataUtil::GetNoteText( nd ).c_str() );
+		}
+		return s;
+	};
+	std::map<CStdString, std::string> mBefore;
+	for( const Song *p: m_pMan->GetAllSongs() )
+		mBefore[p->GetSongDir()] = Facts( p );
+	ASSERT_EQ( 3u, mBefore.size() );
+
+	const std::string sJX = m_Dir.HostPath( "Songs/G/Edited/Edited.jx" );
+	const auto tWritten = std::filesystem::last_write_time( sJX );
+	std::string sText = m_Dir.ReadFile( "Songs/G/Edited/Edited.jx" );
+	sText.replace( sText.find( "#TITLE:Edited" ), 13, "#TITLE:Edited again" );
+	WriteFile( "Songs/G/Edited/Edited.jx", sText );
+	std::filesystem::last_write_time( sJX, tWritten + std::chrono::seconds( 5 ) );
+
+	m_pMan->Reload( nullptr );
+	ASSERT_EQ( 3, m_pMan->GetNumSongs() );
+	for( const Song *p: m_pMan->GetAllSongs() )
+	{
+		const bool bEdited = p->GetSongDir() == "/Songs/G/Edited/";
+		EXPECT_EQ( !bEdited, p->WasLoadedFromCache() ) << p->GetSongDir();
+		if( bEdited )
+			EXPECT_EQ( "Edited again", p->m_sMainTitle );
+		else
+			EXPECT_EQ( mBefore[p->GetSongDir()], Facts( p ) );
 	}
 }

@@ -11,6 +11,7 @@
 #include "charts/TimingData.h"
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 static NotesLoader *CreateJXLoader() { return new JXLoader; }
 // Tried first: a folder with a JX file is read through it.
@@ -40,7 +41,7 @@ bool JXLoader::LoadFromJXFile( const CStdString &sPath, Song &out, bool bFromCac
 			LOG->Warn( "Song file '%s' couldn't be opened: %s", sPath.c_str(), msd.GetError().c_str() );
 		return false;
 	}
-	LoadFromMsd( msd, sPath, out, bFromCache );
+	LoadFromMsd( std::move( msd ), sPath, out, bFromCache );
 	return true;
 }
 
@@ -61,6 +62,8 @@ CStdString TextParam( const MsdFile::Value &v, size_t i )
 // a path is part of it.
 CStdString TextValue( const MsdFile::Value &v )
 {
+	if( v.size() <= 2 )
+		return TextParam( v, 1 );
 	CStdString s = v.size() > 1 ? MsdFile::Unescape( JoinStrings( ":", std::vector<CStdString>( v.begin() + 1, v.end() ) ) ) : CStdString();
 	s.Trim();
 	return s;
@@ -135,6 +138,58 @@ bool ParseBool( const CStdString &s, bool &b )
 		return false;
 	b = i != 0;
 	return true;
+}
+
+// The header's tags, found by one look-up: every value of a file is looked
+// up, and most are not the first tag a chain of comparisons would try.
+enum HeaderTag
+{
+	TAG_SAMPLESTART,
+	TAG_SAMPLELENGTH,
+	TAG_DISPLAYBPM,
+	TAG_VRNXVERSION,
+	TAG_LABELS,
+	TAG_SPELLCARDS,
+	TAG_ATTACKS,
+	TAG_HASGMD,
+	TAG_SELECTABLE,
+	TAG_BGCHANGES,
+	TAG_BGCHANGES2,
+	TAG_FGCHANGES,
+	TAG_BETTERBGCHANGES,
+	TAG_KEYSOUNDS,
+	TAG_FIRSTBEAT,
+	TAG_LASTBEAT,
+	TAG_SONGFILENAME,
+	TAG_HASMUSIC,
+	TAG_HASBANNER,
+	TAG_MUSICLENGTH,
+	TAG_MUSICBYTES,
+	TAG_FIRST_TEXT // then the text tags, in the order of TEXT_TAGS
+};
+const std::pair<const char *, CStdString Song::*> TEXT_TAGS[] = {
+	{ "TITLE", &Song::m_sMainTitle }, { "SUBTITLE", &Song::m_sSubTitle }, { "ARTIST", &Song::m_sArtist },
+	{ "TITLETRANSLIT", &Song::m_sMainTitleTranslit }, { "SUBTITLETRANSLIT", &Song::m_sSubTitleTranslit },
+	{ "ARTISTTRANSLIT", &Song::m_sArtistTranslit }, { "GENRE", &Song::m_sGenre }, { "CREDIT", &Song::m_sCredit },
+	{ "MUSIC", &Song::m_sMusicFile }, { "BANNER", &Song::m_sBannerFile }, { "LYRICSPATH", &Song::m_sLyricsFile },
+	{ "BACKGROUND", &Song::m_sBackgroundFile }, { "CDTITLE", &Song::m_sCDTitleFile },
+	{ "CHARACTER", &Song::m_sCharacter }, { "UNLOCK", &Song::m_sUnlockMethod },
+};
+
+// The tag's HeaderTag; -1 for none.
+int FindHeaderTag( const CStdString &sTag )
+{
+	static const std::unordered_map<std::string, int> tags = [] {
+		static const char *const NAMES[] = { "SAMPLESTART", "SAMPLELENGTH", "DISPLAYBPM", "VRNXVERSION", "LABELS", "SPELLCARDS", "ATTACKS", "HASGMD", "SELECTABLE", "BGCHANGES", "BGCHANGES2", "FGCHANGES", "BETTERBGCHANGES", "KEYSOUNDS", "FIRSTBEAT", "LASTBEAT", "SONGFILENAME", "HASMUSIC", "HASBANNER", "MUSICLENGTH", "MUSICBYTES" };
+		std::unordered_map<std::string, int> m;
+		for( int i = 0; i < (int) ARRAYLEN( NAMES ); ++i )
+			m.emplace( NAMES[i], i );
+		for( int i = 0; i < (int) ARRAYLEN( TEXT_TAGS ); ++i )
+			m.emplace( TEXT_TAGS[i].first, TAG_FIRST_TEXT + i );
+		return m;
+	}();
+	const auto it = tags.find( sTag );
+	return it == tags.end() ? -1 : it->second;
 }
 
 // One header value; false when the tag is not a header tag.
@@ -235,25 +290,12 @@ void HeaderReader::ReadAttacks( const MsdFile::Value &v )
 
 bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 {
-	const CStdString sValue = TextParam( v, 1 );
-	const CStdString sList = v.size() > 1 ? v[1] : CStdString();
 	Song &s = m_Song;
-
-	static const std::pair<const char *, CStdString Song::*> aStrings[] = {
-		{ "TITLE", &Song::m_sMainTitle }, { "SUBTITLE", &Song::m_sSubTitle }, { "ARTIST", &Song::m_sArtist },
-		{ "TITLETRANSLIT", &Song::m_sMainTitleTranslit }, { "SUBTITLETRANSLIT", &Song::m_sSubTitleTranslit },
-		{ "ARTISTTRANSLIT", &Song::m_sArtistTranslit }, { "GENRE", &Song::m_sGenre }, { "CREDIT", &Song::m_sCredit },
-		{ "MUSIC", &Song::m_sMusicFile }, { "BANNER", &Song::m_sBannerFile }, { "LYRICSPATH", &Song::m_sLyricsFile },
-		{ "BACKGROUND", &Song::m_sBackgroundFile }, { "CDTITLE", &Song::m_sCDTitleFile },
-		{ "CHARACTER", &Song::m_sCharacter }, { "UNLOCK", &Song::m_sUnlockMethod },
-	};
-	for( const auto &p : aStrings )
+	const int iTag = FindHeaderTag( sTag );
+	if( iTag >= TAG_FIRST_TEXT )
 	{
-		if( sTag == p.first )
-		{
-			s.*p.second = TextValue( v );
-			return true;
-		}
+		s.*TEXT_TAGS[iTag - TAG_FIRST_TEXT].second = TextValue( v );
+		return true;
 	}
 	// "UNLOCKSTEPS<d>", d one decimal digit as printed; checked without
 	// printing each name, since every other tag passes here too.
@@ -267,12 +309,16 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 			return true;
 		}
 	}
+	if( iTag < 0 )
+		return false;
 
-	if( sTag == "SAMPLESTART" )
+	const CStdString sValue = TextParam( v, 1 );
+	const CStdString sList = v.size() > 1 ? v[1] : CStdString();
+	if( iTag == TAG_SAMPLESTART )
 		ReadFloat( sTag, sValue, s.m_fMusicSampleStartSeconds );
-	else if( sTag == "SAMPLELENGTH" )
+	else if( iTag == TAG_SAMPLELENGTH )
 		ReadFloat( sTag, sValue, s.m_fMusicSampleLengthSeconds );
-	else if( sTag == "DISPLAYBPM" )
+	else if( iTag == TAG_DISPLAYBPM )
 	{
 		const CStdString sMax = TextParam( v, 2 );
 		float fMin, fMax;
@@ -287,12 +333,12 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 		else
 			Bad( sTag, sMax.empty() ? sValue : sValue + ":" + sMax );
 	}
-	else if( sTag == "VRNXVERSION" )
+	else if( iTag == TAG_VRNXVERSION )
 	{
 		if( !NotesLoader::ParseInt( sValue, s.m_iRequiredVersionDate ) )
 			Bad( sTag, sValue );
 	}
-	else if( sTag == "LABELS" )
+	else if( iTag == TAG_LABELS )
 	{
 		for( const std::vector<CStdString> &asFields : SplitList( sList ) )
 		{
@@ -308,7 +354,7 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 			s.m_Labels.push_back( label );
 		}
 	}
-	else if( sTag == "SPELLCARDS" )
+	else if( iTag == TAG_SPELLCARDS )
 	{
 		for( const std::vector<CStdString> &asFields : SplitList( sList ) )
 		{
@@ -325,11 +371,11 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 			s.m_SpellCards.push_back( card );
 		}
 	}
-	else if( sTag == "ATTACKS" )
+	else if( iTag == TAG_ATTACKS )
 		ReadAttacks( v );
-	else if( sTag == "HASGMD" )
+	else if( iTag == TAG_HASGMD )
 		ReadBool( sTag, sValue, s.m_bHasGmd );
-	else if( sTag == "SELECTABLE" )
+	else if( iTag == TAG_SELECTABLE )
 	{
 		const SongSelectionMode ssm = StringToSongSelectionMode( sValue );
 		if( ssm == SongSelectionMode_INVALID )
@@ -337,15 +383,15 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 		else
 			s.m_SelectionMode = ssm;
 	}
-	else if( sTag == "BGCHANGES" )
+	else if( iTag == TAG_BGCHANGES )
 		ReadBackgroundChanges( sTag, sList, 0 );
-	else if( sTag == "BGCHANGES2" )
+	else if( iTag == TAG_BGCHANGES2 )
 		ReadBackgroundChanges( sTag, sList, 1 );
-	else if( sTag == "FGCHANGES" )
+	else if( iTag == TAG_FGCHANGES )
 		ReadBackgroundChanges( sTag, sList, 2 );
-	else if( sTag == "BETTERBGCHANGES" )
+	else if( iTag == TAG_BETTERBGCHANGES )
 		ReadBackgroundChanges( sTag, sList, 3 );
-	else if( sTag == "KEYSOUNDS" )
+	else if( iTag == TAG_KEYSOUNDS )
 	{
 		std::vector<CStdString> asFiles;
 		NotesLoader::SplitEscaped( sList, ',', asFiles, true );
@@ -358,38 +404,38 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 	}
 	// The cache's own tags: what loading worked out, so a cached song needs
 	// no look at its folder.
-	else if( sTag == "FIRSTBEAT" )
+	else if( iTag == TAG_FIRSTBEAT )
 	{
 		if( m_bFromCache )
 			ReadFloat( sTag, sValue, s.m_fFirstBeat );
 	}
-	else if( sTag == "LASTBEAT" )
+	else if( iTag == TAG_LASTBEAT )
 	{
 		if( !m_bFromCache && LOG )
 			LOG->Trace( "Ignored #LASTBEAT (cache only)" );
 		ReadFloat( sTag, sValue, s.m_fLastBeat );
 	}
-	else if( sTag == "SONGFILENAME" )
+	else if( iTag == TAG_SONGFILENAME )
 	{
 		if( m_bFromCache )
 			s.m_sSongFileName = TextValue( v );
 	}
-	else if( sTag == "HASMUSIC" )
+	else if( iTag == TAG_HASMUSIC )
 	{
 		if( m_bFromCache )
 			ReadBool( sTag, sValue, s.m_bHasMusic );
 	}
-	else if( sTag == "HASBANNER" )
+	else if( iTag == TAG_HASBANNER )
 	{
 		if( m_bFromCache )
 			ReadBool( sTag, sValue, s.m_bHasBanner );
 	}
-	else if( sTag == "MUSICLENGTH" )
+	else if( iTag == TAG_MUSICLENGTH )
 	{
 		if( m_bFromCache )
 			ReadFloat( sTag, sValue, s.m_fMusicLengthSeconds );
 	}
-	else if( sTag == "MUSICBYTES" )
+	else if( iTag == TAG_MUSICBYTES )
 		; // written by older caches; nothing uses it
 	else
 		return false;
@@ -397,11 +443,29 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 }
 }
 
-bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
+namespace
+{
+// The tag's name in capitals, without the blanks around it.
+CStdString TagName( const MsdFile::Value &v )
 {
 	CStdString sTag = v.empty() ? CStdString() : v[0];
 	sTag.Trim();
 	sTag.MakeUpper();
+	return sTag;
+}
+
+bool LoadTimingTagNamed( const CStdString &sTag, const MsdFile::Value &v, const CStdString &sPath, TimingData &out );
+}
+
+bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
+{
+	return LoadTimingTagNamed( TagName( v ), v, sPath, out );
+}
+
+namespace
+{
+bool LoadTimingTagNamed( const CStdString &sTag, const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
+{
 	if( sTag == "OFFSET" )
 	{
 		const CStdString sValue = TextParam( v, 1 );
@@ -446,6 +510,7 @@ bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, 
 	out.AddStopSegments( aStops );
 	return true;
 }
+}
 
 bool JXLoader::LoadTimingFromFile( const CStdString &sPath, TimingData &out )
 {
@@ -465,6 +530,16 @@ bool JXLoader::LoadTimingFromFile( const CStdString &sPath, TimingData &out )
 
 void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &out, bool bFromCache )
 {
+	LoadFromMsd( msd, nullptr, sPath, out, bFromCache );
+}
+
+void JXLoader::LoadFromMsd( MsdFile &&msd, const CStdString &sPath, Song &out, bool bFromCache )
+{
+	LoadFromMsd( msd, &msd, sPath, out, bFromCache );
+}
+
+void JXLoader::LoadFromMsd( const MsdFile &msd, MsdFile *pMsd, const CStdString &sPath, Song &out, bool bFromCache )
+{
 	out.m_Timing.m_sFile = sPath;
 	// These lists are filled only from the file, never kept from before.
 	out.ClearForegroundChanges();
@@ -475,18 +550,18 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &o
 	for( unsigned i = 0; i < msd.GetNumValues(); ++i )
 	{
 		const MsdFile::Value &v = msd.GetEscapedValue( i, vTemp );
-		CStdString sTag = v.empty() ? CStdString() : v[0];
-		sTag.Trim();
-		sTag.MakeUpper();
+		const CStdString sTag = TagName( v );
 		// Charts first: they are most of a file's values, and no other
 		// reader takes their tag.
 		if( sTag == "NOTES" )
 		{
-			if( Steps *pSteps = LoadNotesTag( v, sPath ) )
+			// Kept escapes: the value given is the file's own.
+			CStdString *psNotes = pMsd && msd.GetEscapes() == MsdFile::ESCAPES_KEPT && v.size() > 6 ? &pMsd->GetValue( i )[6] : nullptr;
+			if( Steps *pSteps = LoadNotesTag( v, psNotes, sPath ) )
 				out.AddSteps( pSteps );
 			continue;
 		}
-		if( LoadTimingTag( v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
+		if( LoadTimingTagNamed( sTag, v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
 			continue;
 		if( LOG )
 			LOG->Trace( "%s: unexpected value named '%s'", sPath.c_str(), sTag.c_str() );
@@ -515,6 +590,16 @@ void JXLoader::TidyUpData( Song &song, bool bFromCache )
 }
 
 Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath )
+{
+	return LoadNotesTag( v, nullptr, sPath );
+}
+
+Steps *JXLoader::LoadNotesTag( MsdFile::Value &&v, const CStdString &sPath )
+{
+	return LoadNotesTag( v, v.size() > 6 ? &v[6] : nullptr, sPath );
+}
+
+Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, CStdString *psNotes, const CStdString &sPath )
 {
 	auto Param = [&]( size_t i ) { return TextParam( v, i ); };
 	const CStdString sType = Param( 1 );
@@ -548,15 +633,39 @@ Steps *JXLoader::LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath 
 		LoadWarning( sPath, "NOTES", "invalid meter \"%s\"; ignored.", Param( 4 ).c_str() );
 
 	RadarValues rv;
-	if( !Param( 5 ).empty() && !rv.FromString( Param( 5 ) ) )
+	const CStdString sRadar = Param( 5 );
+	if( !sRadar.empty() && !rv.FromString( sRadar ) )
 	{
-		LoadWarning( sPath, "NOTES", "invalid radar values \"%s\"; ignored.", Param( 5 ).c_str() );
+		LoadWarning( sPath, "NOTES", "invalid radar values \"%s\"; ignored.", sRadar.c_str() );
 		rv.MakeUnknown();
 	}
 	pSteps->SetRadarValues( rv );
-	CStdString sNotes = v.size() > 6 ? MsdFile::Unescape( v[6] ) : CStdString();
-	TrimLeft( sNotes );
-	pSteps->SetNoteText( sNotes );
+	// The note text is most of a file: when it holds no escape to take out
+	// it is taken, or else copied once past its leading blanks.
+	CStdString sNotes;
+	if( v.size() > 6 )
+	{
+		static const char *const LEADING_BLANKS = "\r\n\t ";
+		const CStdString &sRaw = v[6];
+		const bool bEscaped = sRaw.find( '\\' ) != CStdString::npos;
+		if( !bEscaped && psNotes != nullptr )
+		{
+			sNotes = std::move( *psNotes );
+			TrimLeft( sNotes, LEADING_BLANKS );
+		}
+		else if( !bEscaped )
+		{
+			const size_t iStart = sRaw.find_first_not_of( LEADING_BLANKS );
+			if( iStart != CStdString::npos )
+				sNotes.assign( sRaw, iStart, CStdString::npos );
+		}
+		else
+		{
+			sNotes = MsdFile::Unescape( sRaw );
+			TrimLeft( sNotes, LEADING_BLANKS );
+		}
+	}
+	pSteps->SetNoteText( std::move( sNotes ) );
 	return pSteps;
 }
 

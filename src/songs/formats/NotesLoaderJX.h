@@ -31,6 +31,8 @@ public:
 	// Only MsdFile::ESCAPES_KEPT tells an escaped "," or "=" in a list field
 	// from a separator; a file read otherwise has its text taken literally.
 	static void LoadFromMsd( const MsdFile &msd, const CStdString &sPath, Song &out, bool bFromCache );
+	// The same, each chart's note text moved out of msd rather than copied.
+	static void LoadFromMsd( MsdFile &&msd, const CStdString &sPath, Song &out, bool bFromCache );
 
 	// The tempo map of a chart file (music timing files, lights charts);
 	// the timing's file name becomes sPath.
@@ -41,6 +43,8 @@ public:
 	// One "#NOTES" value as a new chart; null after a warning when the
 	// value names no known steps type.
 	static Steps *LoadNotesTag( const MsdFile::Value &v, const CStdString &sPath );
+	// The same, the note text (parameter 6) moved out of v.
+	static Steps *LoadNotesTag( MsdFile::Value &&v, const CStdString &sPath );
 
 	// A player's ".edit" file: "#SONG:<group>/<song folder>;" and one chart,
 	// which must be an Edit. The chart goes to the song of apSongs it names,
@@ -48,6 +52,12 @@ public:
 	// such song or no usable chart.
 	static bool LoadEdit( const CStdString &sPath, ProfileSlot slot, const std::vector<Song *> &apSongs );
 	static bool LoadEditFromMsd( const MsdFile &msd, const CStdString &sPath, ProfileSlot slot, const std::vector<Song *> &apSongs );
+
+private:
+	// pMsd: msd itself, its note texts to be taken; null to copy them.
+	static void LoadFromMsd( const MsdFile &msd, MsdFile *pMsd, const CStdString &sPath, Song &out, bool bFromCache );
+	// psNotes: v's note text, to be taken; null to copy it.
+	static Steps *LoadNotesTag( const MsdFile::Value &v, CStdString *psNotes, const CStdString &sPath );
 };
 
 #endif
