@@ -295,8 +295,9 @@ private:
 
 // A bound on the lines of the text, and so on the cells of a track: lines
 // end at a line feed or ",", and a line with cells ends at a break that
-// follows something other than a break.
-size_t CountLines( const CStdString &sText )
+// follows something other than a break. Kept out of the decoder: inlined
+// there, it made the decoder's own scan of long lines half as fast.
+__attribute__(( noinline )) size_t CountLines( const CStdString &sText )
 {
 	const unsigned char *p = (const unsigned char *) sText.data(), *const e = p + sText.size();
 	size_t iCount = 1;
@@ -318,7 +319,7 @@ size_t CountLines( const CStdString &sText )
 }
 
 template<class Cells>
-void DecodeNoteText( const CStdString &sText, int iNumTracks, Cells &cells )
+__attribute__(( noinline )) void DecodeNoteText( const CStdString &sText, int iNumTracks, Cells &cells )
 {
 	std::vector<int> aOpenHold( iNumTracks, -1 ); // head row of the open hold per track
 
