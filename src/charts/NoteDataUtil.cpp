@@ -297,9 +297,10 @@ private:
 // end at a line feed or ",", and a line with cells ends at a break that
 // follows something other than a break. Kept out of the decoder: inlined
 // there, it made the decoder's own scan of long lines half as fast.
-__attribute__(( noinline )) size_t CountLines( const CStdString &sText )
+// Only the first iBytes are counted.
+__attribute__(( noinline )) size_t CountLines( const CStdString &sText, size_t iBytes )
 {
-	const unsigned char *p = (const unsigned char *) sText.data(), *const e = p + sText.size();
+	const unsigned char *p = (const unsigned char *) sText.data(), *const e = p + std::min( iBytes, sText.size() );
 	size_t iCount = 1;
 	if( p == e )
 		return iCount;
@@ -483,10 +484,20 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 	out.Init();
 	out.SetNumTracks( iNumTracks );
 	// A track holds at most a cell a line: a text with room for more than a
-	// mapped block's cells in a track is long. Text of almost nothing but line breaks would ask for
-	// far more room than it has cells: it is staged as short charts are.
+	// mapped block's cells in a track is long. Text of almost nothing but
+	// line breaks would ask for far more room than it has cells: it is
+	// staged as short charts are. A text whose first lines are too long for
+	// that many is not counted to its end: long lines read about as fast as
+	// they count.
 	const size_t iBlockCells = HugePages::BLOCK_BYTES / sizeof( NoteData::value_type );
-	const size_t iMaxCells = sText.size() < iBlockCells ? 0 : CountLines( sText );
+	const size_t SAMPLE_BYTES = 1 << 16;
+	size_t iMaxCells = 0;
+	if( sText.size() >= iBlockCells )
+	{
+		iMaxCells = CountLines( sText, SAMPLE_BYTES );
+		if( sText.size() > SAMPLE_BYTES )
+			iMaxCells = iMaxCells * (sText.size() / SAMPLE_BYTES + 1) < iBlockCells / 2 ? 0 : CountLines( sText, sText.size() );
+	}
 	if( iMaxCells >= iBlockCells && iMaxCells * iNumTracks <= MAX_RESERVED_CELLS )
 	{
 		DirectCells cells( out, iMaxCells );
