@@ -7,6 +7,7 @@
 
 #include "core/global.h"
 #include "core/EnumHelper.h"
+#include <cstdint>
 
 enum Difficulty
 {
@@ -84,7 +85,8 @@ enum PlayMode
 };
 DECLARE_ENUM_FUNCTIONS( PlayMode )
 
-enum TapNoteScore
+// A byte: every cell of a chart holds one.
+enum TapNoteScore : uint8_t
 {
 	TNS_NONE,
 	TNS_HIT_MINE,
@@ -100,7 +102,7 @@ enum TapNoteScore
 };
 DECLARE_ENUM_FUNCTIONS( TapNoteScore )
 
-enum HoldNoteScore
+enum HoldNoteScore : uint8_t
 {
 	HNS_NONE,
 	HNS_NG,

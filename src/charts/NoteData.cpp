@@ -98,14 +98,16 @@ NoteData::iterator NoteData::SetTapNote( int iTrack, iterator hint, int iRow, co
 	return t.emplace( hint, iRow, tn );
 }
 
-void NoteData::AppendTapNote( int iTrack, int iRow, const TapNote &tn )
+void NoteData::TrimCells( int iTrack )
 {
-	ASSERT( tn.type != TapNote::empty && iRow >= 0 );
+	// A little slack is cheaper than a copy. A block mapped on its own
+	// costs memory only in the pages written: its room is kept unless most
+	// of it is unused.
 	Track &t = m_TapNotes[iTrack];
-	if( t.empty() || t.back().first < iRow )
-		t.emplace_back( iRow, tn );
-	else
-		SetTapNote( iTrack, t.end(), iRow, tn );
+	const size_t iSlack = t.capacity() - t.size();
+	const bool bMapped = t.capacity() * sizeof( value_type ) >= HugePages::BLOCK_BYTES;
+	if( iSlack > (bMapped ? t.size() : t.size() / 8 + 16) )
+		Track( std::make_move_iterator( t.begin() ), std::make_move_iterator( t.end() ) ).swap( t );
 }
 
 void NoteData::AddHoldNote( int iTrack, int iStartRow, int iEndRow, TapNote tn )

@@ -14,6 +14,7 @@
 #include "core/global.h"
 #include "charts/TapNote.h"
 #include "charts/NoteTypes.h"
+#include "core/HugePageAllocator.h"
 #include <vector>
 
 class TimingData;
@@ -24,7 +25,9 @@ public:
 	// A cell: its row (first) and what is there (second). The row must not
 	// be changed through an iterator.
 	typedef std::pair<int, TapNote> value_type;
-	typedef std::vector<value_type> Track;
+	// A long chart's track is mapped on its own: it fills with a fault per
+	// huge page rather than per small one.
+	typedef std::vector<value_type, HugePageAllocator<value_type>> Track;
 	typedef Track::iterator iterator;
 	typedef Track::const_iterator const_iterator;
 
@@ -63,10 +66,18 @@ public:
 	iterator SetTapNote( int iTrack, iterator hint, int iRow, const TapNote &tn );
 	// SetTapNote for a row past the track's last cell, as a reader placing
 	// rows in order does: one position check, not a search.
-	void AppendTapNote( int iTrack, int iRow, const TapNote &tn );
+	void AppendTapNote( int iTrack, int iRow, const TapNote &tn )
+	{
+		Track &t = m_TapNotes[iTrack];
+		if( tn.type != TapNote::empty && iRow >= 0 && (t.empty() || t.back().first < iRow) )
+			t.emplace_back( iRow, tn );
+		else
+			SetTapNote( iTrack, t.end(), iRow, tn );
+	}
 	// Room for iCells cells in the track, for a reader that knows how many
-	// it will append.
+	// it will append at most; TrimCells gives back what it did not use.
 	void ReserveCells( int iTrack, size_t iCells ) { m_TapNotes[iTrack].reserve( iCells ); }
+	void TrimCells( int iTrack );
 	// Erases the cell; returns the next.
 	iterator EraseTapNote( int iTrack, iterator it ) { return m_TapNotes[iTrack].erase( it ); }
 	// Keeps the cells of [begin, end) of the track for which

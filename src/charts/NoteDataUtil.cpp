@@ -12,6 +12,9 @@
 
 namespace
 {
+// The most cells a chart's tracks take room for before they fill.
+const size_t MAX_RESERVED_CELLS = 4 << 20;
+
 void Warn( const CStdString &sWhat, int iRow )
 {
 	if( LOG )
@@ -207,32 +210,124 @@ private:
 	std::vector<StagedCell> m_aCells;
 	size_t m_iSize = 0;
 };
+
+// Where the decoder puts a track's cells, in row order. Short charts' cells
+// are staged small (most are one of a few plain notes) and each track is
+// filled once at its size at the end, not grown and copied as the cells
+// come; the staging lists are the thread's own and keep their room from
+// chart to chart (up to a bound), so staging costs no allocation.
+class StagedCells
+{
+public:
+	explicit StagedCells( int iNumTracks ): m_iNumTracks( iNumTracks )
+	{
+		static thread_local std::vector<StagedTrack> s_aStaged;
+		if( (int) s_aStaged.size() < iNumTracks )
+			s_aStaged.resize( iNumTracks );
+		m_aStaged = s_aStaged.data();
+		for( int t = 0; t < iNumTracks; ++t )
+			m_aStaged[t].Clear();
+	}
+	void Push( int t, int iRow, const TapNote *pNote )
+	{
+		if( pNote->bKeysound || pNote->type == TapNote::attack )
+		{
+			m_aOwnNotes.push_back( *pNote );
+			pNote = &m_aOwnNotes.back();
+		}
+		m_aStaged[t].Push( { iRow, 0, pNote } );
+	}
+	int LastRow( int t ) { return m_aStaged[t].Back().iRow; }
+	void SetLastDuration( int t, int iDuration ) { m_aStaged[t].Back().iDuration = iDuration; }
+	void PopLast( int t ) { m_aStaged[t].Pop(); }
+	void Finish( NoteData &out )
+	{
+		for( int t = 0; t < m_iNumTracks; ++t )
+		{
+			StagedTrack &track = m_aStaged[t];
+			out.ReserveCells( t, track.Size() );
+			for( const StagedCell &cell : track )
+			{
+				if( cell.iDuration == 0 )
+				{
+					out.AppendTapNote( t, cell.iRow, *cell.pNote );
+					continue;
+				}
+				TapNote tn = *cell.pNote;
+				tn.iDuration = cell.iDuration;
+				out.AppendTapNote( t, cell.iRow, tn );
+			}
+			track.Trim();
+		}
+	}
+
+private:
+	int m_iNumTracks;
+	StagedTrack *m_aStaged;
+	std::deque<TapNote> m_aOwnNotes; // cells with a keysound or an attack
+};
+
+// A long chart's cells go straight into its tracks, which take room for
+// the most cells the text can hold at once: that room is mapped on its own
+// and costs memory only where cells are written, where staging would cost
+// a second fresh copy of every cell.
+class DirectCells
+{
+public:
+	DirectCells( NoteData &out, size_t iMaxCells ): m_Out( out )
+	{
+		for( int t = 0; t < out.GetNumTracks(); ++t )
+			out.ReserveCells( t, iMaxCells );
+	}
+	void Push( int t, int iRow, const TapNote *pNote ) { m_Out.AppendTapNote( t, iRow, *pNote ); }
+	int LastRow( int t ) { return std::prev( m_Out.GetTrackEnd( t ) )->first; }
+	void SetLastDuration( int t, int iDuration ) { std::prev( m_Out.GetTrackEnd( t ) )->second.iDuration = iDuration; }
+	void PopLast( int t ) { m_Out.EraseTapNote( t, std::prev( m_Out.GetTrackEnd( t ) ) ); }
+	void Finish( NoteData &out )
+	{
+		for( int t = 0; t < out.GetNumTracks(); ++t )
+			out.TrimCells( t );
+	}
+
+private:
+	NoteData &m_Out;
+};
+
+// A bound on the lines of the text, and so on the cells of a track: lines
+// end at a line feed or ",", and a line with cells ends at a break that
+// follows something other than a break. Kept out of the decoder: inlined
+// there, it made the decoder's own scan of long lines half as fast.
+// Only the first iBytes are counted.
+__attribute__(( noinline )) size_t CountLines( const CStdString &sText, size_t iBytes )
+{
+	const unsigned char *p = (const unsigned char *) sText.data(), *const e = p + std::min( iBytes, sText.size() );
+	size_t iCount = 1;
+	if( p == e )
+		return iCount;
+	auto IsBreak = []( unsigned char c ) { return (c == '\n') | (c == ','); };
+	++p; // the first character follows nothing
+	// Blocks of a fixed size, counted in a byte, vectorise.
+	for( ; e - p >= 64; p += 64 )
+	{
+		unsigned char iBlock = 0;
+		for( int i = 0; i < 64; ++i )
+			iBlock += IsBreak( p[i] ) & !IsBreak( p[i - 1] );
+		iCount += iBlock;
+	}
+	for( ; p != e; ++p )
+		iCount += IsBreak( *p ) & !IsBreak( p[-1] );
+	return iCount;
 }
 
-void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int iNumTracks )
+template<class Cells>
+__attribute__(( noinline )) void DecodeNoteText( const CStdString &sText, int iNumTracks, Cells &cells )
 {
-	out.Init();
-	out.SetNumTracks( iNumTracks );
 	std::vector<int> aOpenHold( iNumTracks, -1 ); // head row of the open hold per track
-	// Rows only grow, so each track's cells arrive in order. They are staged
-	// small (most cells are one of a few plain notes) and the tracks filled
-	// once at the end: each track is then allocated once at its size, not
-	// grown and copied as the cells come.
-	// The staging lists are the thread's own and keep their room from chart
-	// to chart (up to a bound), so staging costs no allocation.
-	static thread_local std::vector<StagedTrack> s_aStaged;
-	if( (int) s_aStaged.size() < iNumTracks )
-		s_aStaged.resize( iNumTracks );
-	StagedTrack *const aStaged = s_aStaged.data();
-	for( int t = 0; t < iNumTracks; ++t )
-		aStaged[t].Clear();
-	std::deque<TapNote> aOwnNotes; // cells with a keysound or an attack
 
 	// One cell of a row: a hold end closes its track's open hold, a note
 	// inside an open hold drops that hold (it never ended).
 	auto PlaceCell = [&]( int t, int iRow, const TapNote *pNote, char cCode ) __attribute__(( always_inline ))
 	{
-		StagedTrack &track = aStaged[t];
 		if( cCode == '3' )
 		{
 			if( aOpenHold[t] == -1 )
@@ -243,8 +338,8 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 			// A note after the head would have dropped the hold, so the head
 			// is the track's last cell, and no other hold reaches it: the
 			// hold only needs its length.
-			DEBUG_ASSERT( track.Back().iRow == aOpenHold[t] );
-			track.Back().iDuration = iRow - aOpenHold[t];
+			DEBUG_ASSERT( cells.LastRow( t ) == aOpenHold[t] );
+			cells.SetLastDuration( t, iRow - aOpenHold[t] );
 			aOpenHold[t] = -1;
 			return;
 		}
@@ -257,15 +352,10 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 		if( aOpenHold[t] != -1 )
 		{
 			Warn( "a hold without an end", aOpenHold[t] );
-			track.Pop();
+			cells.PopLast( t );
 			aOpenHold[t] = -1;
 		}
-		if( pNote->bKeysound || pNote->type == TapNote::attack )
-		{
-			aOwnNotes.push_back( *pNote );
-			pNote = &aOwnNotes.back();
-		}
-		track.Push( { iRow, 0, pNote } );
+		cells.Push( t, iRow, pNote );
 		if( pNote->type == TapNote::hold_head )
 			aOpenHold[t] = iRow;
 	};
@@ -381,27 +471,43 @@ void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int
 		}
 	}
 	for( int t = 0; t < iNumTracks; ++t )
-	{
-		StagedTrack &track = aStaged[t];
 		if( aOpenHold[t] != -1 )
 		{
 			Warn( "a hold without an end", aOpenHold[t] );
-			track.Pop();
+			cells.PopLast( t );
 		}
-		out.ReserveCells( t, track.Size() );
-		for( const StagedCell &cell : track )
-		{
-			if( cell.iDuration == 0 )
-			{
-				out.AppendTapNote( t, cell.iRow, *cell.pNote );
-				continue;
-			}
-			TapNote tn = *cell.pNote;
-			tn.iDuration = cell.iDuration;
-			out.AppendTapNote( t, cell.iRow, tn );
-		}
-		track.Trim();
+}
+}
+
+void NoteDataUtil::LoadFromNoteText( NoteData &out, const CStdString &sText, int iNumTracks )
+{
+	out.Init();
+	out.SetNumTracks( iNumTracks );
+	// A track holds at most a cell a line: a text with room for more than a
+	// mapped block's cells in a track is long. Text of almost nothing but
+	// line breaks would ask for far more room than it has cells: it is
+	// staged as short charts are. A text whose first lines are too long for
+	// that many is not counted to its end: long lines read about as fast as
+	// they count.
+	const size_t iBlockCells = HugePages::BLOCK_BYTES / sizeof( NoteData::value_type );
+	const size_t SAMPLE_BYTES = 1 << 16;
+	size_t iMaxCells = 0;
+	if( sText.size() >= iBlockCells )
+	{
+		iMaxCells = CountLines( sText, SAMPLE_BYTES );
+		if( sText.size() > SAMPLE_BYTES )
+			iMaxCells = iMaxCells * (sText.size() / SAMPLE_BYTES + 1) < iBlockCells / 2 ? 0 : CountLines( sText, sText.size() );
 	}
+	if( iMaxCells >= iBlockCells && iMaxCells * iNumTracks <= MAX_RESERVED_CELLS )
+	{
+		DirectCells cells( out, iMaxCells );
+		DecodeNoteText( sText, iNumTracks, cells );
+		cells.Finish( out );
+		return;
+	}
+	StagedCells cells( iNumTracks );
+	DecodeNoteText( sText, iNumTracks, cells );
+	cells.Finish( out );
 }
 
 static CStdString CellText( const TapNote &tn )

@@ -8,7 +8,7 @@
 
 namespace
 {
-const size_t HUGE_PAGE = 2 * 1024 * 1024;
+const size_t HUGE_PAGE = HugePages::BLOCK_BYTES;
 
 size_t RoundUp( size_t iBytes )
 {

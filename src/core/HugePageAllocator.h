@@ -13,6 +13,8 @@
 
 namespace HugePages
 {
+// Blocks of this size and more are mapped on their own.
+const size_t BLOCK_BYTES = 2 * 1024 * 1024;
 void *Allocate( size_t iBytes );
 void Free( void *p, size_t iBytes ) noexcept;
 }

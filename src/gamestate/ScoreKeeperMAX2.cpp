@@ -361,14 +361,14 @@ int TapPoints( const Weights &w, TapNoteScore tns, bool bBeginner )
 	if( !IsMarvelousTimingOn() && tns == TNS_MARVELOUS )
 		tns = TNS_PERFECT;
 	// A mine avoided is no judgment of its own here.
-	if( tns < 0 || tns >= NUM_TAP_NOTE_SCORES || tns == TNS_AVOID_MINE )
+	if( tns >= NUM_TAP_NOTE_SCORES || tns == TNS_AVOID_MINE )
 		RageFatalError( "%i", tns );
 	return Merciful( w.tap[tns] ? (PREFSMAN->*w.tap[tns]).Get() : 0, bBeginner );
 }
 
 int HoldPoints( const Weights &w, HoldNoteScore hns, bool bBeginner )
 {
-	if( hns < 0 || hns >= NUM_HOLD_NOTE_SCORES )
+	if( hns >= NUM_HOLD_NOTE_SCORES )
 		RageFatalError( "%i", hns );
 	return Merciful( w.hold[hns] ? (PREFSMAN->*w.hold[hns]).Get() : 0, bBeginner );
 }

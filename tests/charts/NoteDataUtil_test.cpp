@@ -6,6 +6,7 @@
 #include "config/XmlFile.h"
 #include "ChartFixtures.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,39 @@ TEST( NoteText, MalformedPartsAreSkipped )
 		EXPECT_EQ( nd.GetTapNote( t, 0 ).fAttackDurationSeconds, 0 ) << t;
 	}
 	EXPECT_FLOAT_EQ( nd.GetTapNote( 3, 0 ).fAttackDurationSeconds, 1.5f );
+}
+
+// A chart long enough that its tracks are filled straight from the text
+// rather than staged reads exactly as its short pieces do: every note kind,
+// a hold across a measure line, a hold a note drops, a stray hold end and a
+// hold never ended.
+TEST( NoteText, ALongChartReadsAsItsPiecesDo )
+{
+	const CStdString sRich = NoteDataUtil::GetNoteText( MakeRichChart() );
+	const CStdString sPiece = sRich + ",\n2000\n0000\n0000\n0000\n,\n1000\n0000\n0300\n0000\n,\n3000\n0000\n0000\n0000\n";
+	NoteData piece;
+	NoteDataUtil::LoadFromNoteText( piece, sPiece, 4 );
+	int iPieceRows = 192; // measures end at ",\n" (the attack's text has a ", ")
+	for( size_t i = sPiece.find( ",\n" ); i != CStdString::npos; i = sPiece.find( ",\n", i + 1 ) )
+		iPieceRows += 192;
+
+	const int iPieces = 300;
+	CStdString sLong;
+	NoteData expected;
+	expected.SetNumTracks( 4 );
+	for( int i = 0; i < iPieces; ++i )
+	{
+		sLong += (i ? ",\n" : "") + sPiece;
+		expected.CopyRange( piece, 0, iPieceRows, i * iPieceRows );
+	}
+	sLong += ",\n0200\n";
+	ASSERT_GT( std::count( sLong.begin(), sLong.end(), '\n' ), 100000 );
+
+	NoteData nd;
+	NoteDataUtil::LoadFromNoteText( nd, sLong, 4 );
+	EXPECT_EQ( nd, expected );
+	EXPECT_EQ( nd.GetTapNote( 3, 600 + 7 * iPieceRows ).sAttackModifiers, "2x, drunk" );
+	EXPECT_EQ( NoteDataUtil::GetNoteText( nd ), NoteDataUtil::GetNoteText( expected ) );
 }
 
 TEST( RadarValues, TextFormAndXml )

@@ -85,7 +85,7 @@ TEST_F( ScoreDisplaysTest, LifeTimeChanges )
 	for( const auto &c: cases )
 	{
 		d.OnJudgment( c.tns );
-		EXPECT_EQ( delta.GetText(), c.sz ) << c.tns;
+		EXPECT_EQ( delta.GetText(), c.sz ) << (int) c.tns;
 		EXPECT_EQ( Dest( delta ).pos.y, ++fPlays ) << "command played";
 	}
 	m_Prefs.m_fTimeMeterSecondsChangeOK.Set( -0.0f );
