@@ -5,8 +5,9 @@
 // lists: tens of MB for a large library). Fresh memory arrives a 4 KiB page
 // per fault, tens of thousands of faults for such arrays; blocks of 2 MiB
 // and more are mapped on their own, aligned, and marked for the kernel's
-// transparent huge pages where it offers them (a fault per 2 MiB). Smaller
-// blocks come from the heap.
+// transparent huge pages where it offers them (a fault per 2 MiB). A few
+// freed blocks (64 MiB at most) stay mapped for the next block of their
+// size. Smaller blocks come from the heap.
 
 #include <cstddef>
 #include <new>

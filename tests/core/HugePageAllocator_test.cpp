@@ -1,7 +1,9 @@
 #include "core/HugePageAllocator.h"
 #include "core/Sanitizers.h"
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstdint>
+#include <sys/mman.h>
 #include <string>
 #include <vector>
 #ifdef TREVALION_ASAN
@@ -54,4 +56,27 @@ TEST( HugePageAllocator, WhatAMappedBlockPointsToIsNotReportedAsLeaked )
 	v.shrink_to_fit();
 	EXPECT_EQ( __lsan_do_recoverable_leak_check(), 0 );
 #endif
+}
+
+// A freed block stays mapped for the next block of its size, within a
+// bound: a block larger than the bound goes back to the system at once.
+TEST( HugePageAllocator, AFreedBlockServesTheNextOfItsSizeWithinABound )
+{
+	const size_t MB = 1024 * 1024;
+	void *p = HugePages::Allocate( 8 * MB );
+	static_cast<char *>( p )[0] = 1;
+	HugePages::Free( p, 8 * MB );
+	void *pOther = HugePages::Allocate( 4 * MB );
+	EXPECT_NE( pOther, p );
+	void *pAgain = HugePages::Allocate( 8 * MB - 100 ); // the same rounded size
+	EXPECT_EQ( pAgain, p );
+	static_cast<char *>( pAgain )[8 * MB - 101] = 2;
+	HugePages::Free( pAgain, 8 * MB - 100 );
+	HugePages::Free( pOther, 4 * MB );
+
+	void *pHuge = HugePages::Allocate( 100 * MB );
+	HugePages::Free( pHuge, 100 * MB );
+	unsigned char c;
+	EXPECT_EQ( mincore( pHuge, 4096, &c ), -1 ); // no longer mapped
+	EXPECT_EQ( errno, ENOMEM );
 }
