@@ -111,6 +111,16 @@ struct RecordedFloor
 		}
 	}
 
+	// A whole frame of the floor on the display, finished as the engine's
+	// frames are.
+	void DrawFrame( RageDisplay &display )
+	{
+		display.BeginFrame();
+		Draw();
+		glFinish();
+		display.EndFrame();
+	}
+
 	void Draw()
 	{
 		GLint iProgram = 0;

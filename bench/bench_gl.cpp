@@ -170,12 +170,7 @@ void BM_EngineFrame( benchmark::State &state )
 		return;
 	RecordedFloor floor;
 	floor.Capture( WIDTH, HEIGHT, [&] { DrawScene( s, true ); } );
-	auto FloorFrame = [&] {
-		s.display.BeginFrame();
-		floor.Draw();
-		glFinish();
-		s.display.EndFrame();
-	};
+	auto FloorFrame = [&] { floor.DrawFrame( s.display ); };
 	FrameTiming engine, lowest;
 	for( auto _: state )
 		for( int i = 0; i < FRAMES; ++i )

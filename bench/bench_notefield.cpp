@@ -182,12 +182,7 @@ void BM_NoteFieldBatched( benchmark::State &state )
 	s.pField->SetBatching( false );
 	floor.Capture( WIDTH, HEIGHT, [&] { s.pField->Draw(); } );
 	s.pField->SetBatching( true );
-	auto FloorFrame = [&] {
-		s.display.BeginFrame();
-		floor.Draw();
-		glFinish();
-		s.display.EndFrame();
-	};
+	auto FloorFrame = [&] { floor.DrawFrame( s.display ); };
 	FrameTiming batched, lowest;
 	for( auto _: state )
 	{

@@ -665,7 +665,4 @@ bool SaveXmlSafely( const CStdString &sPath, const Contents &contents )
 
 bool SaveXmlToFile( const CStdString &sPath, const CStdString &sXml ) { return SaveXmlSafely( sPath, sXml ); }
 
-bool SaveXmlToFile( const CStdString &sPath, const std::function<bool( RageFileBasic &f )> &fnWrite )
-{
-	return SaveXmlSafely( sPath, fnWrite );
-}
+bool SaveXmlToFile( const CStdString &sPath, const FileContentsWriter &fnWrite ) { return SaveXmlSafely( sPath, fnWrite ); }

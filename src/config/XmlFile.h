@@ -7,7 +7,7 @@
 // follow the stored order.
 
 #include "core/global.h"
-#include <functional>
+#include "files/RageFileHelpers.h"
 #include <map>
 
 class RageFileBasic;
@@ -113,6 +113,6 @@ private:
 bool SaveXmlToFile( const CStdString &sPath, const CStdString &sXml );
 // A document too large to hold whole, given in pieces by fnWrite (it writes
 // them to the file it is handed, false when a write failed), saved the same way.
-bool SaveXmlToFile( const CStdString &sPath, const std::function<bool( RageFileBasic &f )> &fnWrite );
+bool SaveXmlToFile( const CStdString &sPath, const FileContentsWriter &fnWrite );
 
 #endif

@@ -9,8 +9,6 @@
 
 class RageFileBasic;
 
-class RageFileBasic;
-
 // Helpers over FILEMAN (false, -1 or nothing when there is none).
 void GetDirListing( const CStdString &sMask, std::vector<CStdString> &asAddTo, bool bOnlyDirs = false, bool bReturnPathToo = false );
 bool DoesFileExist( const CStdString &sPath );

@@ -180,7 +180,7 @@ int RageFileObj::Read( CStdString &sBuffer, int iBytes )
 	// since: the loop below reads on to the end.
 	if( iBytes < 0 )
 	{
-		const int iSize = ShortReadIsEnd() ? GetSizeHint() : GetFileSize();
+		const int iSize = GetSizeHint();
 		// (A single read stops short of 2 GiB on its own.)
 		if( iSize > m_iFilePos && iSize - m_iFilePos < (1 << 30) && !m_bEOF && ShortReadIsEnd() && m_iReadBufAvail == 0 &&
 			EmptyWriteBuf() != -1 )

@@ -441,10 +441,7 @@ bool HeaderReader::Read( const CStdString &sTag, const MsdFile::Value &v )
 		return false;
 	return true;
 }
-}
 
-namespace
-{
 // The tag's name in capitals, without the blanks around it.
 CStdString TagName( const MsdFile::Value &v )
 {
@@ -454,16 +451,6 @@ CStdString TagName( const MsdFile::Value &v )
 	return sTag;
 }
 
-bool LoadTimingTagNamed( const CStdString &sTag, const MsdFile::Value &v, const CStdString &sPath, TimingData &out );
-}
-
-bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
-{
-	return LoadTimingTagNamed( TagName( v ), v, sPath, out );
-}
-
-namespace
-{
 bool LoadTimingTagNamed( const CStdString &sTag, const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
 {
 	if( sTag == "OFFSET" )
@@ -510,6 +497,11 @@ bool LoadTimingTagNamed( const CStdString &sTag, const MsdFile::Value &v, const 
 	out.AddStopSegments( aStops );
 	return true;
 }
+}
+
+bool JXLoader::LoadTimingTag( const MsdFile::Value &v, const CStdString &sPath, TimingData &out )
+{
+	return LoadTimingTagNamed( TagName( v ), v, sPath, out );
 }
 
 bool JXLoader::LoadTimingFromFile( const CStdString &sPath, TimingData &out )
