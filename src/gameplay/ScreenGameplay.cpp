@@ -24,6 +24,7 @@
 #include "gameplay/ScoreDisplayPercentage.h"
 #include "gameplay/ScoreDisplayRave.h"
 #include "gamestate/GameState.h"
+#include "gamestate/Inventory.h"
 #include "gamestate/PlayerState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/ScoreKeeperMAX2.h"
@@ -442,6 +443,16 @@ void ScreenGameplay::Init()
 			ActorUtil::SetXYFromMetrics( pSecondary, GetName() );
 			AddChild( pSecondary );
 			m_pSecondaryScoreDisplay[pn] = pSecondary;
+		}
+
+		// Battle items are earned by combo into the player state's slots,
+		// which the battle display shows; the inventory draws nothing.
+		if( GAMESTATE->m_PlayMode == PLAY_MODE_BATTLE )
+		{
+			m_pInventory[pn] = new Inventory;
+			m_pInventory[pn]->SetName( ssprintf( "InventoryP%d", pn + 1 ) );
+			m_pInventory[pn]->Load( GAMESTATE->m_pPlayerState[pn] );
+			AddChild( m_pInventory[pn] );
 		}
 	}
 
@@ -2044,6 +2055,20 @@ void ScreenGameplay::Input( const DeviceInput &DeviceI, InputEventType type, con
 				m_textDebug.SetDiffuse( RageColor( 1, 1, 1, 1 ) );
 				m_GiveUpTimer.Touch();
 			}
+			return;
+		}
+
+		// Select spends a battle item on the opponent: the middle slot's,
+		// where the first item goes, else the first held one.
+		if( !bIsColumn && MenuI.button == MENU_BUTTON_SELECT && type == IET_FIRST_PRESS && m_pInventory[MenuI.player] )
+		{
+			const Attack *aSlots = GAMESTATE->m_pPlayerState[MenuI.player]->m_Inventory;
+			for( int iSlot: { 1, 0, 2 } )
+				if( !aSlots[iSlot].sModifiers.empty() )
+				{
+					m_pInventory[MenuI.player]->UseItem( iSlot );
+					break;
+				}
 			return;
 		}
 

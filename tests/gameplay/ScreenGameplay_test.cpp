@@ -656,6 +656,26 @@ TEST_F( GameplayTest, TheCompetitiveModesHaveASecondScoreDisplay )
 	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
 }
 
+// Battle play hosts each player's items: a combo reaching the theme's first
+// item's combo puts it in the middle slot, and Select spends it on the
+// opponent, draining the opponent's health by a tenth a level.
+TEST_F( GameplayTest, BattleItemsAreEarnedByComboAndSpentWithSelect )
+{
+	GAMESTATE->m_PlayMode = PLAY_MODE_BATTLE;
+	Begin();
+	ASSERT_NE( Screen(), nullptr );
+	ASSERT_NE( Screen()->GetChild( "InventoryP1" ), nullptr );
+	const Attack *aSlots = GAMESTATE->m_pPlayerState[PLAYER_1]->m_Inventory;
+	Stats().iCurCombo = THEME->GetMetricI( "Inventory", "Item1Combo" );
+	Frames( 2 );
+	EXPECT_EQ( aSlots[1].sModifiers, THEME->GetMetric( "Inventory", "Item1Effect" ) );
+	EXPECT_TRUE( aSlots[0].sModifiers.empty() && aSlots[2].sModifiers.empty() );
+	Menu( MENU_BUTTON_SELECT, IET_FIRST_PRESS );
+	EXPECT_TRUE( aSlots[1].sModifiers.empty() );
+	EXPECT_FLOAT_EQ( GAMESTATE->m_fBattleOpponentHealth, 0.9f );
+	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
+}
+
 // Every element and metric each score display loads is in the shipped
 // theme: none falls back to the missing-picture checker or an empty
 // command with a warning.
