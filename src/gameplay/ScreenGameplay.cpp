@@ -492,6 +492,8 @@ void ScreenGameplay::Init()
 			m_pStageFrame->SetVisible( false );
 		AddChild( m_pStageFrame.get() );
 	}
+	if( GAMESTATE->m_pCurStyle.Get() != nullptr && !GAMESTATE->IsCourseMode() && !PREFSMAN->m_bShowStageNumberOnGameplayScreen )
+		HideStageGraphics();
 
 	FOREACH_EnabledPlayer( pn )
 	{
@@ -1890,10 +1892,17 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 	else if( sm == SM_LoadNextSong )
 	{
 		m_pSoundMusic = nullptr;
-		LoadNextSong();
-		GAMESTATE->m_iScreenID = SCREEN_ID_PLAYING;
 		ActorUtil::LoadAndPlayCommand( m_sprCourseSongNumber, GetName(), "ChangeOut", this );
-		StartSongMusic( 0, 0 );
+		LoadNextSong();
+		// The song's load reset the music statistics, the running flag too.
+		GAMESTATE->m_bGameplayRunning = true;
+		GAMESTATE->m_iScreenID = SCREEN_ID_PLAYING;
+		m_NextSong.InitState();
+		m_NextSong.PlayCommand( "Finish" );
+		m_NextSong.StartTransitioning();
+		// Its notes wait at least for the transition's end, as the first
+		// song's wait for "ready" and "go".
+		StartSongMusic( m_NextSong.GetLengthSeconds() + 2, 0 );
 		return;
 	}
 	else if( sm == SM_GoToScreenAfterBack )
