@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "menus/ScreenSelectMusic.h"
 #include "actors/ActorUtil.h"
+#include "charts/GameManager.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
@@ -46,6 +47,7 @@ ScreenSelectMusic::ScreenSelectMusic( const CStdString &sName ):
 	if( PREFSMAN->m_bScreenTestMode )
 	{
 		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GameManager::GetDefaultGame(), "versus" ) );
 		GAMESTATE->JoinPlayer( PLAYER_1 );
 		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
 	}

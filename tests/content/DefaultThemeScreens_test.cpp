@@ -27,6 +27,8 @@ struct Allowed
 	const char *szScreen, *szText, *szWhy;
 };
 const Allowed ALLOWED[] = {
+	{ "*", "GetVideoDriverInfo error: no cards found!", "a virtual machine lists no video card for the card defaults" },
+	{ "*", "GetPrimaryVideoName failed; renderer selection may be wrong", "the same" },
 	{ "ScreenArcadeStart", "I/O board not found. Continuing anyway...", "the test machine has no arcade I/O board" },
 	{ "ScreenEvaluationCourse", "no current course; no record", "the command line chose a song, not a course" },
 	{ "ScreenAppearanceOptions", "Option row \"Theme\" has no choices", "the default theme is the only one installed and is "

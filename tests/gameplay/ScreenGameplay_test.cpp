@@ -656,6 +656,46 @@ TEST_F( GameplayTest, TheCompetitiveModesHaveASecondScoreDisplay )
 	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
 }
 
+// "ShowStageNumberOnGameplayScreen" off hides the base's stage graphic too,
+// and it stays hidden when the current song changes.
+TEST_F( GameplayTest, TheStageNumberPreferenceHidesTheBasesStageGraphics )
+{
+	for( const bool bShow: { true, false } )
+	{
+		SCOPED_TRACE( bShow );
+		m_pScreenMan.reset();
+		SetMetrics( "ShowStage=1\n" );
+		PREFSMAN->m_bShowStageNumberOnGameplayScreen.Set( bShow );
+		Begin();
+		ASSERT_NE( Screen(), nullptr );
+		Actor *pStage = Screen()->GetStageGraphic( GAMESTATE->GetCurrentStage() );
+		ASSERT_NE( pStage, nullptr );
+		MESSAGEMAN->Broadcast( "CurrentSongChanged" );
+		EXPECT_EQ( pStage->GetVisible(), bShow );
+	}
+	PREFSMAN->m_bShowStageNumberOnGameplayScreen.Set( true );
+}
+
+// Battle play hosts each player's items: a combo reaching the theme's first
+// item's combo puts it in the middle slot, and Select spends it on the
+// opponent, draining the opponent's health by a tenth a level.
+TEST_F( GameplayTest, BattleItemsAreEarnedByComboAndSpentWithSelect )
+{
+	GAMESTATE->m_PlayMode = PLAY_MODE_BATTLE;
+	Begin();
+	ASSERT_NE( Screen(), nullptr );
+	ASSERT_NE( Screen()->GetChild( "InventoryP1" ), nullptr );
+	const Attack *aSlots = GAMESTATE->m_pPlayerState[PLAYER_1]->m_Inventory;
+	Stats().iCurCombo = THEME->GetMetricI( "Inventory", "Item1Combo" );
+	Frames( 2 );
+	EXPECT_EQ( aSlots[1].sModifiers, THEME->GetMetric( "Inventory", "Item1Effect" ) );
+	EXPECT_TRUE( aSlots[0].sModifiers.empty() && aSlots[2].sModifiers.empty() );
+	Menu( MENU_BUTTON_SELECT, IET_FIRST_PRESS );
+	EXPECT_TRUE( aSlots[1].sModifiers.empty() );
+	EXPECT_FLOAT_EQ( GAMESTATE->m_fBattleOpponentHealth, 0.9f );
+	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
+}
+
 // Every element and metric each score display loads is in the shipped
 // theme: none falls back to the missing-picture checker or an empty
 // command with a warning.
@@ -717,6 +757,25 @@ TEST_F( CourseGameplayTest, TheSongsOfACoursePlayOneAfterAnother )
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 3 );
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].vpPlayedSongs.size(), 3u );
 	EXPECT_FLOAT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].radarPossible[RADAR_TAPS], 3 * 5 );
+}
+
+// The next song of a course plays as the first does: running (what the
+// brightness overlay and the lights read), its notes at least the "next
+// course song" transition and two seconds after its music starts, while
+// that transition plays out its "Finish".
+TEST_F( CourseGameplayTest, TheNextSongRunsWithALeadInOfItsTransition )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	for( int i = 0; i < 60 * 120 && GAMESTATE->GetCourseSongIndex() == 0; ++i )
+		Frames( 1 );
+	ASSERT_EQ( GAMESTATE->GetCourseSongIndex(), 1 );
+	EXPECT_TRUE( GAMESTATE->m_bGameplayRunning );
+	const float fFirstNote = m_Song.GetElapsedTimeFromBeat( m_Song.m_fFirstBeat );
+	EXPECT_LE( GAMESTATE->m_fMusicSeconds, fFirstNote - 2 );
+	RunToEnd( 60 );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 3 );
 }
 
 // The lua environment's "NextSong" while "NextCourseSong" is broadcast, and
