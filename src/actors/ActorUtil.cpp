@@ -71,8 +71,8 @@ bool TooBigToLoad( const CStdString &sPath )
 
 // Each element becomes a node and an actor, together well over a kilobyte,
 // from as little as 7 bytes of text ("<Quad/>"): an element per 256 bytes
-// of the file (1024 in any file) keeps what a file costs within a few times
-// its size where it matters, near the cap.
+// of the file, and 1024 in any file, keeps what a file costs within a few
+// times its size where it matters, near the cap.
 int MaxXmlElements( const CStdString &sPath )
 {
 	return std::max( 1024, FILEMAN->GetFileSizeInBytes( sPath ) / 256 );

@@ -92,9 +92,9 @@ public:
 
 	// Parses a document into this node (the root element). On failure the
 	// node is left empty, name included, and the reason kept in sErrorOut.
-	// A document of more than iMaxElements elements (when above 0) fails
-	// once that many are read: a caller whose nodes each grow into far more
-	// than their text bounds what a small file may cost.
+	// With iMaxElements above 0, a document fails at its first element past
+	// that many, unread: a caller whose nodes each grow into far more than
+	// their text bounds what a small file may cost.
 	bool LoadFromString( const CStdString &sXml, CStdString *sErrorOut = nullptr, int iMaxElements = 0 );
 	// Logs its failures; a malformed file also shows the "XML_PARSE_ERROR" dialog.
 	bool LoadFromFile( const CStdString &sPath, int iMaxElements = 0 );
