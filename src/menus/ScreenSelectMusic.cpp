@@ -11,6 +11,7 @@
 #include "display/RageTextureManager.h"
 #include "input/CodeDetector.h"
 #include "menus/NoSongsText.h"
+#include "engine/ScreenNoticePrompt.h"
 #include "songs/SongManager.h"
 #include "themes/ScreenDimensions.h"
 #include "engine/ScreenManager.h"
@@ -247,7 +248,7 @@ void ScreenSelectMusic::PromptIfNoSongs()
 	StopTimer();
 	const CStdString sText = GetNoSongsText( m_sName, "There are no songs to play.::::Put song folders in a group folder, and that into::%s::then choose Reload Songs on the title menu." );
 	LOG->Trace( "ScreenSelectMusic: no songs: \"%s\"", sText.c_str() );
-	SCREENMAN->Prompt( SM_NoSongs, sText );
+	ScreenNoticePrompt::Show( SM_NoSongs, sText );
 }
 
 void ScreenSelectMusic::DrawPrimitives()
