@@ -144,6 +144,22 @@ void UnlockManager::Load( const MetricFn &getMetric )
 	IndexEntries();
 }
 
+void UnlockManager::ForgetSongs()
+{
+	for( UnlockEntry &e: m_UnlockEntries )
+	{
+		e.m_pSong = nullptr;
+		e.m_pCourse = nullptr;
+	}
+	IndexEntries();
+}
+
+void UnlockManager::ReloadSongs()
+{
+	ForgetCompiledScripts();
+	Load();
+}
+
 void UnlockManager::IndexEntries()
 {
 	m_SongIndex.clear();
