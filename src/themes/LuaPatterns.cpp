@@ -578,6 +578,15 @@ void LuaPatterns::Install( lua_State *L )
 	lua_setfield( L, -2, "match" );
 	lua_pushcfunction( L, gmatch );
 	lua_setfield( L, -2, "gmatch" );
+	// The old name of gmatch, where the library still has it.
+	lua_getfield( L, -1, "gfind" );
+	const bool bGfind = !lua_isnil( L, -1 );
+	lua_pop( L, 1 );
+	if( bGfind )
+	{
+		lua_pushcfunction( L, gmatch );
+		lua_setfield( L, -2, "gfind" );
+	}
 	lua_pushcfunction( L, str_gsub );
 	lua_setfield( L, -2, "gsub" );
 }

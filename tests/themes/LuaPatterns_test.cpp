@@ -68,6 +68,7 @@ TEST_F( LuaPatterns, MatchLikeTheStockLibrary )
 		"('abc'):gsub('b', '%2')", "('abc'):gsub('b', function() return {} end)", "('a,b,,c'):gsub(',', ';', 0)",
 		"collect(('one two  three'):gmatch('%a+'))", "collect(('k1=v1, k2=v2'):gmatch('(%w+)=(%w+)'))", "collect(('abc'):gmatch(''))",
 		"collect(('abc'):gmatch('^a'))", "collect(('a1b22'):gmatch('()%d+()'))",
+		"collect((string.gfind or string.gmatch)('a b', '%a'))",
 		"('THE (quick) fox'):find('%((%a+)%)')", "('f(a(b)c)d'):match('%b()')", "('[[x]]'):match('%b[]')", "('x'):match('%b(')",
 		"('THE quick'):find('%f[%a]%a+', 4)", "('hello'):find('%f[%l]')", "('x'):find('%f')", "('x'):find('%fa')",
 		"('abab'):match('(ab)%1')", "('abac'):match('(a)(b)%1%2')", "('x'):match('%1')", "('x'):match('(x%1)')",
@@ -109,6 +110,8 @@ TEST_F( LuaPatterns, TheBudgetReachesTheMatcher )
 		{ "return (('x'):rep(1000):gsub('x', 'y'))", std::string( 1000, 'y' ) },
 		{ sBacktrack, "error: [string \"test\"]:1: instruction limit of 1000000 in one call reached in a pattern match" },
 		{ "local s = ('ab'):rep(2000) for i = 1, 1e9 do s:find('b*c') end", "instruction limit of 1000000 in one call reached" },
+		{ "local s = (string.rep('a', 40) .. 'b') for m in (string.gfind or string.gmatch)(s, string.rep('a*', 40) .. 'c') do end",
+			"instruction limit of 1000000 in one call reached in a pattern match" },
 	};
 	for( const auto &c: cases )
 	{
