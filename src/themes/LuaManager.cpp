@@ -10,7 +10,7 @@
 #include "files/RageFile.h"
 #include <lua.hpp>
 #include <algorithm>
-#include <csignal>
+#include <atomic>
 #include <cstring>
 
 LuaManager *LUA = nullptr;
@@ -235,11 +235,12 @@ int RegisterTypesProtected( lua_State *L )
 long long g_iLimit = 0, g_iUsed = 0;
 int g_iInterval = 0;
 const int MAX_INTERVAL = 10000;
-volatile sig_atomic_t g_bInterrupt = 0;
+// Lock-free, so a signal handler may set it.
+std::atomic<bool> g_bInterrupt{ false };
 
 void InstructionHook( lua_State *L, lua_Debug *ar )
 {
-	if( g_bInterrupt )
+	if( g_bInterrupt.load( std::memory_order_relaxed ) )
 	{
 		lua_getinfo( L, "Sl", ar );
 		lua_pushfstring( L, "%s:%d: interrupted: the engine is quitting", ar->short_src, ar->currentline );
@@ -429,9 +430,9 @@ int LuaManager::InstructionLimitError( lua_State *L, const char *szWhat )
 	return luaL_error( L, "instruction limit of %d in one call reached in a %s", (int) iLimit, szWhat );
 }
 
-void LuaManager::Interrupt() { g_bInterrupt = 1; }
-void LuaManager::ClearInterrupt() { g_bInterrupt = 0; }
-bool LuaManager::IsInterrupted() { return g_bInterrupt != 0; }
+void LuaManager::Interrupt() { g_bInterrupt.store( true, std::memory_order_relaxed ); }
+void LuaManager::ClearInterrupt() { g_bInterrupt.store( false, std::memory_order_relaxed ); }
+bool LuaManager::IsInterrupted() { return g_bInterrupt.load( std::memory_order_relaxed ); }
 int LuaManager::InterruptError( lua_State *L ) { return luaL_error( L, "interrupted: the engine is quitting" ); }
 
 void LuaManager::SetInstructionLimit( int iInstructions )
