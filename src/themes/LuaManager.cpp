@@ -234,6 +234,9 @@ int RegisterTypesProtected( lua_State *L )
 // and counts them up to the limit. 0 lifts the limit.
 long long g_iLimit = 0, g_iUsed = 0;
 int g_iInterval = 0;
+// What C functions charged against a count hook of another's (an unlock
+// script's, a profile's data) since it was started.
+long long g_iForeignUsed = 0;
 const int MAX_INTERVAL = 10000;
 // Lock-free, so a signal handler may set it.
 std::atomic<bool> g_bInterrupt{ false };
@@ -387,7 +390,7 @@ void LuaManager::ApplyLimits()
 {
 	// Always hooked, so that a quit request ends a script without a limit.
 	g_iLimit = std::max( 0, m_iInstructionLimit );
-	g_iUsed = 0;
+	g_iUsed = g_iForeignUsed = 0;
 	g_iInterval = MAX_INTERVAL;
 	if( g_iLimit > 0 )
 	{
@@ -403,6 +406,7 @@ void LuaManager::RestartInstructionCount( lua_State *L )
 		return;
 	if( lua_gethook( L ) == InstructionHook )
 		g_iUsed = 0;
+	g_iForeignUsed = 0;
 	// Setting the hook again restarts its count.
 	lua_sethook( L, lua_gethook( L ), lua_gethookmask( L ), lua_gethookcount( L ) );
 }
@@ -412,13 +416,17 @@ long long LuaManager::InstructionsLeft( lua_State *L )
 	if( !( lua_gethookmask( L ) & LUA_MASKCOUNT ) )
 		return -1;
 	if( lua_gethook( L ) != InstructionHook )
-		return lua_gethookcount( L );
+		return std::max<long long>( 0, lua_gethookcount( L ) - g_iForeignUsed );
 	return g_iLimit > 0 ? std::max<long long>( 0, g_iLimit - g_iUsed ) : -1;
 }
 
 void LuaManager::SpendInstructions( lua_State *L, long long iInstructions )
 {
-	if( lua_gethook( L ) == InstructionHook && g_iLimit > 0 )
+	if( !( lua_gethookmask( L ) & LUA_MASKCOUNT ) )
+		return;
+	if( lua_gethook( L ) != InstructionHook )
+		g_iForeignUsed = std::min<long long>( lua_gethookcount( L ), g_iForeignUsed + iInstructions );
+	else if( g_iLimit > 0 )
 		g_iUsed = std::min( g_iLimit, g_iUsed + iInstructions );
 }
 
@@ -427,6 +435,8 @@ int LuaManager::InstructionLimitError( lua_State *L, const char *szWhat )
 	const long long iLimit = lua_gethook( L ) == InstructionHook ? g_iLimit : lua_gethookcount( L );
 	if( lua_gethook( L ) == InstructionHook )
 		g_iUsed = 0;
+	else
+		g_iForeignUsed = 0;
 	return luaL_error( L, "instruction limit of %d in one call reached in a %s", (int) iLimit, szWhat );
 }
 

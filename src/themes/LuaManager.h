@@ -62,7 +62,9 @@ public:
 	// do long work of their own (the pattern matcher): what is left of it
 	// (-1: no limit), work charged to it, and the error of a spent budget
 	// (naming what spent it). RestartInstructionCount gives an outermost
-	// call the whole budget.
+	// call the whole budget; a caller that runs a script under a count hook
+	// of its own calls it after setting the hook, so that such work is
+	// charged against that count too.
 	static long long InstructionsLeft( lua_State *L );
 	static void SpendInstructions( lua_State *L, long long iInstructions );
 	static int InstructionLimitError( lua_State *L, const char *szWhat );
