@@ -32,6 +32,7 @@
 #include "gamestate/PlayerState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/ScoreKeeperServices.h"
+#include "gamestate/UnlockManager.h"
 #include "gamestate/Profile.h"
 #include "input/CodeDetector.h"
 #include "input/InputHooks.h"
@@ -410,7 +411,15 @@ void ConnectEngineSeams()
 	sh.JoinPlayer = []( PlayerNumber pn ) { if( GAMESTATE ) GAMESTATE->JoinPlayer( pn ); };
 	sh.IsHumanPlayer = []( PlayerNumber pn ) { return GAMESTATE && GAMESTATE->IsHumanPlayer( pn ); };
 	sh.IsEditing = [] { return GAMESTATE && GAMESTATE->m_bEditing; };
-	sh.ReloadSongs = []( LoadingWindow *pLW ) { if( SONGMAN ) SONGMAN->Reload( pLW ); };
+	sh.ReloadSongs = []( LoadingWindow *pLW ) {
+		if( SONGMAN == nullptr )
+			return;
+		if( UNLOCKMAN )
+			UNLOCKMAN->ForgetSongs();
+		SONGMAN->Reload( pLW );
+		if( UNLOCKMAN )
+			UNLOCKMAN->ReloadSongs();
+	};
 	// The reload frees what the game state points at: it hands the pointers
 	// over as keys and takes the reloaded copies back.
 	sh.GetGameStateSongs = []( GameStateSongs &out ) {
