@@ -1348,15 +1348,10 @@ void ScreenGameplay::Update( float fDeltaTime )
 	{
 		LifeMeter *pLM = m_pLifeMeter[pn];
 		CombinedLifeMeter *pCLM = m_pCombinedLifeMeter;
-		int &hs = GAMESTATE->m_pPlayerState[pn]->m_HealthState;
-		if( ( pLM && pLM->IsFailing() ) || ( pCLM && pCLM->IsFailing( pn ) ) )
-			hs = HEALTH_DEAD;
-		else if( ( pLM && pLM->IsHot() ) || ( pCLM && pCLM->IsHot( pn ) ) )
-			hs = HEALTH_HOT;
-		else if( ( pLM && pLM->IsInDanger() ) || ( pCLM && pCLM->IsInDanger( pn ) ) )
-			hs = HEALTH_DANGER;
-		else
-			hs = HEALTH_ALIVE;
+		GAMESTATE->m_pPlayerState[pn]->m_HealthState = LifeMeter::HealthStateFrom(
+			( pLM && pLM->IsFailing() ) || ( pCLM && pCLM->IsFailing( pn ) ),
+			( pLM && pLM->IsHot() ) || ( pCLM && pCLM->IsHot( pn ) ),
+			( pLM && pLM->IsInDanger() ) || ( pCLM && pCLM->IsInDanger( pn ) ) );
 	}
 
 	if( m_PlayState == PLAYSTATE_PLAYING )
