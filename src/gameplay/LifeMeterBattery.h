@@ -44,7 +44,6 @@ public:
 
 private:
 	void Refresh();
-	PlayerStageStats &PlayerStats() const;
 
 	int m_iLivesLeft;
 	int m_iTrailingLivesLeft;

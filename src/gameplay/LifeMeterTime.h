@@ -38,7 +38,6 @@ public:
 
 private:
 	void SubtractSeconds( float fSeconds );
-	PlayerStageStats &PlayerStats() const;
 
 	LifeMeterBar::Parts m_Parts;
 	float m_fLifeTotalGainedSeconds = 0;
