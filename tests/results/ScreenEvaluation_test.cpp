@@ -575,7 +575,23 @@ TEST( Evaluation, TryExtraStage )
 	h.SoundRequests().clear();
 	h.Show( "SE", 30 );
 	ASSERT_NE( Eval(), nullptr );
-	EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "TryExtraStage" ), nullptr );
+	const Actor *pNotice = SCREENMAN->GetTopScreen()->GetChild( "TryExtraStage" );
+	ASSERT_NE( pNotice, nullptr );
+	// The notice leaves every judgment and statistics line readable.
+	auto Overlap = []( const Actor *a, const Actor *b ) {
+		return std::abs( a->GetX() - b->GetX() ) * 2 < a->GetZoomedWidth() + b->GetZoomedWidth() &&
+			std::abs( a->GetY() - b->GetY() ) * 2 < a->GetZoomedHeight() + b->GetZoomedHeight();
+	};
+	int iLines = 0;
+	for( const Actor *p: Eval()->GetChildren() )
+	{
+		const CStdString &sName = p->GetName();
+		if( sName.Right( 5 ) != "Label" && sName.find( "NumberP" ) == std::string::npos && sName.find( "TextP" ) == std::string::npos )
+			continue;
+		++iLines;
+		EXPECT_FALSE( Overlap( pNotice, p ) ) << sName;
+	}
+	EXPECT_GT( iLines, 20 );
 	int iExtraSounds = 0, iAnnouncer = 0;
 	for( const std::string &s: h.SoundRequests() )
 	{
