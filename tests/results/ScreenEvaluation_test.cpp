@@ -278,6 +278,44 @@ TEST( Evaluation, TheSummaryShowsThePercentageAndGradeOfItsStages )
 	}
 }
 
+// The default theme's summary after a failed last stage: records kept of
+// the stages before it (here the summary's own) are named on the name
+// entry; a game with nothing recorded goes on to the ending.
+TEST( Evaluation, AFailedLastStageStillLeadsToTheNamesOfTheGamesRecords )
+{
+	for( bool bPassedFirst: { true, false } )
+	{
+		MenuHarness h( {} );
+		JoinP1();
+		Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+		Steps steps;
+		steps.SetMeter( 3 );
+		steps.SetDifficulty( DIFFICULTY_EASY );
+		steps.m_StepsType = GAMESTATE->GetCurrentStyle()->m_StepsType;
+		for( bool bFailed: { !bPassedFirst, true } )
+		{
+			StageStats ss;
+			ss.playMode = PLAY_MODE_REGULAR;
+			ss.pStyle = GAMESTATE->GetCurrentStyle();
+			ss.StageType = 1;
+			ss.vpPlayedSongs.push_back( pSong );
+			ss.vpPossibleSongs.push_back( pSong );
+			ss.m_player[PLAYER_1].vpPlayedSteps.push_back( &steps );
+			ss.m_player[PLAYER_1].vpPossibleSteps.push_back( &steps );
+			SetStage( ss.m_player[PLAYER_1], TNS_MARVELOUS, 10, 1000 );
+			ss.m_player[PLAYER_1].bFailed = ss.m_player[PLAYER_1].bFailedEarlier = bFailed;
+			STATSMAN->m_vPlayedStageStats.push_back( ss );
+			STATSMAN->m_CurStageStats = ss;
+		}
+		h.Show( "ScreenEvaluationSummary", 30 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), bPassedFirst ? 0 : -1 );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		h.Frames( 240 );
+		EXPECT_EQ( h.Top(), bPassedFirst ? "ScreenNameEntryTraditional" : "ScreenEnding" );
+	}
+}
+
 // Battle: no record, no award, even in test mode; save score off in test
 // mode still shows first place.
 TEST( Evaluation, RecordsOffInBattleAndWithoutSaving )
