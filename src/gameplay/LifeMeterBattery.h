@@ -12,8 +12,6 @@
 #include "sound/RageSound.h"
 #include "widgets/PercentageDisplay.h"
 
-struct PlayerStageStats;
-
 class LifeMeterBattery: public LifeMeter
 {
 public:

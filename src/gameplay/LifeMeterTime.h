@@ -9,8 +9,6 @@
 #include "gameplay/LifeMeterBar.h"
 #include "sound/RageSound.h"
 
-struct PlayerStageStats;
-
 class LifeMeterTime: public LifeMeter
 {
 public:
