@@ -421,6 +421,8 @@ Actor *ActorUtil::MakeActor( const RageTextureID &id )
 		if( TooBigToLoad( sPath ) )
 			return MakeVisiblePlaceholder();
 		IniFile ini;
+		// A theme's broken file shows its placeholder, as a broken XML file
+		// does, rather than stopping the game.
 		if( !ini.ReadFile( sPath ) )
 		{
 			ShowOK( ssprintf( "Error loading %s", sPath.c_str() ) );
