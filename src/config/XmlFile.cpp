@@ -595,6 +595,16 @@ bool XmlNode::LoadFromString( const CStdString &sXml, CStdString *sErrorOut, int
 	return false;
 }
 
+namespace
+{
+XmlNode::BeforeErrorReportFn g_pBeforeErrorReport = nullptr;
+}
+
+void XmlNode::SetBeforeErrorReportFn( BeforeErrorReportFn pfn )
+{
+	g_pBeforeErrorReport = pfn;
+}
+
 bool XmlNode::LoadFromFile( const CStdString &sPath, int iMaxElements )
 {
 	RageFile f;
@@ -613,6 +623,8 @@ bool XmlNode::LoadFromFile( const CStdString &sPath, int iMaxElements )
 	const CStdString sMessage = ssprintf( "XML: LoadFromFile failed for file: %s", sPath.c_str() );
 	if( LOG )
 		LOG->Warn( "%s (%s)", sMessage.c_str(), sError.c_str() );
+	if( g_pBeforeErrorReport )
+		g_pBeforeErrorReport();
 	Dialog::OK( sMessage + "\n\n" + sError, "XML_PARSE_ERROR" );
 	return false;
 }

@@ -98,6 +98,10 @@ public:
 	bool LoadFromString( const CStdString &sXml, CStdString *sErrorOut = nullptr, int iMaxElements = 0 );
 	// Logs its failures; a malformed file also shows the "XML_PARSE_ERROR" dialog.
 	bool LoadFromFile( const CStdString &sPath, int iMaxElements = 0 );
+	// Called before that dialog, so that the input drivers let go of the
+	// keyboard (the input manager fills it).
+	typedef void (*BeforeErrorReportFn)();
+	static void SetBeforeErrorReportFn( BeforeErrorReportFn pfn );
 
 	// Gives the tree to a sink, as XmlWriter writes it or another builder copies it.
 	void WriteTo( XmlSink &sink ) const;

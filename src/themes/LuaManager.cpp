@@ -185,6 +185,10 @@ void OpenOne( lua_State *L, lua_CFunction pfn, const char *szName )
 	lua_call( L, 1, 0 );
 }
 
+// Themes, user packs and song folders come from outside: the io library and
+// the file, process and environment functions of os would let their scripts
+// read or write any file and run commands, so io stays closed and os keeps
+// only its clock and calendar; byte code and string.dump are refused alike.
 int OpenSandbox( lua_State *L )
 {
 	OpenOne( L, luaopen_base, "" );
