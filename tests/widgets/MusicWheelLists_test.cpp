@@ -12,6 +12,7 @@
 #include "gamestate/Profile.h"
 #include "songs/Course.h"
 #include "songs/Song.h"
+#include "songs/SongUtil.h"
 #include "songs/Trail.h"
 #include "widgets/MusicWheel.h"
 #include <gtest/gtest.h>
@@ -297,4 +298,49 @@ TEST( MusicWheelLists, GeneratedChartsOfATypeAppearWhenItIsAskedFor )
 	for( const Steps *pSteps: apSongs[3]->GetAllSteps() )
 		EXPECT_FALSE( pSteps->IsAutogen() );
 	GAMESTATE->m_pCurStyle.Set( &world.m_Style );
+}
+
+// The wheel builds the Artist and Genre orders from rank tables of its own;
+// the library's sorts are the reference: its plain songs (in title order)
+// sorted by artist or genre, then stably by section when sections show.
+TEST( MusicWheelLists, ArtistAndGenreListsFollowTheLibrarySorts )
+{
+	MusicWheelWorld world( [] {
+		for( const char *szGroup: { "G000", "G001" } )
+			MusicWheelWorld::WriteGroup( szGroup, 40, false );
+		WriteOddSongs();
+		// Artists and genres apart only in letter case: one sort text and
+		// section key, two section names.
+		for( int i = 0; i < 3; ++i )
+		{
+			const CStdString sDir = ssprintf( "/Songs/Case/C%d/", i );
+			MusicWheelWorld::Write( sDir + "m.wav", MusicWheelWorld::TinyWav() );
+			MusicWheelWorld::Write( sDir + "s.jx", ssprintf( "#TITLE:Case %d;\n#ARTIST:%s;\n#GENRE:%s;\n#MUSIC:m.wav;\n#BPMS:0=120;\n"
+				"#NOTES:dance-single::Easy:3::\n1000\n0100\n0010\n0001\n;\n", 2 - i, i % 2 ? "artist 5" : "ARTIST 5", i % 2 ? "genre 1" : "Genre 1" ) );
+		}
+	} );
+	GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
+	for( int iUsesSections: { 0, 1 } )
+	{
+		PREFSMAN->m_MusicWheelUsesSections.Set( (PrefsManager::MusicWheelUsesSections) iUsesSections );
+		MusicWheel w;
+		w.Load( "MusicWheel" );
+		for( SortOrder so: { SORT_ARTIST, SORT_GENRE } )
+		{
+			std::vector<Song *> vWheel;
+			for( const WheelItemData &d: w.GetSortList( so ) )
+				if( d.m_Type == TYPE_SONG )
+					vWheel.push_back( d.m_pSong );
+			ASSERT_GT( vWheel.size(), 80u );
+			std::vector<Song *> vLibrary = vWheel;
+			SongUtil::SortSongPointerArrayByTitle( vLibrary );
+			if( so == SORT_ARTIST )
+				SongUtil::SortSongPointerArrayByArtist( vLibrary );
+			else
+				SongUtil::SortSongPointerArrayByGenre( vLibrary );
+			if( iUsesSections )
+				SongUtil::SortSongPointerArrayBySectionName( vLibrary, so );
+			EXPECT_TRUE( vLibrary == vWheel ) << SortOrderToString( so ) << ", sections " << iUsesSections;
+		}
+	}
 }
