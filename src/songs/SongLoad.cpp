@@ -156,8 +156,11 @@ bool Song::LoadFromSongDir( CStdString sDir )
 		pSteps->Compress();
 	}
 
-	// The banner's reduced copy is read when it is first shown, not here: a
-	// large library would hold every one of them.
+	// Mode 1 holds every banner's reduced copy from the start (a song read
+	// from its cache made none above); mode 2 reads them while held.
+	if( PREFSMAN && PREFSMAN->m_BannerCache == PrefsManager::BNCACHE_LOW_RES_PRELOAD && m_bHasBanner && BANNERCACHE )
+		BANNERCACHE->LoadBanner( GetBannerPath() );
+
 	AddAutoGenNotes();
 	return FinishLoading();
 }

@@ -148,6 +148,33 @@ TEST_F( SongLoadTest, UnchangedFolderLoadsFromItsCacheUntilTouched )
 	EXPECT_EQ( "Chart!", third.m_sMainTitle );
 }
 
+// A song read from its cache makes no copy, yet mode 1 holds its banner's
+// reduced copy from the load on; mode 2 holds nothing until acquired.
+TEST_F( SongLoadTest, SongFromTheCacheHoldsItsBannerInModeOneOnly )
+{
+	WriteMusic( "Songs/G/S/music.wav", 10 );
+	WriteJX( "Songs/G/S/s.jx", "#TITLE:Banner;" );
+	const CStdString sBanner = WriteImage( "Songs/G/S/banner.png", 256, 80 );
+	BANNERCACHE = new BannerCache;
+	ASSERT_TRUE( Load() );
+	ASSERT_FALSE( m_Song.WasLoadedFromCache() );
+
+	for( PrefsManager::BannerCache mode: { PrefsManager::BNCACHE_LOW_RES_PRELOAD, PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND } )
+	{
+		PREFSMAN->m_BannerCache.Set( mode );
+		SAFE_DELETE( BANNERCACHE );
+		BANNERCACHE = new BannerCache;
+		Song cached;
+		ASSERT_TRUE( cached.LoadFromSongDir( SongDir() ) );
+		ASSERT_TRUE( cached.WasLoadedFromCache() );
+		ASSERT_EQ( sBanner, cached.GetBannerPath() );
+		const std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( sBanner );
+		EXPECT_EQ( mode == PrefsManager::BNCACHE_LOW_RES_PRELOAD, pHeld != nullptr ) << (int) mode;
+		if( pHeld )
+			EXPECT_EQ( 128, pHeld->w );
+	}
+}
+
 // Two song folders whose paths have the same CRC-32, and so one cache file.
 static bool FindCrcCollision( const CStdString &sPrefix, CStdString &sA, CStdString &sB )
 {
