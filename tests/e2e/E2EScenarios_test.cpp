@@ -49,7 +49,7 @@ struct Row
 	// The screens set from the first gameplay on, in order.
 	std::vector<std::string> asScreens;
 	// "SCREEN[#N] ENTRY": the probe's Nth look at the screen (from 1) holds
-	// ENTRY ("GradeP1@grade Failed", "MissNumberP1=12"; textures by file
+	// ENTRY ("GradeP1@grade Failed", "MissNumberP1=32"; textures by file
 	// name without extension, texts trimmed); "SCREEN !PREFIX": no entry
 	// starts with PREFIX.
 	std::vector<std::string> asShown;
