@@ -90,6 +90,11 @@ void ScreenEvaluation::CommitScores()
 	{
 		if( GAMESTATE->IsDisqualifiedOrFlagged( p ) )
 			continue;
+		// Autoplay's rows reach no score keeper, so its stage holds no score
+		// of its own: a record of it would be an empty one, named on the
+		// name entry.
+		if( GAMESTATE->m_pPlayerState[p]->m_PlayerController == PC_AUTOPLAY && !GAMESTATE->m_bDemonstrationOrJukebox )
+			continue;
 		const PlayerStageStats &pss = m_ShownStats.m_player[p];
 		HighScore &hs = m_HighScore[p];
 		hs = MakeHighScore( p );

@@ -148,8 +148,10 @@ bool Song::LoadFromSongDir( CStdString sDir )
 	const bool bCacheIsOurs = sOtherOwner.empty();
 	for( Steps *pSteps : m_vpSteps )
 	{
-		// The cache file holds the note text too: it need not stay here.
-		if( bCacheIsOurs )
+		// The cache file holds the note text too: it need not stay here,
+		// unless the chart file's text differs from the one written there
+		// (its hash would find nothing in the cache, and the notes were lost).
+		if( bCacheIsOurs && ( bFromCache || pSteps->HeldTextIsAsWritten() ) )
 			pSteps->SetCacheFilename( sCacheFile );
 		else
 			pSteps->SetFilename( CStdString() );

@@ -175,6 +175,26 @@ TEST_F( SongLoadTest, SongFromTheCacheHoldsItsBannerInModeOneOnly )
 	}
 }
 
+// A chart whose text is not the one the cache file is written with (an
+// empty measure at its end, which the cache leaves out) keeps its notes on
+// the load that writes the cache, and on the load from the cache.
+TEST_F( SongLoadTest, ChartEndingInAnEmptyMeasureKeepsItsNotesThroughTheCache )
+{
+	WriteMusic( "Songs/G/S/music.wav", 10 );
+	WriteFile( "Songs/G/S/s.jx", "#BPMS:0=120;\n#NOTES:dance-single::Hard:5::\n1000\n0100\n0010\n0001\n,\n0000\n0000\n0000\n0000\n;\n" );
+	for( int iLoad = 0; iLoad < 2; ++iLoad )
+	{
+		SCOPED_TRACE( iLoad == 0 ? "from the chart file" : "from the cache" );
+		Song song;
+		ASSERT_TRUE( song.LoadFromSongDir( SongDir() ) );
+		EXPECT_EQ( iLoad == 1, song.WasLoadedFromCache() );
+		ASSERT_EQ( 1u, song.GetAllSteps().size() );
+		NoteData nd;
+		song.GetAllSteps()[0]->GetNoteData( nd );
+		EXPECT_EQ( 4, nd.GetNumTapNotes() );
+	}
+}
+
 // Two song folders whose paths have the same CRC-32, and so one cache file.
 static bool FindCrcCollision( const CStdString &sPrefix, CStdString &sA, CStdString &sB )
 {
