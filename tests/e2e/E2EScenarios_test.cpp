@@ -21,19 +21,6 @@ namespace
 {
 const std::string g_sData = std::string( TREVALION_TEST_DATA ) + "/e2e/scenarios";
 
-// Rows whose only failures are faults being mended on their own; each is
-// skipped, with the fault, until TREVALION_RUN_AWAITING is set or its
-// entry goes.
-const std::map<std::string, std::string> g_Awaiting = {
-	{ "NoPresses", "a stage whose life ran out graded Failed" },
-	{ "FailEndOfSong", "a stage whose life ran out graded Failed" },
-	{ "FailOff", "a stage whose life ran out graded Failed" },
-	{ "BatteryNoPresses", "a stage whose life ran out graded Failed" },
-	{ "TwoPlayersOneFailing", "a stage whose life ran out graded Failed" },
-	{ "CourseFailedOnItsSecondSong", "a stage whose life ran out graded Failed" },
-	{ "ExtraStageEarnedAndFailed", "a stage whose life ran out graded Failed; the awards of the stage itself; the summary's percentage of the summed stages" },
-};
-
 struct Row
 {
 	const char *szName;
@@ -314,10 +301,6 @@ class Scenario: public testing::TestWithParam<Row>
 TEST_P( Scenario, ScreensAndFilesShowThePlay )
 {
 	const Row &row = GetParam();
-	const auto awaiting = g_Awaiting.find( row.szName );
-	if( awaiting != g_Awaiting.end() && getenv( "TREVALION_RUN_AWAITING" ) == nullptr )
-		GTEST_SKIP() << "awaits: " << awaiting->second;
-
 	TestDir home;
 	for( const char *szDir: { "home", "Songs", "Courses" } )
 	{
