@@ -9,7 +9,13 @@
 //   cat of the tree);
 // - warm start and rescan: listing the library and reading every file of
 //   the cache.
-// Times are the best of BENCH_LIBRARY_ROUNDS (default 3) alternating rounds.
+// Two more cases after a warm InitAll: writing the catalog (Data/Catalog.xml)
+// anew, beside a plain safe save of the same bytes, and asking for it again
+// with nothing changed; and a warm InitAll with the X11 loading window
+// (needs DISPLAY), beside the same without a window.
+// Each case reports the median of BENCH_LIBRARY_ROUNDS (default 5)
+// alternating rounds as its time, with the minimum and maximum beside it,
+// and the same of its floor.
 // Goals at 50 000 songs on 8 cores: warm start at most 0.7 s, rescan at
 // most 1.2 s; a first load's cost a song at most 1.2x that at 2 500.
 // BENCH_LIBRARY_SONGS sets the song count (default 2500; the figures are
@@ -20,8 +26,10 @@
 #include "core/global.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
+#include "arch/LoadingWindow/LoadingWindow_X11.h"
 #include "files/RageFileManager.h"
 #include "songs/BannerCache.h"
+#include "songs/CatalogXml.h"
 #include "songs/SongCacheIndex.h"
 #include "songs/SongManager.h"
 #include "BenchTempDir.h"
@@ -36,6 +44,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -56,7 +67,7 @@ int Setting( const char *szName, int iDefault )
 }
 int NumSongs() { return Setting( "BENCH_LIBRARY_SONGS", 2500 ); }
 int NumThreads() { return Setting( "BENCH_LIBRARY_THREADS", 8 ); }
-int NumRounds() { return Setting( "BENCH_LIBRARY_ROUNDS", 3 ); }
+int NumRounds() { return Setting( "BENCH_LIBRARY_ROUNDS", 5 ); }
 
 struct Library
 {
@@ -76,6 +87,7 @@ struct Library
 		const char *szDir = getenv( "BENCH_LIBRARY_CACHE" );
 		return szDir ? std::string( szDir ) : m_sTemp + "/Cache";
 	}
+	std::string DataDir() const { return m_sTemp + "/Data"; }
 	void ClearCache() const
 	{
 		fs::remove_all( CacheDir() );
@@ -98,6 +110,8 @@ struct Managers
 		FILEMAN->Mount( "dir", lib.m_sRoot + "/Songs", "/Songs" );
 		FILEMAN->Mount( "dir", lib.m_sRoot + "/Courses", "/Courses" );
 		FILEMAN->Mount( "dir", lib.CacheDir(), "/Cache" );
+		fs::create_directories( lib.DataDir() );
+		FILEMAN->Mount( "dir", lib.DataDir(), "/Data" );
 		PREFSMAN = new PrefsManager;
 		SONGINDEX = new SongCacheIndex;
 		BANNERCACHE = new BannerCache;
@@ -181,7 +195,7 @@ void ListAndRead( const std::vector<std::string> &asRoots, int iThreads, const s
 	benchmark::DoNotOptimize( iBytes.load() );
 }
 
-enum Case { FIRST_LOAD, WARM_SONGS, WARM_ALL, RESCAN };
+enum Case { FIRST_LOAD, WARM_SONGS, WARM_ALL, RESCAN, CATALOG_WRITE, CATALOG_UNCHANGED, WARM_ALL_WINDOW };
 
 // CPU time of every thread of the process: on a shared machine wall times
 // follow the load of others, this follows only the work done.
@@ -244,22 +258,62 @@ Run EngineCase( Case c )
 	if( c == FIRST_LOAD )
 		lib.ClearCache();
 	Managers m( lib );
-	if( c == RESCAN )
+	if( c == RESCAN || c == CATALOG_WRITE || c == CATALOG_UNCHANGED )
 		SONGMAN->InitAll( nullptr );
+	if( c == CATALOG_WRITE )
+		for( const char *sz: { "/Catalog.xml", "/Catalog.xml.digest" } )
+			fs::remove( lib.DataDir() + sz );
+	if( c == CATALOG_UNCHANGED )
+		CatalogXml::Save( nullptr );
+	FILEMAN->FlushDirCache();
+	std::unique_ptr<LoadingWindow> pWindow( c == WARM_ALL_WINDOW ? LoadingWindow::Create( "X11" ) : nullptr );
+	if( c == WARM_ALL_WINDOW && dynamic_cast<LoadingWindow_X11 *>( pWindow.get() ) == nullptr )
+		abort();
 	const Stopwatch sw;
 	switch( c )
 	{
 	case FIRST_LOAD: case WARM_ALL: SONGMAN->InitAll( nullptr ); break;
 	case WARM_SONGS: SONGMAN->InitSongsFromDisk( nullptr ); break;
 	case RESCAN: SONGMAN->Reload( nullptr ); break;
+	case CATALOG_WRITE: case CATALOG_UNCHANGED: CatalogXml::Save( nullptr ); break;
+	case WARM_ALL_WINDOW: SONGMAN->InitAll( pWindow.get() ); break;
 	}
 	return sw.Stop();
+}
+
+// The bytes of a catalog written anew, for its floor.
+const std::string &CatalogBytes()
+{
+	static std::string s;
+	if( s.empty() )
+	{
+		InChild( [] { return EngineCase( CATALOG_WRITE ); } );
+		std::ifstream f( TheLibrary().DataDir() + "/Catalog.xml", std::ios::binary );
+		s.assign( std::istreambuf_iterator<char>( f ), {} );
+	}
+	return s;
 }
 
 Run FloorCase( Case c )
 {
 	const Library &lib = TheLibrary();
 	const std::string sCache = lib.CacheDir();
+	if( c == WARM_ALL_WINDOW )
+		return EngineCase( WARM_ALL );
+	if( c == CATALOG_WRITE || c == CATALOG_UNCHANGED )
+	{
+		// A plain safe save: a new file written whole, then renamed over.
+		const std::string &sBytes = CatalogBytes();
+		const std::string sPath = lib.DataDir() + "/floor.xml";
+		const Stopwatch sw;
+		{
+			std::ofstream f( sPath + ".new", std::ios::binary );
+			f.write( sBytes.data(), (std::streamsize) sBytes.size() );
+			f.flush();
+		}
+		fs::rename( sPath + ".new", sPath );
+		return sw.Stop();
+	}
 	const Stopwatch sw;
 	if( c == FIRST_LOAD )
 		ListAndRead( { lib.m_sRoot + "/Songs", lib.m_sRoot + "/Courses" }, NumThreads(), []( const std::string & ) { return true; } );
@@ -275,29 +329,42 @@ void BM_Library( benchmark::State &state, Case c )
 	// A warm case needs a cache of this library, made once.
 	if( c != FIRST_LOAD && !fs::exists( lib.CacheDir() + "/index.cache" ) )
 		InChild( [] { return EngineCase( FIRST_LOAD ); } );
+	// Made in this process, for every child's floor.
+	if( c == CATALOG_WRITE || c == CATALOG_UNCHANGED )
+		CatalogBytes();
+	if( c == WARM_ALL_WINDOW && getenv( "DISPLAY" ) == nullptr )
+	{
+		state.SkipWithError( "the loading window needs DISPLAY" );
+		return;
+	}
 	for( auto _: state )
 	{
-		Run best, floor;
-		best.fSeconds = floor.fSeconds = 1e9;
+		std::vector<Run> vEngine, vFloor;
 		for( int i = 0; i < NumRounds(); ++i )
 		{
-			const Run f = InChild( [c] { return FloorCase( c ); } );
-			if( f.fSeconds < floor.fSeconds )
-				floor = f;
-			const Run e = InChild( [c] { return EngineCase( c ); } );
-			if( e.fSeconds < best.fSeconds )
-				best = e;
+			vFloor.push_back( InChild( [c] { return FloorCase( c ); } ) );
+			vEngine.push_back( InChild( [c] { return EngineCase( c ); } ) );
 		}
-		state.SetIterationTime( best.fSeconds );
+		// Medians, not minima: one lucky round must not make the figure.
+		const auto BySeconds = []( const Run &a, const Run &b ) { return a.fSeconds < b.fSeconds; };
+		std::sort( vEngine.begin(), vEngine.end(), BySeconds );
+		std::sort( vFloor.begin(), vFloor.end(), BySeconds );
+		const Run &median = vEngine[vEngine.size() / 2], &floor = vFloor[vFloor.size() / 2];
+		state.SetIterationTime( median.fSeconds );
 		const int iSongs = lib.m_Lib.NumSongs();
 		state.counters["songs"] = iSongs;
 		state.counters["threads"] = NumThreads();
-		state.counters["us_per_song"] = best.fSeconds * 1e6 / iSongs;
-		state.counters["cpu_us_per_song"] = best.fCPU * 1e6 / iSongs;
+		state.counters["rounds"] = NumRounds();
+		state.counters["min_s"] = vEngine.front().fSeconds;
+		state.counters["max_s"] = vEngine.back().fSeconds;
+		state.counters["us_per_song"] = median.fSeconds * 1e6 / iSongs;
+		state.counters["cpu_us_per_song"] = median.fCPU * 1e6 / iSongs;
 		state.counters["floor_s"] = floor.fSeconds;
+		state.counters["floor_min_s"] = vFloor.front().fSeconds;
+		state.counters["floor_max_s"] = vFloor.back().fSeconds;
 		state.counters["floor_cpu_s"] = floor.fCPU;
-		state.counters["x_floor"] = best.fSeconds / floor.fSeconds;
-		state.counters["peak_MB"] = best.fPeakMB;
+		state.counters["x_floor"] = median.fSeconds / floor.fSeconds;
+		state.counters["peak_MB"] = median.fPeakMB;
 		state.counters["floor_peak_MB"] = floor.fPeakMB;
 	}
 }
@@ -307,3 +374,6 @@ BENCHMARK_CAPTURE( BM_Library, first_load, FIRST_LOAD )->Iterations( 1 )->UseMan
 BENCHMARK_CAPTURE( BM_Library, warm_to_song_list, WARM_SONGS )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( BM_Library, warm_to_end_of_init, WARM_ALL )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( BM_Library, rescan, RESCAN )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, catalog_write, CATALOG_WRITE )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, catalog_unchanged, CATALOG_UNCHANGED )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, warm_to_end_of_init_with_window, WARM_ALL_WINDOW )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );

@@ -21,7 +21,15 @@
 // the first entry built (a sort's list is built when it is first shown).
 // Goals: the first entry at most 1.5 s, and at most 400 MB resident on the
 // music selection, at 50 000 songs.
-// BM_Catalog: the catalog start-up writes, saved again over the same
+// BM_LaunchToFirstFrame (the headline): a fresh process (forked) starts the
+// engine over the realistic library, warm, joins a player and draws the
+// music selection's first frame: what a player waits for from launch.
+// Headless (null renderer), and with a window (OpenGL; needs DISPLAY,
+// Xvfb in the figures). Floors, in turn with it in the same run: "find"
+// over the library's tree, and for the window a minimal GLX program that
+// opens a window and draws one textured quad. Each reported as median
+// (min-max) of BENCH_SELECT_MUSIC_ROUNDS (default 5) rounds.
+// BM_Catalog: the catalog start-up asks for, saved again over the same
 // library beside a plain safe save of its bytes (see below).
 // BENCH_SELECT_MUSIC_PREFS adds preferences to the command line ("--Name=value"
 // words, separated by spaces);
@@ -47,6 +55,9 @@
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +69,13 @@
 #include <string>
 #include <time.h>
 #include <vector>
+// Last, under names of their own: the engine has a Font and a Screen too.
+#define Font XFont
+#define Screen XScreen
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#undef Font
+#undef Screen
 
 namespace
 {
@@ -296,6 +314,190 @@ struct StartedEngine
 	}
 };
 
+// Seconds fn took in a forked child, which ends without any shutdown.
+double InChildSeconds( const std::function<double()> &fn )
+{
+	int fds[2];
+	if( pipe( fds ) != 0 )
+		abort();
+	const pid_t pid = fork();
+	if( pid == 0 )
+	{
+		close( fds[0] );
+		const double f = fn();
+		_exit( write( fds[1], &f, sizeof( f ) ) == (ssize_t) sizeof( f ) ? 0 : 1 );
+	}
+	close( fds[1] );
+	double f = -1;
+	const bool bRead = read( fds[0], &f, sizeof( f ) ) == (ssize_t) sizeof( f );
+	close( fds[0] );
+	int iStatus = 0;
+	waitpid( pid, &iStatus, 0 );
+	return bRead && WIFEXITED( iStatus ) && WEXITSTATUS( iStatus ) == 0 ? f : -1;
+}
+
+double SecondsSince( std::chrono::steady_clock::time_point start )
+{
+	return std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
+}
+
+// "find ROOT" run to its end, its output dropped.
+double FindSeconds( const std::string &sRoot )
+{
+	const auto start = std::chrono::steady_clock::now();
+	const pid_t pid = fork();
+	if( pid == 0 )
+	{
+		const int fd = open( "/dev/null", O_WRONLY );
+		dup2( fd, 1 );
+		execlp( "find", "find", sRoot.c_str(), (char *) nullptr );
+		_exit( 127 );
+	}
+	int iStatus = 0;
+	waitpid( pid, &iStatus, 0 );
+	return WIFEXITED( iStatus ) && WEXITSTATUS( iStatus ) == 0 ? SecondsSince( start ) : -1;
+}
+
+// A minimal GLX program: a window, one textured quad drawn and finished.
+double MinimalWindowSeconds()
+{
+	const auto start = std::chrono::steady_clock::now();
+	Display *d = XOpenDisplay( nullptr );
+	if( d == nullptr )
+		return -1;
+	int aAttribs[] = { GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
+	XVisualInfo *pVisual = glXChooseVisual( d, DefaultScreen( d ), aAttribs );
+	if( pVisual == nullptr )
+		return -1;
+	XSetWindowAttributes swa = {};
+	swa.colormap = XCreateColormap( d, RootWindow( d, pVisual->screen ), pVisual->visual, AllocNone );
+	swa.event_mask = StructureNotifyMask;
+	const Window w = XCreateWindow( d, RootWindow( d, pVisual->screen ), 0, 0, 640, 480, 0, pVisual->depth, InputOutput,
+		pVisual->visual, CWColormap | CWEventMask, &swa );
+	XMapWindow( d, w );
+	for( XEvent ev;; )
+	{
+		XNextEvent( d, &ev );
+		if( ev.type == MapNotify )
+			break;
+	}
+	GLXContext ctx = glXCreateContext( d, pVisual, nullptr, True );
+	glXMakeCurrent( d, w, ctx );
+	const unsigned char aPixels[16] = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255 };
+	GLuint iTex = 0;
+	glGenTextures( 1, &iTex );
+	glBindTexture( GL_TEXTURE_2D, iTex );
+	glTexParameteri( GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR );
+	glTexImage2D( GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, aPixels );
+	glEnable( GL_TEXTURE_2D );
+	glClear( GL_COLOR_BUFFER_BIT );
+	glBegin( GL_QUADS );
+	glTexCoord2f( 0, 0 ); glVertex2f( -0.5f, -0.5f );
+	glTexCoord2f( 1, 0 ); glVertex2f( 0.5f, -0.5f );
+	glTexCoord2f( 1, 1 ); glVertex2f( 0.5f, 0.5f );
+	glTexCoord2f( 0, 1 ); glVertex2f( -0.5f, 0.5f );
+	glEnd();
+	glXSwapBuffers( d, w );
+	glFinish();
+	return SecondsSince( start );
+}
+
+// The library of BM_FirstFrame, made or reused, without starting the engine.
+struct LibraryOnly
+{
+	std::string m_sRoot;
+	bool m_bKeep = false;
+	int m_iSongs = 2500;
+	LibraryOnly()
+	{
+		const char *szSongs = getenv( "BENCH_SELECT_MUSIC_SONGS" );
+		m_iSongs = szSongs && atoi( szSongs ) > 0 ? atoi( szSongs ) : 2500;
+		const char *szDir = getenv( "BENCH_SELECT_MUSIC_DIR" );
+		m_bKeep = szDir != nullptr;
+		if( szDir )
+			m_sRoot = szDir;
+		else
+		{
+			char szTemplate[] = "/tmp/bench-select-music-XXXXXX";
+			m_sRoot = mkdtemp( szTemplate );
+		}
+		const bench::RealisticLibrary lib( m_sRoot, m_iSongs );
+		fs::create_directories( m_sRoot + "/home" );
+		setenv( "TREVALION_HOME", ( m_sRoot + "/home" ).c_str(), 1 );
+	}
+	~LibraryOnly()
+	{
+		if( !m_bKeep )
+			fs::remove_all( m_sRoot );
+	}
+};
+
+// Launch to the music selection's first frame, in a child.
+double LaunchSeconds( const std::string &sRoot, bool bWindow )
+{
+	return InChildSeconds( [&] {
+		std::vector<std::string> asArgs = { "trevalion", "--SoundDrivers=null", "--LogToDisk=0", "--ConstantUpdateDeltaSeconds=0.016667",
+			"--AdditionalFolders=" + sRoot };
+		asArgs.push_back( bWindow ? "--VideoRenderers=opengl" : "--VideoRenderers=null" );
+		if( bWindow )
+			asArgs.push_back( "--AllowUnacceleratedRenderer=1" );
+		ClearQuitRequest();
+		const auto start = std::chrono::steady_clock::now();
+		StartUpGame( asArgs );
+		GAMESTATE->JoinPlayer( PLAYER_1 );
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		SCREENMAN->SetNewScreen( "ScreenSelectMusic" );
+		SCREENMAN->Update( 0 );
+		SCREENMAN->Draw();
+		return dynamic_cast<ScreenSelectMusic *>( SCREENMAN->GetTopScreen() ) ? SecondsSince( start ) : -1.0;
+	} );
+}
+
+void BM_LaunchToFirstFrame( benchmark::State &state, bool bWindow )
+{
+	if( bWindow && getenv( "DISPLAY" ) == nullptr )
+	{
+		state.SkipWithError( "a window needs DISPLAY" );
+		return;
+	}
+	const LibraryOnly lib;
+	const char *szRounds = getenv( "BENCH_SELECT_MUSIC_ROUNDS" );
+	const int iRounds = szRounds && atoi( szRounds ) > 0 ? atoi( szRounds ) : 5;
+	// The first start writes the caches; the figures are warm.
+	LaunchSeconds( lib.m_sRoot, false );
+	std::vector<double> vEngine, vFind, vWindow;
+	for( auto _: state )
+		for( int r = 0; r < iRounds; ++r )
+		{
+			vFind.push_back( FindSeconds( lib.m_sRoot ) );
+			if( bWindow )
+				vWindow.push_back( InChildSeconds( MinimalWindowSeconds ) );
+			vEngine.push_back( LaunchSeconds( lib.m_sRoot, bWindow ) );
+		}
+	for( const std::vector<double> *pv: { &vEngine, &vFind, &vWindow } )
+		if( std::find_if( pv->begin(), pv->end(), []( double f ) { return f < 0; } ) != pv->end() )
+		{
+			state.SkipWithError( "a round failed" );
+			return;
+		}
+	const auto Report = [&]( const char *szName, std::vector<double> v ) {
+		if( v.empty() )
+			return;
+		std::sort( v.begin(), v.end() );
+		state.counters[std::string( szName ) + "_s"] = v[v.size() / 2];
+		state.counters[std::string( szName ) + "_min_s"] = v.front();
+		state.counters[std::string( szName ) + "_max_s"] = v.back();
+	};
+	Report( "launch", vEngine );
+	Report( "find", vFind );
+	Report( "minimal_window", vWindow );
+	state.counters["songs"] = lib.m_iSongs;
+}
+BENCHMARK_CAPTURE( BM_LaunchToFirstFrame, headless, false )->Unit( benchmark::kMillisecond )->Iterations( 1 );
+BENCHMARK_CAPTURE( BM_LaunchToFirstFrame, window, true )->Unit( benchmark::kMillisecond )->Iterations( 1 );
+
 void BM_FirstFrame( benchmark::State &state )
 {
 	const StartedEngine engine;
@@ -372,8 +574,8 @@ void BM_FirstFrame( benchmark::State &state )
 }
 BENCHMARK( BM_FirstFrame )->Unit( benchmark::kMillisecond )->Iterations( 1 );
 
-// BM_Catalog: "Data/Catalog.xml" saved again over the started engine's
-// library, as start-up saves it, and its peer: a safe save of the same bytes
+// BM_Catalog: "Data/Catalog.xml" asked for again over the started engine's
+// library, as start-up asks (nothing changed: its digest only), and its peer: a safe save of the same bytes
 // already in memory (the disk's share). Rounds interleaved; the median times,
 // the memory each case's first round added to the resident memory before it
 // (later rounds reuse what the first freed), and the whole start-up's peak

@@ -7,11 +7,20 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "charts/StepsUtil.h"
+#include <atomic>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
-Steps::Steps() = default;
+namespace
+{
+std::atomic<uint64_t> g_iNotesChanges { 0 };
+}
+
+void Steps::NotesChanged() { g_iNotesChanges.fetch_add( 1, std::memory_order_relaxed ); }
+uint64_t Steps::GetNotesChangeCount() { return g_iNotesChanges.load( std::memory_order_relaxed ); }
+
+Steps::Steps() { NotesChanged(); }
 Steps::~Steps() = default;
 
 Steps::Steps( const Steps &other )
@@ -39,6 +48,7 @@ Steps &Steps::operator=( const Steps &other )
 	m_uHash = other.m_uHash;
 	m_bHashIsValid = other.m_bHashIsValid;
 	m_bNotesMatchFile = other.m_bNotesMatchFile;
+	NotesChanged();
 	return *this;
 }
 
@@ -52,6 +62,7 @@ void Steps::AutogenFrom( const Steps *pParent, StepsType st )
 	m_bNoteDataIsFilled = false;
 	m_sNoteDataCompressed = "";
 	m_bHashIsValid = false;
+	NotesChanged();
 }
 
 void Steps::DeAutogen()
@@ -225,6 +236,7 @@ void Steps::SetNoteData( const NoteData &in )
 	m_sNoteDataCompressed = "";
 	m_bHashIsValid = false;
 	m_bNotesMatchFile = false;
+	NotesChanged();
 }
 
 void Steps::SetNoteText( CStdString sText )
@@ -237,6 +249,7 @@ void Steps::SetNoteText( CStdString sText )
 	// most charts of a library are never looked up by hash.
 	m_bHashIsValid = false;
 	m_bNotesMatchFile = true;
+	NotesChanged();
 }
 
 CStdString Steps::GetNoteText() const
@@ -302,6 +315,7 @@ void Steps::Decompress() const
 	m_pNoteData.reset( new NoteData );
 	DecodeNoteText( sText, *m_pNoteData );
 	m_bNoteDataIsFilled = true;
+	NotesChanged();
 }
 
 bool Steps::HeldTextIsAsWritten() const

@@ -56,13 +56,13 @@ public:
 	void SetLoadedFromProfile( ProfileSlot slot ) { m_LoadedFromProfile = slot; }
 	bool GetSavedToDisk() const { return GetOriginal()->m_bSavedToDisk; }
 	// Saving writes the current notes to the chart file.
-	void SetSavedToDisk( bool b ) { m_bSavedToDisk = b; if( b ) m_bNotesMatchFile = true; }
+	void SetSavedToDisk( bool b ) { m_bSavedToDisk = b; if( b ) m_bNotesMatchFile = true; NotesChanged(); }
 	// The chart file the notes can be read again from.
 	const CStdString &GetFilename() const { return m_sFilename; }
-	void SetFilename( const CStdString &sPath ) { m_sFilename = sPath; m_bFileIsOwnFormat = false; }
+	void SetFilename( const CStdString &sPath ) { m_sFilename = sPath; m_bFileIsOwnFormat = false; NotesChanged(); }
 	// The song cache's file: the engine's own format under a name without
 	// its extension.
-	void SetCacheFilename( const CStdString &sPath ) { m_sFilename = sPath; m_bFileIsOwnFormat = true; }
+	void SetCacheFilename( const CStdString &sPath ) { m_sFilename = sPath; m_bFileIsOwnFormat = true; NotesChanged(); }
 
 	// Decodes the chart (a generated one from its parent). A chart whose
 	// notes are gone and cannot be read again gives an empty chart with the
@@ -86,6 +86,10 @@ public:
 	bool HeldTextIsAsWritten() const;
 	// Brings the decoded notes back.
 	void Decompress() const;
+	// Grows whenever a chart is made, or its notes or their file change,
+	// in any thread: while it stands still, compressing every chart again
+	// would change nothing.
+	static uint64_t GetNotesChangeCount();
 
 	// This chart becomes a copy of pSource's notes converted to st, with
 	// its radar values computed for the music length.
@@ -94,6 +98,7 @@ public:
 	void CreateBlank( StepsType st );
 
 private:
+	static void NotesChanged();
 	// Reads the note text back from the chart file; false when not found.
 	bool ReadNoteTextFromFile( CStdString &sTextOut ) const;
 	bool CanReadNoteTextFromFile() const;

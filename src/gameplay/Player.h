@@ -125,6 +125,10 @@ public:
 	typedef float (*SecsHeldFn)( PlayerNumber pn, int iTrack );
 	// Tests only: by default the input mapper answers.
 	static void SetSecsHeldFn( SecsHeldFn fn );
+	// The same at a past moment, by the stamps of the button's changes.
+	typedef float (*SecsHeldAtFn)( PlayerNumber pn, int iTrack, const RageTimer &when );
+	// Tests only: by default the input mapper answers.
+	static void SetSecsHeldAtFn( SecsHeldAtFn fn );
 
 private:
 	// The judging of a press: iRow names the note a non-human steps (the
@@ -146,12 +150,16 @@ private:
 	void StepRollsAgain( int iSongRow );
 	void UpdateReceptors();
 	void PlaceActors();
-	void CrossRows();
+	// Mine rows are crossed up to fInputKnownSeconds, the music second to
+	// which every press and release has reached the filter.
+	void CrossRows( bool bInputKnown, double fInputKnownSeconds );
 	// The stamp at which the music reaches a song second.
 	RageTimer MomentOfSongSeconds( double fSongSeconds ) const;
 	// The input player rule: seconds the track's button has been held, or
 	// below 0 when up.
 	float TrackSecsHeld( int iTrack ) const;
+	float TrackSecsHeldAt( int iTrack, const RageTimer &when ) const;
+	template<class F> float TrackSecsHeldBy( const F &fSecsHeld ) const;
 	void ForceAutoplayForOtherInput();
 	void ApplyTransformsAtLoad();
 	void GrowHoldJudgments( int iNumTracks );

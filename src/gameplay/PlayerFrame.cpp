@@ -38,12 +38,22 @@ float SecsHeldByInputMapper( PlayerNumber pn, int iTrack )
 }
 Player::SecsHeldFn g_pSecsHeld = &SecsHeldByInputMapper;
 
+float SecsHeldAtByInputMapper( PlayerNumber pn, int iTrack, const RageTimer &when )
+{
+	const Style *pStyle = GAMESTATE->GetCurrentStyle();
+	if( INPUTMAPPER == nullptr || pStyle == nullptr || pn < 0 || pn >= NUM_PLAYERS || iTrack >= pStyle->m_iColsPerPlayer )
+		return -1;
+	return INPUTMAPPER->GetSecsHeldAt( StyleInput( pn, iTrack ), when );
+}
+Player::SecsHeldAtFn g_pSecsHeldAt = &SecsHeldAtByInputMapper;
+
 // Consecutive loads in battle and rave turn the chart by kinds 0, 1, 1, 0.
 int g_iBattleTurnCounter = 0;
 }
 
 void Player::SetSystemMessageFn( SystemMessageFn fn ) { g_pSystemMessage = fn; }
 void Player::SetSecsHeldFn( SecsHeldFn fn ) { g_pSecsHeld = fn ? fn : &SecsHeldByInputMapper; }
+void Player::SetSecsHeldAtFn( SecsHeldAtFn fn ) { g_pSecsHeldAt = fn ? fn : &SecsHeldAtByInputMapper; }
 
 void Player::SystemMessage( const CStdString &sMessage ) const
 {
@@ -63,18 +73,28 @@ float Player::GetHoldWindowSeconds( int iWindow, float fJudgeScale )
 	}
 }
 
-float Player::TrackSecsHeld( int iTrack ) const
+template<class F> float Player::TrackSecsHeldBy( const F &fSecsHeld ) const
 {
 	const int iInput = m_pPlayerState->m_InputPlayer;
 	const PlayerNumber pn = ( iInput == 0 || iInput == 1 ) ? (PlayerNumber) iInput : m_pPlayerState->m_PlayerNumber;
-	float fSecs = g_pSecsHeld( pn, iTrack );
+	float fSecs = fSecsHeld( pn );
 	if( PREFSMAN->m_bInputDuplication || GAMESTATE->m_iInputMode == 1 )
 	{
 		for( int p = 0; p < NUM_PLAYERS; ++p )
 			if( p != pn && GAMESTATE->IsPlayerEnabled( (PlayerNumber) p ) )
-				fSecs = std::max( fSecs, g_pSecsHeld( (PlayerNumber) p, iTrack ) );
+				fSecs = std::max( fSecs, fSecsHeld( (PlayerNumber) p ) );
 	}
 	return fSecs;
+}
+
+float Player::TrackSecsHeld( int iTrack ) const
+{
+	return TrackSecsHeldBy( [iTrack]( PlayerNumber pn ) { return g_pSecsHeld( pn, iTrack ); } );
+}
+
+float Player::TrackSecsHeldAt( int iTrack, const RageTimer &when ) const
+{
+	return TrackSecsHeldBy( [iTrack, &when]( PlayerNumber pn ) { return g_pSecsHeldAt( pn, iTrack, when ); } );
 }
 
 // Input players 2 and above play no buttons: the slot is autoplay. The
@@ -120,12 +140,14 @@ void Player::Update( float fDeltaTime )
 	// are judged on: a constant frame step runs ahead of the music when the
 	// frames come faster than real time, and must not drain them faster.
 	double fHoldSeconds = 0;
-	if( m_bHavePrevFrame )
+	const bool bHavePrevFrame = m_bHavePrevFrame;
+	const double fPrevFrameMusicSeconds = m_fPrevFrameMusicSeconds;
+	if( bHavePrevFrame )
 	{
-		MissNotesOlderThan( m_fPrevFrameMusicSeconds - GetMaxStepDistanceSeconds(), GetMaxStepDistanceSeconds() );
+		MissNotesOlderThan( fPrevFrameMusicSeconds - GetMaxStepDistanceSeconds(), GetMaxStepDistanceSeconds() );
 		const double fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
 		if( fRate > 0 )
-			fHoldSeconds = std::max( 0.0, fMusicSeconds - m_fPrevFrameMusicSeconds ) / fRate;
+			fHoldSeconds = std::max( 0.0, fMusicSeconds - fPrevFrameMusicSeconds ) / fRate;
 	}
 	m_fPrevFrameMusicSeconds = fMusicSeconds;
 	m_bHavePrevFrame = true;
@@ -134,7 +156,9 @@ void Player::Update( float fDeltaTime )
 	if( m_pPlayerState->m_PlayerController != PC_HUMAN )
 		StepRollsAgain( iSongRow );
 	UpdateHoldNotes( iSongRow, (float) fHoldSeconds );
-	CrossRows();
+	// The input of the previous frame is in: presses and releases stamped
+	// up to its music, which this frame's input may still precede.
+	CrossRows( bHavePrevFrame, fPrevFrameMusicSeconds );
 	ApplyAttacks();
 }
 
@@ -389,7 +413,7 @@ void Player::UpdateHoldNote( int iTrack, int iHeadRow, TapNote &tn, int iSongRow
 		m_pPlayerStageStats->iStepTimingSum += hns == HNS_OK ? 0 : (int) MAX_PRO_TIMING_ERROR;
 }
 
-void Player::CrossRows()
+void Player::CrossRows( bool bInputKnown, double fInputKnownSeconds )
 {
 	const bool bEnabled = GAMESTATE->IsPlayerEnabled( m_pPlayerState->m_PlayerNumber ) || GAMESTATE->m_bEditing;
 	const int iRowNow = BeatToNoteRow( GAMESTATE->m_fSongBeat );
@@ -404,18 +428,19 @@ void Player::CrossRows()
 		m_iRowLastCrossed = std::max( m_iRowLastCrossed, iRowNow + 1 );
 	}
 
+	// A mine row is crossed once the music moved back by PadStickSeconds
+	// has passed its own second in the input known: the frame that finds
+	// it passed then judges what the stamps say, whatever its length.
 	const Song *pSong = GAMESTATE->m_pCurSong;
-	const float fMineBeat = pSong ? pSong->GetBeatFromElapsedTime( GAMESTATE->m_fMusicSeconds - PREFSMAN->m_fPadStickSeconds ) : 0;
-	const int iMineRowNow = BeatToNoteRow( fMineBeat );
-	if( iMineRowNow >= 0 )
+	if( !bInputKnown || pSong == nullptr )
+		return;
+	const double fMineSeconds = fInputKnownSeconds - PREFSMAN->m_fPadStickSeconds;
+	int iRow = m_iMineRowLastCrossed - 1;
+	while( m_NoteData.GetNextRowInAllTracks( iRow ) && pSong->GetElapsedTimeFromBeat( NoteRowToBeat( iRow ) ) <= fMineSeconds )
 	{
 		if( bEnabled )
-		{
-			int iRow = m_iMineRowLastCrossed - 1;
-			while( m_NoteData.GetNextRowInAllTracks( iRow ) && iRow <= iMineRowNow )
-				CrossedMineRow( iRow );
-		}
-		m_iMineRowLastCrossed = std::max( m_iMineRowLastCrossed, iMineRowNow + 1 );
+			CrossedMineRow( iRow );
+		m_iMineRowLastCrossed = iRow + 1;
 	}
 }
 
@@ -444,16 +469,16 @@ void Player::CrossedMineRow( int iRow )
 	const float fStick = PREFSMAN->m_fPadStickSeconds;
 	const double fRowSeconds = pSong->GetElapsedTimeFromBeat( NoteRowToBeat( iRow ) );
 	const RageTimer crossed = MomentOfSongSeconds( fRowSeconds + std::max( 0.0f, fStick ) );
-	const double fSinceCrossed = RageTimer().SecondsSince( crossed );
 	const float fNeedHeld = std::max( 0.0f, fStick );
 	for( int t = 0; t < m_NoteData.GetNumTracks(); ++t )
 	{
 		const TapNote &tn = m_NoteData.GetTapNote( t, iRow );
 		if( tn.type != TapNote::mine || tn.result.tns != TNS_NONE )
 			continue;
-		const float fSecsHeld = TrackSecsHeld( t );
+		// By the stamps at that moment, not the state at this frame.
+		const float fSecsHeld = TrackSecsHeldAt( t, crossed );
 		// Seconds are the input's floats: allow their rounding.
-		if( fSecsHeld < 0 || fSecsHeld - fSinceCrossed < fNeedHeld - 1e-5 )
+		if( fSecsHeld < 0 || fSecsHeld < fNeedHeld - 1e-5 )
 			continue;
 		StepFromInputRow( t, crossed + ( -fNeedHeld ), true, iRow );
 	}

@@ -4,6 +4,7 @@
 #include "core/RageLog.h"
 #include "input/RageInput.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -105,6 +106,7 @@ void InputFilter::CheckButtonChange( ButtonState &bs, DeviceInput di, const Rage
 
 	// The moment the driver saw the change, not the moment it is reported.
 	di.ts = bs.m_HeldTime;
+	bs.m_aChangeStamps[bs.m_iChanges++ % ButtonState::KEPT_CHANGES] = di.ts;
 	if( !bs.m_bHeld )
 		di.level = 0;
 	m_Queue.push_back( InputEvent( di, bs.m_bHeld ? IET_FIRST_PRESS : IET_RELEASE ) );
@@ -214,6 +216,28 @@ float InputFilter::GetSecsHeld( const DeviceInput &di ) const
 	LockMut( m_Lock );
 	const ButtonState *bs = GetState( di );
 	return bs != nullptr ? bs->m_fSecsHeld : 0.0f;
+}
+
+float InputFilter::GetSecsHeldAt( const DeviceInput &di, const RageTimer &when ) const
+{
+	LockMut( m_Lock );
+	const ButtonState *bs = GetState( di );
+	if( bs == nullptr )
+		return -1;
+	const unsigned iKept = std::min<unsigned>( bs->m_iChanges, ButtonState::KEPT_CHANGES );
+	for( unsigned i = 0; i < iKept; ++i )
+	{
+		// The i-th change back was a press when i and the state agree.
+		const RageTimer &stamp = bs->m_aChangeStamps[( bs->m_iChanges - 1 - i ) % ButtonState::KEPT_CHANGES];
+		if( when < stamp )
+			continue;
+		const bool bPress = ( i % 2 == 0 ) == bs->m_bReportedHeld;
+		return bPress ? float( when.SecondsSince( stamp ) ) : -1.0f;
+	}
+	// Before every change kept; held then only past changes no longer
+	// kept (a button starts up), since a moment no longer known.
+	const bool bHeldBefore = ( iKept % 2 == 0 ) == bs->m_bReportedHeld;
+	return bHeldBefore ? 0.0f : -1.0f;
 }
 
 void InputFilter::ResetKeyRepeat( const DeviceInput &di )

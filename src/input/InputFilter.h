@@ -46,6 +46,10 @@ public:
 
 	bool IsBeingPressed( const DeviceInput &di ) const;
 	float GetSecsHeld( const DeviceInput &di ) const;
+	// How long the button had been held at a past moment, by the stamps of
+	// its reported presses and releases, or below 0 when it was up then:
+	// a frame may report changes stamped before the moment it looks at.
+	float GetSecsHeldAt( const DeviceInput &di, const RageTimer &when ) const;
 	// Repeats start over as if the button were just pressed.
 	void ResetKeyRepeat( const DeviceInput &di );
 	CStdString GetButtonComment( const DeviceInput &di ) const;
@@ -78,6 +82,11 @@ private:
 		CStdString m_sComment;
 		RageTimer m_HeldTime = RageZeroTimer;   // the driver's stamp of the last raw change
 		RageTimer m_LastReport = RageZeroTimer; // the debounce reference
+		// The stamps of the last reported changes (a ring, the newest at
+		// m_iChanges - 1); they alternate, the newest being the reported state.
+		enum { KEPT_CHANGES = 4 };
+		RageTimer m_aChangeStamps[KEPT_CHANGES];
+		unsigned m_iChanges = 0;
 	};
 	enum { MAX_BUTTONS = NUM_KEYS };
 

@@ -415,6 +415,21 @@ float InputMapper::GetSecsHeld( const MenuInput &mi ) const
 
 float InputMapper::GetSecsHeld( const StyleInput &si ) const { return GetSecsHeld( StyleToGame( si ) ); }
 
+float InputMapper::GetSecsHeldAt( const StyleInput &si, const RageTimer &when ) const
+{
+	const GameInput gi = StyleToGame( si );
+	float fMax = -1;
+	if( !gi.IsValid() || INPUTFILTER == nullptr )
+		return fMax;
+	for( int s = 0; s < NUM_GAME_TO_DEVICE_SLOTS; ++s )
+	{
+		DeviceInput di;
+		if( GameToDevice( gi, s, di ) )
+			fMax = std::max( fMax, INPUTFILTER->GetSecsHeldAt( di, when ) );
+	}
+	return fMax;
+}
+
 void InputMapper::ResetKeyRepeat( const GameInput &gi )
 {
 	if( INPUTFILTER == nullptr )

@@ -38,6 +38,9 @@ public:
 	float GetSecsHeld( const GameInput &gi ) const;
 	float GetSecsHeld( const MenuInput &mi ) const;
 	float GetSecsHeld( const StyleInput &si ) const;
+	// The longest any of the column's buttons had been held at a past
+	// moment, by their stamps, or below 0 when all were up then.
+	float GetSecsHeldAt( const StyleInput &si, const RageTimer &when ) const;
 	void ResetKeyRepeat( const GameInput &gi );
 	void ResetKeyRepeat( const MenuInput &mi );
 	void ResetKeyRepeat( const StyleInput &si );

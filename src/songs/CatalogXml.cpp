@@ -10,7 +10,10 @@
 #include "config/XmlWriter.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "crypto/XmlDigest.h"
 #include "files/RageFileBasic.h"
+#include "files/RageFileHelpers.h"
+#include "files/RageFileManager.h"
 #include "songs/Course.h"
 #include "songs/CourseKey.h"
 #include "songs/Song.h"
@@ -26,6 +29,7 @@
 const char *const CatalogXml::CATALOG_XML = "Catalog.xml";
 const char *const CatalogXml::CATALOG_XSL = "Catalog.xsl";
 const char *const CatalogXml::CATALOG_XML_FILE = "Data/Catalog.xml";
+const char *const CatalogXml::CATALOG_DIGEST_FILE = "Data/Catalog.xml.digest";
 
 static const char *const METRICS = "CatalogXml";
 
@@ -363,6 +367,33 @@ static void WriteTypes( XmlSink &sink, const std::vector<StepsType> &vStepsTypes
 	sink.EndElement();
 }
 
+// The whole catalog into the sink; fnSpill may take what is written so far.
+static void WriteCatalog( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties,
+	const std::vector<CourseDifficulty> &vCourseDifficulties, const Spill &fnSpill )
+{
+	// The catalog's parts in the name order the writer keeps, so that none
+	// of it has to move once written.
+	sink.StartElement( "Catalog" );
+	WriteCourses( sink, vStepsTypes, vCourseDifficulties, fnSpill );
+	for( const char *szName: { "FooterLink", "FooterText", "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
+			 "ProductTitle" } )
+	{
+		CStdString s;
+		SongServices::GetMetric( METRICS, szName, s );
+		sink.Element( szName, s );
+	}
+	WriteSongs( sink, vStepsTypes, vDifficulties, fnSpill );
+	WriteTotals( sink, vStepsTypes, vDifficulties );
+	WriteTypes( sink, vStepsTypes, vDifficulties, vCourseDifficulties );
+	sink.EndElement();
+}
+
+// "<digest> <bytes>": what the catalog last written held, and its size.
+static CStdString DigestLine( const CStdString &sDigest, int64_t iBytes )
+{
+	return ssprintf( "%s %lld\n", sDigest.c_str(), (long long) iBytes );
+}
+
 bool CatalogXml::Save( LoadingWindow *window )
 {
 	ASSERT( SONGMAN != nullptr );
@@ -383,34 +414,46 @@ bool CatalogXml::Save( LoadingWindow *window )
 	opts.m_bWriteEntityRefs = true;
 	opts.m_bWriteTabs = false;
 	opts.m_sStylesheet = CATALOG_XSL;
+
+	// The same content gives the same file: a catalog that holds it already
+	// (its digest and size kept beside it) is left as it is.
+	XmlDigest digest;
+	digest.Add( opts.m_sStylesheet );
+	digest.Add( "lines entities 1" );
+	WriteCatalog( digest, vStepsTypes, vDifficulties, vCourseDifficulties, [] {} );
+	const CStdString sDigest = digest.Final();
+	CStdString sKept;
+	if( GetFileContents( CATALOG_DIGEST_FILE, sKept ) && DoesFileExist( CATALOG_XML_FILE ) &&
+		sKept == DigestLine( sDigest, FILEMAN->GetFileSizeInBytes( CATALOG_XML_FILE ) ) )
+	{
+		if( LOG )
+			LOG->Trace( "%s holds the catalog already.", CATALOG_XML_FILE );
+		return true;
+	}
+
+	int64_t iWritten = 0;
 	const bool bSaved = SaveXmlToFile( CATALOG_XML_FILE, [&]( RageFileBasic &f ) {
-		// Written as it is gathered and out to the file in pieces, the
-		// catalog's parts in the name order the writer keeps, so that none
-		// of it has to move once written.
+		// Written as it is gathered and out to the file in pieces: a large
+		// library's catalog is never held whole.
 		XmlWriter writer( opts );
 		bool bOK = true;
 		// After a failed write the rest is still taken, and dropped.
-		auto Put = [&]( const CStdString &s ) { bOK = bOK && f.Write( s.data(), s.size() ) == (int) s.size(); };
+		auto Put = [&]( const CStdString &s ) {
+			bOK = bOK && f.Write( s.data(), s.size() ) == (int) s.size();
+			iWritten += (int64_t) s.size();
+		};
 		const Spill fnSpill = [&] {
 			if( writer.GetPendingSize() >= SPILL_BYTES )
 				Put( writer.TakeSettled() );
 		};
-		writer.StartElement( "Catalog" );
-		WriteCourses( writer, vStepsTypes, vCourseDifficulties, fnSpill );
-		for( const char *szName: { "FooterLink", "FooterText", "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
-				 "ProductTitle" } )
-		{
-			CStdString s;
-			SongServices::GetMetric( METRICS, szName, s );
-			writer.Element( szName, s );
-		}
-		WriteSongs( writer, vStepsTypes, vDifficulties, fnSpill );
-		WriteTotals( writer, vStepsTypes, vDifficulties );
-		WriteTypes( writer, vStepsTypes, vDifficulties, vCourseDifficulties );
-		writer.EndElement();
+		WriteCatalog( writer, vStepsTypes, vDifficulties, vCourseDifficulties, fnSpill );
 		Put( writer.Finish() );
 		return bOK;
 	} );
+	// After the catalog: a digest without its file is never left.
+	CStdString sError;
+	if( bSaved && !WriteFileSafely( CATALOG_DIGEST_FILE, DigestLine( sDigest, iWritten ), sError ) && LOG )
+		LOG->Warn( "Writing %s failed: %s", CATALOG_DIGEST_FILE, sError.c_str() );
 	if( LOG )
 		LOG->Trace( "Done." );
 	return bSaved;

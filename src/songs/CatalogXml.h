@@ -17,8 +17,12 @@ namespace CatalogXml
 	extern const char *const CATALOG_XML;      // "Catalog.xml"
 	extern const char *const CATALOG_XSL;      // "Catalog.xsl"
 	extern const char *const CATALOG_XML_FILE; // "Data/Catalog.xml"
+	// The digest and size of what the catalog written last holds.
+	extern const char *const CATALOG_DIGEST_FILE; // "Data/Catalog.xml.digest"
 
-	// From SONGMAN; window may be null. False when the file could not be written.
+	// From SONGMAN; window may be null. Written only when what it holds
+	// changed since the last write, or the file is gone. False when the
+	// file could not be written.
 	bool Save( LoadingWindow *window );
 
 	// The theme's [Common] lists: the current game's steps types less

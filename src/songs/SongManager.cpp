@@ -661,6 +661,11 @@ void SongManager::RegenerateAutogenSteps()
 
 void SongManager::CompressAllSteps()
 {
+	// Read first: a chart changed while this runs is packed next time.
+	const uint64_t iChanges = Steps::GetNotesChangeCount();
+	if( iChanges == m_iNotesChangesCompressed )
+		return;
+	m_iNotesChangesCompressed = iChanges;
 	for( Song *p: m_vpSongs )
 		for( Steps *pSteps: p->GetAllSteps() )
 			pSteps->Compress();

@@ -61,6 +61,8 @@ public:
 
 	// Upkeep of the loaded songs.
 	void RegenerateAutogenSteps();
+	// Packs every chart's notes; nothing to do while no chart was made or
+	// changed since the last time (every screen change asks).
 	void CompressAllSteps();
 	// With "BannerCache" full, every song and course banner is loaded as a
 	// permanent texture (needs TEXTUREMAN: called once the display runs).
@@ -174,6 +176,8 @@ private:
 	mutable std::map<CStdString, std::vector<Song *>> m_SongsOfGroup;
 	int m_iLoadThreads;
 	int m_iRandomSongIndex = 0;
+	// Steps::GetNotesChangeCount when every chart was last packed.
+	uint64_t m_iNotesChangesCompressed = ~uint64_t( 0 );
 	int m_iRandomCourseIndex = 0;
 };
 

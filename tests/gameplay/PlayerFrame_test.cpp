@@ -23,13 +23,18 @@ namespace
 struct Hold { double fDown, fUp; int iCol; bool bStep = true; };
 std::vector<Hold> &Buttons() { static std::vector<Hold> v; return v; }
 
-float SecsHeld( PlayerNumber, int iTrack )
+float SecsHeldAtUS( int iTrack, int64_t iUS )
 {
-	const double fNow = ( Now() - 1000000 ) / 1e6 * GAMESTATE->m_SongOptions.m_fMusicRate;
+	const double fAt = ( iUS - 1000000 ) / 1e6 * GAMESTATE->m_SongOptions.m_fMusicRate;
 	for( const Hold &h: Buttons() )
-		if( h.iCol == iTrack && h.fDown <= fNow + 1e-9 && fNow < h.fUp - 1e-9 )
-			return (float) ( fNow - h.fDown );
+		if( h.iCol == iTrack && h.fDown <= fAt + 1e-9 && fAt < h.fUp - 1e-9 )
+			return (float) ( fAt - h.fDown );
 	return -1;
+}
+float SecsHeld( PlayerNumber, int iTrack ) { return SecsHeldAtUS( iTrack, Now() ); }
+float SecsHeldAt( PlayerNumber, int iTrack, const RageTimer &when )
+{
+	return SecsHeldAtUS( iTrack, int64_t( when.m_iSecs ) * 1000000 + when.m_iUS );
 }
 
 // A chunk's result: "ok", or "error: " and the message.
@@ -46,12 +51,14 @@ struct PlayerFrameTest: Fixture
 		Buttons().clear();
 		SystemMessages().clear();
 		Player::SetSecsHeldFn( &SecsHeld );
+		Player::SetSecsHeldAtFn( &SecsHeldAt );
 		Player::SetSystemMessageFn( []( const CStdString &s ) { SystemMessages().push_back( s ); } );
 		GAMESTATE->m_bSideIsJoined[PLAYER_1] = true;
 	}
 	~PlayerFrameTest() override
 	{
 		Player::SetSecsHeldFn( nullptr );
+		Player::SetSecsHeldAtFn( nullptr );
 		Player::SetSystemMessageFn( nullptr );
 	}
 

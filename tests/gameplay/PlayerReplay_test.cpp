@@ -26,14 +26,16 @@ struct ReplayTest: Fixture, ReplayRun
 
 	// Plays the script at every rate: each whole trace must be the first
 	// rate's. fCheck( trace, "what at N Hz" ) looks further into each run.
+	// The run lasts at least to song second fUntilSeconds.
 	void PlayAtEveryRate( const char *szWhat, const NoteData &nd, const std::string &sScript,
-		const std::function<void( const std::vector<std::string> &, const std::string & )> &fCheck )
+		const std::function<void( const std::vector<std::string> &, const std::string & )> &fCheck,
+		const std::vector<int> &viRates = std::vector<int>( std::begin( g_aRates ), std::end( g_aRates ) ), double fUntilSeconds = 0 )
 	{
 		std::vector<std::string> vsFirstRate;
-		for( int iHz: g_aRates )
+		for( int iHz: viRates )
 		{
 			PlayerStageStats pss;
-			const std::vector<std::string> v = Play( nd, sScript, iHz, &pss );
+			const std::vector<std::string> v = Play( nd, sScript, iHz, &pss, 0, nullptr, fUntilSeconds );
 			const std::string sWhere = ssprintf( "%s at %d Hz", szWhat, iHz );
 			if( vsFirstRate.empty() )
 				vsFirstRate = v;
@@ -198,6 +200,61 @@ TEST_F( ReplayTest, TheWholeTraceIsTheSameAtEveryFrameRate )
 			EXPECT_LT( IndexOf( v, c.szFirst ), IndexOf( v, c.szThen ) ) << sWhere;
 			EXPECT_LT( IndexOf( v, c.szThen ), v.size() ) << sWhere;
 		} );
+}
+
+// A mine is stepped on when its column is held at the mine's own time, by
+// the stamps of the column's presses and releases, not by what the frame
+// that finds it passed sees.
+TEST_F( ReplayTest, MinesHoldsAndRollsGiveTheSameTraceAtEveryFrameRate )
+{
+	// Beat 62.5 at 23.8176 s, beat 62.833 at 23.933 s.
+	TimingData &timing = m_ReplaySong.m_Timing;
+	timing = TimingData();
+	timing.AddBPMSegment( BPMSegment( 0, 173.3102f ) );
+	timing.m_fBeat0OffsetInSeconds = -2.1801f;
+	const float fMineBeat = 62 + 40 / 48.0f;
+	const auto Chart = []( const std::vector<std::pair<int, float>> &taps, const std::vector<std::pair<int, float>> &mines ) {
+		NoteData nd = Taps( taps );
+		for( const auto &m: mines )
+			nd.SetTapNote( m.first, BeatToNoteRow( m.second ), TAP_ORIGINAL_MINE );
+		return nd;
+	};
+	NoteData ndHoldAndRoll = Chart( {}, { { 0, 63.5f }, { 3, fMineBeat } } );
+	for( const bool bRoll: { false, true } )
+	{
+		TapNote tn = TAP_ORIGINAL_HOLD_HEAD;
+		tn.subType = bRoll ? TapNote::hold_head_roll : TapNote::hold_head_hold;
+		ndHoldAndRoll.AddHoldNote( bRoll ? 1 : 0, BeatToNoteRow( bRoll ? 61.5f : 61 ), BeatToNoteRow( bRoll ? 63.5f : 63 ), tn );
+	}
+	struct Cell { int iCol; float fBeat; TapNoteScore tns; };
+	struct Case { const char *szWhat; NoteData nd; const char *szScript; std::vector<Cell> vCells; };
+	const Case aCases[] = {
+		// Released 20 ms before the mine passes, in the frame of 20 Hz
+		// that finds it passed.
+		{ "a release just before a mine", Chart( { { 2, 62.5f } }, { { 2, fMineBeat } } ),
+			"23.832916 2 press\n23.912613 2 release\n", { { 2, 62.5f, TNS_MARVELOUS }, { 2, fMineBeat, TNS_AVOID_MINE } } },
+		{ "held through a mine", Chart( {}, { { 1, fMineBeat } } ), "23.5 1 press\n24.2 1 release\n",
+			{ { 1, fMineBeat, TNS_HIT_MINE } } },
+		{ "a release just after a mine", Chart( {}, { { 1, fMineBeat } } ), "23.6 1 press\n23.938 1 release\n",
+			{ { 1, fMineBeat, TNS_HIT_MINE } } },
+		// The hold held past its end and let go 4 ms before the mine after
+		// it; the roll tapped every 0.2 s; a mine held beside them.
+		{ "a hold, a roll and mines", ndHoldAndRoll,
+			"23.2983 0 press\n24.16 0 release\n"
+			"23.4714 1 press\n23.50 1 release\n23.67 1 press\n23.70 1 release\n23.87 1 press\n23.90 1 release\n"
+			"24.07 1 press\n24.10 1 release\n23.80 3 press\n23.95 3 release\n",
+			{ { 0, 63.5f, TNS_AVOID_MINE }, { 3, fMineBeat, TNS_HIT_MINE }, { 0, 61, TNS_MARVELOUS }, { 1, 61.5f, TNS_MARVELOUS } } },
+	};
+	for( const Case &c: aCases )
+		PlayAtEveryRate( c.szWhat, c.nd, c.szScript, [&]( const std::vector<std::string> &, const std::string &sWhere ) {
+			const NoteData &nd = m_pReplayer->GetPlayer().GetNoteData();
+			for( const Cell &cell: c.vCells )
+				EXPECT_EQ( nd.GetTapNote( cell.iCol, BeatToNoteRow( cell.fBeat ) ).result.tns, cell.tns )
+					<< sWhere << ": column " << cell.iCol << " beat " << cell.fBeat;
+		}, { 20, 30, 45, 60, 144, 1000 }, 24.6 );
+	const NoteData &nd = m_pReplayer->GetPlayer().GetNoteData();
+	EXPECT_EQ( nd.GetTapNote( 0, BeatToNoteRow( 61 ) ).HoldResult.hns, HNS_OK );
+	EXPECT_EQ( nd.GetTapNote( 1, BeatToNoteRow( 61.5f ) ).HoldResult.hns, HNS_OK );
 }
 
 TEST_F( ReplayTest, PressesReachThePlayerThroughTheFilterWithTheirStamps )

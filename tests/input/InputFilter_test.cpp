@@ -102,6 +102,29 @@ TEST_F( InputFilterTest, DebounceHoldsAReleaseBackAndSwallowsABounce )
 		EXPECT_NE( e.m_Type, IET_RELEASE );
 }
 
+TEST_F( InputFilterTest, APastStateComesFromTheStampsOfTheReportedChanges )
+{
+	const RageTimer t0 = g_Now;
+	const DeviceInput a( DEVICE_KEYBOARD, 'a' );
+	const auto At = [&]( float fSeconds ) { return m_pFilter->GetSecsHeldAt( a, t0 + fSeconds ); };
+	EXPECT_LT( At( 0 ), 0 );
+	Press( 'a', true, t0 );
+	Press( 'a', false, t0 + 0.2f );
+	Press( 'a', true, t0 + 0.5f );
+	const struct { float fAt, fHeld; } cases[] = { { -0.1f, -1 }, { 0, 0 }, { 0.1f, 0.1f }, { 0.2f, -1 }, { 0.3f, -1 }, { 0.6f, 0.1f } };
+	for( const auto &c: cases )
+		EXPECT_NEAR( At( c.fAt ), c.fHeld, 1e-5 ) << c.fAt;
+
+	// Only the last few changes are kept: before them the button was held
+	// for an unknown time, or up.
+	for( float f: { 0.7f, 0.8f, 0.9f, 1.0f } )
+		Press( 'a', f != 0.7f && f != 0.9f, t0 + f );
+	EXPECT_EQ( At( 0.6f ), 0 );
+	EXPECT_NEAR( At( 0.85f ), 0.05f, 1e-5 );
+	EXPECT_LT( At( 0.75f ), 0 );
+	EXPECT_NEAR( At( 2 ), 1, 1e-5 );
+}
+
 TEST_F( InputFilterTest, InvalidInputsAreDroppedWithAWarning )
 {
 	m_pFilter->ButtonPressed( DeviceInput( InputDevice( 22 ), 22, 1, g_Now ), true );

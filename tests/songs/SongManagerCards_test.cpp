@@ -320,6 +320,43 @@ TEST_F( SongManagerCatalog, FailedWriteLeavesTheOldFile )
 	FILEMAN->Mount( "dir", m_Dir.HostPath( "Data" ), "/Data" );
 }
 
+// The file is written again only when what it holds changed, or when it is
+// not what was written last; each time it is what a fresh write gives.
+TEST_F( SongManagerCatalog, WrittenOnlyWhenWhatItHoldsChanged )
+{
+	AddGeneratedLibrary();
+	Load();
+	SetMetric( "Common", "StepsTypesToHide", "" );
+	const std::string sFirst = Catalog();
+	const std::string sHost = m_Dir.HostPath( "Data/Catalog.xml" );
+	const auto tOld = std::filesystem::last_write_time( sHost ) - std::chrono::hours( 1 );
+	const auto Written = [&] {
+		std::filesystem::last_write_time( sHost, tOld );
+		FILEMAN->FlushDirCache();
+		const std::string s = Catalog();
+		return std::make_pair( std::filesystem::last_write_time( sHost ) != tOld, s );
+	};
+	EXPECT_EQ( Written(), std::make_pair( false, sFirst ) );
+
+	SetMetric( "CatalogXml", "ProductTitle", "Changed" );
+	const auto changed = Written();
+	EXPECT_TRUE( changed.first );
+	EXPECT_NE( std::string::npos, changed.second.find( ">Changed<" ) );
+	// A locked chart changes it too.
+	Song::SetStepsLockedFn( LockHard );
+	EXPECT_TRUE( Written().first );
+	Song::SetStepsLockedFn( nullptr );
+	SetMetric( "CatalogXml", "ProductTitle", "" );
+	EXPECT_EQ( Written(), std::make_pair( true, sFirst ) );
+
+	// Gone, or cut short behind the engine's back: written again.
+	std::filesystem::remove( sHost );
+	FILEMAN->FlushDirCache();
+	EXPECT_EQ( Catalog(), sFirst );
+	std::filesystem::resize_file( sHost, 100 );
+	EXPECT_EQ( Written(), std::make_pair( true, sFirst ) );
+}
+
 TEST_F( SongManagerCatalog, WrittenWithEveryDefault )
 {
 	SongServices::SetMetricFn( nullptr );

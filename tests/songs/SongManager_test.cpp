@@ -4,6 +4,7 @@
 #include "charts/Steps.h"
 #include "core/RageUtil.h"
 #include "display/RageSurfaceUtils.h"
+#include "files/RageFile.h"
 #include "songs/Song.h"
 #include "songs/SongKey.h"
 #include <filesystem>
@@ -379,4 +380,26 @@ TEST_F( SongManagerTest, ARescanReadsAgainOnlyTheChangedSong )
 		else
 			EXPECT_EQ( mBefore[p->GetSongDir()], Facts( p ) );
 	}
+}
+
+// Each screen change packs the charts again; one decoded since the last
+// packing is packed again, whatever else stood still.
+TEST_F( SongManagerTest, AChartDecodedAfterAScreenChangeIsPackedAtTheNext )
+{
+	AddSong( "G", "A" );
+	AddSong( "G", "B" );
+	SongManager &man = Load();
+	man.CompressAllSteps();
+	man.CompressAllSteps();
+	const Steps *pSteps = man.GetAllSongs()[0]->GetAllSteps()[0];
+	NoteData nd;
+	pSteps->Decompress();
+	man.CompressAllSteps();
+	// Packed: the notes come again from the file, which no longer has them.
+	RageFile f;
+	ASSERT_TRUE( f.Open( pSteps->GetFilename(), RageFile::WRITE ) ) << pSteps->GetFilename();
+	f.Write( "#TITLE:x;\n" );
+	f.Close();
+	pSteps->GetNoteData( nd );
+	EXPECT_TRUE( nd.IsEmpty() ) << pSteps->GetFilename();
 }

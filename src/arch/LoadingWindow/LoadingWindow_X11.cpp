@@ -13,6 +13,7 @@
 namespace
 {
 const int WIDTH = 480, TEXT_TOP_MIN = 0, LINE_HEIGHT = 16, MARGIN = 8;
+const float REPAINT_SECONDS = 0.05f;
 }
 
 struct LoadingWindow_X11::Impl
@@ -23,7 +24,7 @@ struct LoadingWindow_X11::Impl
 	XFontStruct *pFont = nullptr;
 	XImage *pSplash = nullptr;
 	int iSplashHeight = 0;
-	int iHeight = 0;
+	int iWidth = 0, iHeight = 0;
 };
 
 LoadingWindow_X11::~LoadingWindow_X11()
@@ -70,7 +71,7 @@ CStdString LoadingWindow_X11::Init()
 		else
 			m_pImpl->iSplashHeight = pImg->h;
 	}
-	const int iWidth = m_pImpl->pSplash ? std::max( WIDTH, pImg->w ) : WIDTH;
+	const int iWidth = m_pImpl->iWidth = m_pImpl->pSplash ? std::max( WIDTH, pImg->w ) : WIDTH;
 	delete pImg;
 
 	m_pImpl->pFont = XLoadQueryFont( d, "fixed" );
@@ -78,7 +79,7 @@ CStdString LoadingWindow_X11::Init()
 	m_pImpl->window = XCreateSimpleWindow( d, RootWindow( d, iScreen ),
 		( DisplayWidth( d, iScreen ) - iWidth ) / 2, ( DisplayHeight( d, iScreen ) - m_pImpl->iHeight ) / 2,
 		unsigned( iWidth ), unsigned( m_pImpl->iHeight ), 0, BlackPixel( d, iScreen ), BlackPixel( d, iScreen ) );
-	XSelectInput( d, m_pImpl->window, ExposureMask );
+	XSelectInput( d, m_pImpl->window, ExposureMask | StructureNotifyMask );
 	XStoreName( d, m_pImpl->window, "Loading..." );
 	const Atom aName = XInternAtom( d, "_NET_WM_NAME", False ), aUtf8 = XInternAtom( d, "UTF8_STRING", False );
 	XChangeProperty( d, m_pImpl->window, aName, aUtf8, 8, PropModeReplace, reinterpret_cast<const unsigned char *>( "Loading..." ), 10 );
@@ -107,27 +108,40 @@ void LoadingWindow_X11::DrawLine( int i )
 	Display *d = m_pImpl->pDisplay;
 	const int iTop = m_pImpl->iSplashHeight + MARGIN + i * LINE_HEIGHT;
 	XClearArea( d, m_pImpl->window, 0, iTop, 0, LINE_HEIGHT, False );
-	XWindowAttributes attr;
-	XGetWindowAttributes( d, m_pImpl->window, &attr );
 	int iTextWidth = 0, iAscent = LINE_HEIGHT - 4;
 	if( m_pImpl->pFont )
 	{
 		iTextWidth = XTextWidth( m_pImpl->pFont, m_sLines[i].c_str(), int( m_sLines[i].size() ) );
 		iAscent = m_pImpl->pFont->ascent;
 	}
-	XDrawString( d, m_pImpl->window, m_pImpl->gc, std::max( 0, ( attr.width - iTextWidth ) / 2 ), iTop + iAscent,
+	XDrawString( d, m_pImpl->window, m_pImpl->gc, std::max( 0, ( m_pImpl->iWidth - iTextWidth ) / 2 ), iTop + iAscent,
 		m_sLines[i].c_str(), int( m_sLines[i].size() ) );
 	++m_iLinesDrawn;
 }
 
+int LoadingWindow_X11::GetWidth() const { return m_pImpl ? m_pImpl->iWidth : 0; }
+unsigned long LoadingWindow_X11::GetWindowId() const { return m_pImpl ? m_pImpl->window : 0; }
+
 void LoadingWindow_X11::Paint()
 {
+	if( !m_LastPaint.IsZero() && m_LastPaint.Ago() < REPAINT_SECONDS )
+		return;
+	m_LastPaint.Touch();
 	Display *d = m_pImpl->pDisplay;
-	// An expose (the window was covered) needs everything again.
+	// An expose (the window was covered) needs everything again; a
+	// configure event gives the window's new size.
 	XEvent ev;
 	bool bExposed = false;
-	while( XCheckWindowEvent( d, m_pImpl->window, ExposureMask, &ev ) )
-		bExposed = true;
+	while( XCheckWindowEvent( d, m_pImpl->window, ExposureMask | StructureNotifyMask, &ev ) )
+	{
+		if( ev.type == Expose )
+			bExposed = true;
+		else if( ev.type == ConfigureNotify && ev.xconfigure.width != m_pImpl->iWidth )
+		{
+			m_pImpl->iWidth = ev.xconfigure.width;
+			bExposed = true;
+		}
+	}
 	if( bExposed )
 	{
 		DrawSplash();

@@ -5,29 +5,90 @@
 #include "arch/LoadingWindow/LoadingWindow_Null.h"
 #include "TestSupport.h"
 
+#include "core/RageTimer.h"
+#include "core/RageUtil.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+// After the test framework, which has names of its own the X macros take.
+#include <X11/Xlib.h>
 #include <cstdlib>
 #include <memory>
+
+namespace
+{
+// The clock the repaints are timed by.
+int64_t g_iClockUS = 1000000;
+int64_t TestClock() { return g_iClockUS; }
+struct ScopedTestClock
+{
+	ScopedTestClock() { RageTimer::SetNowFn( &TestClock ); }
+	~ScopedTestClock() { RageTimer::SetNowFn( nullptr ); }
+};
+}
 
 TEST( LoadingWindowTest, X11RedrawsOnlyTheChangedLines )
 {
 	ASSERT_NE( getenv( "DISPLAY" ), nullptr ) << "the X tests need an X display: run them with scripts/run-tests";
+	ScopedTestClock clock;
 	LoadingWindow_X11 window;
 	ASSERT_EQ( window.Init(), "" );
+	const auto PaintLater = [&] { g_iClockUS += 50000; window.Paint(); };
 	window.SetText( "a\nb\nc" );
-	window.Paint();
+	PaintLater();
 	const int iDrawn = window.GetLinesDrawn();
 	window.SetText( "a\nb\nd" );
-	window.Paint();
+	PaintLater();
 	EXPECT_EQ( window.GetLinesDrawn(), iDrawn + 1 );
 	EXPECT_EQ( window.GetLine( 2 ), "d" );
 
 	// One line blanks the other two.
 	window.SetText( "only" );
-	window.Paint();
+	PaintLater();
 	EXPECT_EQ( window.GetLinesDrawn(), iDrawn + 1 + 3 );
 	EXPECT_EQ( window.GetLine( 1 ), "" );
 	EXPECT_EQ( window.GetLine( 2 ), "" );
+}
+
+// A loader shows a text per song: the window paints at most every 0.05 s,
+// and centres on the size its configure events give, asking the server
+// nothing.
+TEST( LoadingWindowTest, X11PaintsAtMostEveryTwentiethOfASecondAtItsOwnSize )
+{
+	ASSERT_NE( getenv( "DISPLAY" ), nullptr ) << "the X tests need an X display: run them with scripts/run-tests";
+	ScopedTestClock clock;
+	{
+		LoadingWindow_X11 window;
+		ASSERT_EQ( window.Init(), "" );
+		const int iDrawn = window.GetLinesDrawn();
+		for( int i = 0; i < 1000; ++i )
+		{
+			g_iClockUS += 10;
+			window.SetText( ssprintf( "Loading songs...\nGroup\nSong %d", i ) );
+			window.Paint();
+		}
+		EXPECT_EQ( window.GetLinesDrawn(), iDrawn );
+		g_iClockUS += 50000;
+		window.Paint();
+		// The latest text, once.
+		EXPECT_EQ( window.GetLinesDrawn(), iDrawn + 3 );
+		EXPECT_EQ( window.GetLine( 2 ), "Song 999" );
+
+		Display *d = XOpenDisplay( nullptr );
+		ASSERT_NE( d, nullptr );
+		XResizeWindow( d, window.GetWindowId(), unsigned( window.GetWidth() + 100 ), 100 );
+		XSync( d, False );
+		const int iWanted = window.GetWidth() + 100;
+		// The event reaches the window's own connection in its time.
+		for( int i = 0; i < 100 && window.GetWidth() != iWanted; ++i )
+		{
+			g_iClockUS += 50000;
+			usleep( 10000 );
+			window.Paint();
+		}
+		EXPECT_EQ( window.GetWidth(), iWanted );
+		XCloseDisplay( d );
+	}
 }
 
 TEST( LoadingWindowTest, FactoryFallsBackToNullWithoutX )
