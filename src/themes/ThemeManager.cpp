@@ -420,7 +420,18 @@ CStdString ThemeManager::GetMetric( const CStdString &sGroup, const CStdString &
 
 int ThemeManager::GetMetricI( const CStdString &sGroup, const CStdString &sName )
 {
-	return atoi( GetMetric( sGroup, sName ).c_str() );
+	// As atoi reads it, but a number no count or size can be (NaN,
+	// infinite, beyond the int range, -0) is refused rather than wrapped
+	// into one that sizes a list or a font beyond any memory.
+	const CStdString s = GetMetric( sGroup, sName );
+	int i = 0;
+	if( !PrefConvert::FromString( s, i ) )
+	{
+		if( LOG )
+			LOG->Warn( "The theme metric '%s : %s' is not a usable integer (\"%s\"); 0 is used.", sGroup.c_str(), sName.c_str(), s.c_str() );
+		return 0;
+	}
+	return i;
 }
 
 float ThemeManager::GetMetricF( const CStdString &sGroup, const CStdString &sName )
@@ -431,7 +442,7 @@ float ThemeManager::GetMetricF( const CStdString &sGroup, const CStdString &sNam
 	// A position, time or count of NaN or infinity poisons whatever it
 	// reaches (a timer that never ends, a cast to int): refused here, where
 	// the theme's number is read, as a metric that gives nothing.
-	if( !std::isfinite( f ) )
+	if( !std::isfinite( f ) || (f == 0 && std::signbit( f )) )
 	{
 		if( LOG )
 			LOG->Warn( "The theme metric '%s : %s' is not a finite number (\"%s\"); 0 is used.", sGroup.c_str(), sName.c_str(), s.c_str() );
