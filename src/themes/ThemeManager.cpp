@@ -23,6 +23,7 @@
 #include "files/RageFileManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 ThemeManager *THEME = nullptr;
 
@@ -438,7 +439,15 @@ float ThemeManager::GetMetricF( const CStdString &sGroup, const CStdString &sNam
 {
 	CStdString s = GetMetric( sGroup, sName );
 	LuaHelpers::PrepareExpression( s );
-	const float f = LuaHelpers::RunExpressionF( s );
+	// A plain number reads as Lua would read it, but "nan" and "inf" are
+	// numbers here, not names of nothing that stop the script.
+	CStdString sTrimmed = s;
+	TrimLeft( sTrimmed );
+	TrimRight( sTrimmed );
+	char *pEnd;
+	const double fPlain = strtod( sTrimmed.c_str(), &pEnd );
+	const bool bPlain = !sTrimmed.empty() && *pEnd == '\0';
+	const float f = bPlain ? (float) fPlain : LuaHelpers::RunExpressionF( s );
 	// A position, time or count of NaN or infinity poisons whatever it
 	// reaches (a timer that never ends, a cast to int): refused here, where
 	// the theme's number is read, as a metric that gives nothing.
@@ -460,6 +469,11 @@ bool ThemeManager::GetMetricB( const CStdString &sGroup, const CStdString &sName
 		return false;
 	if( !s.empty() && s[0] == '1' )
 		return true;
+	// A number is true when it is not zero: to Lua even "-0" would be true.
+	char *pEnd;
+	const double f = strtod( s.c_str(), &pEnd );
+	if( !s.empty() && *pEnd == '\0' && std::isfinite( f ) )
+		return f != 0;
 	LuaHelpers::PrepareExpression( s );
 	return LuaHelpers::RunExpressionB( s );
 }
