@@ -128,8 +128,24 @@ const char *ReadPlainMeasure( const char *p, const char *pTextEnd, int iNumTrack
 	}
 }
 
+// A line with a "[" that no "]" closes: its keysound cannot be told from
+// the cells that follow, so none of its cells can be trusted.
+bool HasUnclosedKeysound( const char *p, const char *e )
+{
+	const char *pOpen = nullptr, *pClose = nullptr;
+	for( const char *q = p; q != e; ++q )
+	{
+		if( *q == '[' )
+			pOpen = q;
+		else if( *q == ']' )
+			pClose = q;
+	}
+	return pOpen != nullptr && (pClose == nullptr || pClose < pOpen);
+}
+
 // One cell of a line; returns false at the end of the line. The cell's note
-// is pTemplate, or tn when the cell carries a keysound or an attack.
+// is a shared plain note, or tn when the cell carries a keysound or an
+// attack (the cells keep a copy of only those).
 bool ReadCell( const char *&p, const char *e, const TapNote *&pNote, TapNote &tn, char &cCode )
 {
 	while( p < e && (*p == ' ' || *p == '\t' || *p == '\r') )
@@ -165,6 +181,10 @@ bool ReadCell( const char *&p, const char *e, const TapNote *&pNote, TapNote &tn
 			tn.fAttackDurationSeconds = 0;
 		p = pEnd == e ? e : pEnd + 1;
 	}
+	// Modifiers on a cell that is no attack mean nothing; its plain note
+	// outlives tn.
+	if( pNote == &tn && !tn.bKeysound && tn.type != TapNote::attack )
+		pNote = PlainNote( cCode );
 	return true;
 }
 }
@@ -463,6 +483,11 @@ __attribute__(( noinline )) void DecodeNoteText( const CStdString &sText, int iN
 					}
 				continue;
 			}
+			if( HasUnclosedKeysound( pCell, pLineEnd ) )
+			{
+				Warn( "a malformed row \"" + CStdString( pCell, pLineEnd ) + "\"", iRow );
+				continue;
+			}
 			const TapNote *pNote;
 			char cCode;
 			for( int t = 0; ReadCell( pCell, pLineEnd, pNote, tn, cCode ); ++t )
@@ -528,6 +553,28 @@ static CStdString CellText( const TapNote &tn )
 	if( tn.type == TapNote::attack )
 		s += ssprintf( "{%s:%.3f}", tn.sAttackModifiers.c_str(), tn.fAttackDurationSeconds );
 	return s;
+}
+
+CStdString NoteDataUtil::FindMalformedRow( const CStdString &sText )
+{
+	// Most charts have no keysound at all.
+	if( sText.find( '[' ) == CStdString::npos )
+		return CStdString();
+	const char *p = sText.data(), *const pEnd = p + sText.size();
+	while( p != pEnd )
+	{
+		const char *pLineEnd = p;
+		while( pLineEnd != pEnd && *pLineEnd != '\n' && *pLineEnd != ',' )
+			++pLineEnd;
+		if( HasUnclosedKeysound( p, pLineEnd ) )
+		{
+			CStdString sRow( p, pLineEnd );
+			sRow.Trim();
+			return sRow;
+		}
+		p = pLineEnd == pEnd ? pEnd : pLineEnd + 1;
+	}
+	return CStdString();
 }
 
 CStdString NoteDataUtil::GetNoteText( const NoteData &in )

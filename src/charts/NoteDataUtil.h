@@ -22,6 +22,9 @@ namespace NoteDataUtil
 	// "[keysound index]" and an attack by "{modifiers:seconds}". Malformed
 	// parts are skipped with a warning. Leading whitespace does not matter.
 	void LoadFromNoteText( NoteData &out, const CStdString &sText, int iNumTracks );
+	// The first row LoadFromNoteText refuses whole (a keysound "[" without
+	// its "]"), trimmed; empty when there is none.
+	CStdString FindMalformedRow( const CStdString &sText );
 	// Writes that form, each measure with the fewest lines that place its notes.
 	CStdString GetNoteText( const NoteData &in );
 

@@ -219,7 +219,7 @@ unsigned Steps::GetHash() const
 	if( !m_bHashIsValid )
 	{
 		// Text held as it is hashed in place, not copied first.
-		if( !m_bNoteDataIsFilled && !m_sNoteDataCompressed.empty() )
+		if( !m_sNoteDataCompressed.empty() )
 			m_uHash = HashNoteText( m_sNoteDataCompressed );
 		else
 			m_uHash = HashNoteText( GetNoteText() );
@@ -260,12 +260,14 @@ CStdString Steps::GetNoteText() const
 		GetNoteData( nd );
 		return NoteDataUtil::GetNoteText( nd );
 	}
-	if( m_bNoteDataIsFilled )
-		return NoteDataUtil::GetNoteText( *m_pNoteData );
+	// Held text is the chart's own (decoded notes keep the text they came
+	// from): its hash is the chart's, where a composed text's may not be.
 	if( !m_sNoteDataCompressed.empty() )
 		return m_sNoteDataCompressed;
+	if( m_bNoteDataIsFilled )
+		return NoteDataUtil::GetNoteText( *m_pNoteData );
 	CStdString sText;
-	ReadNoteTextFromFile( sText );
+	ReadNoteTextOrWarn( sText );
 	return sText;
 }
 
@@ -307,13 +309,13 @@ void Steps::Decompress() const
 	if( IsAutogen() || m_bNoteDataIsFilled )
 		return;
 
-	CStdString sText = m_sNoteDataCompressed;
-	if( sText.empty() && !m_sFilename.empty() && !ReadNoteTextFromFile( sText ) && LOG )
-		LOG->Warn( "The notes of a %s chart could not be read again from \"%s\".",
-			GameManager::StepsTypeToString( m_StepsType ).c_str(), m_sFilename.c_str() );
+	// Text read again from the file is kept with the notes, so the chart
+	// is written back as its file holds it.
+	if( m_sNoteDataCompressed.empty() )
+		ReadNoteTextOrWarn( m_sNoteDataCompressed );
 
 	m_pNoteData.reset( new NoteData );
-	DecodeNoteText( sText, *m_pNoteData );
+	DecodeNoteText( m_sNoteDataCompressed, *m_pNoteData );
 	m_bNoteDataIsFilled = true;
 	NotesChanged();
 }
@@ -328,6 +330,13 @@ bool Steps::HeldTextIsAsWritten() const
 	else
 		DecodeNoteText( m_sNoteDataCompressed, nd );
 	return HashNoteText( NoteDataUtil::GetNoteText( nd ) ) == GetHash();
+}
+
+void Steps::ReadNoteTextOrWarn( CStdString &sTextOut ) const
+{
+	if( !m_sFilename.empty() && !ReadNoteTextFromFile( sTextOut ) && LOG )
+		LOG->Warn( "The notes of a %s chart could not be read again from \"%s\".",
+			GameManager::StepsTypeToString( m_StepsType ).c_str(), m_sFilename.c_str() );
 }
 
 bool Steps::CanReadNoteTextFromFile() const

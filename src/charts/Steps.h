@@ -102,6 +102,9 @@ private:
 	// Reads the note text back from the chart file; false when not found.
 	bool ReadNoteTextFromFile( CStdString &sTextOut ) const;
 	bool CanReadNoteTextFromFile() const;
+	// The same into sTextOut, or a warning when the chart has a file that
+	// no longer holds its notes.
+	void ReadNoteTextOrWarn( CStdString &sTextOut ) const;
 	// Decodes the note text (empty: no notes) into out with the type's tracks.
 	void DecodeNoteText( const CStdString &sText, NoteData &out ) const;
 

@@ -2,6 +2,11 @@
 #include "config/Preference.h"
 #include "core/RageUtil.h"
 #include "config/XmlFile.h"
+#include "core/RageLog.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 
 #include <map>
 
@@ -85,23 +90,61 @@ CStdString PrefConvert::ToString( bool b ) { return b ? "1" : "0"; }
 CStdString PrefConvert::ToString( int i ) { return ssprintf( "%d", i ); }
 CStdString PrefConvert::ToString( float f ) { return ssprintf( "%f", f ); }
 
-void PrefConvert::FromString( const CStdString &s, int &out )
+void IPreference::WarnRefused( const CStdString &sText, const CStdString &sDefault ) const
 {
+	if( LOG == nullptr )
+		return;
+	// A 10 000-digit number need not be logged whole.
+	const size_t MAX_SHOWN = 40;
+	const CStdString sShown = sText.size() > MAX_SHOWN ? sText.substr( 0, MAX_SHOWN ) + "..." : sText;
+	LOG->Warn( "Preference \"%s\": \"%s\" is not a usable value; the default %s is used.",
+		m_sName.c_str(), sShown.c_str(), sDefault.c_str() );
+}
+
+namespace
+{
+// The number the text begins with, as the widest type reads it: false when
+// it is one no setting can mean (NaN, infinite, too big for fMax, -0).
+// Text without a number passes (it reads as 0).
+bool IsUsableNumber( const CStdString &s, double fMax )
+{
+	const char *p = s.c_str();
+	char *pEnd;
+	const double f = strtod( p, &pEnd );
+	if( pEnd == p )
+		return true;
+	if( !std::isfinite( f ) || std::fabs( f ) > fMax )
+		return false;
+	return !(f == 0 && std::signbit( f ));
+}
+}
+
+bool PrefConvert::FromString( const CStdString &s, int &out )
+{
+	// 2^31 itself is INT32_MIN's size; strtol bounds the rest.
+	if( !IsUsableNumber( s, 2147483648.0 ) )
+		return false;
 	// strtol rather than atoi: out-of-range text must not be undefined.
 	long l = strtol( s.c_str(), nullptr, 10 );
-	if( l > INT32_MAX ) l = INT32_MAX;
-	if( l < INT32_MIN ) l = INT32_MIN;
+	if( l > INT32_MAX || l < INT32_MIN )
+		return false;
 	out = (int) l;
+	return true;
 }
 
-void PrefConvert::FromString( const CStdString &s, bool &out )
+bool PrefConvert::FromString( const CStdString &s, bool &out )
 {
 	int i;
-	FromString( s, i );
+	if( !FromString( s, i ) )
+		return false;
 	out = i != 0;
+	return true;
 }
 
-void PrefConvert::FromString( const CStdString &s, float &out )
+bool PrefConvert::FromString( const CStdString &s, float &out )
 {
+	if( !IsUsableNumber( s, FLT_MAX ) )
+		return false;
 	out = strtof( s.c_str(), nullptr );
+	return true;
 }

@@ -7,7 +7,9 @@
 // when set.
 
 #include "core/global.h"
+#include <memory>
 #include <type_traits>
+#include <utility>
 
 class XmlNode;
 
@@ -43,7 +45,9 @@ public:
 	bool IsOperatorOnly() const { return m_bOperatorOnly; }
 
 	// Text forms: bool "0"/"1", int and enumerations "%d", float "%f". Text
-	// that is not a number reads as 0.
+	// that is not a number reads as 0; a number no setting can mean (not
+	// finite, beyond the type's range, or a negative zero) is refused with
+	// a warning naming the preference, and the default is used.
 	virtual CStdString ToString() const = 0;
 	// Stores the parsed value and broadcasts the change.
 	void FromString( const CStdString &s ) { SetFromString( s ); BroadcastPreferenceChanged( *this ); }
@@ -62,6 +66,7 @@ public:
 
 protected:
 	virtual void SetFromString( const CStdString &s ) = 0;
+	void WarnRefused( const CStdString &sText, const CStdString &sDefault ) const;
 
 private:
 	CStdString m_sName;
@@ -69,23 +74,31 @@ private:
 	bool m_bOperatorOnly = false;
 };
 
-// Text conversions shared by every Preference<T>.
+// Text conversions shared by every Preference<T>. FromString is false, out
+// untouched, for a number the type cannot hold as a setting (see ToString).
 namespace PrefConvert
 {
 	CStdString ToString( bool b );
 	CStdString ToString( int i );
 	CStdString ToString( float f );
 	inline CStdString ToString( const CStdString &s ) { return s; }
-	void FromString( const CStdString &s, bool &out );
-	void FromString( const CStdString &s, int &out );
-	void FromString( const CStdString &s, float &out );
-	inline void FromString( const CStdString &s, CStdString &out ) { out = s; }
+	bool FromString( const CStdString &s, bool &out );
+	bool FromString( const CStdString &s, int &out );
+	bool FromString( const CStdString &s, float &out );
+	inline bool FromString( const CStdString &s, CStdString &out ) { out = s; return true; }
 
 	// Enumerations are stored as their number, with no range check.
 	template<class E, typename std::enable_if<std::is_enum<E>::value, int>::type = 0>
 	CStdString ToString( E e ) { return ToString( (int) e ); }
 	template<class E, typename std::enable_if<std::is_enum<E>::value, int>::type = 0>
-	void FromString( const CStdString &s, E &out ) { int i; FromString( s, i ); out = (E) i; }
+	bool FromString( const CStdString &s, E &out )
+	{
+		int i;
+		if( !FromString( s, i ) )
+			return false;
+		out = (E) i;
+		return true;
+	}
 }
 
 template<class T>
@@ -96,6 +109,10 @@ public:
 		IPreference( sName, file ), m_currentValue( defaultValue ), m_defaultValue( defaultValue )
 	{
 	}
+
+	// Values outside [lo, hi] read from text are refused as unusable
+	// numbers are (a value Set directly is the caller's to check).
+	void SetBounds( const T &lo, const T &hi ) { m_pBounds.reset( new std::pair<T, T>( lo, hi ) ); }
 
 	const T &Get() const { return m_currentValue; }
 	operator const T &() const { return m_currentValue; }
@@ -110,18 +127,21 @@ public:
 	Preference &operator=( const T &v ) { Set( v ); return *this; }
 
 	CStdString ToString() const override { return PrefConvert::ToString( m_currentValue ); }
-	void LoadFromString( const CStdString &s ) override
-	{
-		T v;
-		PrefConvert::FromString( s, v );
-		SetQuietly( v );
-	}
+	void LoadFromString( const CStdString &s ) override { SetQuietly( Parse( s ) ); }
 	void LoadDefault() override { SetQuietly( m_defaultValue ); }
 
 protected:
-	void SetFromString( const CStdString &s ) override { PrefConvert::FromString( s, m_currentValue ); }
+	void SetFromString( const CStdString &s ) override { m_currentValue = Parse( s ); }
 
 private:
+	T Parse( const CStdString &s ) const
+	{
+		T v;
+		if( PrefConvert::FromString( s, v ) && (!m_pBounds || (m_pBounds->first <= v && v <= m_pBounds->second)) )
+			return v;
+		WarnRefused( s, PrefConvert::ToString( m_defaultValue ) );
+		return m_defaultValue;
+	}
 	void SetQuietly( const T &v )
 	{
 		if( v == m_currentValue )
@@ -132,6 +152,7 @@ private:
 
 	T m_currentValue;
 	T m_defaultValue;
+	std::unique_ptr<std::pair<T, T>> m_pBounds;
 };
 
 #endif

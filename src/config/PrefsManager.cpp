@@ -278,6 +278,9 @@ PrefsManager::PrefsManager():
 	// Themes arrive in packages; which programs run on the machine is the
 	// operator's decision.
 	m_sAllowedExitCommands.SetOperatorOnly();
+	// A JPEG screenshot is the display's shape at 480 rows: from 1 to
+	// 65500 pixels wide, the most a JPEG file holds.
+	m_fDisplayAspectRatio.SetBounds( 1 / 480.f, 65500 / 480.f );
 }
 
 PrefsManager::~PrefsManager()

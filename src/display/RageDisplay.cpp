@@ -4,6 +4,7 @@
 #include "display/RageSurface_Save_JPEG.h"
 #include "display/RageSurface_Save_PNG.h"
 #include "files/RageFile.h"
+#include "files/RageFileManager.h"
 #include "core/RageLog.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
@@ -133,7 +134,9 @@ bool RageDisplay::SaveScreenshot( const CStdString &sPath, ScreenshotFormat form
 	{
 		// JPEG shots are for sharing: a fixed height at the display's shape.
 		const float fAspect = GetActualVideoModeParams().fDisplayAspectRatio;
-		const int iWidth = (int) std::lround( (float) (double( fAspect ) * 480.0) );
+		// Bounded as the preference is, for a mode set by other means.
+		const double fWidth = std::isfinite( fAspect ) ? double( fAspect ) * 480.0 : 640.0;
+		const int iWidth = (int) std::lround( std::max( 1.0, std::min( 65500.0, fWidth ) ) );
 		if( LOG )
 			LOG->Trace( "%ix%i -> %ix%i (%.3f)", pImg->w, pImg->h, iWidth, 480, fAspect );
 		pHolder.release();
@@ -172,6 +175,9 @@ bool RageDisplay::SaveScreenshot( const CStdString &sPath, ScreenshotFormat form
 		const CStdString sReason = out.GetError().empty() ? sError : out.GetError();
 		if( LOG )
 			LOG->Trace( "Couldn't write %s: %s", sPath.c_str(), sReason.c_str() );
+		// No empty or partial picture is left to look like a screenshot.
+		out.Close();
+		FILEMAN->Remove( sPath );
 		return false;
 	}
 	return true;

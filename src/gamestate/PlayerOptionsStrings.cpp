@@ -622,7 +622,8 @@ bool PlayerOptions::FromOneModString( const CStdString &sOneMod )
 		if( bLevelWord && s.back() == '*' )
 		{
 			const int i = (int) std::max<long>( -INT_MAX, std::min<long>( strtol( s.c_str(), nullptr, 10 ), INT_MAX ) );
-			LOG->Warn( "Invalid player options '%i*'; did you mean '*%i'?", i, i );
+			if( LOG )
+				LOG->Warn( "Invalid player options '%i*'; did you mean '*%i'?", i, i );
 			return false;
 		}
 	}

@@ -45,13 +45,13 @@ IPreference *Pref( const CStdString &sName )
 }
 int PrefInt( const CStdString &sName )
 {
-	int i;
+	int i = 0;
 	PrefConvert::FromString( Pref( sName )->ToString(), i );
 	return i;
 }
 float PrefFloat( const CStdString &sName )
 {
-	float f;
+	float f = 0;
 	PrefConvert::FromString( Pref( sName )->ToString(), f );
 	return f;
 }

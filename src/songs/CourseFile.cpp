@@ -311,7 +311,12 @@ void Course::ReadTags( const MsdFile &msd, const CStdString &sPath, bool bFromCa
 			if( e.m_Difficulty == DIFFICULTY_INVALID )
 			{
 				int iLow = 0, iHigh = 0;
-				switch( ReadMeterRange( sP2, iLow, iHigh ) )
+				int iNumbers = ReadMeterRange( sP2, iLow, iHigh );
+				// -1 marks an unset meter, which is not written: a range
+				// naming it would not read back as it was.
+				if( iLow == -1 || (iNumbers == 2 && iHigh == -1) )
+					iNumbers = 0;
+				switch( iNumbers )
 				{
 				case 2:
 					e.m_iLowMeter = iLow;

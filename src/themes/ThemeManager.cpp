@@ -23,6 +23,7 @@
 #include "files/RageFileManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 ThemeManager *THEME = nullptr;
 
@@ -420,18 +421,37 @@ CStdString ThemeManager::GetMetric( const CStdString &sGroup, const CStdString &
 
 int ThemeManager::GetMetricI( const CStdString &sGroup, const CStdString &sName )
 {
-	return atoi( GetMetric( sGroup, sName ).c_str() );
+	// As atoi reads it, but a number no count or size can be (NaN,
+	// infinite, beyond the int range, -0) is refused rather than wrapped
+	// into one that sizes a list or a font beyond any memory.
+	const CStdString s = GetMetric( sGroup, sName );
+	int i = 0;
+	if( !PrefConvert::FromString( s, i ) )
+	{
+		if( LOG )
+			LOG->Warn( "The theme metric '%s : %s' is not a usable integer (\"%s\"); 0 is used.", sGroup.c_str(), sName.c_str(), s.c_str() );
+		return 0;
+	}
+	return i;
 }
 
 float ThemeManager::GetMetricF( const CStdString &sGroup, const CStdString &sName )
 {
 	CStdString s = GetMetric( sGroup, sName );
 	LuaHelpers::PrepareExpression( s );
-	const float f = LuaHelpers::RunExpressionF( s );
+	// A plain number reads as Lua would read it, but "nan" and "inf" are
+	// numbers here, not names of nothing that stop the script.
+	CStdString sTrimmed = s;
+	TrimLeft( sTrimmed );
+	TrimRight( sTrimmed );
+	char *pEnd;
+	const double fPlain = strtod( sTrimmed.c_str(), &pEnd );
+	const bool bPlain = !sTrimmed.empty() && *pEnd == '\0';
+	const float f = bPlain ? (float) fPlain : LuaHelpers::RunExpressionF( s );
 	// A position, time or count of NaN or infinity poisons whatever it
 	// reaches (a timer that never ends, a cast to int): refused here, where
 	// the theme's number is read, as a metric that gives nothing.
-	if( !std::isfinite( f ) )
+	if( !std::isfinite( f ) || (f == 0 && std::signbit( f )) )
 	{
 		if( LOG )
 			LOG->Warn( "The theme metric '%s : %s' is not a finite number (\"%s\"); 0 is used.", sGroup.c_str(), sName.c_str(), s.c_str() );
@@ -449,6 +469,11 @@ bool ThemeManager::GetMetricB( const CStdString &sGroup, const CStdString &sName
 		return false;
 	if( !s.empty() && s[0] == '1' )
 		return true;
+	// A number is true when it is not zero: to Lua even "-0" would be true.
+	char *pEnd;
+	const double f = strtod( s.c_str(), &pEnd );
+	if( !s.empty() && *pEnd == '\0' && std::isfinite( f ) )
+		return f != 0;
 	LuaHelpers::PrepareExpression( s );
 	return LuaHelpers::RunExpressionB( s );
 }

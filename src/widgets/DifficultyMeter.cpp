@@ -73,8 +73,17 @@ void DifficultyMeter::Load( const CStdString &sGroup )
 	if( SHOW_FEET )
 	{
 		m_textFeet.SetName( "Feet" );
-		const CStdString sChars = AUTO_COLOR_FEET ? "0X" : "012345X";
-		const int iFrames = AUTO_COLOR_FEET ? 2 : 7;
+		// Coloured feet need their own two-frame graphic; without one the
+		// stand-in could not hold the feet's characters at all.
+		m_bAutoColorFeet = AUTO_COLOR_FEET;
+		if( m_bAutoColorFeet && THEME->GetPathG( sGroup + " bar 2x1", true ).empty() )
+		{
+			if( LOG )
+				LOG->Warn( "Metric '%s::AutoColorFeet' is on, but the theme has no \"%s bar 2x1\"; the feet are not coloured.", sGroup.c_str(), sGroup.c_str() );
+			m_bAutoColorFeet = false;
+		}
+		const CStdString sChars = m_bAutoColorFeet ? "0X" : "012345X";
+		const int iFrames = m_bAutoColorFeet ? 2 : 7;
 		m_textFeet.LoadFromTextureAndChars( THEME->GetPathG( sGroup + ssprintf( " bar %dx1", iFrames ) ), sChars );
 		ActorUtil::SetXYAndOnCommand( &m_textFeet, sGroup );
 		AddChild( &m_textFeet );
@@ -207,12 +216,12 @@ void DifficultyMeter::ShowValues( int iMeter, int iDifficulty, const CStdString 
 
 	if( SHOW_FEET )
 	{
-		const char cLit = AUTO_COLOR_FEET ? '0' : char( '0' + std::clamp( iDifficulty, 0, 5 ) );
+		const char cLit = m_bAutoColorFeet ? '0' : char( '0' + std::clamp( iDifficulty, 0, 5 ) );
 		// A negative meter (chart files and Lua allow one) lights nothing.
 		const int iNumFeet = std::clamp( NUM_FEET_IN_METER.GetValue(), 0, 1000 );
 		const int iLit = std::clamp( std::min( iShownMeter, MAX_FEET_IN_METER.GetValue() ), 0, 1000 );
 		m_textFeet.SetText( std::string( iLit, cLit ) + std::string( std::max( iNumFeet - iLit, 0 ), 'X' ) );
-		if( AUTO_COLOR_FEET )
+		if( m_bAutoColorFeet )
 			m_textFeet.SetDiffuse( SongManager::GetDifficultyColor( (Difficulty) std::clamp( iDifficulty, 0, NUM_DIFFICULTIES - 1 ) ) );
 		if( iMeter > GLOW_IF_METER_GREATER_THAN )
 			m_textFeet.SetEffectGlowShift( 1, RageColor( 1, 1, 1, 0.2f ), RageColor( 1, 1, 1, 0.8f ) );

@@ -62,6 +62,7 @@ private:
 	ThemeMetric<CStdString> ZERO_METER_STRING;
 	CStdString m_sGroup;
 	bool m_bLoaded = false;
+	bool m_bAutoColorFeet = false; // AutoColorFeet, when the theme has its feet
 };
 
 #endif

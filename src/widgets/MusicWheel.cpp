@@ -80,10 +80,17 @@ void MusicWheel::LoadFromMetrics( const CStdString &sType )
 	for( const CStdString &sName: m_asModeMenuChoiceNames )
 		m_asModeMenuChoices.push_back( THEME->GetMetric( sType, "Choice" + sName ) );
 
-	if( NUM_SECTION_COLORS < 1 )
-		RageFatalError( "Metric '%s::NumSectionColors' is %d: at least one section colour is needed", sType.c_str(), (int) NUM_SECTION_COLORS );
+	// Headers cycle through the colours, so at least one is needed; a
+	// theme's typo costs its other colours, not the start.
+	int iNumSectionColors = NUM_SECTION_COLORS;
+	if( iNumSectionColors < 1 )
+	{
+		if( LOG )
+			LOG->Warn( "Metric '%s::NumSectionColors' is %d: at least one section colour is needed; 1 is used.", sType.c_str(), iNumSectionColors );
+		iNumSectionColors = 1;
+	}
 	m_SectionColors.clear();
-	for( int i = 0; i < NUM_SECTION_COLORS; ++i )
+	for( int i = 0; i < iNumSectionColors; ++i )
 	{
 		ThemeMetric<RageColor> c( sType, ssprintf( "SectionColor%d", i + 1 ) );
 		m_SectionColors.push_back( c.GetValue() );

@@ -124,6 +124,34 @@ TEST( NoteText, MalformedPartsAreSkipped )
 	EXPECT_FLOAT_EQ( nd.GetTapNote( 3, 0 ).fAttackDurationSeconds, 1.5f );
 }
 
+// A row whose keysound "[" never closes is dropped whole, and named by
+// FindMalformedRow; the rows around it read, and so does a cell whose
+// braces its note kind ignores, as a plain note that outlives its row.
+TEST( NoteText, ARowWithAnUnclosedKeysoundIsRefusedWhole )
+{
+	const struct { const char *szText, *szMalformed; std::vector<std::pair<int, int>> aTaps; } aCases[] = {
+		{ "1[0\n0100\n0010\n0001\n,\n0000\n1000\n0000\n0000\n", "1[0", { { 0, 240 }, { 1, 48 }, { 2, 96 }, { 3, 144 } } },
+		{ "1[2\n,\n0000\n", "1[2", {} },
+		{ "1[2]00[0\n0001\n", "1[2]00[0", { { 3, 96 } } },
+		{ "1{drunk:2}000\n,\n0100\n", "", { { 0, 0 }, { 1, 192 } } },
+		{ "0010\n,\n1[]000\n", "", { { 0, 192 }, { 2, 0 } } },
+	};
+	for( const auto &c : aCases )
+	{
+		NoteData nd;
+		NoteDataUtil::LoadFromNoteText( nd, c.szText, 4 );
+		std::vector<std::pair<int, int>> aRead;
+		for( int t = 0; t < 4; ++t )
+			for( auto it = nd.begin( t ); it != nd.end( t ); ++it )
+			{
+				EXPECT_EQ( it->second.type, TapNote::tap ) << c.szText;
+				aRead.push_back( { t, it->first } );
+			}
+		EXPECT_EQ( aRead, c.aTaps ) << c.szText;
+		EXPECT_EQ( NoteDataUtil::FindMalformedRow( c.szText ), c.szMalformed ) << c.szText;
+	}
+}
+
 // A chart long enough that its tracks are filled straight from the text
 // rather than staged reads exactly as its short pieces do: every note kind,
 // a hold across a measure line, a hold a note drops, a stray hold end and a

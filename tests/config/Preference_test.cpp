@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "config/Preference.h"
 #include "config/PrefsManager.h"
+#include "core/RageUtil.h"
 #include "ConfigTest.h"
 #include <filesystem>
 
@@ -95,7 +96,7 @@ TEST_F( PreferenceTest, TextFormsLookupAndParsing )
 
 	struct Case { IPreference *pPref; const char *szIn, *szOut; } aCases[] = {
 		{ &g_TestBool, "0", "0" }, { &g_TestBool, "5", "1" }, { &g_TestBool, "yes", "0" },
-		{ &g_TestInt, "-12", "-12" }, { &g_TestInt, "abc", "0" }, { &g_TestInt, "99999999999", "2147483647" },
+		{ &g_TestInt, "-12", "-12" }, { &g_TestInt, "abc", "0" }, { &g_TestInt, "-2147483648", "-2147483648" },
 		{ &g_TestFloat, "1.5e1", "15.000000" }, { &g_TestFloat, "x", "0.000000" },
 		{ &g_TestText, " spaced ", " spaced " },
 		// Enumerations: no range check, and text that is no number is 0.
@@ -105,6 +106,33 @@ TEST_F( PreferenceTest, TextFormsLookupAndParsing )
 	{
 		c.pPref->FromString( c.szIn );
 		EXPECT_EQ( c.pPref->ToString(), c.szOut ) << c.pPref->GetName() << " " << c.szIn;
+	}
+}
+
+// A number no setting can mean is refused with a warning naming the
+// preference, and the default stands in for it, whatever road it comes by.
+TEST_F( PreferenceTest, UnusableNumbersGiveTheDefault )
+{
+	const CStdString sLong( 10000, '9' );
+	const CStdString asBad[] = { "nan", "inf", "-inf", "1e400", "-0", sLong, "-" + sLong, "99999999999", "1e10" };
+	for( IPreference *pPref : std::initializer_list<IPreference *>{ &g_TestBool, &g_TestInt, &g_TestFloat, &g_TestEnum } )
+	{
+		const CStdString sDefault = pPref->ToString();
+		for( const CStdString &sBad : asBad )
+		{
+			// 1e10 is only out of range for the integer types.
+			if( pPref == &g_TestFloat && (sBad == "1e10" || sBad == "99999999999") )
+				continue;
+			LogCapture log;
+			pPref->FromString( pPref == &g_TestBool ? "0" : "3" );
+			pPref->LoadFromString( sBad );
+			EXPECT_EQ( pPref->ToString(), sDefault ) << pPref->GetName() << " " << sBad.substr( 0, 20 );
+			pPref->FromString( sBad );
+			EXPECT_EQ( pPref->ToString(), sDefault ) << pPref->GetName() << " " << sBad.substr( 0, 20 );
+			EXPECT_TRUE( log.Has( "Preference \"" + pPref->GetName() + "\": \"" ) ) << log.Text();
+			EXPECT_LT( log.Text().size(), 1000u );
+		}
+		pPref->LoadDefault();
 	}
 }
 
@@ -183,6 +211,28 @@ TEST_F( PrefsManagerTest, AnUnreadableSavedFileIsKeptAsideWithAWarning )
 		m_pPrefs->SavePrefsToDisk();
 		EXPECT_EQ( m_Dir.ReadFile( "root/Data/Trevalion.ini.bad" ), c.sText ) << c.szWhat;
 		EXPECT_EQ( SavedValue( "Trevalion.ini", "SongsPerPlay" ), std::to_string( c.iSongsPerPlay ) ) << c.szWhat;
+	}
+}
+
+// Trevalion.ini's numbers are refused as any preference text is; the
+// aspect ratio is also bound to the widths a JPEG screenshot can have.
+TEST_F( PrefsManagerTest, UnusableNumbersInTheFilesGiveTheDefaults )
+{
+	const struct { const char *szValue; float fAspect; int iDepth; } aCases[] = {
+		{ "nan", 4 / 3.f, 16 }, { "1e400", 4 / 3.f, 16 }, { "-0", 4 / 3.f, 16 }, { "0", 4 / 3.f, 0 }, { "-1", 4 / 3.f, -1 },
+		{ "200", 4 / 3.f, 200 }, { "100000", 4 / 3.f, 100000 }, { "1.777778", 1.777778f, 1 }, { "100", 100, 100 },
+	};
+	for( const auto &c : aCases )
+	{
+		LogCapture log;
+		WritePrefs( "Trevalion.ini", ssprintf( "TextureColorDepth=%s\nDisplayAspectRatio=%s\n", c.szValue, c.szValue ) );
+		m_pPrefs->ReadPrefsFromDisk();
+		EXPECT_FLOAT_EQ( m_pPrefs->m_fDisplayAspectRatio.Get(), c.fAspect ) << c.szValue;
+		EXPECT_EQ( log.Has( "Preference \"DisplayAspectRatio\": \"" + CStdString( c.szValue ) + "\" is not a usable value; the default 1.333333 is used." ),
+			c.fAspect != 100 && c.fAspect != 1.777778f ) << log.Text();
+		EXPECT_EQ( m_pPrefs->m_iTextureColorDepth.Get(), c.iDepth ) << c.szValue;
+		m_pPrefs->m_fDisplayAspectRatio.LoadDefault();
+		m_pPrefs->m_iTextureColorDepth.LoadDefault();
 	}
 }
 

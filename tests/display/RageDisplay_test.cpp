@@ -10,7 +10,9 @@
 #include "config/PrefsManager.h"
 #include "core/RageMath.h"
 #include "core/RageUtil.h"
+#include "FailingFileDriver.h"
 #include "FakeWindow.h"
+#include "files/RageFileManager.h"
 #include "ScopedDisplay.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -154,6 +156,37 @@ TEST( Screenshot, JpegTakesTheDisplayAspectAt480Lines )
 	// A file that cannot be opened is a logged false.
 	EXPECT_FALSE( display->SaveScreenshot( "/@nowhere/shot.png", SCREENSHOT_PNG ) );
 	EXPECT_TRUE( log.Has( "Couldn't write /@nowhere/shot.png: " ) );
+}
+
+// A display shape no JPEG can take still gives a picture, and a picture
+// whose writing fails leaves no file behind.
+TEST( Screenshot, UnusableAspectsAreBoundedAndFailedFilesRemoved )
+{
+	TestDir dir;
+	const struct { float fAspect; int iWidth; } aCases[] = { { 0, 1 }, { -1, 1 }, { NAN, 640 } };
+	for( const auto &c : aCases )
+	{
+		ScopedDisplay<ScriptedDisplay> display( Mode( 640, 480, c.fAspect ) );
+		const CStdString sPath = dir.VPath( ssprintf( "shot%d.jpg", c.iWidth ) );
+		ASSERT_TRUE( display->SaveScreenshot( sPath, SCREENSHOT_JPEG_LOW ) ) << c.fAspect;
+		CStdString sError;
+		std::unique_ptr<RageSurface> pJpeg( LoadSurface( sPath, sError ) );
+		ASSERT_TRUE( pJpeg ) << sError;
+		EXPECT_EQ( pJpeg->w, c.iWidth ) << c.fAspect;
+	}
+
+	FILEMAN->Mount( "failwrite", "", "/@fail" );
+	ScopedDisplay<ScriptedDisplay> display( Mode( 640, 480 ) );
+	for( int iBudget : { 0, 2000 } )
+		for( ScreenshotFormat fmt : { SCREENSHOT_PNG, SCREENSHOT_JPEG_HIGH } )
+		{
+			FailingFileDriver::SetWriteBudget( iBudget );
+			EXPECT_FALSE( display->SaveScreenshot( "/@fail/shot", fmt ) ) << iBudget;
+			FailingFileDriver::SetWriteBudget( -1 );
+			FILEMAN->FlushDirCache( "/@fail/" );
+			EXPECT_FALSE( FILEMAN->DoesFileExist( "/@fail/shot" ) ) << iBudget << " " << (int) fmt;
+		}
+	FILEMAN->Unmount( "failwrite", "", "/@fail" );
 }
 
 TEST( PixelFormats, FindSkipsUnsupportedAndNamesTheTable )

@@ -214,6 +214,31 @@ TEST_F( CourseTest, NumbersBeyondTheIntRangeSaturate )
 	EXPECT_GE( pTrail->m_vEntries[0].m_iHighMeter, 9 );
 }
 
+// What the reader takes, the writer writes so that it reads back the same:
+// saturated numbers, modifier text after them, and a meter of -1 (the mark
+// of an unset meter, refused as no meter range is).
+TEST_F( CourseTest, EveryCourseReadWritesBackAsItWasWritten )
+{
+	AddSong( "G", "S", { { DIFFICULTY_MEDIUM, 5 }, { DIFFICULTY_HARD, 9 } } );
+	const char *const aszCourses[] = {
+		"#LIVES:-99999999999;\n#SONG:BEST99999999999:Hard:1.5x,drunk;\n#SONG:WORST7:-99999999999..3:2x;\n",
+		"#SONG:S:-1bdd99999999999:mods;\n#SONG:S:4..-1:x;\n#SONG:S:-1..-1;\n",
+	};
+	for( const char *szCourse : aszCourses )
+	{
+		const CStdString sFirst = Load( szCourse )->GetCRSText();
+		EXPECT_EQ( sFirst, Load( sFirst )->GetCRSText() ) << szCourse;
+	}
+	auto p = Load( aszCourses[1] );
+	ASSERT_EQ( 3u, p->m_vEntries.size() );
+	for( const CourseEntry &e : p->m_vEntries )
+	{
+		EXPECT_EQ( 3, e.m_iLowMeter );
+		EXPECT_EQ( 6, e.m_iHighMeter );
+	}
+	EXPECT_TRUE( LogHas( "contains an invalid difficulty setting: \"4..-1\", 3..6 used instead" ) );
+}
+
 TEST_F( CourseTest, TheCacheIsWrittenAndUsedNextTime )
 {
 	SONGINDEX = new SongCacheIndex;

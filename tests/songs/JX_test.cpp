@@ -6,6 +6,7 @@
 #include "songs/Song.h"
 #include "SongTest.h"
 #include "songs/SongUtil.h"
+#include "charts/NoteData.h"
 #include "charts/Steps.h"
 
 class JXTest: public SongTest
@@ -197,7 +198,7 @@ TEST_F( JXTest, MalformedValuesWarnNamingFileAndTagAndTheRestLoads )
 	const CStdString sFile = Write( "bad.jx",
 		"#TITLE:Still Here;\n#OFFSET:soon;\n#BPMS:0=120,4=0,8=abc,1e30=100,12=nan;\n#STOPS:4=;\n"
 		"#SELECTABLE:MAYBE;\n#SAMPLESTART:1x;\n#LABELS:x=bad,4=good;\n#SPELLCARDS:1=2=n=3=red;\n"
-		"#BGCHANGES:huh=a.png,2=b.png=fast;\n#TITLETRANSLIT:also here" );
+		"#BGCHANGES:huh=a.png,2=b.png=fast;\n#NOTES:dance-single::Hard:5::1[0\n,\n0100\n;\n#TITLETRANSLIT:also here" );
 	Song song;
 	ASSERT_TRUE( JXLoader::LoadFromJXFile( sFile, song ) );
 	EXPECT_EQ( song.m_sMainTitle, "Still Here" );
@@ -209,6 +210,13 @@ TEST_F( JXTest, MalformedValuesWarnNamingFileAndTagAndTheRestLoads )
 	EXPECT_EQ( song.m_Labels[0].m_sName, "good" );
 	EXPECT_TRUE( song.m_SpellCards.empty() );
 	EXPECT_TRUE( song.GetBackgroundChanges( BACKGROUND_LAYER_1 ).empty() );
+	// The malformed row goes, the rest of the chart stays.
+	ASSERT_EQ( song.GetAllSteps().size(), 1u );
+	NoteData nd;
+	song.GetAllSteps()[0]->GetNoteData( nd );
+	EXPECT_EQ( nd.GetNumTapNotes(), 1 );
+	EXPECT_EQ( nd.GetTapNote( 1, 192 ).type, TapNote::tap );
+	EXPECT_TRUE( LogHas( sFile + ": #NOTES: a malformed row \"1[0\"" ) ) << Log();
 	for( const char *szTag : { "OFFSET", "BPMS", "STOPS", "SELECTABLE", "SAMPLESTART", "LABELS", "SPELLCARDS", "BGCHANGES" } )
 		EXPECT_TRUE( LogHas( ssprintf( "%s: #%s: ", sFile.c_str(), szTag ) ) ) << szTag;
 }
@@ -324,6 +332,9 @@ TEST( ChartToolJx, RoundTripOfTheFixture )
 	EXPECT_EQ( RunTool( "charttool", "jx roundtrip " + sFixture, &iExit ), "equal\n" );
 	EXPECT_EQ( iExit, 0 );
 	EXPECT_EQ( RunTool( "charttool", "jx roundtrip " + sFixture + " --cache", &iExit ), "equal\n" );
+	const std::string sMalformed = ShellQuote( std::string( TREVALION_TEST_DATA ) + "/song/malformed-row.jx" );
+	EXPECT_EQ( RunTool( "charttool", "jx roundtrip " + sMalformed, &iExit ), "equal\n" );
+	EXPECT_EQ( iExit, 0 );
 	RunTool( "charttool", "jx roundtrip", &iExit );
 	EXPECT_EQ( iExit, 2 );
 }

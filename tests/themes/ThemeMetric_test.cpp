@@ -5,6 +5,7 @@
 #include "themes/CurrentGame.h"
 #include "themes/ThemeMetric.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace
 {
@@ -61,6 +62,37 @@ TEST_F( ThemeMetricTest, MetricsRefreshAfterEverySwitch )
 	EXPECT_EQ( grid.GetValue( 0, 0 ), 0.0f );
 	const DynamicThemeMetric<bool> dyn( "M", "B" );
 	EXPECT_TRUE( dyn.GetValue() );
+}
+
+// A theme's number that no count, size or position can be is refused with
+// a warning naming the metric, and reads as 0; plain numbers read as ever.
+TEST_F( ThemeMetricTest, UnusableNumbersWarnAndReadAsZero )
+{
+	const std::string sLong( 10000, '9' );
+	Write( "Themes/A/metrics.ini", "[M]\nNan=nan\nInf=inf\nNegInf=-inf\nHuge=1e400\nNegZero=-0\nLong=" + sLong +
+		"\nPlain=12\nFrac=2.5\nWord=abc\nNeg=-2\n" );
+	Switch( "A" );
+	for( const char *szName : { "Nan", "Inf", "NegInf", "Huge", "NegZero", "Long" } )
+	{
+		LogCapture log;
+		const ThemeMetric<int> i( "M", szName );
+		const ThemeMetric<float> f( "M", szName );
+		EXPECT_EQ( i.GetValue(), 0 ) << szName;
+		EXPECT_EQ( f.GetValue(), 0 ) << szName;
+		EXPECT_FALSE( std::signbit( f.GetValue() ) ) << szName;
+		EXPECT_TRUE( log.Has( ssprintf( "The theme metric 'M : %s' is not a usable integer", szName ) ) ) << log.Text();
+		EXPECT_TRUE( log.Has( ssprintf( "The theme metric 'M : %s' is not a finite number", szName ) ) ) << log.Text();
+		EXPECT_FALSE( log.Has( "Lua" ) ) << log.Text();
+	}
+	LogCapture log;
+	EXPECT_EQ( ThemeMetric<int>( "M", "Plain" ).GetValue(), 12 );
+	EXPECT_EQ( ThemeMetric<int>( "M", "Frac" ).GetValue(), 2 );
+	EXPECT_EQ( ThemeMetric<int>( "M", "Word" ).GetValue(), 0 ); // as atoi reads it
+	EXPECT_EQ( ThemeMetric<float>( "M", "Frac" ).GetValue(), 2.5f );
+	// As a switch a number is on when it is not zero, "-0" too.
+	EXPECT_FALSE( ThemeMetric<bool>( "M", "NegZero" ).GetValue() );
+	EXPECT_TRUE( ThemeMetric<bool>( "M", "Neg" ).GetValue() );
+	EXPECT_FALSE( log.Has( "WARNING" ) ) << log.Text();
 }
 
 TEST_F( ThemeMetricTest, CallEachTimeEvaluatesAgain )

@@ -396,6 +396,16 @@ TEST_F( MusicWheelTest, FaultsHandledSoundly )
 	PREFSMAN->m_CourseSortOrder.Set( (PrefsManager::CourseSortOrders) 9 );
 	Wheel();
 	EXPECT_GT( log.Count( "CourseSortOrder" ), 0 );
+
+	// No section colours at all (a typo as "-0"): one, with a warning.
+	PREFSMAN->m_CourseSortOrder.LoadDefault();
+	for( const char *szCount : { "0", "-0", "-3" } )
+	{
+		SetMetrics( CStdString( "[MusicWheel]\nNumSectionColors=" ) + szCount + "\n" );
+		MusicWheel &w4 = Wheel();
+		EXPECT_EQ( HeaderColor( w4, SORT_TITLE, 0 ), HeaderColor( w4, SORT_TITLE, 1 ) ) << szCount;
+		EXPECT_GT( log.Count( "Metric 'MusicWheel::NumSectionColors' is " ), 0 ) << szCount;
+	}
 }
 
 TEST_F( MusicWheelTest, GradeDisplayFrames )

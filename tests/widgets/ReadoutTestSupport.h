@@ -90,7 +90,7 @@ struct ReadoutFixture: ActorFileFixture
 		for( const char *g: { "BPMDisplay", "BPMCycle" } )
 			s += ssprintf( "[%s]\nNormalColor=1,1,1,1\nChangeColor=1,0,0,1\nExtraColor=0,0,1,1\nCycle=%d\nSeparator=-\n"
 				"NoBPMText=???\nTextX=0\nTextY=0\nTextOnCommand=\nLabelX=0\nLabelY=0\nLabelOnCommand=\n", g, g == std::string( "BPMCycle" ) );
-		s += Meter( "DM", false, true ) + Meter( "DMAuto", true, true ) + Meter( "DMNoNone", false, false );
+		s += Meter( "DM", false, true ) + Meter( "DMAuto", true, true ) + Meter( "DMNoNone", false, false ) + Meter( "DMAutoBare", true, true );
 		s += "[ScreenEz2SelectMusic]\nDifficultyRatingSpacing=20\n";
 		s += "[DifficultyDisplay]\nIconOnCommand=diffusealpha,1\nIconOffCommand=diffusealpha,0.25\n";
 		s += "[ScoreDisplayBattle]\nItem1X=0\nItem1Y=0\nItem2X=20\nItem2Y=0\nItem3X=40\nItem3Y=0\n";
@@ -105,18 +105,18 @@ struct ReadoutFixture: ActorFileFixture
 
 		for( const char *f: { "PercentageDisplay text", "Pct text", "Pct remainder", "PctRem text", "PctRem remainder",
 			"ScoreDisplayPercentage Percent text", "BPMDisplay bpm", "BPMCycle bpm", "DM meter", "DM EditDescription",
-			"DMAuto meter", "DMAuto EditDescription", "DMNoNone meter", "DMNoNone EditDescription", "ScoreDisplayNormal numbers",
+			"DMAuto meter", "DMAuto EditDescription", "DMAutoBare meter", "DMAutoBare EditDescription", "DMNoNone meter", "DMNoNone EditDescription", "ScoreDisplayNormal numbers",
 			"ScoreDisplayOni numbers", "ScoreDisplayLifeTime TimeRemaining", "ScoreDisplayLifeTime DeltaSeconds", "ScoreDisplayRave level" } )
 		{
 			Write( ssprintf( "Themes/readouts/Fonts/%s.ini", f ), "[common]\nDefaultWidth=8\n[main]\nLine 0= !\"#$%&'()*+,-./\nLine 1=0123456789:;<=>?\nLine 2=@ABCDEFGHIJKLMNO\nLine 3=PQRSTUVWXYZ[\\]^_\nLine 4=`abcdefghijklmno\nLine 5=pqrstuvwxyz{|}~\n" );
 			WriteImage( ssprintf( "Themes/readouts/Fonts/%s 16x6.png", f ), 128, 96 );
 		}
-		for( const char *g: { "BPMDisplay label", "BPMCycle label", "DM difficulty", "DMAuto difficulty", "DMNoNone difficulty",
+		for( const char *g: { "BPMDisplay label", "BPMCycle label", "DM difficulty", "DMAuto difficulty", "DMAutoBare difficulty", "DMNoNone difficulty",
 			"DifficultyRating icon", "ScoreDisplayNormal frame", "ScoreDisplayOni frame", "ScoreDisplayLifeTime frame",
 			"ScoreDisplayBattle frame", "ScoreDisplayBattle icon 1.5x", "ScoreDisplayRave stream level1", "ScoreDisplayRave stream level2",
 			"ScoreDisplayRave stream level3", "ScoreDisplayRave frame base p1", "ScoreDisplayRave frame overlay p1" } )
 			WriteImage( ssprintf( "Themes/readouts/Graphics/%s.png", g ), 8, 8 );
-		for( const char *g: { "DM", "DMNoNone" } )
+		for( const char *g: { "DM", "DMNoNone", "DMAutoBare" } )
 			WriteImage( ssprintf( "Themes/readouts/Graphics/%s bar 7x1.png", g ), 56, 8 );
 		WriteImage( "Themes/readouts/Graphics/DMAuto bar 2x1.png", 16, 8 );
 		WriteImage( "Themes/readouts/Graphics/DifficultyDisplay bar 6x1.png", 192, 20 );

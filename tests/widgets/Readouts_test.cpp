@@ -296,6 +296,13 @@ TEST_F( MeterTest, FeetMeterAndCommands )
 	a->SetFromMeterAndDifficulty( 3, DIFFICULTY_HARD );
 	EXPECT_EQ( a->GetFeet().GetText(), "000XXXXXXX" );
 	EXPECT_EQ( a->GetFeet().GetDiffuse(), SongManager::GetDifficultyColor( DIFFICULTY_HARD ) );
+
+	// Coloured feet in a theme without their graphic: the plain feet, with a warning.
+	LogCapture bareLog;
+	std::unique_ptr<DifficultyMeter> b = Make( "DMAutoBare" );
+	b->SetFromMeterAndDifficulty( 3, DIFFICULTY_HARD );
+	EXPECT_EQ( b->GetFeet().GetText(), "333XXXXXXX" );
+	EXPECT_TRUE( bareLog.Has( "Metric 'DMAutoBare::AutoColorFeet' is on, but the theme has no \"DMAutoBare bar 2x1\"" ) ) << bareLog.Text();
 }
 
 TEST_F( MeterTest, DescriptionPrefixConversion )

@@ -2,6 +2,7 @@
 #include "songs/formats/NotesLoaderJX.h"
 #include "songs/BackgroundChange.h"
 #include "charts/GameManager.h"
+#include "charts/NoteDataUtil.h"
 #include "charts/NoteTypes.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
@@ -550,7 +551,12 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, MsdFile *pMsd, const CStdString 
 			// Kept escapes: the value given is the file's own.
 			CStdString *psNotes = pMsd && msd.GetEscapes() == MsdFile::ESCAPES_KEPT && v.size() > 6 ? &pMsd->GetValue( i )[6] : nullptr;
 			if( Steps *pSteps = LoadNotesTag( v, psNotes, sPath ) )
+			{
+				// The cache holds the text as read: its rows were named then.
+				if( !bFromCache )
+					WarnOfMalformedRow( *pSteps, sPath );
 				out.AddSteps( pSteps );
+			}
 			continue;
 		}
 		if( LoadTimingTagNamed( sTag, v, sPath, out.m_Timing ) || header.Read( sTag, v ) )
@@ -558,6 +564,14 @@ void JXLoader::LoadFromMsd( const MsdFile &msd, MsdFile *pMsd, const CStdString 
 		if( LOG )
 			LOG->Trace( "%s: unexpected value named '%s'", sPath.c_str(), sTag.c_str() );
 	}
+}
+
+void JXLoader::WarnOfMalformedRow( const Steps &steps, const CStdString &sPath )
+{
+	const CStdString sRow = NoteDataUtil::FindMalformedRow( steps.GetNoteText() );
+	if( !sRow.empty() )
+		LoadWarning( sPath, "NOTES", "a malformed row \"%s\" in a %s chart; the row is skipped.",
+			sRow.c_str(), GameManager::StepsTypeToString( steps.m_StepsType ).c_str() );
 }
 
 void JXLoader::TidyUpData( Song &song, bool bFromCache )
@@ -745,6 +759,7 @@ bool JXLoader::LoadEditFromMsd( const MsdFile &msd, const CStdString &sPath, Pro
 		delete pSteps;
 		return false;
 	}
+	WarnOfMalformedRow( *pSteps, sPath );
 	pSteps->SetLoadedFromProfile( slot );
 	pSong->AddSteps( pSteps );
 	return true;

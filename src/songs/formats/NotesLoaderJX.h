@@ -58,6 +58,8 @@ private:
 	static void LoadFromMsd( const MsdFile &msd, MsdFile *pMsd, const CStdString &sPath, Song &out, bool bFromCache );
 	// psNotes: v's note text, to be taken; null to copy it.
 	static Steps *LoadNotesTag( const MsdFile::Value &v, CStdString *psNotes, const CStdString &sPath );
+	// Names the file of a chart with a row the note text reader refuses.
+	static void WarnOfMalformedRow( const Steps &steps, const CStdString &sPath );
 };
 
 #endif

@@ -177,13 +177,12 @@ CStdString NotesWriterJX::GetNotesTag( const Steps &steps )
 	s += ssprintf( "     %s:\n", DifficultyToString( steps.GetDifficulty() ).c_str() );
 	s += ssprintf( "     %d:\n", steps.GetMeter() );
 	s += ssprintf( "     %s:\n", steps.GetRadarValues().ToString().c_str() );
-	// Composed from the notes, so the text does not depend on the form the
-	// chart happens to hold them in. Its "," between measures is syntax, and
-	// its attack text sits in braces, so only the tokenizer's own characters
-	// are escaped.
-	NoteData nd;
-	steps.GetNoteData( nd );
-	s += MsdFile::Escape( NoteDataUtil::GetNoteText( nd ) );
+	// The text the chart holds, as read: its hash finds it again in the
+	// cache file, and a text composed afresh (measures trimmed, rows
+	// merged) would hash differently. Its "," between measures is syntax,
+	// and its attack text sits in braces, so only the tokenizer's own
+	// characters are escaped.
+	s += MsdFile::Escape( steps.GetNoteText() );
 	s += ";\n";
 	return s;
 }
