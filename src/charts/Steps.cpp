@@ -320,18 +320,6 @@ void Steps::Decompress() const
 	NotesChanged();
 }
 
-bool Steps::HeldTextIsAsWritten() const
-{
-	if( IsAutogen() || m_sNoteDataCompressed.empty() )
-		return true;
-	NoteData nd;
-	if( m_bNoteDataIsFilled )
-		nd = *m_pNoteData;
-	else
-		DecodeNoteText( m_sNoteDataCompressed, nd );
-	return HashNoteText( NoteDataUtil::GetNoteText( nd ) ) == GetHash();
-}
-
 void Steps::ReadNoteTextOrWarn( CStdString &sTextOut ) const
 {
 	if( !m_sFilename.empty() && !ReadNoteTextFromFile( sTextOut ) && LOG )

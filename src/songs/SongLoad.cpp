@@ -148,10 +148,8 @@ bool Song::LoadFromSongDir( CStdString sDir )
 	const bool bCacheIsOurs = sOtherOwner.empty();
 	for( Steps *pSteps : m_vpSteps )
 	{
-		// The cache file holds the note text too: it need not stay here,
-		// unless the chart file's text differs from the one written there
-		// (its hash would find nothing in the cache, and the notes were lost).
-		if( bCacheIsOurs && ( bFromCache || pSteps->HeldTextIsAsWritten() ) )
+		// The cache file holds the note text too: it need not stay here.
+		if( bCacheIsOurs )
 			pSteps->SetCacheFilename( sCacheFile );
 		else
 			pSteps->SetFilename( CStdString() );
