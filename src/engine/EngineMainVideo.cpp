@@ -87,8 +87,21 @@ void GetPreferredVideoModeParams( VideoModeParams &p )
 		PREFSMAN->m_bInterlaced, PREFSMAN->m_bPAL, PREFSMAN->m_fDisplayAspectRatio, sTitle, sIcon );
 }
 
+// A colour depth the texture manager cannot use, from a file or the command
+// line, gives way to the default rather than ending the start.
+static void ColorDepthOrDefault( Preference<int> &pref )
+{
+	if( pref.Get() == 16 || pref.Get() == 32 )
+		return;
+	const int iWas = pref.Get();
+	pref.LoadDefault();
+	LOG->Warn( "Preference \"%s\": \"%d\" is not a usable value; the default %d is used.", pref.GetName().c_str(), iWas, pref.Get() );
+}
+
 RageTextureManagerPrefs GetTexturePrefs()
 {
+	ColorDepthOrDefault( PREFSMAN->m_iTextureColorDepth );
+	ColorDepthOrDefault( PREFSMAN->m_iMovieColorDepth );
 	RageTextureManagerPrefs prefs;
 	prefs.m_iTextureColorDepth = PREFSMAN->m_iTextureColorDepth;
 	prefs.m_iMovieColorDepth = PREFSMAN->m_iMovieColorDepth;

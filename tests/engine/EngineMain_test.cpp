@@ -164,6 +164,22 @@ TEST( EngineMain, AutomaticRestartGivesUpAfterThreeQuickRestarts )
 	EXPECT_EQ( run.sOutput.find( "(4 of 3" ), std::string::npos );
 }
 
+// A colour depth no texture can have, from the preference file, starts the
+// engine on the default with a warning naming the key.
+TEST( EngineMain, AnUnusableColorDepthStartsOnTheDefault )
+{
+	HeadlessRun run;
+	// The card seen last time: its defaults are not applied over the file's.
+	setenv( "TREVALION_VIDEO_DRIVER", "Test card", 1 );
+	run.home.WriteFile( "Data/Trevalion.ini", "[Options]\nVideoRenderers=null\nLastSeenVideoDriver=Test card\n"
+		"TextureColorDepth=24\nMovieColorDepth=0\n" );
+	const int iExit = run.Run( "5 escape down\n" );
+	unsetenv( "TREVALION_VIDEO_DRIVER" );
+	ASSERT_EQ( iExit, 0 ) << run.sOutput;
+	EXPECT_NE( run.Log().find( "Preference \"TextureColorDepth\": \"24\" is not a usable value; the default 16 is used." ), std::string::npos ) << run.Log();
+	EXPECT_NE( run.Log().find( "Preference \"MovieColorDepth\": \"0\" is not a usable value; the default 16 is used." ), std::string::npos );
+}
+
 // The theme's [Preferences] section, then Data/Static.ini, then the command
 // line: each wins over what came before.
 TEST( EngineMain, PreferenceOverridesInOrder )
