@@ -470,8 +470,10 @@ void StartUpGame( int argc, char *argv[] )
 		GAMESTATE->PlayersFinalized();
 	SCREENMAN->SetNewScreen( THEME->GetMetric( "Common", "InitialScreen" ) );
 
-	// 33: the codes from the metrics.
+	// 33: the codes from the metrics, and the courses the ranking shows
+	// (the ranking sort order reads them).
 	CodeDetector::LoadFromMetrics( "" );
+	SONGMAN->UpdateRankingCourses();
 
 	// 34: the result of the connection asked for.
 	if( GetCommandArgument( "netip" ) )

@@ -427,6 +427,8 @@ void ConnectEngineSeams()
 		if( UNLOCKMAN )
 			UNLOCKMAN->ForgetSongs();
 		SONGMAN->Reload( pLW );
+		// The reloaded courses are sorted for the ranking as at start-up.
+		SONGMAN->UpdateRankingCourses();
 		if( UNLOCKMAN )
 			UNLOCKMAN->ReloadSongs();
 	};

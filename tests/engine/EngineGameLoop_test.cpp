@@ -12,6 +12,7 @@
 #include "gamestate/StatsManager.h"
 #include "charts/GameManager.h"
 #include "charts/Steps.h"
+#include "songs/Course.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "io/UsbBoardError.h"
@@ -105,6 +106,23 @@ TEST( EngineGameLoop, InputAfterTheFirstUpdateAndCoins )
 	EXPECT_EQ( asSeen[0], "update ScreenRec 0" );
 	EXPECT_EQ( asSeen[1], "MenuBack ScreenRec P1" );
 	EXPECT_NE( std::find( asSeen.begin(), asSeen.end(), "MenuCoin ScreenRec P1" ), asSeen.end() );
+}
+
+// The start-up sorts the courses for the ranking: those the ranking shows
+// first, then the short ones, then the long ones.
+TEST( EngineGameLoop, StartUpSortsTheRankingCourses )
+{
+	std::vector<std::pair<CStdString, int>> aKeys;
+	RunLoop( "2 left alt down\n2 F4 down\n", { "--metric=ScreenRanking::CoursesToShow=Courses/Trevalion Demos/Demo Tour.crs" },
+		[&] {
+			std::vector<Course *> apCourses;
+			SONGMAN->GetAllCourses( apCourses, false );
+			for( const Course *p: apCourses )
+				aKeys.emplace_back( p->m_sFilePath, p->m_iRankingSortKey );
+		} );
+	ASSERT_FALSE( aKeys.empty() );
+	for( const auto &k: aKeys )
+		EXPECT_EQ( k.second, k.first == "Courses/Trevalion Demos/Demo Tour.crs" ? 1 : 2 ) << k.first;
 }
 
 // While the window lacks focus, the frame's events are dropped.

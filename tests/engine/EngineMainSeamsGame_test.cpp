@@ -177,6 +177,27 @@ TEST_F( EngineSeams, LoadedDefaultSpeedMustBeOffered )
 	EXPECT_EQ( m_Log.Count( "does not exist in the list of possible speed mods, using default..." ), 2 );
 }
 
+// The reloaded courses keep their places in the ranking sort.
+TEST_F( EngineSeams, ASongReloadSortsTheCoursesForTheRankingAgain )
+{
+	AddMetrics( "[ScreenRanking]\nCoursesToShow=Courses/C/shown.crs\n" );
+	Write( "Songs/G/A/m.wav", SoundTest::MakeWav16( 8000, 1, std::vector<int16_t>( 8000, 0 ) ) );
+	Write( "Songs/G/A/s.jx", "#TITLE:A;\n#MUSIC:m.wav;\n#BPMS:0=120;\n#NOTES:dance-single::Hard:5::\n1000\n0000\n0000\n0000\n;\n" );
+	for( const char *szCourse: { "shown", "other" } )
+		Write( ssprintf( "Courses/C/%s.crs", szCourse ), ssprintf( "#COURSE:%s;\n#SONG:G/A:Hard;\n", szCourse ) );
+	SongManager songs;
+	SONGMAN = &songs;
+	songs.SetLoadThreads( 1 );
+	songs.InitAll( nullptr );
+	SCREENHOOKS().ReloadSongs( nullptr );
+	std::vector<Course *> apCourses;
+	songs.GetAllCourses( apCourses, false );
+	ASSERT_EQ( apCourses.size(), 2u );
+	for( const Course *p: apCourses )
+		EXPECT_EQ( p->m_iRankingSortKey, p->m_sFilePath == "Courses/C/shown.crs" ? 1 : 2 ) << p->m_sFilePath;
+	SONGMAN = nullptr;
+}
+
 // A song reload frees the songs the unlock entries point at: they find the
 // new copies (a locked song stays locked, the code look-up finds it), and a
 // song's unlock script is read again from its file.

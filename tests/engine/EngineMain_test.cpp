@@ -4,6 +4,7 @@
 #include "engine/EngineMain.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
+#include "core/Regex.h"
 #include "display/RageDisplay.h"
 #include "engine/ScreenManager.h"
 #include "files/RageFileManager.h"
@@ -120,6 +121,19 @@ TEST( EngineMain, DebugMenuKeysHeadless )
 	HeadlessRun run;
 	ASSERT_EQ( run.Run( "10 F3 down\n15 5 down\n16 5 up\n20 F3 up\n30 escape down\n31 escape up\n" ), 0 ) << run.sOutput;
 	EXPECT_NE( run.Log().find( "Input Mode - BothAtOnce" ), std::string::npos ) << run.Log();
+}
+
+// The overlay screens and the menu frame of the first screens find every
+// metric the screen base and the frame read in the shipped theme.
+TEST( EngineMain, TheFirstScreensFindTheFramesMetrics )
+{
+	HeadlessRun run;
+	ASSERT_EQ( run.Run( "60 enter down\n62 enter up\n200 left alt down\n202 F4 down\n",
+		"--VideoRenderers=null --WarnOnMissingMetric=1" ), 0 ) << run.sOutput;
+	const std::string sLog = run.Log();
+	ASSERT_NE( sLog.find( "ScreenManager::SetNewScreen( ScreenTitleMenu )" ), std::string::npos ) << sLog;
+	const Regex re( "-(AllowOperatorMenuButton|(Header|Footer|Underlay|Overlay)(X|Y|OnCommand|OffCommand))' is missing" );
+	EXPECT_FALSE( re.Compare( sLog ) ) << sLog;
 }
 
 TEST( EngineMain, VideoCardTable )
