@@ -72,7 +72,7 @@ const std::vector<Row> &Rows()
 		return a;
 	};
 	const std::vector<std::string> aOneStage = { "ScreenGameplay", "ScreenAfterGameplay", STAGE, SUMMARY, "ScreenNameEntryTraditional", "ScreenEnding" };
-	const std::vector<std::string> aOneFailedStage = { "ScreenGameplay", "ScreenAfterGameplay", STAGE, SUMMARY, "ScreenEnding" };
+	const std::vector<std::string> aOneFailedStage = { "ScreenGameplay", "ScreenAfterGameplay", STAGE, SUMMARY, "ScreenAfterFailedGame", "ScreenEnding" };
 	const std::vector<std::string> aFlowOne = { STAGE + ": enter", SUMMARY + ": enter", NAME_ENTRY, ENDING };
 	const std::vector<std::string> aFlowFailed = { STAGE + ": enter", SUMMARY + ": enter", ENDING };
 	const std::vector<std::string> aMarvelous = { "GradeP1@grade Tier01", "PercentP1/PercentP1=100.00%", "MarvelousNumberP1=32", "MissNumberP1=0",
@@ -154,12 +154,14 @@ const std::vector<Row> &Rows()
 				Stats( P1_STATS, "<Name>A</Name>" ) } },
 		// The second song fails the course (battery life: the full bar the
 		// first song leaves outlasts a song of misses); a failed course is
-		// still recorded.
+		// still recorded, and named.
 		{ "CourseFailedOnItsSecondSong", " --player=1 --DefaultLocalProfileIDP1=00000000 --metric=Common::InitialScreen=ScreenGameplay" +
 			std::string( " --mode=" ) + ShellQuote( "style,single;playmode,nonstop;course,Three Stops;trail,Regular;mod,battery" ), { "P1:A" },
-			{ COURSE + ": enter", SUMMARY + ": enter", ENDING }, { "ScreenGameplay", "ScreenAfterGameplay", COURSE, SUMMARY, "ScreenEnding" },
+			{ COURSE + ": enter", SUMMARY + ": enter", NAME_ENTRY, ENDING },
+			{ "ScreenGameplay", "ScreenAfterGameplay", COURSE, SUMMARY, "ScreenAfterFailedGame", "ScreenNameEntryTraditional", "ScreenEnding" },
 			Shown( COURSE, { "GradeP1@grade Failed", "MarvelousNumberP1=32", "MissNumberP1=4" } ),
-			{ Stats( P1_STATS, "<TotalPlays>1</TotalPlays>" ), Stats( P1_STATS, "<NumTotalSongsPlayed>2</NumTotalSongsPlayed>" ), Stats( P1_STATS, "<CourseScores>\r\n<Course" ) } },
+			{ Stats( P1_STATS, "<TotalPlays>1</TotalPlays>" ), Stats( P1_STATS, "<NumTotalSongsPlayed>2</NumTotalSongsPlayed>" ), Stats( P1_STATS, "<CourseScores>\r\n<Course" ),
+				Stats( P1_STATS, "<Name>A</Name>" ) } },
 		// The songs are read again first (the title menu's "Reload Songs"),
 		// then the stage is played and recorded as after a plain start.
 		{ "AfterASongReload", " --player=1 --DefaultLocalProfileIDP1=00000000 --metric=Common::InitialScreen=ScreenReloadSongs"
