@@ -99,7 +99,7 @@ void GameState::GetRankingFeats( PlayerNumber pn, std::vector<RankingFeat> &out 
 {
 	if( !IsPlayerEnabled( pn ) || PROFILEMAN == nullptr || STATSMAN == nullptr )
 		return;
-	LOG->Trace( "GetRankingFeats: PlayMode %i", (int) m_PlayMode );
+	CHECKPOINT_M( ssprintf( "PlayMode %i", (int) m_PlayMode ).c_str() );
 	const CStdString sMarker = HighScore::GetFillInMarker( pn );
 	Profile *pMachine = PROFILEMAN->GetMachineProfile();
 	Profile *pPlayer = PROFILEMAN->IsPersistentProfile( pn ) ? PROFILEMAN->GetProfile( pn ) : nullptr;
