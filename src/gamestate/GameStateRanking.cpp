@@ -99,7 +99,7 @@ void GameState::GetRankingFeats( PlayerNumber pn, std::vector<RankingFeat> &out 
 {
 	if( !IsPlayerEnabled( pn ) || PROFILEMAN == nullptr || STATSMAN == nullptr )
 		return;
-	LOG->Trace( "GetRankingFeats: PlayMode %i", (int) m_PlayMode );
+	CHECKPOINT_M( ssprintf( "PlayMode %i", (int) m_PlayMode ).c_str() );
 	const CStdString sMarker = HighScore::GetFillInMarker( pn );
 	Profile *pMachine = PROFILEMAN->GetMachineProfile();
 	Profile *pPlayer = PROFILEMAN->IsPersistentProfile( pn ) ? PROFILEMAN->GetProfile( pn ) : nullptr;
@@ -195,6 +195,8 @@ void GameState::GetRankingFeats( PlayerNumber pn, std::vector<RankingFeat> &out 
 	case PLAY_MODE_RAVE:
 		break;
 	default:
+		// A theme asks for feats through Lua at any time, also before a play
+		// mode is chosen: that is no reason to stop the program.
 		LOG->Warn( "GetRankingFeats: invalid current play mode %i", (int) m_PlayMode );
 		break;
 	}
@@ -212,7 +214,27 @@ bool GameState::AnyPlayerHasRankingFeats() const
 	return false;
 }
 
-// The blacklist: each non-empty line found in the name blanks it.
+// The blacklist: each non-empty line found in the name blanks it. The
+// computer's own names are not the player's to take: while the list is read,
+// either of them is swapped for the theme's replacement name.
+static const char *const SPECIAL_NAMES[] = { "CPU", "COMPUTER" };
+static const char *const REPLACEMENT_METRIC = "NameToReplaceCPU";
+
+static bool ReplaceSpecialName( CStdString &sName )
+{
+	for( const char *szSpecial: SPECIAL_NAMES )
+	{
+		if( sName != szSpecial )
+			continue;
+		const CStdString sNew = THEME && THEME->HasMetric( "Preferences", REPLACEMENT_METRIC ) ?
+			THEME->GetMetric( "Preferences", REPLACEMENT_METRIC ) : CStdString();
+		LOG->Trace( "entered '%s' is a reserved name; replaced by '%s'", sName.c_str(), sNew.c_str() );
+		sName = sNew;
+		return true;
+	}
+	return false;
+}
+
 static void CheckNameBlacklist( CStdString &sName )
 {
 	const CStdString sFile = "Data/NamesBlacklist.dat";
@@ -237,6 +259,8 @@ static void CheckNameBlacklist( CStdString &sName )
 			sName = "";
 			break;
 		}
+		if( ReplaceSpecialName( sName ) )
+			break;
 	}
 }
 

@@ -435,12 +435,15 @@ void Profile::CheckDefaultSpeedMod()
 		vsPossible.push_back( s );
 	for( size_t i = 0; i < vsPossible.size(); ++i )
 		LOG->Trace( "sPossibleSpeedMods[%d]: %s", (int) i, vsPossible[i].c_str() );
+	CHECKPOINT_M( "CustomSpeedMod check 1" );
 	CStdString sMods;
 	GetDefaultModifiers( sGame, sMods );
 	std::vector<CStdString> vsPieces;
 	split( sMods, ", ", vsPieces, true );
+	CHECKPOINT_M( "CustomSpeedMod check 2" );
 	if( vsPieces.empty() )
 		return;
+	CHECKPOINT_M( "CustomSpeedMod check 3" );
 	for( const CStdString &s: vsPossible )
 		if( s == vsPieces[0] )
 			return;
@@ -455,6 +458,7 @@ void Profile::CheckDefaultSpeedMod()
 		return;
 	LOG->Warn( "Speed mod %s does not exist in the list of possible speed mods, using default...", vsPieces[0].c_str() );
 	SetDefaultModifiers( sGame, PREFSMAN ? PREFSMAN->m_sDefaultModifiers.Get() : CStdString() );
+	CHECKPOINT_M( "CustomSpeedMod check final" );
 }
 
 void Profile::LoadSongScoresFromNode( const XmlNode *pNode )

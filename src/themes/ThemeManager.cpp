@@ -331,10 +331,12 @@ void ThemeManager::ReadPrefsSection( const CStdString &sSection )
 		SwitchThemeAndLanguage( GetMetric( sSection, "Theme" ), sLanguage );
 		asKeys.erase( "Theme" );
 	}
-	// The extra stages' metrics share the section with the preferences: the
-	// game reads them as metrics, they are no unknown preferences.
-	static const char *const aszStageMetrics[] = { "ExtraStageGradeTier", "ExtraStage2GradeTier", "AllowExtraStage2",
-		"ExtraStageSong", "ExtraStageSteps", "ExtraStageLife", "ExtraStage2Song", "ExtraStage2Steps", "ExtraStage2Life" };
+	// The extra stages' and the record names' metrics share the section with
+	// the preferences: the game reads them as metrics, they are no unknown
+	// preferences.
+	static const char *const aszSectionMetrics[] = { "ExtraStageGradeTier", "ExtraStage2GradeTier", "AllowExtraStage2",
+		"ExtraStageSong", "ExtraStageSteps", "ExtraStageLife", "ExtraStage2Song", "ExtraStage2Steps", "ExtraStage2Life",
+		"NameForEventMode", "NameToReplaceCPU" };
 	for( const CStdString &sKey: asKeys )
 	{
 		if( sKey.EqualsNoCase( "Fallback" ) )
@@ -342,7 +344,7 @@ void ThemeManager::ReadPrefsSection( const CStdString &sSection )
 		IPreference *pPref = IPreference::GetPreferenceByName( sKey );
 		if( pPref == nullptr )
 		{
-			if( std::any_of( std::begin( aszStageMetrics ), std::end( aszStageMetrics ), [&]( const char *sz ) { return sKey.EqualsNoCase( sz ); } ) )
+			if( std::any_of( std::begin( aszSectionMetrics ), std::end( aszSectionMetrics ), [&]( const char *sz ) { return sKey.EqualsNoCase( sz ); } ) )
 				continue;
 			LOG->Warn( "Unknown preference in [%s]: %s", sSection.c_str(), sKey.c_str() );
 			continue;

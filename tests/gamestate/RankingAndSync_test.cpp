@@ -251,3 +251,17 @@ TEST_F( NameBlacklist, LinesBlankNamesHoldingThem )
 	Write( "Data/NamesBlacklist.dat", "ab\n" );
 	EXPECT_EQ( Enter( "xaby" ), "xaby" );
 }
+
+TEST_F( NameBlacklist, ComputerNamesAreReplacedWhileTheListIsRead )
+{
+	AddMetrics( "[Preferences]\nNameToReplaceCPU=ANON\n" );
+	Write( "Data/NamesBlacklist.dat", "zz\n" );
+	EXPECT_EQ( Enter( "CPU" ), "ANON" );
+	EXPECT_EQ( Enter( "COMPUTER" ), "ANON" );
+	EXPECT_EQ( Enter( "cpu" ), "cpu" );
+	// A name the list blanks is not replaced, and an empty list reads no line.
+	Write( "Data/NamesBlacklist.dat", "P\n" );
+	EXPECT_EQ( Enter( "CPU" ), "" );
+	Write( "Data/NamesBlacklist.dat", "" );
+	EXPECT_EQ( Enter( "CPU" ), "CPU" );
+}
