@@ -155,6 +155,10 @@ void GameCommand::ApplyOperatorActions() const
 		{
 			if( Flow().ClearBookkeeping )
 				Flow().ClearBookkeeping();
+			// Written at once: cleared counts must not come back from the
+			// old file after a power cut.
+			if( Flow().WriteBookkeeping )
+				Flow().WriteBookkeeping();
 			SystemMessage( "Bookkeeping data cleared." );
 		}
 		if( m_bClearMachineStats && PROFILEMAN )

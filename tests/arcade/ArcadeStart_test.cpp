@@ -1,11 +1,13 @@
 #include "core/global.h"
 #include "ArcadeTestSupport.h"
+#include "HeadlessRun.h"
 #include "../menus/MenuScreenHarness.h"
 #include "arcade/ArcadeService.h"
 #include "arcade/ScreenArcadeStart.h"
 #include "io/USBDevice.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -125,4 +127,26 @@ TEST( ArcadeStart, HubIsConnectedSkipsRootHubs )
 		EXPECT_EQ( ArcadeService::HubIsConnected( aDevices ), c.bHub ) << c.iDeviceClass;
 		EXPECT_EQ( ArcadeService::HubIsConnected(), c.bHub );
 	}
+}
+
+// The default theme leads nowhere to this screen: a cabinet boots into it by
+// the initial-screen metric, and Start there goes on to the title menu.
+TEST( ArcadeStart, BootsThroughTheInitialScreenMetricAndStartGoesOn )
+{
+	HeadlessRun run;
+	const std::string sScript = "120 enter down\n121 enter up\n300 escape down\n301 escape up\n"
+		"600 left alt down\n601 F4 down\n";
+	ASSERT_EQ( run.Run( sScript, "--VideoRenderers=null --metric=Common::InitialScreen=ScreenArcadeStart" ), 0 ) << run.sOutput;
+	const std::string sLog = run.Log();
+	const size_t iStart = sLog.find( "ScreenArcadeStart::ScreenArcadeStart()" );
+	ASSERT_NE( iStart, std::string::npos ) << sLog;
+	EXPECT_NE( sLog.find( "ScreenArcadeStart: I/O board not found. Continuing anyway...", iStart ), std::string::npos );
+	// Left on Start, long before the hub warning's 15 seconds ran out.
+	const size_t iTitle = sLog.find( "SetNewScreen( ScreenTitleMenu )", iStart );
+	ASSERT_NE( iTitle, std::string::npos ) << sLog;
+	EXPECT_NE( sLog.find( "ScreenArcadeStart::~ScreenArcadeStart()", iStart ), std::string::npos );
+	int iMinutes = -1;
+	float fSeconds = -1;
+	sscanf( sLog.c_str() + sLog.rfind( '\n', iTitle ) + 1, "%d:%f", &iMinutes, &fSeconds );
+	EXPECT_LT( iMinutes * 60 + fSeconds, 10 ) << sLog.substr( iTitle - 20, 60 );
 }

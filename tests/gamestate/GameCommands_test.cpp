@@ -222,6 +222,15 @@ TEST_F( CommandFixture, OperatorActions )
 	Run( "clearmachinestats" );
 	EXPECT_EQ( PROFILEMAN->GetMachineProfile()->m_iTotalPlays, 0 );
 	EXPECT_EQ( LastMessage(), "Machine stats cleared." );
+
+	// The cleared ledger is written out straight away.
+	static std::string s_sBook;
+	s_sBook.clear();
+	GameStateServices::Flow().ClearBookkeeping = [] { s_sBook += "clear "; };
+	GameStateServices::Flow().WriteBookkeeping = [] { s_sBook += "write "; };
+	Run( "clearbookkeepingdata" );
+	EXPECT_EQ( s_sBook, "clear write " );
+	EXPECT_EQ( LastMessage(), "Bookkeeping data cleared." );
 }
 
 namespace
