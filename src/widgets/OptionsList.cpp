@@ -362,7 +362,8 @@ void OptionsList::Input( const DeviceInput &DeviceI, InputEventType type, const 
 	const int iNumItems = (int) def.choices.size() + 1;
 	const bool bOnExit = m_iMenuStackSelection == (int) def.choices.size();
 
-	// The moving player is the one the style gives the controller.
+	// Moves and quick changes are named for the player the style gives
+	// the controller.
 	PlayerNumber pnMoved = m_pn;
 	const Style *pStyle = GAMESTATE ? GAMESTATE->GetCurrentStyle() : nullptr;
 	if( pStyle && GameI.controller != GAME_CONTROLLER_INVALID )
@@ -393,7 +394,7 @@ void OptionsList::Input( const DeviceInput &DeviceI, InputEventType type, const 
 			const int iCount = (int) GetDef( pTarget ).choices.size();
 			SelectItem( sDest, ( iSel + ( bRight ? 1 : -1 ) + iCount ) % iCount );
 			( bRight ? m_SoundRight : m_SoundLeft ).Play();
-			Broadcast( bRight ? "OptionsListQuickChangeRight" : "OptionsListQuickChangeLeft", m_pn );
+			Broadcast( bRight ? "OptionsListQuickChangeRight" : "OptionsListQuickChangeLeft", pnMoved );
 			return;
 		}
 		if( type == IET_RELEASE )

@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "MenuWidgetTestSupport.h"
+#include "charts/Style.h"
 #include "gamestate/PlayerState.h"
 #include "widgets/OptionRowHandler.h"
 #include "widgets/OptionsList.h"
@@ -102,6 +103,28 @@ TEST_F( OptionsListTest, CursorWrapsOverItemsAndExit )
 	EXPECT_EQ( m_Broadcasts.Take(), std::vector<std::string>( { "OptionsListLeftP1", "OptionsListRightP1", "OptionsListRightP1" } ) );
 	EXPECT_EQ( Started( "OptionsList left.wav" ), 1 );
 	EXPECT_EQ( Dest( L().GetCursor() ).pos.x, L().GetCurrentPage().GetItemX( 1 ) );
+}
+
+TEST_F( OptionsListTest, MovesAndQuickChangesAreNamedForTheControllersPlayer )
+{
+	Style versus;
+	versus.m_StyleType = STYLE_TYPE_TWO_PLAYERS_TWO_SIDES;
+	GAMESTATE->m_pCurStyle.Set( &versus );
+	BroadcastLog log( { "OptionsListLeftP1", "OptionsListLeftP2", "OptionsListQuickChangeRightP1", "OptionsListQuickChangeRightP2" } );
+	// Player 1's list, driven from the second controller.
+	const auto Press2 = [&]( MenuButton mb, InputEventType type ) {
+		GameInput gi;
+		gi.controller = GAME_CONTROLLER_2;
+		L().Input( DeviceInput(), type, gi, MenuInput( PLAYER_1, mb ), StyleInput() );
+	};
+	L().Open();
+	Press2( MENU_BUTTON_LEFT, IET_FIRST_PRESS );
+	Press2( MENU_BUTTON_RIGHT, IET_FIRST_PRESS ); // back to Speed, not logged
+	Press2( MENU_BUTTON_START, IET_FIRST_PRESS );
+	Press2( MENU_BUTTON_RIGHT, IET_FIRST_PRESS );
+	Press2( MENU_BUTTON_START, IET_RELEASE );
+	GAMESTATE->m_pCurStyle.Set( nullptr );
+	EXPECT_EQ( log.Take(), std::vector<std::string>( { "OptionsListLeftP2", "OptionsListQuickChangeRightP2" } ) );
 }
 
 TEST_F( OptionsListTest, LayoutSplitsPastMaxItems )
