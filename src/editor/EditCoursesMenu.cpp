@@ -57,7 +57,7 @@ const char *EditCoursesMenu::ActionName( Action a )
 EditCoursesMenu::EditCoursesMenu()
 {
 	if( LOG )
-		LOG->Trace( "EditCoursesMenu::EditCoursesMenu()" );
+		LOG->Trace( "ScreenEditCoursesMenu::ScreenEditCoursesMenu()" );
 
 	m_CourseBanner.SetName( "CourseBanner" );
 	m_CourseBanner.SetXY( THEME->GetMetricF( GROUP, "CourseBannerX" ), THEME->GetMetricF( GROUP, "CourseBannerY" ) );

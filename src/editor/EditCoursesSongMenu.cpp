@@ -37,7 +37,7 @@ const char *EditCoursesSongMenu::RowName( Row row )
 EditCoursesSongMenu::EditCoursesSongMenu()
 {
 	if( LOG )
-		LOG->Trace( "EditCoursesSongMenu::EditCoursesSongMenu()" );
+		LOG->Trace( "ScreenEditCoursesSongMenu::ScreenEditCoursesSongMenu()" );
 	std::vector<CStdString> asLabels;
 	for( int r = 0; r < NUM_ROWS; ++r )
 		asLabels.push_back( RowName( (Row) r ) );

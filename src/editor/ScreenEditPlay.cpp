@@ -311,13 +311,11 @@ void ScreenEdit::EnterPlayState( EditState newState )
 		}
 		if( m_EditState == STATE_RECORDING )
 			MergeRecording();
-		GAMESTATE->m_iInputMode = 0;
 	}
 	else if( newState == STATE_PLAYING )
-	{
-		GAMESTATE->m_iInputMode = 0;
 		GAMESTATE->ResetSyncBaseline();
-	}
+	// Every state starts at input mode 0, whatever a theme's Lua set before.
+	GAMESTATE->m_iInputMode = 0;
 
 	// Play reads each player state's input player from its slot.
 	if( newState != STATE_EDITING )

@@ -138,7 +138,7 @@ void NameEntryKeyboard::SelectCode( PlayerNumber pn, int iCode )
 			PositionKeys( pn );
 			return;
 		}
-	FAIL_M( ssprintf( "no key with code %d", iCode ) );
+	FAIL_M( "Assertion 'false' failed" );
 }
 
 void NameEntryKeyboard::RefreshSelection( PlayerNumber pn )

@@ -36,7 +36,7 @@ CStdString RankingPageTypeToString( RankingPageType t )
 {
 	if( (int) t == NUM_PAGE_TYPES + 1 )
 		return CStdString();
-	ASSERT( t < NUM_PAGE_TYPES );
+	ASSERT_M( t < NUM_PAGE_TYPES, "Assertion 'x < NUM_PAGE_TYPES' failed" );
 	return RankingPageTypeNames[t];
 }
 

@@ -62,9 +62,12 @@ TEST_F( EditorPlayTest, RecordingStartsOneMeasureBeforeTheAreaAndPlaysTheMusicFr
 {
 	Start();
 	h->Edit()->SetMarkers( 0, 192 );
+	// An input mode a script left behind does not reach the recording.
+	GAMESTATE->m_iInputMode = 1;
 	LogCapture log;
 	Area( AREA_RECORD );
 	EXPECT_EQ( h->Edit()->GetEditState(), STATE_RECORDING );
+	EXPECT_EQ( GAMESTATE->m_iInputMode, 0 );
 	EXPECT_FLOAT_EQ( h->Beat(), -4 );
 	EXPECT_TRUE( log.Has( "Starting playback at -2.000000" ) ) << log.Text();
 	h->Frames( 30 );
