@@ -245,14 +245,16 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 		LoadPendingBanner();
 
 	p.bPreview = false;
-	if( !m_MusicWheel.IsRouletting() && SOUND->GetMusicPath() != m_sPreviewMusicPath )
+	const bool bOwnMusic = THEME->GetMetricI( m_sName, "PreviewMusicMode" ) == 2;
+	const WheelItemType wit = m_MusicWheel.GetSelectedType();
+	// A card song never goes on playing the sample of the row before it.
+	const bool bSilentCardSong = pSong != nullptr && ( wit == TYPE_SONG || wit == TYPE_PORTAL ) && pSong->IsCustomSong() &&
+		!PREFSMAN->m_bCustomSongPreviews;
+	if( !bOwnMusic && ( bSilentCardSong || ( !m_MusicWheel.IsRouletting() && SOUND->GetMusicPath() != m_sPreviewMusicPath ) ) )
 	{
-		if( THEME->GetMetricI( m_sName, "PreviewMusicMode" ) != 2 )
-		{
-			SOUND->StopMusic();
-			if( !m_sPreviewMusicPath.empty() )
-				p.bPreview = true;
-		}
+		SOUND->StopMusic();
+		if( !m_sPreviewMusicPath.empty() )
+			p.bPreview = true;
 	}
 	p.fLastWheelChange = Actor::GetProgramTime();
 

@@ -81,6 +81,7 @@ TEST( SelectMusic, CardSongPreviewsOnlyWhenAllowed )
 		s.h.Frames( 60 );
 		ASSERT_EQ( GAMESTATE->m_pCurSong.Get(), pSong );
 		EXPECT_EQ( s.Screen()->GetPreviewPath(), bAllow ? pSong->GetMusicPath() : CStdString() );
+		EXPECT_EQ( SOUND->GetMusicPath(), bAllow ? pSong->GetMusicPath() : CStdString() );
 		const RageTexture *pBanner = s.Screen()->GetBanner().GetLatestBanner().GetTexture();
 		ASSERT_NE( pBanner, nullptr );
 		EXPECT_EQ( pBanner->GetID().filename, bAllow ? pSong->GetBannerPath() : THEME->GetPathG( "Banner custom" ) );
