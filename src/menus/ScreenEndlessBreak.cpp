@@ -36,17 +36,17 @@ ScreenEndlessBreak::ScreenEndlessBreak( const CStdString &sName ): Screen( sName
 void ScreenEndlessBreak::Update( float fDeltaTime )
 {
 	m_textTimeRemaining.SetText( SecondsToMMSSMsMs( m_fCountdownSecs ) );
-	if( !m_bExiting )
+	// Once popped the screen only waits to be disposed of.
+	if( m_bExiting )
+		return;
+	if( m_fCountdownSecs <= 0 )
 	{
-		if( m_fCountdownSecs <= 0 )
-		{
-			m_bExiting = true;
-			SCREENMAN->PopTopScreen( SM_BreakCompleted );
-			m_Out.StartTransitioning();
-		}
-		else
-			m_fCountdownSecs -= fDeltaTime;
+		m_bExiting = true;
+		SCREENMAN->PopTopScreen( SM_BreakCompleted );
+		m_Out.StartTransitioning();
 	}
+	else
+		m_fCountdownSecs -= fDeltaTime;
 	Screen::Update( fDeltaTime );
 }
 

@@ -114,10 +114,18 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 	{
 		if( pSong == nullptr )
 			break;
-		m_sPreviewMusicPath = pSong->GetMusicPath();
-		m_pPreviewTiming = &pSong->m_Timing;
-		m_fPreviewStart = pSong->m_fMusicSampleStartSeconds;
-		m_fPreviewLength = pSong->m_fMusicSampleLengthSeconds;
+		// A card song's music is read from the card only once it is chosen;
+		// unless the operator allows previews, it previews silence.
+		const bool bOwnPreview = !pSong->IsCustomSong() || PREFSMAN->m_bCustomSongPreviews;
+		if( bOwnPreview )
+		{
+			m_sPreviewMusicPath = pSong->GetMusicPath();
+			m_pPreviewTiming = &pSong->m_Timing;
+			m_fPreviewStart = pSong->m_fMusicSampleStartSeconds;
+			m_fPreviewLength = pSong->m_fMusicSampleLengthSeconds;
+		}
+		else
+			m_sPreviewMusicPath = THEME->GetPathS( "Common _silent", true );
 		m_textNumSongs.SetText( ssprintf( "%d", SongLibrary::GetNumStagesForSong( pSong ) ) );
 		m_textTotalTime.SetText( SecondsToMMSSMsMs( pSong->GetMusicLengthSeconds() ) );
 
@@ -129,7 +137,7 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 		StepsUtil::SortStepsByDifficulty( m_vStepsList );
 
 		if( PREFSMAN->m_bShowBanners )
-			p.sBannerPath = pSong->GetBannerPath();
+			p.sBannerPath = bOwnPreview ? pSong->GetBannerPath() : THEME->GetPathG( "Banner custom" );
 		if( GAMESTATE->IsExtraStage() || GAMESTATE->IsExtraStage2() )
 			m_BPMDisplay.ShowRandomBpms();
 		else
@@ -237,14 +245,16 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 		LoadPendingBanner();
 
 	p.bPreview = false;
-	if( !m_MusicWheel.IsRouletting() && SOUND->GetMusicPath() != m_sPreviewMusicPath )
+	const bool bOwnMusic = THEME->GetMetricI( m_sName, "PreviewMusicMode" ) == 2;
+	const WheelItemType wit = m_MusicWheel.GetSelectedType();
+	// A card song never goes on playing the sample of the row before it.
+	const bool bSilentCardSong = pSong != nullptr && ( wit == TYPE_SONG || wit == TYPE_PORTAL ) && pSong->IsCustomSong() &&
+		!PREFSMAN->m_bCustomSongPreviews;
+	if( !bOwnMusic && ( bSilentCardSong || ( !m_MusicWheel.IsRouletting() && SOUND->GetMusicPath() != m_sPreviewMusicPath ) ) )
 	{
-		if( THEME->GetMetricI( m_sName, "PreviewMusicMode" ) != 2 )
-		{
-			SOUND->StopMusic();
-			if( !m_sPreviewMusicPath.empty() )
-				p.bPreview = true;
-		}
+		SOUND->StopMusic();
+		if( !m_sPreviewMusicPath.empty() )
+			p.bPreview = true;
 	}
 	p.fLastWheelChange = Actor::GetProgramTime();
 

@@ -5,6 +5,7 @@
 #include "charts/Steps.h"
 #include "archutils/SpawnProgram.h"
 #include "charts/Style.h"
+#include "config/PrefsManager.h"
 #include "engine/QuitFlag.h"
 #include "menus/ScreenBranch.h"
 #include "menus/ScreenSelectDifficulty.h"
@@ -558,6 +559,19 @@ TEST( FlowScreens, Instructions )
 	h.Frames( 60 );
 	EXPECT_EQ( h.Top(), "SNext" );
 	EXPECT_EQ( log.Count( "SetNewScreen( SNext )" ), 1 );
+}
+
+// With the preference "ShowInstructions" off the page is passed by unasked.
+TEST( FlowScreens, InstructionsSkipped )
+{
+	MenuHarness h( { "ScreenI::Class=ScreenInstructions", "ScreenI::Fallback=ScreenInstructions", "ScreenI::NextScreen=SNext",
+		"ScreenI::PrevScreen=SPrev", "SNext::Class=ScreenRecording", "SPrev::Class=ScreenRecording" } );
+	PREFSMAN->m_bShowInstructions.Set( false );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	SCREENMAN->SetNewScreen( "ScreenI" );
+	h.Frames( 3 );
+	PREFSMAN->m_bShowInstructions.Set( true );
+	EXPECT_EQ( h.Top(), "SNext" );
 }
 
 namespace

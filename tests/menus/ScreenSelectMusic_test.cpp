@@ -14,6 +14,7 @@
 #include "files/RageFileManager.h"
 #include "sound/GameSoundManager.h"
 #include "themes/MessageManager.h"
+#include "themes/ThemeManager.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/Profile.h"
 #include "gamestate/StatsManager.h"
@@ -58,6 +59,33 @@ TEST( SelectMusic, PreviewAfterTheWheelRests )
 		EXPECT_EQ( s.Screen()->GetPreviewPath(), pSong->GetMusicPath() );
 		EXPECT_FALSE( ScreenSelectMusic::Pending().bPreview );
 		EXPECT_FALSE( ScreenSelectMusic::Pending().bBanner );
+	}
+}
+
+// A memory-card song is read from the card only once chosen: on the wheel it
+// previews silence and shows the "custom" banner, unless the operator turns
+// on "CustomSongPreviews".
+TEST( SelectMusic, CardSongPreviewsOnlyWhenAllowed )
+{
+	for( const bool bAllow: { false, true } )
+	{
+		SCOPED_TRACE( bAllow ? "CustomSongPreviews" : "no card previews" );
+		SelectMusic s( {}, false, PLAY_MODE_REGULAR, { bAllow ? "CustomSongPreviews=1" : "CustomSongPreviews=0" } );
+		ASSERT_NE( s.Screen(), nullptr );
+		ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+		Song *pSong = const_cast<Song *>( GAMESTATE->m_pCurSong.Get() );
+		pSong->m_bIsCustomSong = true;
+		s.Step( MENU_BUTTON_RIGHT );
+		s.h.Frames( 1 );
+		s.Step( MENU_BUTTON_LEFT );
+		s.h.Frames( 60 );
+		ASSERT_EQ( GAMESTATE->m_pCurSong.Get(), pSong );
+		EXPECT_EQ( s.Screen()->GetPreviewPath(), bAllow ? pSong->GetMusicPath() : CStdString() );
+		EXPECT_EQ( SOUND->GetMusicPath(), bAllow ? pSong->GetMusicPath() : CStdString() );
+		const RageTexture *pBanner = s.Screen()->GetBanner().GetLatestBanner().GetTexture();
+		ASSERT_NE( pBanner, nullptr );
+		EXPECT_EQ( pBanner->GetID().filename, bAllow ? pSong->GetBannerPath() : THEME->GetPathG( "Banner custom" ) );
+		pSong->m_bIsCustomSong = false;
 	}
 }
 
