@@ -839,6 +839,17 @@ TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysElements )
 	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
 }
 
+// The playfield loads the battle attack sounds in battle and rave play and
+// the course ones otherwise: the shipped theme has both.
+TEST_F( GameplayTest, TheDefaultThemeHasThePlayfieldsSoundsOfEveryPlayMode )
+{
+	THEME->SwitchThemeAndLanguage( "default", "english" );
+	for( const char *sz: { "mine", "course attack launch", "course attack ending", "battle attack launch", "battle attack ending" } )
+		EXPECT_NE( THEME->GetPathS( CStdString( "Player " ) + sz ), "" ) << sz;
+	THEME->SwitchThemeAndLanguage( "replay", "english" );
+	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
+}
+
 // A three-song nonstop course of the fixture song on the bar.
 struct CourseGameplayTest: GameplayTest
 {
