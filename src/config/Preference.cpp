@@ -88,7 +88,10 @@ const std::vector<IPreference *> &IPreference::GetAll()
 
 CStdString PrefConvert::ToString( bool b ) { return b ? "1" : "0"; }
 CStdString PrefConvert::ToString( int i ) { return ssprintf( "%d", i ); }
-CStdString PrefConvert::ToString( float f ) { return ssprintf( "%f", f ); }
+// A zero is written without its sign: "-0" is refused on reading, and two
+// defaults are -0.0, which the saved file would otherwise warn about at
+// every start.
+CStdString PrefConvert::ToString( float f ) { return ssprintf( "%f", f == 0 ? 0.0f : f ); }
 
 void IPreference::WarnRefused( const CStdString &sText, const CStdString &sDefault ) const
 {

@@ -286,9 +286,11 @@ TEST_F( PrefsManagerTest, EveryPreferenceSurvivesItsTextForm )
 {
 	for( IPreference *p : IPreference::GetAll() )
 	{
+		LogCapture log;
 		const CStdString s = p->ToString();
 		p->LoadFromString( s );
 		EXPECT_EQ( p->ToString(), s ) << p->GetName();
+		EXPECT_FALSE( log.Has( "is not a usable value" ) ) << log.Text();
 	}
 }
 

@@ -1,6 +1,7 @@
 // ThreadSanitizer: AnnouncerGameplayTest\..*
 #include "core/global.h"
 #include "../support/GameplayScreen.h"
+#include "themes/ScreenDimensions.h"
 #include "gameplay/OnlineHooks.h"
 #include "gameplay/ScoreDisplayBattle.h"
 #include "gameplay/ScoreDisplayLifeTime.h"
@@ -731,6 +732,51 @@ TEST_F( GameplayTest, TheCompetitiveModesHaveASecondScoreDisplay )
 	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
 }
 
+// "SoloSingle" centres a lone player's playfield, but not against the
+// battle's computer player; otherwise the style's metric places it.
+TEST_F( GameplayTest, SoloSingleCentresTheOnePlayerPlayfieldOutsideBattle )
+{
+	const float fMetric = THEME->GetMetricF( "ScreenGameplay", "PlayerP1OnePlayerOneSideX" );
+	const float fCentre = ScreenDimensions::GetScreenWidth() / 2;
+	ASSERT_NE( fMetric, fCentre );
+	const struct { bool bSolo; PlayMode pm; float fX; } cases[] = {
+		{ false, PLAY_MODE_REGULAR, fMetric }, { true, PLAY_MODE_REGULAR, fCentre }, { true, PLAY_MODE_BATTLE, fMetric } };
+	for( const auto &c: cases )
+	{
+		SCOPED_TRACE( ssprintf( "solo %d mode %d", c.bSolo, (int) c.pm ) );
+		m_pScreenMan.reset();
+		PREFSMAN->m_bSoloSingle.Set( c.bSolo );
+		GAMESTATE->m_PlayMode = c.pm;
+		Begin();
+		ASSERT_NE( Screen(), nullptr );
+		EXPECT_FLOAT_EQ( Screen()->GetPlayer( 0 ).GetX(), c.fX );
+	}
+	PREFSMAN->m_bSoloSingle.Set( false );
+}
+
+// A player who has not joined gets only a life meter, and only when the
+// screen's metric asks for one.
+TEST_F( GameplayTest, ADisabledPlayerGetsALifeMeterOnlyWhenTheMetricAsks )
+{
+	for( const bool bShow: { false, true } )
+	{
+		SCOPED_TRACE( bShow );
+		m_pScreenMan.reset();
+		SetMetrics( ssprintf( "ShowLifeMeterForDisabledPlayers=%d\n", bShow ) );
+		Begin();
+		ASSERT_NE( Screen(), nullptr );
+		ASSERT_FALSE( GAMESTATE->IsPlayerEnabled( PLAYER_2 ) );
+		LifeMeter *pLM = Screen()->GetLifeMeter( PLAYER_2 );
+		EXPECT_EQ( pLM != nullptr, bShow );
+		EXPECT_EQ( Screen()->GetChild( "LifeP2" ) != nullptr, bShow );
+		EXPECT_NE( Screen()->GetLifeMeter( PLAYER_1 ), nullptr );
+		EXPECT_EQ( Screen()->GetScoreDisplay( PLAYER_2 ), nullptr );
+		for( const char *sName: { "PlayerP2", "ScoreP2", "StepsDescriptionP2", "PlayerOptionsP2", "ActiveAttackListP2" } )
+			EXPECT_EQ( Screen()->GetChild( sName ), nullptr ) << sName;
+		Seconds( 2.5f );
+	}
+}
+
 // "ShowStageNumberOnGameplayScreen" off hides the base's stage graphic too,
 // and it stays hidden when the current song changes.
 TEST_F( GameplayTest, TheStageNumberPreferenceHidesTheBasesStageGraphics )
@@ -790,6 +836,17 @@ TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysElements )
 		}
 	}
 	PREFSMAN->m_bWarnOnMissingMetric.Set( false );
+	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
+}
+
+// The playfield loads the battle attack sounds in battle and rave play and
+// the course ones otherwise: the shipped theme has both.
+TEST_F( GameplayTest, TheDefaultThemeHasThePlayfieldsSoundsOfEveryPlayMode )
+{
+	THEME->SwitchThemeAndLanguage( "default", "english" );
+	for( const char *sz: { "mine", "course attack launch", "course attack ending", "battle attack launch", "battle attack ending" } )
+		EXPECT_NE( THEME->GetPathS( CStdString( "Player " ) + sz ), "" ) << sz;
+	THEME->SwitchThemeAndLanguage( "replay", "english" );
 	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
 }
 
