@@ -7,11 +7,14 @@
 #include "online/ScreenJXOnlineLogin.h"
 #include "online/ScreenNetworkOptions.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <dirent.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -35,8 +38,8 @@ std::string Hex( const std::string &s )
 		o += ssprintf( "%02x", c );
 	return o;
 }
-// Every file under the folder, read whole.
-void ReadTree( const std::string &sDir, std::string &sOut )
+// Every file under the folder, read whole, with its path.
+void ReadTree( const std::string &sDir, std::vector<std::pair<std::string, std::string>> &vOut )
 {
 	DIR *d = opendir( sDir.c_str() );
 	if( d == nullptr )
@@ -50,8 +53,8 @@ void ReadTree( const std::string &sDir, std::string &sOut )
 		std::ifstream f( sPath, std::ios::binary );
 		std::stringstream ss;
 		if( f && ( ss << f.rdbuf() ) )
-			sOut += ss.str();
-		ReadTree( sPath, sOut );
+			vOut.emplace_back( sPath, ss.str() );
+		ReadTree( sPath, vOut );
 	}
 	closedir( d );
 }
@@ -88,12 +91,17 @@ struct Login
 	// Nothing of the password may stay in files, class data or the packet.
 	void ExpectNoPassword()
 	{
-		std::string sFiles;
-		ReadTree( r.h.Home().HostPath(), sFiles );
+		std::vector<std::pair<std::string, std::string>> vFiles;
+		ReadTree( r.h.Home().HostPath(), vFiles );
 		const std::string sPacket( (const char *) NSMAN->m_ServicePacket.Data, NetPacket::SIZE );
 		for( const char *sz: { "abc", HASH_PLAIN, HASH_1234, HASH_MINUS1 } )
 		{
-			EXPECT_EQ( std::string::npos, sFiles.find( sz ) ) << sz;
+			for( const auto &file: vFiles )
+			{
+				const size_t iAt = file.second.find( sz );
+				EXPECT_EQ( std::string::npos, iAt ) << sz << " in " << file.first << ": "
+					<< ( iAt == std::string::npos ? "" : file.second.substr( iAt < 60 ? 0 : iAt - 60, 120 ) );
+			}
 			EXPECT_EQ( std::string::npos, sPacket.find( sz ) ) << sz;
 			EXPECT_EQ( std::string::npos, std::string( ScreenTextEntry::s_sLastAnswer ).find( sz ) ) << sz;
 		}
@@ -231,9 +239,11 @@ TEST( NetScreensLogin, NetworkOptionsConnectAndDisconnect )
 	EXPECT_TRUE( NSMAN->IsConnected() );
 	EXPECT_EQ( "Connection to Peer successful.", NSMAN->m_sLastSystemMessage );
 	EXPECT_EQ( peer.Address(), std::string( PREFSMAN->m_sLastConnectedServer.Get() ) );
-	std::string sFiles;
-	ReadTree( r.h.Home().HostPath(), sFiles );
-	EXPECT_NE( std::string::npos, sFiles.find( "LastConnectedServer=" + peer.Address() ) );
+	std::vector<std::pair<std::string, std::string>> vFiles;
+	ReadTree( r.h.Home().HostPath(), vFiles );
+	EXPECT_TRUE( std::any_of( vFiles.begin(), vFiles.end(), [&]( const std::pair<std::string, std::string> &file ) {
+		return file.second.find( "LastConnectedServer=" + peer.Address() ) != std::string::npos;
+	} ) );
 	ASSERT_NE( nullptr, r.h.TopAs<ScreenNetworkOptions>() );
 	EXPECT_EQ( "Disconnect from Peer", r.h.TopAs<ScreenNetworkOptions>()->GetRow( 0 ).GetRowDef().choices[0] );
 
