@@ -485,6 +485,33 @@ TEST_F( OptionScreens, FailTypeChangeIsFlagged )
 	}
 }
 
+// The Assist row opens on the tick in effect, and leaving sets the tick the
+// row shows.
+TEST_F( OptionScreens, AssistRowShowsAndSetsTheTick )
+{
+	struct { bool bOnBefore; int iRights; bool bOnAfter; } aCases[] = {
+		{ false, 0, false }, { false, 1, true }, { true, 0, true }, { true, -1, false },
+	};
+	for( const auto &c: aCases )
+	{
+		Start( { "ScreenSongOptions::NextScreen=ScreenHarnessIdle" }, { PLAYER_1 }, "ScreenHarnessIdle" );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		GAMESTATE->m_SongOptions.m_bAssistTick = c.bOnBefore;
+		h->Show( "ScreenSongOptions", 90, false );
+		ASSERT_NE( Screen(), nullptr );
+		Press( MENU_BUTTON_DOWN );
+		Press( MENU_BUTTON_DOWN );
+		const OptionRow &row = Screen()->GetRow( 2 );
+		ASSERT_EQ( row.GetRowDef().name, "Assist" );
+		EXPECT_EQ( row.GetSelectedFlags( PLAYER_1 ), ( std::vector<bool>{ !c.bOnBefore, c.bOnBefore } ) ) << "on " << c.bOnBefore;
+		if( c.iRights != 0 )
+			Press( c.iRights < 0 ? MENU_BUTTON_LEFT : MENU_BUTTON_RIGHT );
+		Leave();
+		EXPECT_EQ( h->Top(), "ScreenHarnessIdle" );
+		EXPECT_EQ( GAMESTATE->m_SongOptions.m_bAssistTick, c.bOnAfter ) << "on " << c.bOnBefore << ", " << c.iRights << " right";
+	}
+}
+
 // With player 2 alone, player 2's row and focus pick the screen.
 TEST_F( OptionScreens, SecondPlayerAlonePicksTheScreen )
 {
