@@ -236,8 +236,8 @@ TEST_F( OptionScreens, Profiles )
 	EXPECT_EQ( PREFSMAN->m_sDefaultLocalProfileIDP1.Get(), "00000007" );
 }
 
-// The default theme's option screens build, and their conf lines hold the 80
-// rows between them.
+// The default theme's option screens build, and their conf lines hold the
+// table's rows between them.
 TEST_F( OptionScreens, DefaultThemeScreens )
 {
 	Start( {}, { PLAYER_1 }, "ScreenOptionsMenu" );
@@ -250,7 +250,8 @@ TEST_F( OptionScreens, DefaultThemeScreens )
 		ASSERT_NE( Screen(), nullptr ) << sz;
 		iConfRows += Screen()->GetNumRows() - 1;
 	}
-	EXPECT_EQ( iConfRows, 76 ) << "every row but the machine page's doubles (no home, per play, event, fail without off)";
+	EXPECT_EQ( iConfRows, 75 ) << "every row but the machine page's doubles (no home, per play, event, fail without off) "
+		"and Theme, which waits for a theme besides the base one";
 
 	// Start on "Machine" goes there, not to NextScreen.
 	h->Show( "ScreenOptionsMenu", 60, false );
