@@ -645,6 +645,9 @@ void Actor::BeginTweening( float fSeconds, TweenType tt, const CStdString &sExpr
 {
 	ASSERT_M( tt >= 0 && tt < NUM_TWEEN_TYPES, "Invalid actor tween type!" );
 	fSeconds = FiniteOrZero( fSeconds );
+	// Theme commands can ask for this every frame: a modal box on each call
+	// would hold the game, so each actor shows it once, under an ID the
+	// player can silence.
 	if( fSeconds < 0 )
 		WarnOnce( "Negative tween time", "NEGATIVE_TWEEN_TIME" );
 	if( !(fSeconds > 0) )

@@ -205,6 +205,9 @@ void Actor::ApplyEffect( TweenState &ts )
 	}
 	const bool bBlink = fPercent > 0.5f;
 	float fBetween = RageFastSin( (fPercent + 0.25f) * 2 * PI ) * 0.5f + 0.5f;
+	// Clamped, not asserted: pct is already held in [0, 1], so only rounding
+	// of the sine table can stray outside, and the theme's effect values
+	// must not end the game over it.
 	CLAMP( fBetween, 0.0f, 1.0f );
 	const float fOriginalAlpha = ts.diffuse[0].a;
 

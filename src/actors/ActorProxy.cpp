@@ -93,6 +93,11 @@ Actor *TargetArg( lua_State *L )
 		return *(ActorFrame **) lua_touserdata( L, 1 );
 	if( IsObjectOf( L, 1, "ActorProxy" ) )
 		return *(ActorProxy **) lua_touserdata( L, 1 );
+	// A player's note field, mirrored or reflected: the player class lives
+	// above this layer, but it is an actor frame alone, so the object is
+	// held as the frame it starts with.
+	if( IsObjectOf( L, 1, "Player" ) )
+		return *(ActorFrame **) lua_touserdata( L, 1 );
 	if( IsObjectOf( L, 1, "Polygon" ) )
 		return *(Polygon **) lua_touserdata( L, 1 );
 	return nullptr;

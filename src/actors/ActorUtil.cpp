@@ -56,8 +56,8 @@ void ShowOK( const CStdString &sMessage )
 	Dialog::OK( sMessage, "" );
 }
 
-// Parsing keeps several copies of a file (text, tree, attribute strings),
-// about fifty times its size; real actor files are a few kilobytes.
+// Parsing keeps several copies of a file (text, tree, attribute strings);
+// real actor files are a few kilobytes.
 const int MAX_ACTOR_FILE_BYTES = 1 << 20;
 
 bool TooBigToLoad( const CStdString &sPath )
@@ -69,12 +69,21 @@ bool TooBigToLoad( const CStdString &sPath )
 	return true;
 }
 
+// Each element becomes a node and an actor, together well over a kilobyte,
+// from as little as 7 bytes of text ("<Quad/>"): an element per 256 bytes
+// of the file, and 1024 in any file, keeps what a file costs within a few
+// times its size where it matters, near the cap.
+int MaxXmlElements( const CStdString &sPath )
+{
+	return std::max( 1024, FILEMAN->GetFileSizeInBytes( sPath ) / 256 );
+}
+
 Actor *LoadXmlFile( const CStdString &sPath, const CStdString &sDir )
 {
 	if( TooBigToLoad( sPath ) )
 		return ActorUtil::MakeVisiblePlaceholder();
 	XmlNode xml;
-	if( !xml.LoadFromFile( sPath ) )
+	if( !xml.LoadFromFile( sPath, MaxXmlElements( sPath ) ) )
 	{
 		ShowOK( ssprintf( "Error loading %s", sPath.c_str() ) );
 		return ActorUtil::MakeVisiblePlaceholder();
@@ -412,6 +421,8 @@ Actor *ActorUtil::MakeActor( const RageTextureID &id )
 		if( TooBigToLoad( sPath ) )
 			return MakeVisiblePlaceholder();
 		IniFile ini;
+		// A theme's broken file shows its placeholder, as a broken XML file
+		// does, rather than stopping the game.
 		if( !ini.ReadFile( sPath ) )
 		{
 			ShowOK( ssprintf( "Error loading %s", sPath.c_str() ) );

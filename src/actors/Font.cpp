@@ -166,6 +166,9 @@ CStdString Font::TryLoad( const CStdString &sPath, const CStdString &sChars )
 
 	auto it = m_CharToGlyph.find( DEFAULT_GLYPH );
 	m_pDefaultGlyph = it == m_CharToGlyph.end() ? nullptr : it->second;
+	// A theme's font without it draws nothing for the characters it lacks,
+	// where stopping the game at the first such character would end it on
+	// a theme's font.
 	if( m_pDefaultGlyph == nullptr )
 		LOG->Warn( "The default glyph is missing from the font '%s'", sPath.c_str() );
 

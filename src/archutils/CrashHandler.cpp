@@ -259,7 +259,12 @@ void CrashWithMessage( const char *message )
 	else
 		Dialog::Error( ssprintf( "%s\n\nThe crash report could not be written.", message ) );
 
-	RestoreDefaultAction( SIGABRT );
+	// Our own SIGABRT handler would take the abort for a crash in the crash
+	// path. A handler the program set instead (a fuzzer's, which saves the
+	// input that failed) must see the abort.
+	struct sigaction old;
+	if( sigaction( SIGABRT, nullptr, &old ) == 0 && ( old.sa_flags & SA_SIGINFO ) && old.sa_sigaction == CrashSignalHandler )
+		RestoreDefaultAction( SIGABRT );
 	abort();
 }
 

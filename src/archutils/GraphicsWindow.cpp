@@ -446,6 +446,18 @@ void GraphicsWindow::PumpMessages()
 					g_pQuit();
 			}
 			break;
+		case DestroyNotify:
+			// Another program destroyed the window (xkill, a window manager's
+			// kill): every later draw on it fails. The game ends as when the
+			// X server goes, saving on the way out.
+			if( LOG )
+				LOG->Warn( "The game window was destroyed by another program." );
+			XFreeColormap( g_pDisplay, g_Colormap );
+			g_Window = 0;
+			g_Colormap = 0;
+			if( g_pQuit )
+				g_pQuit();
+			break;
 		case FocusIn:
 		case FocusOut:
 			// Grabs (a menu of the window manager) move no focus.

@@ -304,6 +304,18 @@ void Steps::Decompress() const
 	m_bNoteDataIsFilled = true;
 }
 
+bool Steps::HeldTextIsAsWritten() const
+{
+	if( IsAutogen() || m_sNoteDataCompressed.empty() )
+		return true;
+	NoteData nd;
+	if( m_bNoteDataIsFilled )
+		nd = *m_pNoteData;
+	else
+		DecodeNoteText( m_sNoteDataCompressed, nd );
+	return HashNoteText( NoteDataUtil::GetNoteText( nd ) ) == GetHash();
+}
+
 bool Steps::CanReadNoteTextFromFile() const
 {
 	// Only the engine's own format keeps the note text whole; the other

@@ -80,6 +80,10 @@ public:
 	// give it back: it is of the engine's own format and holds these notes. Lights-cabinet charts keep their notes: they are read
 	// all through every song.
 	void Compress() const;
+	// Whether the note text held is the one written from the notes (as a
+	// cache file holds it): a chart file's own text may differ, by empty
+	// measures at its end for one, and is then not found in the cache.
+	bool HeldTextIsAsWritten() const;
 	// Brings the decoded notes back.
 	void Decompress() const;
 

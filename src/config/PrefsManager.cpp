@@ -2,6 +2,10 @@
 #include "config/PrefsManager.h"
 #include "core/CommandLine.h"
 #include "config/IniFile.h"
+#include "files/RageFile.h"
+#include "files/RageFileHelpers.h"
+#include "files/RageFileManager.h"
+#include "core/RageLog.h"
 #include "core/RageUtil.h"
 
 PrefsManager *PREFSMAN = nullptr;
@@ -296,10 +300,53 @@ void PrefsManager::ReadPrefsFromFile( const CStdString &sPath )
 		ReadPrefsFromIni( ini );
 }
 
+namespace
+{
+// Why the text of a preference file makes no sense as one; "" when it does
+// (a blank file is an empty one).
+CStdString WhyNotPreferences( const CStdString &sData, const IniFile &ini )
+{
+	if( sData.find( '\0' ) != CStdString::npos )
+		return "it holds binary data";
+	if( ini.GetChild( PREFS_SECTION ) == nullptr && sData.find_first_not_of( " \t\r\n\xEF\xBB\xBF" ) != CStdString::npos )
+		return ssprintf( "it has no [%s] section", PREFS_SECTION );
+	return CStdString();
+}
+}
+
+void PrefsManager::ReadSavedPrefsFile( const CStdString &sPath )
+{
+	if( !DoesFileExist( sPath ) )
+		return;
+	CStdString sData, sWhy;
+	IniFile ini;
+	{
+		RageFile f;
+		if( !f.Open( sPath, RageFile::READ ) || f.Read( sData, -1 ) < 0 )
+			sWhy = f.GetError();
+	}
+	if( sWhy.empty() )
+	{
+		ini.ReadFromString( sData );
+		ReadPrefsFromIni( ini );
+		sWhy = WhyNotPreferences( sData, ini );
+	}
+	if( sWhy.empty() )
+		return;
+	// Saving would put the defaults over whatever the user wrote in it.
+	const CStdString sAside = sPath + ".bad";
+	const bool bKept = FILEMAN->Move( sPath, sAside );
+	if( LOG )
+		LOG->Warn( "The preferences file \"%s\" is unreadable (%s): %s; what could not be read of it is at its defaults.",
+			sPath.c_str(), sWhy.c_str(), bKept ? ssprintf( "kept as \"%s\"", sAside.c_str() ).c_str() : "it could not be kept aside" );
+}
+
 void PrefsManager::ReadPrefsFromDisk()
 {
-	for( const char *szPath: { DEFAULTS_INI_PATH, PREFS_INI_PATH, PROGRAM_PREFS_INI_PATH, STATIC_INI_PATH } )
-		ReadPrefsFromFile( szPath );
+	ReadPrefsFromFile( DEFAULTS_INI_PATH );
+	ReadSavedPrefsFile( PREFS_INI_PATH );
+	ReadSavedPrefsFile( PROGRAM_PREFS_INI_PATH );
+	ReadPrefsFromFile( STATIC_INI_PATH );
 	ApplyCommandLineOverrides();
 	g_bAutoRestart = m_bAutoRestartOnCrash;
 }

@@ -36,6 +36,10 @@ public:
 	// Sets every preference found in the "Options" section.
 	void ReadPrefsFromIni( const IniFile &ini );
 	void ReadPrefsFromFile( const CStdString &sPath );
+	// The same for a file the preferences are saved to: one that makes no
+	// sense as a preference file is moved aside to "NAME.bad", with a
+	// warning, and what could be read of it is used.
+	void ReadSavedPrefsFile( const CStdString &sPath );
 	// "--Name=value" arguments set the preference of that name for this run
 	// only: saving writes the value the files and menus gave it instead.
 	void ApplyCommandLineOverrides();

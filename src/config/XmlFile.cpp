@@ -332,7 +332,8 @@ void DecodeText( const char *b, const char *e, CStdString &sOut )
 class XmlParser
 {
 public:
-	XmlParser( const CStdString &s ): m_p( s.data() ), m_pBegin( s.data() ), m_pEnd( s.data() + s.size() ) {}
+	XmlParser( const CStdString &s, int iMaxElements ):
+		m_p( s.data() ), m_pBegin( s.data() ), m_pEnd( s.data() + s.size() ), m_iElementsLeft( iMaxElements > 0 ? iMaxElements : -1 ) {}
 
 	bool Parse( XmlNode &root )
 	{
@@ -558,6 +559,8 @@ private:
 			}
 			if( apOpen.size() >= MAX_XML_DEPTH )
 				return Fail( "elements nested too deeply" );
+			if( m_iElementsLeft > 0 && --m_iElementsLeft == 0 )
+				return Fail( "more elements than the file may hold" );
 			++m_p;
 			XmlNode *pChild = new XmlNode;
 			bool bClosed;
@@ -574,14 +577,15 @@ private:
 	}
 
 	const char *m_p, *m_pBegin, *m_pEnd;
+	int m_iElementsLeft; // the root's included; -1 for no limit
 };
 }
 
-bool XmlNode::LoadFromString( const CStdString &sXml, CStdString *sErrorOut )
+bool XmlNode::LoadFromString( const CStdString &sXml, CStdString *sErrorOut, int iMaxElements )
 {
 	Clear();
 	m_sName.clear();
-	XmlParser parser( sXml );
+	XmlParser parser( sXml, iMaxElements );
 	if( parser.Parse( *this ) )
 		return true;
 	Clear();
@@ -591,7 +595,17 @@ bool XmlNode::LoadFromString( const CStdString &sXml, CStdString *sErrorOut )
 	return false;
 }
 
-bool XmlNode::LoadFromFile( const CStdString &sPath )
+namespace
+{
+XmlNode::BeforeErrorReportFn g_pBeforeErrorReport = nullptr;
+}
+
+void XmlNode::SetBeforeErrorReportFn( BeforeErrorReportFn pfn )
+{
+	g_pBeforeErrorReport = pfn;
+}
+
+bool XmlNode::LoadFromFile( const CStdString &sPath, int iMaxElements )
 {
 	RageFile f;
 	CStdString sXml;
@@ -604,11 +618,13 @@ bool XmlNode::LoadFromFile( const CStdString &sPath )
 		return false;
 	}
 	CStdString sError;
-	if( LoadFromString( sXml, &sError ) )
+	if( LoadFromString( sXml, &sError, iMaxElements ) )
 		return true;
 	const CStdString sMessage = ssprintf( "XML: LoadFromFile failed for file: %s", sPath.c_str() );
 	if( LOG )
 		LOG->Warn( "%s (%s)", sMessage.c_str(), sError.c_str() );
+	if( g_pBeforeErrorReport )
+		g_pBeforeErrorReport();
 	Dialog::OK( sMessage + "\n\n" + sError, "XML_PARSE_ERROR" );
 	return false;
 }

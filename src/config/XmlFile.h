@@ -92,9 +92,16 @@ public:
 
 	// Parses a document into this node (the root element). On failure the
 	// node is left empty, name included, and the reason kept in sErrorOut.
-	bool LoadFromString( const CStdString &sXml, CStdString *sErrorOut = nullptr );
+	// With iMaxElements above 0, a document fails at its first element past
+	// that many, unread: a caller whose nodes each grow into far more than
+	// their text bounds what a small file may cost.
+	bool LoadFromString( const CStdString &sXml, CStdString *sErrorOut = nullptr, int iMaxElements = 0 );
 	// Logs its failures; a malformed file also shows the "XML_PARSE_ERROR" dialog.
-	bool LoadFromFile( const CStdString &sPath );
+	bool LoadFromFile( const CStdString &sPath, int iMaxElements = 0 );
+	// Called before that dialog, so that the input drivers let go of the
+	// keyboard (the input manager fills it).
+	typedef void (*BeforeErrorReportFn)();
+	static void SetBeforeErrorReportFn( BeforeErrorReportFn pfn );
 
 	// Gives the tree to a sink, as XmlWriter writes it or another builder copies it.
 	void WriteTo( XmlSink &sink ) const;

@@ -159,9 +159,16 @@ EditMenu::EditMenu()
 	m_StepsTypes = CommonMetrics::STEPS_TYPES_TO_SHOW.GetValue();
 
 	SelectFromGameState();
+	// Banners cached for loading on demand are read while the menu shows them.
+	if( BANNERCACHE )
+		BANNERCACHE->AcquireBanners();
 }
 
-EditMenu::~EditMenu() = default;
+EditMenu::~EditMenu()
+{
+	if( BANNERCACHE )
+		BANNERCACHE->ReleaseBanners();
+}
 
 int EditMenu::RowCount( EditMenuRow row ) const
 {

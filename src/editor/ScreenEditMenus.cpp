@@ -358,9 +358,8 @@ void ScreenEdit::HandleMainMenuChoice( int iCode, const std::vector<int> & )
 		OpenPreferences();
 		break;
 	case MAIN_EXIT:
-		// Nothing to lose, nothing to ask: right after a save the prompt
-		// only made the user answer No.
-		if( THEME->GetMetricI( "Common", "EditMode" ) == EDIT_MODE_PRACTICE || !m_bUnsavedChanges )
+		// Practice has nothing to save; the other modes always ask.
+		if( THEME->GetMetricI( "Common", "EditMode" ) == EDIT_MODE_PRACTICE )
 			SCREENMAN->SendMessageToTopScreen( SM_DoExit );
 		else
 			SCREENMAN->Prompt( SM_DoSaveAndExit, "Do you want to save changes before exiting?", PROMPT_YES_NO_CANCEL, ANSWER_CANCEL );

@@ -165,9 +165,6 @@ bool ScreenEdit::HandleSaveMessage( ScreenMessage sm )
 void ScreenEdit::AutoSave()
 {
 	m_fAutoSaveCountdown = m_fAutoSaveInterval;
-	// Below full edit mode the song files are the machine's: not ours to write.
-	if( EditModeMetric() != EDIT_MODE_FULL )
-		return;
 	Steps *pSteps = CurrentSteps();
 	pSteps->SetNoteData( m_NoteDataEdit );
 	pSteps->CalculateRadarValues( m_pSong->GetMusicLengthSeconds() );

@@ -279,6 +279,9 @@ static void QuitOnSignal( int iSignal )
 		return;
 	}
 	RequestQuit();
+	// A theme script running on would hold up the request: it ends with an
+	// error instead.
+	LuaManager::Interrupt();
 }
 
 void StartUpGame( std::vector<std::string> asArgs )
@@ -500,6 +503,8 @@ static int Run( int argc, char *argv[] )
 	GameLoop();
 	signal( SIGINT, SIG_DFL );
 	signal( SIGTERM, SIG_DFL );
+	// The shutdown's own scripts run in full.
+	LuaManager::ClearInterrupt();
 
 	PREFSMAN->SavePrefsToDisk();
 	SaveGamePrefsToDisk();

@@ -69,6 +69,12 @@ void ApplyGraphicOptions();
 // Fills the seams the lower subsystems declared for the managers above them.
 void ConnectEngineSeams();
 void DisconnectEngineSeams();
+// The part of them the song library reads (course difficulties shown,
+// modifier names, a course's transforming modifiers on its charts, theme
+// colours, text markers), each answering without the managers that are
+// not there: tools that build songs and courses outside the engine fill
+// them so, and show what the engine computes. False empties them.
+void ConnectSongLibrarySeams( bool bConnect );
 
 // The folder of the bundled, read-only content (themes, note skins, songs,
 // data): $TREVALION_DATA, else the executable's folder when it holds content,

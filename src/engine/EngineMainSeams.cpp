@@ -32,6 +32,7 @@
 #include "gamestate/PlayerState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/ScoreKeeperServices.h"
+#include "gamestate/UnlockManager.h"
 #include "gamestate/Profile.h"
 #include "input/CodeDetector.h"
 #include "input/InputHooks.h"
@@ -111,12 +112,40 @@ void ConnectGameFlowHooks( bool bConnect )
 	f.StopMusic = [] { if( SOUND ) SOUND->StopMusic(); };
 }
 
-// The song library's theme, option and game-state services, the actors'
-// song and course picks, and the display's screen size and window reset:
-// without them the library shows every course difficulty, lists no
-// modifiers and ignores course modifiers, banners fall back, and the display
+// The actors' song and course picks, and the display's screen size and
+// window reset: without them the actors pick nothing and the display
 // assumes 640x480. Null puts each default back.
 void ConnectLibraryAndDisplaySeams( bool bConnect )
+{
+	ConnectSongLibrarySeams( bConnect );
+	if( !bConnect )
+	{
+		ActorUtil::SetCurrentSongFn( nullptr );
+		ActorUtil::SetCurrentCourseFn( nullptr );
+		ActorUtil::SetRandomSongFn( nullptr );
+		ActorUtil::SetRandomCourseFn( nullptr );
+		PlayerOptions::SetNoteSkinExistsFn( nullptr );
+		RageDisplay::SetLogicalScreenSizeFn( nullptr );
+		RageDisplay_OGL::SetWindowResetFn( nullptr );
+		return;
+	}
+	ActorUtil::SetCurrentSongFn( []() -> Song * { return GAMESTATE ? GAMESTATE->m_pCurSong.Get() : nullptr; } );
+	ActorUtil::SetCurrentCourseFn( []() -> Course * { return GAMESTATE ? GAMESTATE->m_pCurCourse.Get() : nullptr; } );
+	ActorUtil::SetRandomSongFn( []() -> Song * { return SONGMAN ? SONGMAN->GetRandomSong() : nullptr; } );
+	ActorUtil::SetRandomCourseFn( []() -> Course * { return SONGMAN ? SONGMAN->GetRandomCourse() : nullptr; } );
+	PlayerOptions::SetNoteSkinExistsFn( []( const CStdString &sName ) { return NOTESKIN != nullptr && NOTESKIN->SkinExists( sName ); } );
+	RageDisplay::SetLogicalScreenSizeFn( []( float &fWidth, float &fHeight ) {
+		fWidth = ScreenDimensions::GetScreenWidth();
+		fHeight = ScreenDimensions::GetScreenHeight();
+	} );
+	RageDisplay_OGL::SetWindowResetFn( [] {
+		if( INPUTMAN )
+			INPUTMAN->WindowReset();
+	} );
+}
+}
+
+void ConnectSongLibrarySeams( bool bConnect )
 {
 	if( !bConnect )
 	{
@@ -126,13 +155,6 @@ void ConnectLibraryAndDisplaySeams( bool bConnect )
 		SongServices::SetApplyModifiersFn( nullptr );
 		SongServices::SetMetricColorFn( nullptr );
 		SongServices::SetReplaceMarkersFn( nullptr );
-		ActorUtil::SetCurrentSongFn( nullptr );
-		ActorUtil::SetCurrentCourseFn( nullptr );
-		ActorUtil::SetRandomSongFn( nullptr );
-		ActorUtil::SetRandomCourseFn( nullptr );
-		PlayerOptions::SetNoteSkinExistsFn( nullptr );
-		RageDisplay::SetLogicalScreenSizeFn( nullptr );
-		RageDisplay_OGL::SetWindowResetFn( nullptr );
 		return;
 	}
 	SongServices::SetCourseDifficultyShownFn( []( CourseDifficulty cd ) { return GAMESTATE == nullptr || GAMESTATE->IsCourseDifficultyShown( cd ); } );
@@ -157,21 +179,10 @@ void ConnectLibraryAndDisplaySeams( bool bConnect )
 		return true;
 	} );
 	SongServices::SetReplaceMarkersFn( FontCharAliases::ReplaceMarkers );
-	ActorUtil::SetCurrentSongFn( []() -> Song * { return GAMESTATE ? GAMESTATE->m_pCurSong.Get() : nullptr; } );
-	ActorUtil::SetCurrentCourseFn( []() -> Course * { return GAMESTATE ? GAMESTATE->m_pCurCourse.Get() : nullptr; } );
-	ActorUtil::SetRandomSongFn( []() -> Song * { return SONGMAN ? SONGMAN->GetRandomSong() : nullptr; } );
-	ActorUtil::SetRandomCourseFn( []() -> Course * { return SONGMAN ? SONGMAN->GetRandomCourse() : nullptr; } );
-	PlayerOptions::SetNoteSkinExistsFn( []( const CStdString &sName ) { return NOTESKIN != nullptr && NOTESKIN->SkinExists( sName ); } );
-	RageDisplay::SetLogicalScreenSizeFn( []( float &fWidth, float &fHeight ) {
-		fWidth = ScreenDimensions::GetScreenWidth();
-		fHeight = ScreenDimensions::GetScreenHeight();
-	} );
-	RageDisplay_OGL::SetWindowResetFn( [] {
-		if( INPUTMAN )
-			INPUTMAN->WindowReset();
-	} );
 }
 
+namespace
+{
 // The memory cards as the game state mounts them around profile loads.
 struct EngineCardAccess: MemoryCardAccess
 {
@@ -410,7 +421,15 @@ void ConnectEngineSeams()
 	sh.JoinPlayer = []( PlayerNumber pn ) { if( GAMESTATE ) GAMESTATE->JoinPlayer( pn ); };
 	sh.IsHumanPlayer = []( PlayerNumber pn ) { return GAMESTATE && GAMESTATE->IsHumanPlayer( pn ); };
 	sh.IsEditing = [] { return GAMESTATE && GAMESTATE->m_bEditing; };
-	sh.ReloadSongs = []( LoadingWindow *pLW ) { if( SONGMAN ) SONGMAN->Reload( pLW ); };
+	sh.ReloadSongs = []( LoadingWindow *pLW ) {
+		if( SONGMAN == nullptr )
+			return;
+		if( UNLOCKMAN )
+			UNLOCKMAN->ForgetSongs();
+		SONGMAN->Reload( pLW );
+		if( UNLOCKMAN )
+			UNLOCKMAN->ReloadSongs();
+	};
 	// The reload frees what the game state points at: it hands the pointers
 	// over as keys and takes the reloaded copies back.
 	sh.GetGameStateSongs = []( GameStateSongs &out ) {

@@ -19,6 +19,7 @@
 #include "input/InputMapper.h"
 #include "input/RageInput.h"
 #include "arch/Dialog/Dialog.h"
+#include "archutils/VideoDriverInfo.h"
 #include "themes/AnnouncerManager.h"
 #include "themes/NoteSkinManager.h"
 #include "themes/ThemeManager.h"
@@ -61,13 +62,16 @@ const VideoCardDefaults g_VideoCardDefaults[] =
 };
 const int NUM_VIDEO_CARD_DEFAULTS = ARRAYLEN( g_VideoCardDefaults );
 
-// The name of the primary video device. The window code knows it once a
-// context exists; before that the environment may name it (tests, and
-// machines whose card needs a row's defaults).
+// The name of the primary video device, as the platform reports it; asked
+// once a run, so a card that cannot be named warns once. The environment may
+// name another (tests, and a machine whose card should get another row's
+// defaults).
 CStdString GetCurrentVideoDriverName()
 {
-	const char *sz = getenv( "TREVALION_VIDEO_DRIVER" );
-	return sz ? sz : "";
+	if( const char *sz = getenv( "TREVALION_VIDEO_DRIVER" ) )
+		return sz;
+	static const CStdString sPrimary = VideoDriverInfoList::GetPrimaryVideoName();
+	return sPrimary;
 }
 
 void GetPreferredVideoModeParams( VideoModeParams &p )

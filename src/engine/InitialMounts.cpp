@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "engine/InitialMounts.h"
 #include "config/PrefsManager.h"
+#include "files/RageFileDriverDirect.h"
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
@@ -12,12 +13,20 @@ namespace
 // The host folder mounted at "/", with a trailing slash.
 CStdString g_sBaseDir;
 
+// A folder of the user's own (or the bundled data): its links are the
+// user's, such as a song library kept on another disk, and are followed.
+void MountOwnFolder( const CStdString &sRoot, bool bReadOnly, const CStdString &sMountPoint, bool bAddToEnd )
+{
+	RageFileDriver *pDriver = new RageFileDriverDirect( sRoot, bReadOnly, false, RageFileDriverDirect::LINKS_FOLLOWED );
+	FILEMAN->Mount( pDriver, bReadOnly ? "dirro" : "dir", sRoot, sMountPoint, bAddToEnd );
+}
+
 void MountFolderList( const CStdString &sList, const CStdString &sMountPoint )
 {
 	std::vector<CStdString> asDirs;
 	SplitString( sList, ",", asDirs );
 	for( const CStdString &sDir: asDirs )
-		FILEMAN->Mount( "dir", sDir, sMountPoint, true );
+		MountOwnFolder( sDir, false, sMountPoint, true );
 }
 }
 
@@ -28,9 +37,9 @@ void MountInitialFilesystems( const CStdString &sBaseDir, const CStdString &sPro
 		g_sBaseDir += '/';
 	CreateHostDirectories( g_sBaseDir.c_str() );
 
-	FILEMAN->Mount( "dir", g_sBaseDir, "/" );
+	MountOwnFolder( g_sBaseDir, false, "/", false );
 	if( !sProgramDir.empty() )
-		FILEMAN->Mount( "dirro", sProgramDir, "/", true );
+		MountOwnFolder( sProgramDir, true, "/", true );
 	FILEMAN->Mount( "crypt", g_sBaseDir + "CryptPackages", "/Packages" );
 	FILEMAN->Mount( "mem", "", "/@mem" );
 }

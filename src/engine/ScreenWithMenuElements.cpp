@@ -190,7 +190,13 @@ void ScreenWithMenuElements::UpdateStage()
 	const Stage cur = GAMESTATE ? GAMESTATE->GetCurrentStage() : STAGE_INVALID;
 	for( int s = 0; s < NUM_STAGES; ++s )
 		if( m_pStage[s] != nullptr )
-			m_pStage[s]->SetVisible( s == cur );
+			m_pStage[s]->SetVisible( !m_bStageHidden && s == cur );
+}
+
+void ScreenWithMenuElements::HideStageGraphics()
+{
+	m_bStageHidden = true;
+	UpdateStage();
 }
 
 void ScreenWithMenuElements::LoadLights()

@@ -42,8 +42,10 @@ public:
 	virtual void LoadLights();
 	virtual void UpdateLights();
 
-	// Only the stage graphic of the game state's current stage is visible.
+	// Only the stage graphic of the game state's current stage is visible,
+	// and none once hidden.
 	void UpdateStage();
+	void HideStageGraphics();
 	// Null unless "StyleIcon" loaded it.
 	const Sprite *GetStyleIcon() const { return m_bStyleIcon ? &m_StyleIcon : nullptr; }
 	// Null unless "ShowStage" loaded them.
@@ -82,6 +84,7 @@ private:
 	Sprite m_StyleIcon;
 	bool m_bStyleIcon = false;
 	Actor *m_pStage[NUM_STAGES] = {};
+	bool m_bStageHidden = false;
 	NoteData m_MenuLights;
 	ThemeMetric<bool> PLAY_MUSIC;
 	CStdString m_sFirstUpdateCommand;

@@ -3,6 +3,7 @@
 #include "files/RageFile.h"
 #include "files/RageFileObj.h"
 #include "core/RageUtil.h"
+#include "core/RageLog.h"
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -31,10 +32,28 @@ bool IsBelow( const CStdString &sPath, const CStdString &sRoot )
 	return sPath == sRoot || (sPath.size() > sRoot.size() && sPath.compare( 0, sRoot.size(), sRoot ) == 0 && sPath[sRoot.size()] == '/');
 }
 
+CStdString HostDirname( const CStdString &sPath )
+{
+	const size_t iSlash = sPath.rfind( '/' );
+	if( iSlash == CStdString::npos )
+		return ".";
+	return iSlash == 0 ? CStdString( "/" ) : sPath.substr( 0, iSlash );
+}
+
+// Whether the path climbs with a ".." component.
+bool HasParentStep( const CStdString &sPath )
+{
+	for( size_t iPos = sPath.find( ".." ); iPos != CStdString::npos; iPos = sPath.find( "..", iPos + 1 ) )
+		if( (iPos == 0 || sPath[iPos - 1] == '/') && (iPos + 2 == sPath.size() || sPath[iPos + 2] == '/') )
+			return true;
+	return false;
+}
+
 class DirectFilenameDB: public FilenameDB
 {
 public:
-	DirectFilenameDB( const CStdString &sRoot, bool bServe ): m_sRoot( sRoot ), m_bServe( bServe ) {}
+	DirectFilenameDB( const CStdString &sRoot, bool bServe, bool bFollowLinks ):
+		m_sRoot( sRoot ), m_bServe( bServe ), m_bFollowLinks( bFollowLinks ) {}
 	void SetRoot( const CStdString &sRoot, bool bServe ) { m_sRoot = sRoot; m_bServe = bServe; }
 
 protected:
@@ -108,23 +127,70 @@ public:
 		if( iType != DT_LNK && iType != DT_UNKNOWN )
 			return true;
 		struct stat st;
-		if( stat( sFull.c_str(), &st ) == -1 )
-			return false;
-		if( iType == DT_LNK )
+		// Some file systems do not give the type: a link among them is judged
+		// as any other link.
+		if( iType == DT_UNKNOWN )
 		{
-			// A link that leads out of the root is not ours to show.
+			if( lstat( sFull.c_str(), &st ) == -1 )
+				return false;
+			if( !S_ISLNK( st.st_mode ) )
+			{
+				e.m_bDir = S_ISDIR( st.st_mode );
+				return true;
+			}
+		}
+		if( stat( sFull.c_str(), &st ) == -1 )
+		{
+			LogSkipped( sFull, ssprintf( "the link leads nowhere (%s)", strerror( errno ) ) );
+			return false;
+		}
+		if( !m_bFollowLinks )
+		{
 			if( sRealRoot.empty() )
 				sRealRoot = RealPath( m_sRoot.empty() ? CStdString( "/" ) : m_sRoot );
 			if( !IsBelow( RealPath( sFull ), sRealRoot ) )
+			{
+				LogSkipped( sFull, ssprintf( "the link leads out of \"%s\", whose links are not followed", m_sRoot.c_str() ) );
 				return false;
+			}
 		}
 		e.m_bDir = S_ISDIR( st.st_mode );
+		if( e.m_bDir && LeadsToItsOwnFolder( sFull ) )
+		{
+			LogSkipped( sFull, "the link leads back to a folder that holds it" );
+			return false;
+		}
 		return true;
 	}
 
 private:
+	static void LogSkipped( const CStdString &sFull, const CStdString &sWhy )
+	{
+		if( LOG )
+			LOG->Warn( "Skipping \"%s\": %s.", sFull.c_str(), sWhy.c_str() );
+	}
+
+	// Whether the folder link at sFull leads to a folder it lies in, as
+	// reached from the root (through links too): a walk down it would never
+	// end.
+	bool LeadsToItsOwnFolder( const CStdString &sFull ) const
+	{
+		const CStdString sTarget = RealPath( sFull );
+		if( sTarget.empty() )
+			return false;
+		for( CStdString sUp = HostDirname( sFull ); ; sUp = HostDirname( sUp ) )
+		{
+			const CStdString sReal = RealPath( sUp );
+			if( !sReal.empty() && IsBelow( sReal, sTarget ) )
+				return true;
+			if( sUp.size() <= std::max<size_t>( m_sRoot.size(), 1 ) )
+				return false;
+		}
+	}
+
 	CStdString m_sRoot;
 	bool m_bServe;
+	bool m_bFollowLinks;
 };
 
 void SyncHostFolder( const CStdString &sHostDir )
@@ -134,14 +200,6 @@ void SyncHostFolder( const CStdString &sHostDir )
 		return;
 	fsync( iFD );
 	close( iFD );
-}
-
-CStdString HostDirname( const CStdString &sPath )
-{
-	const size_t iSlash = sPath.rfind( '/' );
-	if( iSlash == CStdString::npos )
-		return ".";
-	return iSlash == 0 ? CStdString( "/" ) : sPath.substr( 0, iSlash );
 }
 
 class RageFileObjDirect: public RageFileObj
@@ -290,10 +348,10 @@ CStdString StripTrailingSlashes( CStdString s )
 }
 }
 
-RageFileDriverDirect::RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly, bool bCardMode ):
-	RageFileDriver( new DirectFilenameDB( StripTrailingSlashes( sRoot ), !bCardMode || !sRoot.empty() ) ),
+RageFileDriverDirect::RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly, bool bCardMode, LinkRule links ):
+	RageFileDriver( new DirectFilenameDB( StripTrailingSlashes( sRoot ), !bCardMode || !sRoot.empty(), links == LINKS_FOLLOWED && !bCardMode ) ),
 	m_sRoot( StripTrailingSlashes( sRoot ) ), m_bReadOnly( bReadOnly ),
-	m_bCardMode( bCardMode ), m_bHasRoot( !sRoot.empty() )
+	m_bCardMode( bCardMode ), m_bHasRoot( !sRoot.empty() ), m_bFollowLinks( links == LINKS_FOLLOWED && !bCardMode )
 {
 }
 
@@ -347,6 +405,9 @@ CStdString RageFileDriverDirect::RealRoot( bool bFresh )
 int RageFileDriverDirect::OpenBeneathRoot( const CStdString &sHostPath, int iFlags )
 {
 #if defined(SYS_openat2)
+	// Beneath the root is no bound when links lead out of it.
+	if( m_bFollowLinks )
+		return -1;
 	if( sHostPath.size() < m_sRoot.size() || sHostPath.compare( 0, m_sRoot.size(), m_sRoot ) != 0 )
 		return -1;
 	int iRootFD;
@@ -376,6 +437,8 @@ int RageFileDriverDirect::OpenBeneathRoot( const CStdString &sHostPath, int iFla
 
 bool RageFileDriverDirect::IsInsideRoot( const CStdString &sHostPath )
 {
+	if( m_bFollowLinks )
+		return sHostPath.compare( 0, m_sRoot.size(), m_sRoot ) == 0 && !HasParentStep( sHostPath.substr( m_sRoot.size() ) );
 	const CStdString sRealRoot = RealRoot( false );
 	if( sRealRoot.empty() )
 		return false;
@@ -407,8 +470,10 @@ bool RageFileDriverDirect::IsRealInsideRoot( const CStdString &sReal )
 	return !sRootNow.empty() && IsBelow( sReal, sRootNow );
 }
 
-bool RageFileDriverDirect::IsOpenFileInsideRoot( int iFD )
+bool RageFileDriverDirect::IsOpenFileInsideRoot( int iFD, const CStdString &sHostPath )
 {
+	if( m_bFollowLinks )
+		return IsInsideRoot( sHostPath );
 	// One look-up of where the open file really is, instead of one per
 	// component of its path; it also judges the file that was opened, not
 	// whatever the path leads to a moment later.
@@ -456,9 +521,9 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 	bool bCached;
 	const CStdString sHost = HostPath( sPath, &bCached );
 	const bool bWrite = (iMode & RageFile::WRITE) != 0;
-	// A read is checked once it is open (below); a write before it can make
-	// anything.
-	if( bWrite && !IsInsideRoot( sHost ) )
+	// A read is checked once it is open (below), unless the check needs no
+	// opening (links followed); a write before it can make anything.
+	if( (bWrite || m_bFollowLinks) && !IsInsideRoot( sHost ) )
 	{
 		iError = EACCES;
 		return nullptr;
@@ -489,7 +554,7 @@ RageFileBasic *RageFileDriverDirect::Open( const CStdString &sPath, int iMode, i
 		if( !bBeneath )
 			iFD = open( sHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK );
 		const int iOpenError = errno; // the checks below may change it
-		if( !bBeneath && (iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD ) && !IsInsideRoot( sHost )) )
+		if( !bBeneath && (iFD == -1 ? !IsInsideRoot( sHost ) : !IsOpenFileInsideRoot( iFD, sHost ) && !IsInsideRoot( sHost )) )
 		{
 			if( iFD != -1 )
 				close( iFD );
@@ -559,8 +624,9 @@ FileType RageFileDriverDirect::GetFileType( const CStdString &sPath )
 	struct stat st;
 	if( stat( sHost.c_str(), &st ) == -1 || !IsInsideRoot( sHost ) )
 		return TYPE_NONE;
+	// Judged as a listing judges it: a link left out there stays out.
 	UpdateCachedEntry( sHost );
-	return S_ISDIR( st.st_mode ) ? TYPE_DIR : TYPE_FILE;
+	return FDB->GetFileType( sPath );
 }
 
 int RageFileDriverDirect::GetFileSizeInBytes( const CStdString &sPath )
@@ -604,7 +670,7 @@ void RageFileDriverDirect::GetFileHashes( const CStdString &sDir, const std::vec
 	if( !bDirInside )
 	{
 		iDirFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), iDirFlags );
-		bDirInside = iDirFD != -1 && IsOpenFileInsideRoot( iDirFD );
+		bDirInside = iDirFD != -1 && IsOpenFileInsideRoot( iDirFD, sHostDir );
 	}
 	for( size_t i = 0; i < asNames.size(); ++i )
 	{
@@ -642,7 +708,7 @@ bool RageFileDriverDirect::GetFolderHashes( const CStdString &sDir, std::vector<
 	if( iDirFD == -1 )
 	{
 		iDirFD = open( sHostDir.empty() ? "/" : sHostDir.c_str(), iDirFlags );
-		if( iDirFD != -1 && !IsOpenFileInsideRoot( iDirFD ) )
+		if( iDirFD != -1 && !IsOpenFileInsideRoot( iDirFD, sHostDir ) )
 		{
 			close( iDirFD );
 			iDirFD = -1;

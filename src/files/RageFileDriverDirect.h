@@ -3,7 +3,11 @@
 
 // A folder of the operating system ("dir"), or the same read-only ("dirro").
 // Names are matched ignoring case against the cached listing of each folder;
-// nothing is served from outside the root, symbolic links included.
+// nothing is served from outside the root, symbolic links included, unless
+// the driver follows links (LINKS_FOLLOWED: a folder the user keeps, whose
+// links the user made, such as a song library kept on another disk).  A
+// followed link that leads back to a folder above it is not shown, so a walk
+// of the tree ends.  Every link not shown is logged with the reason.
 //
 // In card mode (a player's memory card, which can be pulled at any moment) a
 // file opened for writing is written beside its name; a clean close (a
@@ -19,7 +23,8 @@
 class RageFileDriverDirect: public RageFileDriver
 {
 public:
-	RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly, bool bCardMode = false );
+	enum LinkRule { LINKS_INSIDE_ROOT, LINKS_FOLLOWED };
+	RageFileDriverDirect( const CStdString &sRoot, bool bReadOnly, bool bCardMode = false, LinkRule links = LINKS_INSIDE_ROOT );
 	~RageFileDriverDirect();
 
 	RageFileBasic *Open( const CStdString &sPath, int iMode, int &iError );
@@ -38,13 +43,14 @@ private:
 	// exists; bExists tells whether all of it was found in the cache.
 	CStdString HostPath( const CStdString &sPath, bool *pbExists = nullptr );
 	// False for a path whose real location is outside the root; a missing
-	// path is judged by the folder that holds it.
+	// path is judged by the folder that holds it.  A driver following links
+	// judges the path's spelling alone.
 	bool IsInsideRoot( const CStdString &sHostPath );
 	// The same judgement for a real (link-free) location.
 	bool IsRealInsideRoot( const CStdString &sReal );
-	// Whether the file open as iFD lies inside the root; false when the
-	// system cannot tell where it lies.
-	bool IsOpenFileInsideRoot( int iFD );
+	// Whether the file open as iFD (opened as sHostPath) lies inside the
+	// root; false when the system cannot tell where it lies.
+	bool IsOpenFileInsideRoot( int iFD, const CStdString &sHostPath );
 	// sHostPath (a path under the root) opened with iFlags, the kernel
 	// resolving it without ever leaving the root folder, so that it needs
 	// no check of where it lies; -1 when it cannot be opened so (missing,
@@ -68,6 +74,7 @@ private:
 	bool m_bReadOnly;
 	bool m_bCardMode;
 	bool m_bHasRoot;
+	bool m_bFollowLinks;
 	std::mutex m_RealRootMutex;
 	CStdString m_sRealRoot; // "" until looked up
 	// The root folder held open for OpenBeneathRoot (-1 until opened), and

@@ -319,10 +319,12 @@ bool DeleteRecursive( const CStdString &sDir )
 	GetDirListing( sDir + "*", asEntries, false, true );
 	for( const CStdString &sEntry: asEntries )
 	{
-		if( IsADirectory( sEntry ) )
+		const bool bDir = IsADirectory( sEntry );
+		// A folder goes at once when it is a link (as a link: what it leads
+		// to is never emptied) or empty; else it is emptied first.
+		FILEMAN->Remove( sEntry );
+		if( bDir && IsADirectory( sEntry ) )
 			DeleteRecursive( sEntry + "/" );
-		else
-			FILEMAN->Remove( sEntry );
 	}
 	return FILEMAN != nullptr && FILEMAN->Remove( sDir.substr( 0, sDir.size() - 1 ) );
 }

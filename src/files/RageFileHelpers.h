@@ -71,7 +71,8 @@ bool FileCopy( const CStdString &sSrcFile, const CStdString &sDstFile, CStdStrin
 bool FileCopy( RageFileBasic &in, RageFileBasic &out, CStdString &sError, FileCopyProgress pProgress = nullptr, bool *bReadError = nullptr );
 // Makes a running FileCopy stop with "Cancelled by user".
 void CancelFileCopy();
-// sDir must end in "/"; true when the folder itself was removed.
+// sDir must end in "/"; true when the folder itself was removed. Links in
+// it are removed, never followed.
 bool DeleteRecursive( const CStdString &sDir );
 
 #endif

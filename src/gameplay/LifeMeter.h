@@ -11,6 +11,8 @@
 #include "charts/GameConstantsAndTypes.h"
 #include "core/PlayerNumber.h"
 
+struct PlayerStageStats;
+
 class LifeMeter: public ActorFrame
 {
 public:
@@ -45,6 +47,12 @@ public:
 	static int HealthStateFrom( bool bFailing, bool bHot, bool bInDanger );
 
 protected:
+	// The player's statistics of the stage being played.
+	PlayerStageStats &PlayerStats() const;
+	// The life has run out: the meter fails from now on, and the stage counts
+	// as failed for its grade and score even when play goes on.
+	void LifeRanOut();
+
 	PlayerNumber m_PlayerNumber = PLAYER_INVALID;
 };
 

@@ -28,12 +28,6 @@ int DrainType()
 	ASSERT( iDrain >= 0 && iDrain < SongOptions::NUM_DRAIN_TYPES );
 	return iDrain;
 }
-
-PlayerStageStats &StageStatsOf( PlayerNumber pn )
-{
-	ASSERT( pn >= 0 && pn < NUM_PLAYERS );
-	return STATSMAN->m_CurStageStats.m_player[pn];
-}
 }
 
 void LifeMeterBar::LoadParts( ActorFrame &owner, const CStdString &sGroup, float fWidth, float fHeight,
@@ -178,7 +172,7 @@ void LifeMeterBar::ChangeLife( float fDeltaLife )
 			std::min( m_iComboToRegainLife + PREFSMAN->m_iRegenComboAfterMiss, PREFSMAN->m_iMaxRegenComboAfterMiss.Get() ) );
 	}
 
-	if( StageStatsOf( m_PlayerNumber ).bFailed )
+	if( PlayerStats().bFailed )
 		fDelta = 0;
 
 	if( DrainType() != SongOptions::DRAIN_SUDDEN_DEATH )
@@ -206,7 +200,7 @@ void LifeMeterBar::ChangeLife( float fDeltaLife )
 	AfterLifeChanged();
 
 	if( m_fLifePercentage <= 0 )
-		StageStatsOf( m_PlayerNumber ).bLifeExhausted = true;
+		LifeRanOut();
 }
 
 void LifeMeterBar::AfterLifeChanged()

@@ -23,12 +23,6 @@ LifeMeterBattery::~LifeMeterBattery()
 	RemoveAllChildren();
 }
 
-PlayerStageStats &LifeMeterBattery::PlayerStats() const
-{
-	ASSERT( m_PlayerNumber >= 0 && m_PlayerNumber < NUM_PLAYERS );
-	return STATSMAN->m_CurStageStats.m_player[m_PlayerNumber];
-}
-
 void LifeMeterBattery::Load( PlayerNumber pn )
 {
 	LifeMeter::Load( pn );
@@ -113,7 +107,7 @@ void LifeMeterBattery::ChangeLife( TapNoteScore score )
 		FAIL_M( ssprintf( "LifeMeterBattery: tap score %d", score ) );
 	}
 	if( m_iLivesLeft == 0 )
-		PlayerStats().bLifeExhausted = true;
+		LifeRanOut();
 }
 
 void LifeMeterBattery::ChangeLife( HoldNoteScore score, TapNoteScore )
@@ -171,7 +165,7 @@ void LifeMeterBattery::ForceFail()
 	m_iLivesLeft = 0;
 	Refresh();
 	// Without the flag a forced fail would never count as failing.
-	PlayerStats().bLifeExhausted = true;
+	LifeRanOut();
 }
 
 void LifeMeterBattery::Update( float fDeltaTime )

@@ -12,8 +12,6 @@
 #include "sound/RageSound.h"
 #include "widgets/PercentageDisplay.h"
 
-struct PlayerStageStats;
-
 class LifeMeterBattery: public LifeMeter
 {
 public:
@@ -44,7 +42,6 @@ public:
 
 private:
 	void Refresh();
-	PlayerStageStats &PlayerStats() const;
 
 	int m_iLivesLeft;
 	int m_iTrailingLivesLeft;

@@ -29,12 +29,6 @@ LifeMeterTime::~LifeMeterTime()
 	RemoveAllChildren();
 }
 
-PlayerStageStats &LifeMeterTime::PlayerStats() const
-{
-	ASSERT( m_PlayerNumber >= 0 && m_PlayerNumber < NUM_PLAYERS );
-	return STATSMAN->m_CurStageStats.m_player[m_PlayerNumber];
-}
-
 void LifeMeterTime::Load( PlayerNumber pn )
 {
 	LifeMeter::Load( pn );
@@ -100,7 +94,7 @@ void LifeMeterTime::SubtractSeconds( float fSeconds )
 {
 	m_fLifeTotalLostSeconds -= fSeconds;
 	if( GetLifeSeconds() <= 0 )
-		PlayerStats().bLifeExhausted = true;
+		LifeRanOut();
 }
 
 float LifeMeterTime::GetLifeSeconds() const
@@ -122,7 +116,7 @@ void LifeMeterTime::ForceFail()
 {
 	m_fLifeTotalLostSeconds = m_fLifeTotalGainedSeconds + 100;
 	// Without the flag a forced fail would never count as failing.
-	PlayerStats().bLifeExhausted = true;
+	LifeRanOut();
 }
 
 void LifeMeterTime::Update( float fDeltaTime )
@@ -132,7 +126,7 @@ void LifeMeterTime::Update( float fDeltaTime )
 	// The clock runs out in breaks and after the last note too, not only
 	// when a judgment comes.
 	if( m_bSongLoaded && fSeconds <= 0 )
-		PlayerStats().bLifeExhausted = true;
+		LifeRanOut();
 
 	LifeMeter::Update( fDeltaTime );
 

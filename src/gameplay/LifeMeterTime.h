@@ -9,8 +9,6 @@
 #include "gameplay/LifeMeterBar.h"
 #include "sound/RageSound.h"
 
-struct PlayerStageStats;
-
 class LifeMeterTime: public LifeMeter
 {
 public:
@@ -38,7 +36,6 @@ public:
 
 private:
 	void SubtractSeconds( float fSeconds );
-	PlayerStageStats &PlayerStats() const;
 
 	LifeMeterBar::Parts m_Parts;
 	float m_fLifeTotalGainedSeconds = 0;

@@ -116,15 +116,24 @@ void Player::Update( float fDeltaTime )
 	// Misses up to the previous frame's music: this frame's presses, judged
 	// after the update, may still fall inside the windows after that.
 	const double fMusicSeconds = GAMESTATE->m_fMusicSeconds;
+	// Hold and roll life drains by the music's advance, the clock the steps
+	// are judged on: a constant frame step runs ahead of the music when the
+	// frames come faster than real time, and must not drain them faster.
+	double fHoldSeconds = 0;
 	if( m_bHavePrevFrame )
+	{
 		MissNotesOlderThan( m_fPrevFrameMusicSeconds - GetMaxStepDistanceSeconds(), GetMaxStepDistanceSeconds() );
+		const double fRate = GAMESTATE->m_SongOptions.m_fMusicRate;
+		if( fRate > 0 )
+			fHoldSeconds = std::max( 0.0, fMusicSeconds - m_fPrevFrameMusicSeconds ) / fRate;
+	}
 	m_fPrevFrameMusicSeconds = fMusicSeconds;
 	m_bHavePrevFrame = true;
 
 	UpdateReceptors();
 	if( m_pPlayerState->m_PlayerController != PC_HUMAN )
 		StepRollsAgain( iSongRow );
-	UpdateHoldNotes( iSongRow, fDeltaTime );
+	UpdateHoldNotes( iSongRow, (float) fHoldSeconds );
 	CrossRows();
 	ApplyAttacks();
 }

@@ -24,6 +24,7 @@
 #include "gameplay/ScoreDisplayPercentage.h"
 #include "gameplay/ScoreDisplayRave.h"
 #include "gamestate/GameState.h"
+#include "gamestate/Inventory.h"
 #include "gamestate/PlayerState.h"
 #include "gamestate/ProfileManager.h"
 #include "gamestate/ScoreKeeperMAX2.h"
@@ -443,6 +444,16 @@ void ScreenGameplay::Init()
 			AddChild( pSecondary );
 			m_pSecondaryScoreDisplay[pn] = pSecondary;
 		}
+
+		// Battle items are earned by combo into the player state's slots,
+		// which the battle display shows; the inventory draws nothing.
+		if( GAMESTATE->m_PlayMode == PLAY_MODE_BATTLE )
+		{
+			m_pInventory[pn] = new Inventory;
+			m_pInventory[pn]->SetName( ssprintf( "InventoryP%d", pn + 1 ) );
+			m_pInventory[pn]->Load( GAMESTATE->m_pPlayerState[pn] );
+			AddChild( m_pInventory[pn] );
+		}
 	}
 
 	const bool bHideStage = GAMESTATE->m_iSRT == 1 || !PREFSMAN->m_bShowStageNumberOnGameplayScreen;
@@ -481,6 +492,8 @@ void ScreenGameplay::Init()
 			m_pStageFrame->SetVisible( false );
 		AddChild( m_pStageFrame.get() );
 	}
+	if( GAMESTATE->m_pCurStyle.Get() != nullptr && !GAMESTATE->IsCourseMode() && !PREFSMAN->m_bShowStageNumberOnGameplayScreen )
+		HideStageGraphics();
 
 	FOREACH_EnabledPlayer( pn )
 	{
@@ -1335,15 +1348,10 @@ void ScreenGameplay::Update( float fDeltaTime )
 	{
 		LifeMeter *pLM = m_pLifeMeter[pn];
 		CombinedLifeMeter *pCLM = m_pCombinedLifeMeter;
-		int &hs = GAMESTATE->m_pPlayerState[pn]->m_HealthState;
-		if( ( pLM && pLM->IsFailing() ) || ( pCLM && pCLM->IsFailing( pn ) ) )
-			hs = HEALTH_DEAD;
-		else if( ( pLM && pLM->IsHot() ) || ( pCLM && pCLM->IsHot( pn ) ) )
-			hs = HEALTH_HOT;
-		else if( ( pLM && pLM->IsInDanger() ) || ( pCLM && pCLM->IsInDanger( pn ) ) )
-			hs = HEALTH_DANGER;
-		else
-			hs = HEALTH_ALIVE;
+		GAMESTATE->m_pPlayerState[pn]->m_HealthState = LifeMeter::HealthStateFrom(
+			( pLM && pLM->IsFailing() ) || ( pCLM && pCLM->IsFailing( pn ) ),
+			( pLM && pLM->IsHot() ) || ( pCLM && pCLM->IsHot( pn ) ),
+			( pLM && pLM->IsInDanger() ) || ( pCLM && pCLM->IsInDanger( pn ) ) );
 	}
 
 	if( m_PlayState == PLAYSTATE_PLAYING )
@@ -1879,10 +1887,17 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 	else if( sm == SM_LoadNextSong )
 	{
 		m_pSoundMusic = nullptr;
-		LoadNextSong();
-		GAMESTATE->m_iScreenID = SCREEN_ID_PLAYING;
 		ActorUtil::LoadAndPlayCommand( m_sprCourseSongNumber, GetName(), "ChangeOut", this );
-		StartSongMusic( 0, 0 );
+		LoadNextSong();
+		// The song's load reset the music statistics, the running flag too.
+		GAMESTATE->m_bGameplayRunning = true;
+		GAMESTATE->m_iScreenID = SCREEN_ID_PLAYING;
+		m_NextSong.InitState();
+		m_NextSong.PlayCommand( "Finish" );
+		m_NextSong.StartTransitioning();
+		// Its notes wait at least for the transition's end, as the first
+		// song's wait for "ready" and "go".
+		StartSongMusic( m_NextSong.GetLengthSeconds() + 2, 0 );
 		return;
 	}
 	else if( sm == SM_GoToScreenAfterBack )
@@ -2044,6 +2059,20 @@ void ScreenGameplay::Input( const DeviceInput &DeviceI, InputEventType type, con
 				m_textDebug.SetDiffuse( RageColor( 1, 1, 1, 1 ) );
 				m_GiveUpTimer.Touch();
 			}
+			return;
+		}
+
+		// Select spends a battle item on the opponent: the middle slot's,
+		// where the first item goes, else the first held one.
+		if( !bIsColumn && MenuI.button == MENU_BUTTON_SELECT && type == IET_FIRST_PRESS && m_pInventory[MenuI.player] )
+		{
+			const Attack *aSlots = GAMESTATE->m_pPlayerState[MenuI.player]->m_Inventory;
+			for( int iSlot: { 1, 0, 2 } )
+				if( !aSlots[iSlot].sModifiers.empty() )
+				{
+					m_pInventory[MenuI.player]->UseItem( iSlot );
+					break;
+				}
 			return;
 		}
 

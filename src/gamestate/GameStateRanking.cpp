@@ -255,11 +255,18 @@ void GameState::StoreRankingName( PlayerNumber pn, CStdString sName )
 		CheckNameBlacklist( sName );
 	m_sLastEnteredName[pn] = sName;
 
-	// Fill the player's waiting markers in every list of both profiles.
-	const CStdString sMarker = HighScore::GetFillInMarker( pn );
+	// Only this game's feats take the name: a marker left in another list
+	// (a game that ended before its name was entered) is not this player's
+	// record of this game.
+	std::vector<RankingFeat> vFeats;
+	GetRankingFeats( pn, vFeats );
+	std::set<const CStdString *> setToFill;
+	for( const RankingFeat &f: vFeats )
+		if( f.pStringToFill )
+			setToFill.insert( f.pStringToFill );
 	auto Fill = [&]( HighScoreList &hsl ) {
 		for( HighScore &hs: hsl.vHighScores )
-			if( hs.m_sName == sMarker )
+			if( setToFill.count( &hs.m_sName ) )
 			{
 				hs.m_sName = sName;
 				m_vpsNamesThatWereFilled.push_back( &hs.m_sName );

@@ -126,6 +126,7 @@ void Profile::UnserializeData( const CStdString &sText )
 		lua_newtable( L );
 		lua_setfenv( L, -2 );
 		lua_sethook( L, DataHook, LUA_MASKCOUNT, DATA_INSTRUCTION_LIMIT );
+		LuaManager::RestartInstructionCount( L );
 		const size_t iOldLimit = LUA->GetMemoryLimit();
 		size_t iLimit = LUA->GetMemoryUsed() + DATA_MEMORY_BUDGET + 16 * sText.size();
 		if( iOldLimit != 0 )

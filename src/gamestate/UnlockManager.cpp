@@ -144,6 +144,22 @@ void UnlockManager::Load( const MetricFn &getMetric )
 	IndexEntries();
 }
 
+void UnlockManager::ForgetSongs()
+{
+	for( UnlockEntry &e: m_UnlockEntries )
+	{
+		e.m_pSong = nullptr;
+		e.m_pCourse = nullptr;
+	}
+	IndexEntries();
+}
+
+void UnlockManager::ReloadSongs()
+{
+	ForgetCompiledScripts();
+	Load();
+}
+
 void UnlockManager::IndexEntries()
 {
 	m_SongIndex.clear();
@@ -367,6 +383,7 @@ bool UnlockManager::RunScript( const Song *pSong, const CStdString &sScript, boo
 		lua_Hook pOldHook = lua_gethook( L );
 		const int iOldMask = lua_gethookmask( L ), iOldCount = lua_gethookcount( L );
 		lua_sethook( L, ScriptLimitHook, LUA_MASKCOUNT, SCRIPT_INSTRUCTION_LIMIT );
+		LuaManager::RestartInstructionCount( L );
 		const int iRet = lua_pcall( L, 0, 1, 0 );
 		lua_sethook( L, pOldHook, iOldMask, iOldCount );
 		ReleaseEnvironment( L, iEnv - 1 );

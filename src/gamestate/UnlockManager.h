@@ -8,7 +8,8 @@
 // Song scripts come with downloaded songs: a script name that leaves the
 // song's folder is refused, and each script runs in an environment of its
 // own (reads fall through to the globals, writes stay in it) under an
-// instruction limit. A script is compiled once per Lua state.
+// instruction limit. A script is compiled once per Lua state, and again
+// after a song reload.
 
 #include "core/global.h"
 #include "gamestate/UnlockEntry.h"
@@ -33,6 +34,12 @@ public:
 	void Load();
 	typedef std::function<bool( const CStdString &sName, CStdString &sOut )> MetricFn;
 	void Load( const MetricFn &getMetric );
+	// A song reload frees every song and course the entries point at:
+	// before it the entries let go of them (nothing is locked meanwhile, as
+	// before the first load), after it they are read and found again, and
+	// the song scripts are compiled again from their files.
+	void ForgetSongs();
+	void ReloadSongs();
 
 	bool SongIsLocked( const Song *pSong ) const;
 	bool StepsIsLocked( const Song *pSong, const Steps *pSteps ) const;

@@ -162,9 +162,8 @@ void CodeDetector::LoadFromMetrics( const CStdString &sGroup )
 	const CStdString sMetricsGroup = sGroup.empty() ? CStdString( "CodeDetector" ) : sGroup;
 	for( int i = 0; i < NUM_CODES; ++i )
 	{
-		CStdString sDefinition;
-		if( THEME != nullptr && THEME->HasMetric( sMetricsGroup, CodeName( i ) ) )
-			sDefinition = THEME->GetMetric( sMetricsGroup, CodeName( i ) );
+		// A missing code reads as empty (off), or asks with WarnOnMissingMetric.
+		const CStdString sDefinition = THEME != nullptr ? THEME->GetMetric( sMetricsGroup, CodeName( i ) ) : CStdString();
 		g_CodeItems[i].Load( sDefinition );
 	}
 }

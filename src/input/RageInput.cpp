@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "input/RageInput.h"
 #include "config/PrefsManager.h"
+#include "config/XmlFile.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "input/InputHandler.h"
@@ -43,6 +44,7 @@ RageInput::RageInput( const CStdString &sDrivers )
 	if( LOG )
 		LOG->Trace( "RageInput::RageInput()" );
 	LuaHelpers::SetBeforeErrorReportHook( ResetInputBeforeErrorReport );
+	XmlNode::SetBeforeErrorReportFn( ResetInputBeforeErrorReport );
 	LoadDrivers( sDrivers );
 }
 

@@ -156,7 +156,7 @@ CStdString ScreenEnding::GetStatsLineValue( PlayerNumber pn, int iLine )
 
 	switch( iLine )
 	{
-	case 0: return Commify( (long long) pProfile->GetCaloriesBurnedToday() ) + " Cal";
+	case 0: return pProfile->GetDisplayTotalCaloriesBurnedToday();
 	case 1: return Commify( pProfile->m_iCurrentCombo );
 	case 2:
 	{

@@ -83,6 +83,15 @@ void ScreenSelectDifficulty::Init()
 	const int iOnPage1 = MetricI( "NumChoicesOnPage1", (int) m_aGameCommands.size() );
 	for( int i = 0; i < (int) m_aGameCommands.size(); ++i )
 		m_aPages[i < iOnPage1 ? 0 : 1].push_back( i );
+	// A page shows 15 choices at most; the theme's further ones are left out.
+	const int MAX_CHOICES_ON_PAGE = 15;
+	for( int page = 0; page < 2; ++page )
+		if( (int) m_aPages[page].size() > MAX_CHOICES_ON_PAGE )
+		{
+			LOG->Warn( "%s: page %d has %d choices; only the first %d are offered", m_sName.c_str(), page + 1,
+				(int) m_aPages[page].size(), MAX_CHOICES_ON_PAGE );
+			m_aPages[page].resize( MAX_CHOICES_ON_PAGE );
+		}
 
 	m_framePages.SetName( "Pages" );
 	for( int page = 0; page < 2; ++page )
@@ -145,12 +154,11 @@ void ScreenSelectDifficulty::PlaceCursor( PlayerNumber pn )
 
 int ScreenSelectDifficulty::GetSelectionIndex( PlayerNumber pn )
 {
-	int iIndex = 0;
-	for( int page = 0; page < m_iPage; ++page )
-		iIndex += GetNumChoicesOnPage( page );
 	// A side that never moved may sit past the end of a shorter page.
 	const int iOnPage = std::max( 0, std::min( m_iChoiceOnPage[pn], GetNumChoicesOnPage( m_iPage ) - 1 ) );
-	return iIndex + iOnPage;
+	// The choice's own index: the pages' choices before it, unless a page
+	// had more than it can show.
+	return m_aPages[m_iPage].empty() ? 0 : m_aPages[m_iPage][iOnPage];
 }
 
 void ScreenSelectDifficulty::UpdateSelectableChoices()

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "menus/ScreenSelectMusic.h"
 #include "actors/ActorUtil.h"
+#include "charts/GameManager.h"
 #include "config/PrefsManager.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
@@ -10,6 +11,7 @@
 #include "display/RageTextureManager.h"
 #include "input/CodeDetector.h"
 #include "menus/NoSongsText.h"
+#include "engine/ScreenNoticePrompt.h"
 #include "songs/SongManager.h"
 #include "themes/ScreenDimensions.h"
 #include "engine/ScreenManager.h"
@@ -46,6 +48,7 @@ ScreenSelectMusic::ScreenSelectMusic( const CStdString &sName ):
 	if( PREFSMAN->m_bScreenTestMode )
 	{
 		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GameManager::GetDefaultGame(), "versus" ) );
 		GAMESTATE->JoinPlayer( PLAYER_1 );
 		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
 	}
@@ -245,7 +248,7 @@ void ScreenSelectMusic::PromptIfNoSongs()
 	StopTimer();
 	const CStdString sText = GetNoSongsText( m_sName, "There are no songs to play.::::Put song folders in a group folder, and that into::%s::then choose Reload Songs on the title menu." );
 	LOG->Trace( "ScreenSelectMusic: no songs: \"%s\"", sText.c_str() );
-	SCREENMAN->Prompt( SM_NoSongs, sText );
+	ScreenNoticePrompt::Show( SM_NoSongs, sText );
 }
 
 void ScreenSelectMusic::DrawPrimitives()

@@ -24,19 +24,6 @@ bool KeyHeld( DeviceButton a, DeviceButton b )
 	return INPUTFILTER && ( INPUTFILTER->IsBeingPressed( DeviceInput( DEVICE_KEYBOARD, a ) ) ||
 		INPUTFILTER->IsBeingPressed( DeviceInput( DEVICE_KEYBOARD, b ) ) );
 }
-
-// The last iLines lines of the text.
-CStdString LastLines( const CStdString &s, int iLines )
-{
-	if( iLines <= 0 )
-		return CStdString();
-	size_t iPos = s.size();
-	for( int i = 0; i < iLines && iPos != CStdString::npos && iPos > 0; ++i )
-		iPos = s.rfind( '\n', iPos - 1 );
-	if( iPos == CStdString::npos || iPos == 0 )
-		return s;
-	return s.substr( iPos + 1 );
-}
 }
 
 ScreenNetSelectBase::ScreenNetSelectBase( const CStdString &sName ): ScreenWithMenuElements( sName )
@@ -185,7 +172,11 @@ void ScreenNetSelectBase::UpdateTextInput()
 
 void ScreenNetSelectBase::UpdateChatOutput()
 {
-	m_textChatOutput.SetText( NSMAN ? LastLines( NSMAN->m_sChatText, THEME->GetMetricI( GetName(), "ChatOutputLines" ) ) : CStdString() );
+	// The whole history is laid out and then cut to the box's last lines as
+	// they wrap, so that a colour begun in a dropped line still colours the
+	// first line kept.
+	m_textChatOutput.SetText( NSMAN ? NSMAN->m_sChatText : CStdString() );
+	m_textChatOutput.LimitLines( THEME->GetMetricI( GetName(), "ChatOutputLines" ), true );
 }
 
 CStdString ScreenNetSelectBase::UserColorMetric( int iStatus )

@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "engine/ScreenWithMenuElements.h"
 #include "actors/BitmapText.h"
+#include "actors/ColorBitmapText.h"
 #include "actors/Quad.h"
 #include <memory>
 #include <vector>
@@ -27,7 +28,7 @@ public:
 
 	// For tests and tools.
 	const CStdString &GetTypedText() const { return m_sTextInput; }
-	const BitmapText &GetChatOutput() const { return m_textChatOutput; }
+	const ColorBitmapText &GetChatOutput() const { return m_textChatOutput; }
 	int GetNumUserTexts() const { return (int) m_vUsers.size(); }
 	const BitmapText &GetUserText( int i ) const { return *m_vUsers[i]; }
 	// The colour metric a user status draws with: a status no theme knows
@@ -46,7 +47,9 @@ private:
 	Actor *LoadBox( const CStdString &sName );
 
 	Actor *m_pChatInputBox = nullptr, *m_pChatOutputBox = nullptr;
-	BitmapText m_textChatInput, m_textChatOutput;
+	BitmapText m_textChatInput;
+	// Servers colour names and notices with "|c0RRGGBB" codes.
+	ColorBitmapText m_textChatOutput;
 	CStdString m_sTextInput;
 	Quad m_rectUsersBG;
 	std::vector<std::unique_ptr<BitmapText>> m_vUsers;

@@ -40,9 +40,8 @@ static const RadarCategory STATS_LINE_CATEGORIES[ScreenEvaluation::NUM_STATS_LIN
 
 CStdString ScreenEvaluation::FormatScore( int64_t iScore, int iWidth )
 {
-	// "%*.0i": a precision of 0 prints no digits for 0.
-	if( iScore == 0 )
-		return CStdString( iWidth, ' ' );
+	// A score of 0 is shown as 0: printed with a precision of 0 (no digits
+	// for 0) a failed stage's SCORE and TOTAL SCORE read as empty rows.
 	return ssprintf( "%*lld", iWidth, (long long) iScore );
 }
 
@@ -179,8 +178,11 @@ void ScreenEvaluation::Init()
 		m_ShownStats = STATSMAN->m_CurStageStats;
 	LOG->Trace( "total error: %i, %i", m_ShownStats.m_player[PLAYER_1].iStepTimingSum, m_ShownStats.m_player[PLAYER_2].iStepTimingSum );
 
+	// A summary keeps only stages someone passed: with none kept, the game
+	// was failed, which is not the grade of no notes at all.
+	const bool bNothingPassed = m_Type == summary && m_ShownStats.vpPlayedSongs.empty();
 	FOREACH_EnabledPlayer( p )
-		m_Grade[p] = m_ShownStats.m_player[p].GetGrade();
+		m_Grade[p] = bNothingPassed ? GRADE_FAILED : m_ShownStats.m_player[p].GetGrade();
 	ApplyGradeBonus();
 
 	CommitScores();
@@ -353,7 +355,10 @@ void ScreenEvaluation::LoadPlayerAreas()
 			AddGraphic( ssprintf( "percent frame p%d", n ), ssprintf( "PercentFrameP%d", n ) );
 			PercentageDisplay *pPercent = new PercentageDisplay;
 			pPercent->SetName( ssprintf( "PercentP%d", n ) );
-			pPercent->Load( p, &STATSMAN->m_CurStageStats.m_player[p], "ScreenEvaluation Percent", true );
+			// The summary's percentage is that of the summed statistics its
+			// grade and lines show, not the last stage's.
+			PlayerStageStats &pss = m_Type == summary ? m_ShownStats.m_player[p] : STATSMAN->m_CurStageStats.m_player[p];
+			pPercent->Load( p, &pss, "ScreenEvaluation Percent", true );
 			AddOwned( pPercent, ssprintf( "PercentP%d", n ) );
 		}
 	if( Area( "ShowBonusArea" ) )

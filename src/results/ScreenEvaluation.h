@@ -59,7 +59,7 @@ public:
 	typedef CStdString (*SaveScreenshotFn)( const CStdString &sDir, bool bCompressed, bool bMakeSignature, int iIndex );
 	static void SetSaveScreenshotFn( SaveScreenshotFn pfn );
 
-	// "%*.0i" of width iWidth: a score of 0 shows only blanks.
+	// Right-aligned in iWidth characters.
 	static CStdString FormatScore( int64_t iScore, int iWidth );
 
 protected:

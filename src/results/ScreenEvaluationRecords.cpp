@@ -90,6 +90,11 @@ void ScreenEvaluation::CommitScores()
 	{
 		if( GAMESTATE->IsDisqualifiedOrFlagged( p ) )
 			continue;
+		// Autoplay's rows reach no score keeper, so its stage holds no score
+		// of its own: a record of it would be an empty one, named on the
+		// name entry.
+		if( GAMESTATE->m_pPlayerState[p]->m_PlayerController == PC_AUTOPLAY && !GAMESTATE->m_bDemonstrationOrJukebox )
+			continue;
 		const PlayerStageStats &pss = m_ShownStats.m_player[p];
 		HighScore &hs = m_HighScore[p];
 		hs = MakeHighScore( p );
@@ -163,6 +168,9 @@ void ScreenEvaluation::HandOutAwards()
 		const PlayerStageStats &pss = m_ShownStats.m_player[p];
 		LOG->Trace( "per difficulty awards" );
 		std::deque<PerDifficultyAward> &vPdas = GAMESTATE->m_vLastPerDifficultyAwards[p];
+		// The lists keep the awards of earlier stages: only one appended
+		// here is this stage's, so a stage that earns none shows none.
+		const size_t iPdasBefore = vPdas.size();
 		if( ( m_Type == stage || m_Type == course ) && !GAMESTATE->IsDisqualifiedOrFlagged( p ) )
 		{
 			auto Add = [&]( bool b, PerDifficultyAward a ) {
@@ -181,16 +189,16 @@ void ScreenEvaluation::HandOutAwards()
 			Add( fGreats >= 0.9f, AWARD_GREATS_90_PERCENT );
 			Add( fGreats >= 1.0f, AWARD_GREATS_100_PERCENT );
 		}
-		if( !vPdas.empty() )
-		{
-			vPdas.erase( vPdas.begin(), vPdas.end() - 1 );
+		if( vPdas.size() > iPdasBefore )
 			m_PerDifficultyAward[p] = vPdas.back();
-		}
+		if( !vPdas.empty() )
+			vPdas.erase( vPdas.begin(), vPdas.end() - 1 );
 		LOG->Trace( "done with per difficulty awards" );
 
 		const int iStart = pss.GetComboAtStartOfStage();
 		const int iPeak = pss.GetMaxCombo().cnt;
 		std::deque<PeakComboAward> &vPcas = GAMESTATE->m_vLastPeakComboAwards[p];
+		const size_t iPcasBefore = vPcas.size();
 		for( int i = 0; i < NUM_PEAK_COMBO_AWARDS; ++i )
 		{
 			const int iLevel = ( i + 1 ) * 1000;
@@ -199,7 +207,7 @@ void ScreenEvaluation::HandOutAwards()
 			if( bCrossed )
 				vPcas.push_back( (PeakComboAward) i );
 		}
-		if( !vPcas.empty() )
+		if( vPcas.size() > iPcasBefore )
 			m_PeakComboAward[p] = vPcas.back();
 		LOG->Trace( "done with per combo awards" );
 	}

@@ -354,15 +354,8 @@ RageTextureID BannerCache::LoadCachedBanner( const CStdString &sBannerPath )
 	id.bColorKey = true;
 	id.Policy = TEX_VOLATILE;
 
-	// Held from the first time it is shown on; mode 2 holds them all while
-	// acquired.
-	std::shared_ptr<RageSurface> pImg = GetCachedImage( sBannerPath );
-	if( pImg == nullptr && Mode() == PrefsManager::BNCACHE_LOW_RES_PRELOAD )
-	{
-		LoadBanner( sBannerPath );
-		pImg = GetCachedImage( sBannerPath );
-		GetEntry( sBannerPath, e );
-	}
+	// Mode 1 holds them from the library load on, mode 2 while acquired.
+	const std::shared_ptr<RageSurface> pImg = GetCachedImage( sBannerPath );
 	if( pImg == nullptr )
 	{
 		LOG->Warn( "Banner cache for '%s' wasn't loaded", sBannerPath.c_str() );

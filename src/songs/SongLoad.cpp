@@ -148,16 +148,21 @@ bool Song::LoadFromSongDir( CStdString sDir )
 	const bool bCacheIsOurs = sOtherOwner.empty();
 	for( Steps *pSteps : m_vpSteps )
 	{
-		// The cache file holds the note text too: it need not stay here.
-		if( bCacheIsOurs )
+		// The cache file holds the note text too: it need not stay here,
+		// unless the chart file's text differs from the one written there
+		// (its hash would find nothing in the cache, and the notes were lost).
+		if( bCacheIsOurs && ( bFromCache || pSteps->HeldTextIsAsWritten() ) )
 			pSteps->SetCacheFilename( sCacheFile );
 		else
 			pSteps->SetFilename( CStdString() );
 		pSteps->Compress();
 	}
 
-	// The banner's reduced copy is read when it is first shown, not here: a
-	// large library would hold every one of them.
+	// Mode 1 holds every banner's reduced copy from the start (a song read
+	// from its cache made none above); mode 2 reads them while held.
+	if( PREFSMAN && PREFSMAN->m_BannerCache == PrefsManager::BNCACHE_LOW_RES_PRELOAD && m_bHasBanner && BANNERCACHE )
+		BANNERCACHE->LoadBanner( GetBannerPath() );
+
 	AddAutoGenNotes();
 	return FinishLoading();
 }

@@ -389,6 +389,8 @@ bool SongManager::GetExtraStageInfo( bool bExtra2, Song *&pSongOut, Steps *&pSte
 		const Song *pCur = SongServices::GetCurrentSong();
 		sGroup = pCur ? pCur->m_sGroupName : CStdString();
 	}
+	// No group follows from the library and the game state (no song to
+	// pick at all): no extra stage, rather than a stopped program.
 	if( sGroup.empty() )
 	{
 		const Song *pCur = SongServices::GetCurrentSong();
@@ -406,6 +408,8 @@ bool SongManager::GetExtraStageInfo( bool bExtra2, Song *&pSongOut, Steps *&pSte
 	SongServices::GetMetric( "Preferences", bExtra2 ? "ExtraStage2Steps" : "ExtraStageSteps", sSteps );
 	Song *pSong = FindSong( sSong );
 	Steps *pSteps = pSong ? pSong->GetStepsByDifficulty( st, StringToDifficulty( sSteps ) ) : nullptr;
+	// The songs and charts are the theme's choice, not the program's: one
+	// missing means no extra stage, warned, not a failed assertion.
 	if( pSong == nullptr || pSteps == nullptr )
 	{
 		Warn( ssprintf( "GetExtraStageInfo: the theme's extra stage %s \"%s\" (%s) is missing; no extra stage.",

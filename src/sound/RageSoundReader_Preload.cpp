@@ -68,7 +68,8 @@ int RageSoundReader_Preload::SetPosition_Accurate( int iMS )
 		return 0;
 	}
 	m_iPosition = (int) iBytes;
-	return iMS;
+	// The byte offset reached: 0 only at the start.
+	return m_iPosition;
 }
 
 int RageSoundReader_Preload::Read( char *pBuf, unsigned iLen )

@@ -114,6 +114,14 @@ SoundReader_FileReader::OpenResult RageSoundReader_Vorbisfile::OpenDecoder( Rage
 	}
 
 	m_bEOF = false;
+	// Opening a chained file whose first link is short leaves vorbisfile at
+	// its last link (the length counts every link): start from the first.
+	if( ov_seekable( vf ) && ov_pcm_tell( vf ) != 0 )
+	{
+		const int iSeek = ov_pcm_seek( vf, 0 );
+		if( iSeek < 0 && LOG )
+			LOG->Warn( "%s", FormatOggError( ssprintf( "ogg: \"%s\" cannot be read from its start", m_sFilename.c_str() ).c_str(), iSeek ).c_str() );
+	}
 	m_iReadOffset = ov_pcm_tell( vf );
 	const vorbis_info *vi = ov_info( vf, -1 );
 	m_iChannels = vi ? vi->channels : 0;

@@ -80,7 +80,8 @@ void ActorCommands::Register()
 	}
 	if( sError.empty() )
 		sError = "the command text does not give a function";
-	// A broken command does nothing rather than end the game.
+	// Command text comes from themes and actor files: a broken command is
+	// reported and does nothing rather than end the game.
 	lua_settop( L, iTop );
 	LuaHelpers::RunScript( L, "return function(self,parent) end", "in", sError, 1 );
 	SetFromStack( L );

@@ -114,7 +114,8 @@ void ThemeMetricStepsTypesToShow::Read()
 		Build();
 }
 
-// An empty list hides nothing.
+// An empty list hides nothing: it is how a theme says it hides no steps
+// type, so it is no theme error that should stop the game.
 void ThemeMetricStepsTypesToShow::Build() const
 {
 	m_pGame = CurrentGame::Get();

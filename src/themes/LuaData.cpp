@@ -62,7 +62,9 @@ void LuaData::Unserialize( const CStdString &sText )
 	{
 		if( LOG )
 			LOG->Warn( "Unserialization of \"%s\" failed: %s", sText.c_str(), sError.c_str() );
-		SetFromNil();
+		// An orderly stop: going on with nil would let the next save write
+		// the lost value over the player's data.
+		RageFatalError( "Unserialization failed" );
 	}
 	lua_settop( L, iTop );
 	LUA->Release( L );

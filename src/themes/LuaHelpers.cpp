@@ -112,12 +112,12 @@ void LuaHelpers::CreateTableFromArray( const std::vector<CStdString> &aIn, lua_S
 
 bool LuaHelpers::RunScriptOnStack( lua_State *L, CStdString &sError, int iArgs, int iResults )
 {
-	// Each outermost call gets the whole instruction budget (setting the
-	// hook again restarts its count); Lua that calls back into C and on into
-	// Lua shares its caller's, so a loop of such calls still ends.
+	// Each outermost call gets the whole instruction budget; Lua that calls
+	// back into C and on into Lua shares its caller's, so a loop of such
+	// calls still ends.
 	static int s_iDepth = 0;
-	if( s_iDepth == 0 && ( lua_gethookmask( L ) & LUA_MASKCOUNT ) )
-		lua_sethook( L, lua_gethook( L ), lua_gethookmask( L ), lua_gethookcount( L ) );
+	if( s_iDepth == 0 )
+		LuaManager::RestartInstructionCount( L );
 	// A refused allocation's message names nothing: a copy of the function
 	// under its arguments names the script, asked only when that happens.
 	lua_pushvalue( L, -( iArgs + 1 ) );

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "themes/LuaManager.h"
 #include "themes/LuaHelpers.h"
+#include "themes/LuaPatterns.h"
 #include "themes/LuaReference.h"
 #include "core/EnumHelper.h"
 #include "core/RageException.h"
@@ -9,6 +10,7 @@
 #include "files/RageFile.h"
 #include <lua.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 LuaManager *LUA = nullptr;
@@ -183,11 +185,18 @@ void OpenOne( lua_State *L, lua_CFunction pfn, const char *szName )
 	lua_call( L, 1, 0 );
 }
 
+// Themes, user packs and song folders come from outside: the io library and
+// the file, process and environment functions of os would let their scripts
+// read or write any file and run commands, so io stays closed and os keeps
+// only its clock and calendar; byte code and string.dump are refused alike.
 int OpenSandbox( lua_State *L )
 {
 	OpenOne( L, luaopen_base, "" );
 	OpenOne( L, luaopen_math, LUA_MATHLIBNAME );
 	OpenOne( L, luaopen_string, LUA_STRLIBNAME );
+	lua_getglobal( L, LUA_STRLIBNAME );
+	LuaPatterns::Install( L );
+	lua_pop( L, 1 );
 	OpenOne( L, luaopen_table, LUA_TABLIBNAME );
 	OpenOne( L, luaopen_os, LUA_OSLIBNAME );
 
@@ -224,11 +233,35 @@ int RegisterTypesProtected( lua_State *L )
 	return 0;
 }
 
+// The budget of the running call: the hook fires every g_iInterval
+// instructions (a share of the limit, so that a quit request is seen soon)
+// and counts them up to the limit. 0 lifts the limit.
+long long g_iLimit = 0, g_iUsed = 0;
+int g_iInterval = 0;
+// What C functions charged against a count hook of another's (an unlock
+// script's, a profile's data) since it was started.
+long long g_iForeignUsed = 0;
+const int MAX_INTERVAL = 10000;
+// Lock-free, so a signal handler may set it.
+std::atomic<bool> g_bInterrupt{ false };
+
 void InstructionHook( lua_State *L, lua_Debug *ar )
 {
+	if( g_bInterrupt.load( std::memory_order_relaxed ) )
+	{
+		lua_getinfo( L, "Sl", ar );
+		lua_pushfstring( L, "%s:%d: interrupted: the engine is quitting", ar->short_src, ar->currentline );
+		lua_error( L );
+	}
+	if( g_iLimit <= 0 )
+		return;
+	g_iUsed += g_iInterval;
+	if( g_iUsed < g_iLimit )
+		return;
+	g_iUsed = 0;
 	lua_getinfo( L, "Sl", ar );
 	lua_pushfstring( L, "%s:%d: instruction limit of %d in one call reached (runaway loop?)",
-		ar->short_src, ar->currentline, lua_gethookcount( L ) );
+		ar->short_src, ar->currentline, (int) g_iLimit );
 	lua_error( L );
 }
 
@@ -359,11 +392,62 @@ void LuaManager::ResetState()
 
 void LuaManager::ApplyLimits()
 {
-	if( m_iInstructionLimit > 0 )
-		lua_sethook( m_pLuaState, InstructionHook, LUA_MASKCOUNT, m_iInstructionLimit );
-	else
-		lua_sethook( m_pLuaState, nullptr, 0, 0 );
+	// Always hooked, so that a quit request ends a script without a limit.
+	g_iLimit = std::max( 0, m_iInstructionLimit );
+	g_iUsed = g_iForeignUsed = 0;
+	g_iInterval = MAX_INTERVAL;
+	if( g_iLimit > 0 )
+	{
+		const long long iShares = ( g_iLimit + MAX_INTERVAL - 1 ) / MAX_INTERVAL;
+		g_iInterval = (int) std::max<long long>( 1, g_iLimit / iShares );
+	}
+	lua_sethook( m_pLuaState, InstructionHook, LUA_MASKCOUNT, g_iInterval );
 }
+
+void LuaManager::RestartInstructionCount( lua_State *L )
+{
+	if( !( lua_gethookmask( L ) & LUA_MASKCOUNT ) )
+		return;
+	if( lua_gethook( L ) == InstructionHook )
+		g_iUsed = 0;
+	g_iForeignUsed = 0;
+	// Setting the hook again restarts its count.
+	lua_sethook( L, lua_gethook( L ), lua_gethookmask( L ), lua_gethookcount( L ) );
+}
+
+long long LuaManager::InstructionsLeft( lua_State *L )
+{
+	if( !( lua_gethookmask( L ) & LUA_MASKCOUNT ) )
+		return -1;
+	if( lua_gethook( L ) != InstructionHook )
+		return std::max<long long>( 0, lua_gethookcount( L ) - g_iForeignUsed );
+	return g_iLimit > 0 ? std::max<long long>( 0, g_iLimit - g_iUsed ) : -1;
+}
+
+void LuaManager::SpendInstructions( lua_State *L, long long iInstructions )
+{
+	if( !( lua_gethookmask( L ) & LUA_MASKCOUNT ) )
+		return;
+	if( lua_gethook( L ) != InstructionHook )
+		g_iForeignUsed = std::min<long long>( lua_gethookcount( L ), g_iForeignUsed + iInstructions );
+	else if( g_iLimit > 0 )
+		g_iUsed = std::min( g_iLimit, g_iUsed + iInstructions );
+}
+
+int LuaManager::InstructionLimitError( lua_State *L, const char *szWhat )
+{
+	const long long iLimit = lua_gethook( L ) == InstructionHook ? g_iLimit : lua_gethookcount( L );
+	if( lua_gethook( L ) == InstructionHook )
+		g_iUsed = 0;
+	else
+		g_iForeignUsed = 0;
+	return luaL_error( L, "instruction limit of %d in one call reached in a %s", (int) iLimit, szWhat );
+}
+
+void LuaManager::Interrupt() { g_bInterrupt.store( true, std::memory_order_relaxed ); }
+void LuaManager::ClearInterrupt() { g_bInterrupt.store( false, std::memory_order_relaxed ); }
+bool LuaManager::IsInterrupted() { return g_bInterrupt.load( std::memory_order_relaxed ); }
+int LuaManager::InterruptError( lua_State *L ) { return luaL_error( L, "interrupted: the engine is quitting" ); }
 
 void LuaManager::SetInstructionLimit( int iInstructions )
 {

@@ -58,6 +58,26 @@ public:
 	size_t GetMemoryLimit();
 	size_t GetMemoryUsed();
 
+	// The instruction budget of the call running in L, for C functions that
+	// do long work of their own (the pattern matcher): what is left of it
+	// (-1: no limit), work charged to it, and the error of a spent budget
+	// (naming what spent it). RestartInstructionCount gives an outermost
+	// call the whole budget; a caller that runs a script under a count hook
+	// of its own calls it after setting the hook, so that such work is
+	// charged against that count too.
+	static long long InstructionsLeft( lua_State *L );
+	static void SpendInstructions( lua_State *L, long long iInstructions );
+	static int InstructionLimitError( lua_State *L, const char *szWhat );
+	static void RestartInstructionCount( lua_State *L );
+
+	// Safe in a signal handler: until ClearInterrupt, a script that runs
+	// on (past a few thousand instructions) ends with an error, so a quit
+	// request is not held up by a theme's endless script.
+	static void Interrupt();
+	static void ClearInterrupt();
+	static bool IsInterrupted();
+	static int InterruptError( lua_State *L );
+
 private:
 	void OpenLibraries();
 	void ApplyLimits();

@@ -72,6 +72,8 @@ private:
 	const NoteSkinInfo &CurrentSkin();
 	CStdString GetGameDefaultFolder() const;
 	// The user went on without the element: the theme's "_missing" graphic.
+	// A skin is a folder anyone may add, and dialogs that are off answer
+	// ignore, so a missing file stands in rather than ending the game.
 	CStdString IgnoreMissing( const CStdString &sMessage );
 
 	CStdString m_sCurrentNoteSkin;

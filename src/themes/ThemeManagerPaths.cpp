@@ -223,7 +223,7 @@ CStdString ThemeManager::GetPathToRaw( const CStdString &sThemeName, ElementCate
 		{
 			FlushDirCache();
 			m_PathCache[category].clear();
-			const CStdString sMessage = ssprintf( "ThemeManager:  There is more than one theme element that matches "
+			const CStdString sMessage = ssprintf( "ThemeManager:  There is more than one theme element element that matches "
 				"'%s/%s/%s'.  Please remove all but one of these matches.", sThemeName.c_str(), sCategory.c_str(), sFileName.c_str() );
 			switch( Dialog::AbortRetryIgnore( sMessage ) )
 			{
@@ -261,7 +261,9 @@ CStdString ThemeManager::GetPathToRaw( const CStdString &sThemeName, ElementCate
 
 		const CStdString sMessage = ssprintf( "ThemeManager:  The redirect '%s' points to the file '%s', which does not exist. "
 			"Verify that this redirect is correct.", sPath.c_str(), sLine.c_str() );
-		// Ignored, it is a missing element: "_missing" stands in.
+		// A redirect is a theme's file: a broken one ignored is a missing
+		// element like any other, and "_missing" stands in, where stopping
+		// would end the game on a theme's typo (dialogs off answer ignore).
 		if( !AnswerReport( Dialog::AbortRetryIgnore( sMessage ), category, sFileName, sMessage, sMessage, sNewPath ) )
 			return sNewPath;
 	}

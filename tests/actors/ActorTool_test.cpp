@@ -150,6 +150,31 @@ TEST( ActorToolTest, RunUsesTheThemeGiven )
 	EXPECT_TRUE( Has( s, "actortool: cannot use the theme" ) ) << s;
 }
 
+// Actor classes that reach the engine's sound or game state load and update
+// as in the engine: a sound (bare, or played from its file) and a player's
+// alive time with nobody joined.
+TEST( ActorToolTest, RunHostsClassesThatNeedSoundAndTheGameState )
+{
+	TestDir dir;
+	dir.WriteFile( "beep.wav", SoundTest::MakeWav16( 44100, 1, SoundTest::Sine( 4410, 1, 0.01 ) ) );
+	dir.WriteFile( "bare.xml", "<Layer Type='Sound' Name='c'/>" );
+	dir.WriteFile( "played.xml", "<Layer Type='Sound' Name='p' File='beep.wav' OnCommand='play'/>" );
+	dir.WriteFile( "alive.xml", "<Layer Class=\"ScoreDisplayAliveTime\" Font=\"Common normal\" PlayerNumber=\"PLAYER_1\"/>" );
+	const std::string sTheme = " --theme " + ShellQuote( TREVALION_TEST_DATA "/../../Themes/default" );
+	struct { const char *szFile, *szArgs, *szTree; } aCases[] = {
+		{ "bare.xml", " --frames 1", "Actor \"c\" xy=0,0 " },
+		{ "played.xml", " --frames 3", "Actor \"p\" xy=0,0 " },
+		{ "alive.xml", " --frames 3", "Actor xy=0,0 size=" },
+	};
+	for( const auto &c: aCases )
+	{
+		int iExit = -1;
+		const std::string s = RunTool( "actortool", "run " + ShellQuote( dir.HostPath( c.szFile ) ) + sTheme + c.szArgs + " --tree", &iExit, true );
+		EXPECT_EQ( 0, iExit ) << c.szFile << "\n" << s;
+		EXPECT_TRUE( Has( s, c.szTree ) ) << c.szFile << "\n" << s;
+	}
+}
+
 // The commands named by --play run in order after loading.
 TEST( ActorToolTest, RunPlaysTheNamedCommands )
 {

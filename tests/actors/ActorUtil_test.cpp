@@ -11,8 +11,45 @@
 #include "display/RageTexture.h"
 #include "themes/ScreenDimensions.h"
 
+#include "core/Sanitizers.h"
+#include <functional>
+#if defined( TREVALION_ASAN )
+// The sanitizer runtime's own (GCC installs no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks( void (*)( const volatile void *, size_t ), void (*)( const volatile void * ) );
+extern "C" size_t __sanitizer_get_allocated_size( const volatile void *p );
+#endif
+
 namespace
 {
+#if defined( TREVALION_ASAN )
+// The heap's growth at its highest while fn runs, in bytes asked for.
+bool g_bCounting = false;
+long long g_iHeld = 0, g_iPeak = 0;
+void CountMalloc( const volatile void *, size_t iBytes )
+{
+	if( !g_bCounting )
+		return;
+	g_iHeld += (long long) iBytes;
+	g_iPeak = std::max( g_iPeak, g_iHeld );
+}
+void CountFree( const volatile void *p )
+{
+	if( g_bCounting )
+		g_iHeld -= (long long) __sanitizer_get_allocated_size( p );
+}
+long long PeakHeapGrowth( const std::function<void()> &fn )
+{
+	static const bool bInstalled = __sanitizer_install_malloc_and_free_hooks( CountMalloc, CountFree ) != 0;
+	if( !bInstalled )
+		return -1;
+	g_iHeld = g_iPeak = 0;
+	g_bCounting = true;
+	fn();
+	g_bCounting = false;
+	return g_iPeak;
+}
+#endif
+
 int g_iFolderCreations = 0;
 Actor *MakeFolderStandIn( const CStdString &sPath )
 {
@@ -247,6 +284,44 @@ TEST_F( ActorUtilTest, OversizedActorFilesAreRefusedUnread )
 		EXPECT_TRUE( DialogShown( std::string( "Error loading " ) + sz + ": it is " ) ) << sz;
 	}
 	EXPECT_TRUE( dynamic_cast<Sprite *>( Make( "/t/fits.actor" ).get() ) );
+}
+
+// A file near the size cap costs a few times its size, where each of its
+// elements would become a node and an actor of a kilobyte and more: one
+// of the smallest elements is refused once past an element per 256 bytes,
+// one with that many loads whole.
+TEST_F( ActorUtilTest, AnActorFileCostsAFewTimesItsSize )
+{
+#if defined( TREVALION_ASAN )
+	const std::string sHead = "<ActorFrame><children>", sTail = "</children></ActorFrame>";
+	std::string sDense = sHead;
+	while( sDense.size() + 7 + sTail.size() <= ( 1 << 20 ) )
+		sDense += "<Quad/>";
+	sDense += sTail;
+	std::string sAtLimit = sHead;
+	for( int i = 2; i < ( 1 << 20 ) / 256; ++i )
+		sAtLimit += "<Quad/>";
+	sAtLimit += sTail;
+	sAtLimit.insert( sHead.size(), ( 1 << 20 ) - sAtLimit.size(), ' ' );
+	struct { const char *szPath; const std::string &sXml; bool bLoads; } aCases[] = {
+		{ "t/dense.xml", sDense, false },
+		{ "t/atlimit.xml", sAtLimit, true },
+	};
+	for( const auto &c: aCases )
+	{
+		Write( c.szPath, c.sXml );
+		std::unique_ptr<Actor> p;
+		const long long iPeak = PeakHeapGrowth( [&] { p = Make( std::string( "/" ) + c.szPath ); } );
+		ASSERT_GE( iPeak, 0 ) << "the heap's hooks are taken";
+		EXPECT_LT( iPeak, 8LL * (long long) c.sXml.size() ) << c.szPath;
+		const ActorFrame *pFrame = dynamic_cast<const ActorFrame *>( p.get() );
+		EXPECT_EQ( c.bLoads, pFrame != nullptr && pFrame->GetNumChildren() == ( 1 << 20 ) / 256 - 2 ) << c.szPath;
+		EXPECT_EQ( !c.bLoads, IsVisiblePlaceholder( p.get() ) ) << c.szPath;
+	}
+	EXPECT_TRUE( m_Log.Has( "more elements than the file may hold" ) );
+#else
+	GTEST_SKIP() << "the heap is measured through the address sanitizer's hooks";
+#endif
 }
 
 TEST_F( ActorUtilTest, DeepNestingStopsAtTheLimit )

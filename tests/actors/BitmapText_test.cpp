@@ -355,6 +355,35 @@ TEST_F( TextTest, RedrawsMatchAFreshTextAfterEveryChange )
 	Actor::SetProgramTimeFn( nullptr );
 }
 
+// Rainbow text takes the theme's seven colours, one glyph after another,
+// starting at the entry the clock has reached (a fifth of a second each).
+TEST_F( TextTest, RainbowCyclesTheThemesColoursFromTheClock )
+{
+	std::string sMetrics = "[BitmapText]\n";
+	for( int i = 1; i <= 7; ++i )
+		sMetrics += "RainbowColor" + std::to_string( i ) + "=" + std::to_string( i / 8.0 ) + ",0,0,1\n";
+	Write( "Themes/default/metrics.ini", sMetrics );
+	WriteThemeFont();
+	// The table is read again at every twentieth text made.
+	for( int i = 0; i < 20; ++i )
+		BitmapText();
+
+	Actor::SetProgramTimeFn( []() { return 1.0f; } );
+	m_Text.SetShadowLength( 0 );
+	m_Text.SetText( "abcdefghij" );
+	m_Text.SetRainbow( true );
+	std::vector<uint32_t> aColors;
+	for( const Rec::Draw &d: DrawText() )
+		for( size_t v = 0; v < d.aVertices.size(); v += 4 )
+			aColors.push_back( d.aVertices[v].c.AsUint32() );
+	Actor::SetProgramTimeFn( nullptr );
+
+	std::vector<uint32_t> aExpected;
+	for( int k: { 5, 6, 0, 1, 2, 3, 4, 5, 6, 0 } )
+		aExpected.push_back( PackedColor( RageColor( ( k + 1 ) / 8.0f, 0, 0, 1 ) ).AsUint32() );
+	EXPECT_EQ( aColors, aExpected );
+}
+
 TEST_F( TextTest, FontWithoutDefaultGlyphWarnsOnceAndDrawsNothingForMissingCharacters )
 {
 	WriteImage( "f/nd 16x16.png", 256, 256 );

@@ -2,12 +2,15 @@
 #include "core/global.h"
 #include "arch/InputHandler/InputHandler_DInput.h"
 #include "archutils/EvdevDevice_Pipe.h"
+#include "archutils/GameWindowHandle.h"
+#include "archutils/X11Setup.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
 #include "input/InputFilter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <sys/ioctl.h>
@@ -19,6 +22,8 @@ namespace
 {
 EvdevDeviceList g_Devices;
 EvdevDeviceList TestDevices() { return g_Devices; }
+GameWindowHandle g_Window;
+bool TestWindow( GameWindowHandle &out ) { out = g_Window; return true; }
 
 std::shared_ptr<EvdevDevice_Pipe> MakePad( const CStdString &sName = "Test Pad", int iButtons = 12 )
 {
@@ -207,6 +212,57 @@ TEST_F( DInputTest, AfterDroppedRecordsTheDevicesStateWins )
 	pPad->Write( EV_KEY, BTN_JOYSTICK, 0 );
 	Poll();
 	EXPECT_FALSE( Pressed( DEVICE_JOY1, JOY_1 ) );
+}
+
+TEST_F( DInputTest, PadRecordsAreDroppedWhileAnotherWindowIsInFront )
+{
+	PrivateXServer x;
+	ASSERT_TRUE( x.IsRunning() );
+	X11Setup::Init();
+	Display *pDisplay = XOpenDisplay( x.Name().c_str() );
+	ASSERT_NE( pDisplay, nullptr );
+	const Window game = XCreateSimpleWindow( pDisplay, DefaultRootWindow( pDisplay ), 0, 0, 100, 100, 0, 0, 0 );
+	const Window other = XCreateSimpleWindow( pDisplay, DefaultRootWindow( pDisplay ), 200, 0, 100, 100, 0, 0, 0 );
+	XMapWindow( pDisplay, game );
+	XMapWindow( pDisplay, other );
+	XSync( pDisplay, False );
+	auto Focus = [&]( Window w ) {
+		XSetInputFocus( pDisplay, w, RevertToParent, CurrentTime );
+		XSync( pDisplay, False );
+		usleep( 100000 ); // the keyboard's own connection gets the focus event
+		Poll();
+	};
+	XSetInputFocus( pDisplay, game, RevertToParent, CurrentTime );
+	XSync( pDisplay, False );
+	g_Window.m_pDisplay = pDisplay;
+	g_Window.m_iWindow = game;
+	SetGetGameWindowFn( TestWindow );
+	auto pPad = MakePad();
+	g_Devices = { pPad };
+	Start();
+
+	pPad->Write( EV_KEY, BTN_JOYSTICK, 1 );
+	Poll();
+	EXPECT_TRUE( Pressed( DEVICE_JOY1, JOY_1 ) );
+	pPad->Write( EV_KEY, BTN_JOYSTICK, 0 );
+	Poll();
+	EXPECT_FALSE( Pressed( DEVICE_JOY1, JOY_1 ) );
+
+	Focus( other );
+	pPad->Write( EV_KEY, BTN_JOYSTICK + 1, 1 );
+	Poll();
+	EXPECT_FALSE( Pressed( DEVICE_JOY1, JOY_1 + 1 ) );
+
+	Focus( game );
+	pPad->Write( EV_KEY, BTN_JOYSTICK + 2, 1 );
+	Poll();
+	EXPECT_TRUE( Pressed( DEVICE_JOY1, JOY_1 + 2 ) );
+	EXPECT_FALSE( Pressed( DEVICE_JOY1, JOY_1 + 1 ) );
+
+	m_pDriver.reset();
+	SetGetGameWindowFn( nullptr );
+	g_Window = GameWindowHandle();
+	XCloseDisplay( pDisplay );
 }
 
 TEST_F( DInputTest, TheThreadReportsWithoutAnUpdate )

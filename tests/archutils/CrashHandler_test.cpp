@@ -3,9 +3,11 @@
 #include "core/RageUtil.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <csignal>
 #include <dirent.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -121,4 +123,18 @@ TEST( CrashReportDeathTest, NullWriteLeavesReportWithCheckpointsAndStack )
 	Find( sReport, "CrashHandler_test.cpp:" );
 	Find( sReport, " about to write through null" );
 	Find( sReport, "CrashByNullWrite" );
+}
+
+// A program that handles SIGABRT itself without the engine's handler (a
+// fuzzer saving the failing input) sees a failed assertion's abort.
+TEST( CrashReportDeathTest, FailedAssertionReachesTheProgramsAbortHandler )
+{
+	EXPECT_EXIT(
+		{
+			struct sigaction sa;
+			memset( &sa, 0, sizeof(sa) );
+			sa.sa_handler = []( int ) { static const char s[] = "abort handled\n"; write( 2, s, sizeof(s) - 1 ); _exit( 3 ); };
+			sigaction( SIGABRT, &sa, nullptr );
+			ASSERT( 1 + 1 == 3 );
+		}, ::testing::ExitedWithCode( 3 ), "abort handled" );
 }

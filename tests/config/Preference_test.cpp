@@ -4,6 +4,7 @@
 #include "config/Preference.h"
 #include "config/PrefsManager.h"
 #include "ConfigTest.h"
+#include <filesystem>
 
 namespace
 {
@@ -151,6 +152,38 @@ TEST_F( PrefsManagerTest, DefaultsThenFilesInOrder )
 	m_pPrefs->m_sDefaultLocalProfileIDP2.Set( "00000002" );
 	EXPECT_EQ( m_pPrefs->GetDefaultLocalProfileID( PLAYER_2 ), "00000002" );
 	g_bAutoRestart = false;
+}
+
+// A preference file that makes no sense is moved aside, never saved over:
+// what the user wrote stays on disk.
+TEST_F( PrefsManagerTest, AnUnreadableSavedFileIsKeptAsideWithAWarning )
+{
+	const struct { const char *szWhat; std::string sText; int iSongsPerPlay; const char *szWhy; } cases[] = {
+		{ "garbage", "\x7f\x45garbled preferences\n", 3, "it has no [Options] section" },
+		{ "zeroed tail", std::string( "[Options]\nSongsPerPlay=4\n" ) + std::string( 64, '\0' ), 4, "it holds binary data" },
+		{ "blank", "\r\n", 3, nullptr },
+	};
+	for( const auto &c: cases )
+	{
+		m_Dir.WriteFile( "root/Data/Trevalion.ini", c.sText );
+		std::filesystem::remove( m_Dir.HostPath( "root/Data/Trevalion.ini.bad" ) );
+		FILEMAN->FlushDirCache( "/Data" );
+		m_pPrefs->m_iSongsPerPlay.LoadDefault();
+		m_pPrefs->ReadPrefsFromDisk();
+		EXPECT_EQ( m_pPrefs->m_iSongsPerPlay.Get(), c.iSongsPerPlay ) << c.szWhat;
+		if( c.szWhy == nullptr )
+		{
+			EXPECT_FALSE( m_Dir.Exists( "root/Data/Trevalion.ini.bad" ) ) << c.szWhat;
+			continue;
+		}
+		EXPECT_TRUE( LogHas( std::string( "The preferences file \"Data/Trevalion.ini\" is unreadable (" ) + c.szWhy +
+			"): kept as \"Data/Trevalion.ini.bad\"" ) ) << c.szWhat << Log();
+		ASSERT_TRUE( m_Dir.Exists( "root/Data/Trevalion.ini.bad" ) ) << c.szWhat;
+		EXPECT_EQ( m_Dir.ReadFile( "root/Data/Trevalion.ini.bad" ), c.sText ) << c.szWhat;
+		m_pPrefs->SavePrefsToDisk();
+		EXPECT_EQ( m_Dir.ReadFile( "root/Data/Trevalion.ini.bad" ), c.sText ) << c.szWhat;
+		EXPECT_EQ( SavedValue( "Trevalion.ini", "SongsPerPlay" ), std::to_string( c.iSongsPerPlay ) ) << c.szWhat;
+	}
 }
 
 TEST_F( PrefsManagerTest, CommandLineWinsForTheRunAndIsNotSaved )

@@ -202,6 +202,20 @@ TEST_F( XmlFileTest, NestingIsLimitedToAThousandLevels )
 	EXPECT_FALSE( xml.LoadFromString( Nested( 200000 ) ) );
 }
 
+// A limit counts every element, the root and nested ones alike; 0 is none.
+TEST_F( XmlFileTest, AnElementLimitRefusesTheDocumentPastIt )
+{
+	const CStdString sXml = "<a><b/><c><d/></c></a>"; // 4 elements
+	struct { int iLimit; bool bLoads; } aCases[] = { { 0, true }, { 4, true }, { 3, false }, { 1, false } };
+	for( const auto &c: aCases )
+	{
+		XmlNode xml;
+		CStdString sError;
+		EXPECT_EQ( c.bLoads, xml.LoadFromString( sXml, &sError, c.iLimit ) ) << c.iLimit;
+		EXPECT_EQ( c.bLoads ? "" : "more elements than the file may hold (line 1)", sError ) << c.iLimit;
+	}
+}
+
 TEST_F( XmlFileTest, LoadFromFileReportsParseErrorsWithADialogAndMissingFilesWithout )
 {
 	m_Dir.WriteFile( "bad.xml", "<r><a></r>" );

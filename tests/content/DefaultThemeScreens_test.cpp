@@ -27,13 +27,15 @@ struct Allowed
 	const char *szScreen, *szText, *szWhy;
 };
 const Allowed ALLOWED[] = {
+	{ "*", "GetVideoDriverInfo error: no cards found!", "a virtual machine lists no video card for the card defaults" },
+	{ "*", "GetPrimaryVideoName failed; renderer selection may be wrong", "the same" },
 	{ "ScreenArcadeStart", "I/O board not found. Continuing anyway...", "the test machine has no arcade I/O board" },
 	{ "ScreenEvaluationCourse", "no current course; no record", "the command line chose a song, not a course" },
 	{ "ScreenAppearanceOptions", "Option row \"Theme\" has no choices", "the default theme is the only one installed and is "
 		"never offered as a choice: the row stays until the theme's row lists are revised" },
 	{ "ScreenReloadSongs", "Request made with timeout disabled (ThreadedFileWorker, iRequest = 10)", "reloading flushes the listing "
 		"cache of every mount, the memory cards' too, whose time-outs are off outside card access" },
-	{ "ScreenPackages", "more than one theme element that matches 'default/Graphics/ScreenPackages Download'", "the screen's elements "
+	{ "ScreenPackages", "more than one theme element element that matches 'default/Graphics/ScreenPackages Download'", "the screen's elements "
 		"\"Download\" and \"DownloadBG\" share a start, which a look-up takes as a match; the first file is its own" },
 	{ "ScreenPackages", "Request made with timeout disabled (ThreadedFileWorker, iRequest = 10)", "that report flushes every mount's "
 		"listing cache, as above" },

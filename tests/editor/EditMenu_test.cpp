@@ -10,6 +10,7 @@
 #include "engine/ScreenTextEntry.h"
 #include "gamestate/GameState.h"
 #include "input/InputFilter.h"
+#include "songs/BannerCache.h"
 #include "songs/Song.h"
 #include <gtest/gtest.h>
 
@@ -102,6 +103,22 @@ struct EditMenuTest: public ::testing::Test
 		return "";
 	}
 };
+
+// With banner copies loaded on demand, the menu holds them while it shows,
+// as the music selection does.
+TEST_F( EditMenuTest, HoldsTheReducedBannersWhileShown )
+{
+	lib.AddSong( "Alpha", Alpha() );
+	lib.Start( 2, { "ScreenEditMenu::PrevScreen=SPrev" }, { "BannerCache=2" } );
+	const Song *pDemo = SONGMAN->FindSong( "Trevalion Demos", "Sunrise Walk" );
+	ASSERT_NE( pDemo, nullptr );
+	ASSERT_TRUE( pDemo->HasBanner() );
+	EXPECT_FALSE( BANNERCACHE->GetCachedImage( pDemo->GetBannerPath() ) );
+	Show( lib.Find( "Alpha" ) );
+	EXPECT_TRUE( BANNERCACHE->GetCachedImage( pDemo->GetBannerPath() ) );
+	lib.H().Show( "SPrev", 10 );
+	EXPECT_FALSE( BANNERCACHE->GetCachedImage( pDemo->GetBannerPath() ) );
+}
 
 TEST_F( EditMenuTest, PracticeModeListsOnlyExistingChartsAndOnlyEdits )
 {

@@ -130,8 +130,7 @@ std::string Script()
 	const int iPlay = f;
 	Key( "p" );
 	s << iPlay + 150 << " left shift down\n" << iPlay + 150 << " prtsc down\n" << iPlay + 153 << " prtsc up\n" << iPlay + 153 << " left shift up\n";
-	// Back in editing: save; then Exit, which leaves at once: nothing is
-	// left to save.
+	// Back in editing: save; then Exit, which asks even so, and No.
 	f = iPlay + 700;
 	s << f << " left ctrl down\n";
 	f += 2;
@@ -141,6 +140,8 @@ std::string Script()
 	Key( "escape", 40 );
 	for( int i = 0; i < 15; ++i )
 		Key( "down", 6 );
+	Key( "enter", 60 );
+	Key( "left" );
 	Key( "enter", 120 );
 	// Ends the run should the editor still be open.
 	s << f << " left alt down\n" << f + 2 << " F4 down\n";

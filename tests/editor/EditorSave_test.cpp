@@ -206,24 +206,18 @@ TEST_F( EditorSave, AutoSaveWritesOnTheSixtyFirstSecondOfEditingWithAChangePendi
 	EXPECT_FALSE( h->Edit()->IsAutoSavePending() );
 }
 
-TEST_F( EditorSave, AutoSaveToNewFileWritesOnlyTheAutoFileAndBelowFullModeNothing )
+// The autosave does not depend on the edit mode.
+TEST_F( EditorSave, AutoSaveToNewFileWritesOnlyTheAutoFileInEveryEditMode )
 {
-	const struct { int iMode; bool bAuto; } cases[] = { { 2, true }, { 1, false }, { 0, false } };
-	for( const auto &c: cases )
+	for( int iMode: { 2, 1, 0 } )
 	{
-		Start( c.iMode, { "EditorAutoSave=1", "EditorAutoSaveToNewFile=1" } );
+		Start( iMode, { "EditorAutoSave=1", "EditorAutoSaveToNewFile=1" } );
 		const std::string sBefore = File( JX );
 		Change();
 		h->Seconds( 62 );
-		EXPECT_EQ( File( JX ), sBefore ) << c.iMode;
-		const std::string sAuto = File( std::string( JX ) + ".auto" );
-		if( c.bAuto )
-		{
-			EXPECT_EQ( h->Message(), "Silently AutoSaved JX auto file" );
-			EXPECT_EQ( NotesInFile( h->SongFile( std::string( JX ) + ".auto" ), DIFFICULTY_EASY ), h->Notes() );
-		}
-		else
-			EXPECT_EQ( sAuto, "<absent>" ) << c.iMode;
+		EXPECT_EQ( File( JX ), sBefore ) << iMode;
+		EXPECT_EQ( h->Message(), "Silently AutoSaved JX auto file" ) << iMode;
+		EXPECT_EQ( NotesInFile( h->SongFile( std::string( JX ) + ".auto" ), DIFFICULTY_EASY ), h->Notes() ) << iMode;
 	}
 }
 
@@ -425,28 +419,17 @@ TEST_F( EditorSave, ExitLeavesAtOnceInPracticeModeAndElseAsks )
 	}
 }
 
-// Exit asks to save only when the chart or the song differs from the song
-// file: not right after a save, but after an autosave to the ".auto" files
-// and when an editor left without saving is opened again.
-TEST_F( EditorSave, ExitAsksOnlyWhenSomethingChangedSinceTheLastSave )
+// Outside practice, Exit always asks to save: after a save, an autosave to
+// the ".auto" files, a change, or nothing at all.
+TEST_F( EditorSave, ExitAlwaysAsksOutsidePracticeMode )
 {
-	const auto Exit = [&]() {
-		h->Tap( KB_ESC );
-		h->Frames( 20 );
-		h->Choose( MAIN_EXIT );
-		h->Frames( 60 );
-		return std::string( h->Top() );
-	};
 	enum Before { NOTHING, SAVED, AUTOSAVED_TO_AUTO_FILE, CHANGED };
-	const struct { Before before; const char *szTop; } cases[] = {
-		{ NOTHING, "ScreenHarnessIdle" },
-		{ SAVED, "ScreenHarnessIdle" },
-		{ AUTOSAVED_TO_AUTO_FILE, "ScreenPrompt" },
-		{ CHANGED, "ScreenPrompt" },
+	const struct { int iMode; Before before; } cases[] = {
+		{ 2, NOTHING }, { 2, SAVED }, { 2, AUTOSAVED_TO_AUTO_FILE }, { 2, CHANGED }, { 1, NOTHING },
 	};
 	for( const auto &c: cases )
 	{
-		Start( 2, { "EditorAutoSave=1", "EditorAutoSaveToNewFile=1" } );
+		Start( c.iMode, { "EditorAutoSave=1", "EditorAutoSaveToNewFile=1" } );
 		if( c.before != NOTHING )
 			Change();
 		if( c.before == SAVED )
@@ -456,15 +439,11 @@ TEST_F( EditorSave, ExitAsksOnlyWhenSomethingChangedSinceTheLastSave )
 			h->Seconds( 62 );
 			ASSERT_EQ( h->Message(), "Silently AutoSaved JX auto file" );
 		}
-		EXPECT_EQ( Exit(), c.szTop ) << c.before;
+		h->Tap( KB_ESC );
+		h->Frames( 20 );
+		h->Choose( MAIN_EXIT );
+		h->Frames( 60 );
+		EXPECT_EQ( h->Top(), "ScreenPrompt" ) << c.iMode << " " << c.before;
 	}
-
-	// Left unsaved with No: the same song opened again still asks, though
-	// nothing changed in this editor.
-	h->Answer( ANSWER_NO );
-	h->Frames( 60 );
-	ASSERT_EQ( h->Top(), "ScreenHarnessIdle" );
-	h->Open( DIFFICULTY_EASY );
-	EXPECT_EQ( Exit(), "ScreenPrompt" );
 }
 }

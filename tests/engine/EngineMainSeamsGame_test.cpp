@@ -7,8 +7,10 @@
 #include "charts/GameManager.h"
 #include "config/XmlFile.h"
 #include "engine/EngineMain.h"
+#include "engine/ScreenHooks.h"
 #include "gamestate/PlayerState.h"
 #include "gamestate/Profile.h"
+#include "gamestate/UnlockManager.h"
 #include "../sound/SoundTestUtil.h"
 #include "songs/Course.h"
 #include "songs/SongManager.h"
@@ -173,4 +175,43 @@ TEST_F( EngineSeams, LoadedDefaultSpeedMustBeOffered )
 		EXPECT_EQ( s, c.szLoaded ) << c.szMods;
 	}
 	EXPECT_EQ( m_Log.Count( "does not exist in the list of possible speed mods, using default..." ), 2 );
+}
+
+// A song reload frees the songs the unlock entries point at: they find the
+// new copies (a locked song stays locked, the code look-up finds it), and a
+// song's unlock script is read again from its file.
+TEST_F( EngineSeams, ASongReloadKeepsTheUnlocksAndReadsTheirScriptsAgain )
+{
+	AddMetrics( "[Unlocks]\nUnlockNames=B\nUnlockB=song,G/B;ArcadePoints,100;code,4\n" );
+	for( const char *szSong: { "A", "B" } )
+	{
+		const std::string sDir = ssprintf( "Songs/G/%s/", szSong );
+		Write( sDir + "m.wav", SoundTest::MakeWav16( 8000, 1, std::vector<int16_t>( 8000, 0 ) ) );
+		Write( sDir + "s.jx", ssprintf( "#TITLE:%s;\n#MUSIC:m.wav;\n#BPMS:0=120;\n%s"
+			"#NOTES:dance-single::Hard:5::\n1000\n0000\n0000\n0000\n;\n", szSong, *szSong == 'A' ? "#UNLOCK:lock.lua;\n" : "" ) );
+	}
+	Write( "Songs/G/A/lock.lua", "return false" );
+	SongManager songs;
+	SONGMAN = &songs;
+	songs.SetLoadThreads( 1 );
+	songs.InitAll( nullptr );
+	PREFSMAN->m_bUseUnlockSystem.Set( true );
+	UnlockManager unlocks;
+	UNLOCKMAN = &unlocks;
+	ASSERT_TRUE( unlocks.SongIsLocked( songs.FindSong( "G/A" ) ) );
+	ASSERT_TRUE( unlocks.SongIsLocked( songs.FindSong( "G/B" ) ) );
+
+	Write( "Songs/G/A/lock.lua", "return true" );
+	const Song *pOldB = songs.FindSong( "G/B" );
+	SCREENHOOKS().ReloadSongs( nullptr );
+	const Song *pB = songs.FindSong( "G/B" );
+	ASSERT_NE( pB, nullptr );
+	EXPECT_NE( pB, pOldB );
+	ASSERT_EQ( unlocks.GetEntries().size(), 1u );
+	EXPECT_EQ( unlocks.GetEntries()[0].m_pSong, pB );
+	EXPECT_TRUE( unlocks.SongIsLocked( pB ) );
+	EXPECT_EQ( unlocks.FindEntryID( "G/B" ), 4 );
+	EXPECT_FALSE( unlocks.SongIsLocked( songs.FindSong( "G/A" ) ) );
+	UNLOCKMAN = nullptr;
+	SONGMAN = nullptr;
 }

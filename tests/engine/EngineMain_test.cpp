@@ -228,9 +228,10 @@ TEST( EngineMain, InterruptQuitsCleanly )
 }
 
 // A theme script that never ends is stopped by the instruction budget with
-// an error naming it, and start-up goes on; with the budget lifted, the first
-// SIGTERM of the stuck start-up only asks, the second ends the process.
-TEST( EngineMain, RunawayThemeScriptsEndAndASecondSignalEndsAStuckStart )
+// an error naming it, and start-up goes on; with the budget lifted, a
+// SIGTERM ends the stuck script, in Lua or in the pattern matcher, and the
+// engine shuts down in order.
+TEST( EngineMain, RunawayThemeScriptsEndByTheBudgetOrBySigterm )
 {
 	HeadlessRun run;
 	run.home.WriteFile( "Themes/loop/metrics.ini", "[Global]\nFallbackTheme=default\n" );
@@ -239,17 +240,24 @@ TEST( EngineMain, RunawayThemeScriptsEndAndASecondSignalEndsAStuckStart )
 	EXPECT_NE( run.Log().find( "Loop.lua:2: instruction limit of 100000000 in one call reached" ), std::string::npos ) << run.Log();
 	EXPECT_NE( run.Log().find( "ScreenManager::SetNewScreen( ScreenExit )" ), std::string::npos );
 
-	setenv( "TREVALION_HOME", run.home.HostPath().c_str(), 1 );
-	int iExit = -1;
-	const std::string sLog = ShellQuote( run.home.HostPath( "Logs/log.txt" ) );
-	const std::string sOut = RunCommand( "( rm -f " + sLog + "; " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
-		" --VideoRenderers=null --SoundDrivers=null --ForceLogFlush=1 --theme=loop --LuaInstructionLimit=0 >/dev/null 2>&1 & p=$!; "
-		"t=0; until grep -q looping " + sLog + " 2>/dev/null || [ $t -ge 600 ]; do sleep 0.1; t=$((t+1)); done; "
-		"kill -TERM $p; sleep 0.5; kill -0 $p 2>/dev/null && echo asked; kill -TERM $p; "
-		"t=0; while kill -0 $p 2>/dev/null && [ $t -lt 100 ]; do sleep 0.1; t=$((t+1)); done; "
-		"kill -0 $p 2>/dev/null && { kill -KILL $p; echo still running; }; wait $p; echo rc=$? )", &iExit );
-	EXPECT_NE( sOut.find( "asked" ), std::string::npos ) << sOut;
-	EXPECT_NE( sOut.find( "rc=143" ), std::string::npos ) << sOut;
+	for( const char *szLoop: { "while true do end", "local s = ('a'):rep(40) .. 'b' return s:find(('a*'):rep(40) .. 'c')" } )
+	{
+		run.home.WriteFile( "Themes/loop/Scripts/Loop.lua", std::string( "Trace( 'looping' )\n" ) + szLoop + "\n" );
+		setenv( "TREVALION_HOME", run.home.HostPath().c_str(), 1 );
+		int iExit = -1;
+		const std::string sLog = ShellQuote( run.home.HostPath( "Logs/log.txt" ) );
+		const std::string sOut = RunCommand( "( rm -f " + sLog + "; " + ShellQuote( std::string( TOOLS_DIR ) + "/trevalion" ) +
+			" --VideoRenderers=null --SoundDrivers=null --ForceLogFlush=1 --theme=loop --LuaInstructionLimit=0"
+			" >/dev/null 2>&1 & p=$!; "
+			"t=0; until grep -q looping " + sLog + " 2>/dev/null || [ $t -ge 600 ]; do sleep 0.1; t=$((t+1)); done; "
+			"sleep 0.5; kill -TERM $p; "
+			"t=0; while kill -0 $p 2>/dev/null && [ $t -lt 600 ]; do sleep 0.1; t=$((t+1)); done; "
+			"kill -0 $p 2>/dev/null && { kill -KILL $p; echo still running; }; wait $p; echo rc=$? )", &iExit );
+		EXPECT_NE( sOut.find( "rc=0" ), std::string::npos ) << szLoop << ": " << sOut;
+		const std::string sText = run.Log();
+		EXPECT_NE( sText.find( "Loop.lua:2: interrupted: the engine is quitting" ), std::string::npos ) << szLoop << ": " << sText;
+		EXPECT_NE( sText.find( "ScreenManager::~ScreenManager()" ), std::string::npos ) << szLoop;
+	}
 }
 
 // Each decision about the video card's defaults is logged: a first run

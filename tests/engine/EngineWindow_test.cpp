@@ -1,4 +1,4 @@
-// Slow: 60: the engine opens real windows on a private X server and is waited for; two stages are played.
+// Slow: 80: the engine opens real windows on a private X server and is waited for; three stages are played.
 #include "core/global.h"
 #include "TestSupport.h"
 #include "ImageCompare.h"
@@ -93,14 +93,15 @@ private:
 	bool m_bOwnGroup = false;
 };
 
-// The top-level window of that title, once the game loop has started (the
-// loading window is gone by then); 0 when none came within the time.
-Window FindGameWindow( Display *d, const WindowRun &run, const char *szTitle )
+// The top-level window of that title, once the log holds szAfter (by
+// default, once the game loop has started: the loading window is gone by
+// then); 0 when none came within the time.
+Window FindGameWindow( Display *d, const WindowRun &run, const char *szTitle, const char *szAfter = "SetNewScreen( ScreenInit )", int iSeconds = 60 )
 {
-	const Clock::time_point end = Clock::now() + std::chrono::seconds( 60 );
+	const Clock::time_point end = Clock::now() + std::chrono::seconds( iSeconds );
 	while( Clock::now() < end )
 	{
-		if( run.Log().find( "SetNewScreen( ScreenInit )" ) != std::string::npos )
+		if( run.Log().find( szAfter ) != std::string::npos )
 		{
 			Window root, parent, *pChildren = nullptr;
 			unsigned n = 0;
@@ -259,6 +260,34 @@ TEST( EngineWindow, LosingTheXServerKeepsTheStagePlayed )
 	EXPECT_NE( sLog.find( "Lost the connection to the X server." ), std::string::npos );
 	EXPECT_NE( sLog.find( "GameState::EndGame" ), std::string::npos ) << sLog;
 	EXPECT_NE( sLog.find( "ScreenManager::~ScreenManager()" ), std::string::npos );
+	EXPECT_NE( run.home.ReadFile( "Data/MachineProfile/Stats.xml" ).find( "<HighScore>" ), std::string::npos );
+}
+
+// Another program destroying the window (xdotool windowclose, xkill) ends
+// the game as losing the X server does, at once and saving, where each draw
+// on the lost window used to fail and log an X error, without end.
+TEST( EngineWindow, DestroyedWindowKeepsTheStagePlayed )
+{
+	WindowRun run;
+	ASSERT_TRUE( run.x.IsRunning() );
+	Display *d = XOpenDisplay( run.x.Name().c_str() );
+	ASSERT_NE( d, nullptr );
+	BackgroundEngine engine( run, STAGE_ARGS );
+	ASSERT_GT( engine.pid, 0 );
+	const Window w = FindGameWindow( d, run, "Trevalion", "saving stats and high scores", 240 );
+	ASSERT_NE( w, 0u ) << run.Log();
+	XDestroyWindow( d, w );
+	XSync( d, False );
+	EXPECT_EQ( engine.WaitFor( 60 ), 0 );
+	XCloseDisplay( d );
+	const std::string sLog = run.Log();
+	EXPECT_NE( sLog.find( "The game window was destroyed by another program." ), std::string::npos ) << sLog;
+	EXPECT_NE( sLog.find( "GameState::EndGame" ), std::string::npos ) << sLog;
+	EXPECT_NE( sLog.find( "ScreenManager::~ScreenManager()" ), std::string::npos );
+	size_t iErrors = 0;
+	for( size_t i = sLog.find( "X error" ); i != std::string::npos; i = sLog.find( "X error", i + 1 ) )
+		++iErrors;
+	EXPECT_LT( iErrors, 10u ) << sLog;
 	EXPECT_NE( run.home.ReadFile( "Data/MachineProfile/Stats.xml" ).find( "<HighScore>" ), std::string::npos );
 }
 

@@ -1,10 +1,11 @@
 // The start-up mounts over a temporary base folder: packages plain and
-// encrypted, extra folders from the preference files, the patch data and
-// the logged mount table.
+// encrypted, extra folders from the preference files, the patch data, links
+// in the user's folders and the logged mount table.
 #include "core/global.h"
 #include "engine/InitialMounts.h"
 #include "crypto/RageFileDriverCrypt.h"
 #include "../crypto/CryptTest.h"
+#include <filesystem>
 
 namespace
 {
@@ -99,4 +100,57 @@ TEST_F( InitialMountsTest, EncryptedPatchZipAppearsAtRoot )
 	const std::vector<std::string> asTable = MountTable();
 	EXPECT_NE( std::find( asTable.begin(), asTable.end(), "zip ..... /Patch/patch.zip ..... /" ), asTable.end() );
 	EXPECT_NE( std::find( asTable.begin(), asTable.end(), "patch ..... " + m_Dir.HostPath( "base" ) + "/Data/patch ..... /Patch/" ), asTable.end() );
+}
+
+// Players keep song libraries and themes on other disks and link them in:
+// links in the user's folders and the bundled data are followed, reads and
+// writes alike; a link that loops or leads nowhere is left out, and said so.
+// The patch data, which the machine installs, keeps links to inside it.
+TEST_F( InitialMountsTest, LinksInTheUsersOwnFoldersAreFollowedWithoutLooping )
+{
+	namespace fs = std::filesystem;
+	m_Dir.WriteFile( "library/Song/a.jx", "linked song" );
+	m_Dir.WriteFile( "extrasongs/Song/b.jx", "extra song" );
+	m_Dir.WriteFile( "disk/Themes/mine/metrics.ini", "linked theme" );
+	m_Dir.WriteFile( "disk/Data/d.ini", "linked data" );
+	m_Dir.WriteFile( "disk/secret", "s" );
+	m_Dir.WriteFile( "base/Data/Trevalion.ini", "[Options]\nAdditionalSongFolders=" + m_Dir.HostPath( "extra" ) + "\n" );
+	m_Dir.WriteFile( "base/Data/patch/patch/p.txt", "patch" );
+	fs::create_directories( m_Dir.HostPath( "base/Songs" ) );
+	fs::create_directories( m_Dir.HostPath( "extra" ) );
+	fs::create_directories( m_Dir.HostPath( "program" ) );
+	fs::create_directory_symlink( m_Dir.HostPath( "library" ), m_Dir.HostPath( "base/Songs/Linked" ) );
+	fs::create_directory_symlink( m_Dir.HostPath( "extrasongs" ), m_Dir.HostPath( "extra/Group" ) );
+	fs::create_directory_symlink( m_Dir.HostPath( "disk/Themes" ), m_Dir.HostPath( "base/Themes" ) );
+	fs::create_directory_symlink( m_Dir.HostPath( "disk/Themes" ), m_Dir.HostPath( "program/Themes" ) );
+	fs::create_directory_symlink( m_Dir.HostPath( "disk/Data" ), m_Dir.HostPath( "program/Data" ) );
+	fs::create_directory_symlink( m_Dir.HostPath( "base/Songs" ), m_Dir.HostPath( "library/Loop" ) );
+	fs::create_directory_symlink( m_Dir.HostPath( "disk" ), m_Dir.HostPath( "disk/Themes/mine/Up" ) );
+	fs::create_symlink( m_Dir.HostPath( "nowhere" ), m_Dir.HostPath( "base/Songs/Gone" ) );
+	fs::create_symlink( m_Dir.HostPath( "disk/secret" ), m_Dir.HostPath( "base/Data/patch/patch/out" ) );
+	MountInitialFilesystems( m_Dir.HostPath( "base" ), m_Dir.HostPath( "program" ) );
+	MountStartupFilesystems();
+
+	EXPECT_EQ( Contents( "/Songs/Linked/Song/a.jx" ), "linked song" );
+	EXPECT_EQ( Contents( "/Songs/Group/Song/b.jx" ), "extra song" );
+	EXPECT_EQ( Contents( "/Themes/mine/metrics.ini" ), "linked theme" );
+	EXPECT_EQ( Contents( "/Data/d.ini" ), "linked data" );
+	std::vector<CStdString> asGroups;
+	GetDirListing( "/Songs/*", asGroups, true );
+	std::sort( asGroups.begin(), asGroups.end() );
+	EXPECT_EQ( asGroups, (std::vector<CStdString>{ "Group", "Linked" }) );
+	RageFile f;
+	ASSERT_TRUE( f.Open( "/Songs/Linked/Song/edit.jx", RageFile::WRITE ) );
+	f.Write( "saved" );
+	f.Close();
+	EXPECT_EQ( m_Dir.ReadFile( "library/Song/edit.jx" ), "saved" );
+
+	// Each loop and the dangling link are left out, with the reason.
+	for( const char *szPath: { "/Songs/Linked/Loop", "/Themes/mine/Up", "/Songs/Gone", "/out" } )
+		EXPECT_FALSE( DoesFileExist( szPath ) ) << szPath;
+	EXPECT_TRUE( LogHas( "Skipping \"" + m_Dir.HostPath( "base/Songs/Linked/Loop" ) + "\": the link leads back to a folder that holds it." ) ) << Log();
+	EXPECT_TRUE( LogHas( "Skipping \"" + m_Dir.HostPath( "base/Themes/mine/Up" ) + "\": the link leads back to a folder that holds it." ) );
+	EXPECT_TRUE( LogHas( "Skipping \"" + m_Dir.HostPath( "base/Songs/Gone" ) + "\": the link leads nowhere (No such file or directory)." ) );
+	EXPECT_TRUE( LogHas( "Skipping \"" + m_Dir.HostPath( "base/Data/patch/patch" ) + "/out\": the link leads out of \"" +
+		m_Dir.HostPath( "base/Data/patch/patch" ) + "\", whose links are not followed." ) );
 }

@@ -136,3 +136,20 @@ TEST( ReloadSongsInTheEngine, TheChosenSongIsPlayedFromTheReloadedLibrary )
 	ASSERT_NE( iGameplay, std::string::npos ) << sLog;
 	EXPECT_NE( sLog.find( "LoadFromTexture( /Songs/Trevalion Demos/Sunrise Walk/", iGameplay ), std::string::npos ) << sLog.substr( iGameplay );
 }
+
+// The default theme locks the demo songs: after the engine's reload the
+// music selection still opens on the roulette, not on a locked song.
+TEST( ReloadSongsInTheEngine, LockedSongsStayLocked )
+{
+	TestDir home;
+	setenv( "TREVALION_HOME", home.HostPath().c_str(), 1 );
+	int iExit = -1;
+	const std::string sOutput = RunTool( "menutool", "run --screen ScreenReloadSongs --metric ScreenReloadSongs::NextScreen=ScreenSelectMusic"
+		" --style single --frames 60 --pref UseUnlockSystem=1", &iExit, true );
+	ASSERT_EQ( iExit, 0 ) << sOutput;
+	const size_t iSelect = sOutput.find( "screen ScreenSelectMusic" );
+	ASSERT_NE( iSelect, std::string::npos ) << sOutput;
+	const size_t iMusic = sOutput.find( ": music ", iSelect );
+	ASSERT_NE( iMusic, std::string::npos ) << sOutput;
+	EXPECT_EQ( sOutput.compare( iMusic, 17, ": music roulette " ), 0 ) << sOutput.substr( iMusic, 80 );
+}

@@ -2,6 +2,7 @@
 // confinement to the root and the file helpers.
 #include "core/global.h"
 #include "files/RageFile.h"
+#include "files/RageFileDriverDirect.h"
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "core/RageLog.h"
@@ -192,6 +193,23 @@ TEST_F( VfsTest, NothingOutsideTheRootIsReachable )
 	// A link is removed as a link, never followed.
 	EXPECT_TRUE( FILEMAN->Remove( "/m/inlink" ) );
 	EXPECT_TRUE( dir.Exists( "root/in" ) );
+}
+
+// A folder whose links are followed (a user's) is deleted without emptying
+// what its links lead to.
+TEST_F( VfsTest, ARecursiveDeleteRemovesLinksAsLinks )
+{
+	TestDir outside, dir;
+	outside.WriteFile( "library/song.jx", "keep" );
+	dir.WriteFile( "trash/profile/stats.xml", "x" );
+	ASSERT_EQ( symlink( outside.HostPath( "library" ).c_str(), dir.HostPath( "trash/profile/linked" ).c_str() ), 0 );
+	ASSERT_EQ( symlink( outside.HostPath( "library" ).c_str(), dir.HostPath( "trash/top" ).c_str() ), 0 );
+	FILEMAN->Mount( new RageFileDriverDirect( dir.HostPath(), false, false, RageFileDriverDirect::LINKS_FOLLOWED ), "dir", dir.HostPath(), "/f/" );
+	ASSERT_EQ( Contents( "/f/trash/profile/linked/song.jx" ), "keep" );
+
+	EXPECT_TRUE( DeleteRecursive( "/f/trash/" ) );
+	EXPECT_FALSE( dir.Exists( "trash" ) );
+	EXPECT_EQ( outside.ReadFile( "library/song.jx" ), "keep" );
 }
 
 TEST_F( VfsTest, RemoveMoveAndCreateDir )

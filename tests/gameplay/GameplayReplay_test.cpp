@@ -234,6 +234,31 @@ TEST( PlayTool, AScriptsSlotLinesPressThatSlotsPad )
 	EXPECT_NE( sOut.find( "slot 2 Score " ), std::string::npos ) << sOut;
 }
 
+// The stage reads the bundled data as the engine does: the song's background
+// effects, and the computer player's skills from "Data/AI.ini" (here a copy
+// where every skill misses every note).
+TEST( PlayTool, TheStageReadsTheBundledData )
+{
+	TestDir data;
+	for( const char *sz: { "Themes", "NoteSkins", "BackgroundEffects", "BackgroundTransitions" } )
+		ASSERT_EQ( system( ( "cp -r " + ShellQuote( std::string( TREVALION_SOURCE_DIR "/" ) + sz ) + " " + ShellQuote( data.HostPath() ) ).c_str() ), 0 ) << sz;
+	std::string sAI;
+	for( int i = 0; i < 6; ++i )
+		sAI += ssprintf( "[Skill%d]\nMissWeight=1\nBooWeight=0\nGoodWeight=0\nGreatWeight=0\nPerfectWeight=0\nMarvelousWeight=0\n", i );
+	data.WriteFile( "Data/AI.ini", sAI );
+	int iCode = -1;
+	const std::string sOut = RunCommand( "env TREVALION_DATA=" + ShellQuote( data.HostPath() ) + " " + ShellQuote( std::string( TOOLS_DIR ) + "/gametool" ) +
+		" play " + g_sShiftingGears + " --steps Medium --cpu --seed 3 2>&1", &iCode );
+	ASSERT_EQ( iCode, 0 ) << sOut;
+	EXPECT_EQ( sOut.find( "AI.ini" ), std::string::npos ) << sOut;
+	EXPECT_EQ( sOut.find( "BackgroundEffect" ), std::string::npos ) << sOut;
+	const std::map<std::string, std::string> stats = StatsOf( sOut );
+	ASSERT_EQ( stats.count( "Marvelous" ), 1u ) << sOut;
+	EXPECT_EQ( stats.at( "Marvelous" ), "0" ) << sOut;
+	EXPECT_EQ( stats.at( "Perfect" ), "0" ) << sOut;
+	EXPECT_NE( stats.at( "Miss" ), "0" ) << sOut;
+}
+
 TEST( PlayTool, ASeededCpuRepeatsAndBadArgumentsAreRefused )
 {
 	int iCode = -1;

@@ -2,6 +2,7 @@
 #include "../support/PlayerReplay.h"
 #include "../themes/LuaTestSupport.h"
 #include "actors/ActorLuaArgs.h"
+#include "actors/ActorProxy.h"
 #include "charts/NoteDataUtil.h"
 #include "charts/Style.h"
 #include "charts/TapNote.h"
@@ -380,6 +381,15 @@ TEST_F( PlayerFrameTest, TheLuaClassReadsAndReplacesTheChart )
 		"local back = {}; for i, n in ipairs(t) do back[i] = { n[1], n[2], n[3], n.length } end;"
 		"P:SetNoteDataFromLua(back)" ), "ok" );
 	EXPECT_TRUE( m_pPlayer->GetNoteData() == m_Chart );
+
+	// A proxy shows the player elsewhere (a mirrored field).
+	ActorProxy proxy;
+	L = LUA->Get();
+	proxy.PushSelf( L );
+	lua_setglobal( L, "Proxy" );
+	LUA->Release( L );
+	EXPECT_EQ( RunLua( "Proxy:SetTarget(P); assert(Proxy:GetTarget() ~= nil)" ), "ok" );
+	EXPECT_EQ( proxy.GetTarget(), m_pPlayer.get() );
 
 	EXPECT_EQ( RunLua( "P:SetArrowPathBlendMode('ADD')" ), "ok" );
 	EXPECT_EQ( GAMESTATE->m_pPlayerState[0]->m_ArrowPathBlendMode, 1 );

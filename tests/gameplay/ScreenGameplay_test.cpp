@@ -186,6 +186,65 @@ TEST_F( GameplayTest, EndOfSongFailTypePlaysOnAndFailsWhenTheNotesEnd )
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 0 );
 }
 
+// Every life type runs out at the first miss here (sudden death on the bar,
+// one battery life, no course seconds to live on); the stage is graded
+// Failed whether the fail type stops play, plays on to the end or never
+// fails the player.
+TEST_F( GameplayTest, ALifeThatRunsOutGradesTheStageFailedWhateverTheFailType )
+{
+	const SongOptions::LifeType aLives[] = { SongOptions::LIFE_BAR, SongOptions::LIFE_BATTERY, SongOptions::LIFE_TIME };
+	const SongOptions::FailType aFails[] = { SongOptions::FAIL_IMMEDIATE, SongOptions::FAIL_END_OF_SONG, SongOptions::FAIL_OFF };
+	GAMESTATE->m_SongOptions.m_DrainType = SongOptions::DRAIN_SUDDEN_DEATH;
+	GAMESTATE->m_SongOptions.m_iBatteryLives = 1;
+	for( SongOptions::LifeType lt: aLives )
+		for( SongOptions::FailType ft: aFails )
+		{
+			SCOPED_TRACE( ssprintf( "life %d fail %d", lt, ft ) );
+			m_pScreenMan.reset();
+			GAMESTATE->ResetStageStatistics();
+			GAMESTATE->m_SongOptions.m_LifeType = lt;
+			GAMESTATE->m_SongOptions.m_FailType = ft;
+			Begin();
+			RunToEnd();
+			EXPECT_EQ( TopName(), "ScreenAfter" );
+			ASSERT_FALSE( STATSMAN->m_vPlayedStageStats.empty() );
+			const PlayerStageStats &pss = STATSMAN->m_vPlayedStageStats.back().m_player[PLAYER_1];
+			EXPECT_TRUE( pss.bFailedEarlier );
+			// The battery always fails at once.
+			EXPECT_EQ( pss.bFailed, ft != SongOptions::FAIL_OFF || lt == SongOptions::LIFE_BATTERY );
+			EXPECT_EQ( pss.GetGrade(), GRADE_FAILED );
+		}
+}
+
+// Stepped on after the life ran out, with play going on: the later steps
+// are judged and counted, but scored the failed way and graded Failed.
+TEST_F( GameplayTest, StepsAfterTheLifeRanOutScoreAsFailed )
+{
+	GAMESTATE->m_SongOptions.m_DrainType = SongOptions::DRAIN_SUDDEN_DEATH;
+	GAMESTATE->m_SongOptions.m_FailType = SongOptions::FAIL_OFF;
+	Begin();
+	// The tap at beat 4 (2 s) is missed; those at beats 5..8 are hit.
+	for( int b = 5; b <= 8; ++b )
+	{
+		while( Screen() && GAMESTATE->m_fMusicSeconds < b * 0.5f )
+			Frames( 1 );
+		ASSERT_NE( Screen(), nullptr );
+		const RageTimer now( int( ClockUS() / 1000000 ), int( ClockUS() % 1000000 ) );
+		Input( DeviceInput( DEVICE_KEYBOARD, 'z', 1, now ), IET_FIRST_PRESS, MenuInput(), StyleInput( PLAYER_1, b % 4 ) );
+	}
+	EXPECT_TRUE( Stats().bFailedEarlier );
+	RunToEnd();
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	const PlayerStageStats &pss = STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1];
+	EXPECT_EQ( pss.iTapNoteScores[TNS_MISS], 1 );
+	EXPECT_EQ( pss.iTapNoteScores[TNS_MARVELOUS] + pss.iTapNoteScores[TNS_PERFECT], 4 );
+	// Ten points a step at most, against millions for a stage not failed.
+	EXPECT_GT( pss.iScore, 0 );
+	EXPECT_LE( pss.iScore, 40 );
+	EXPECT_FALSE( pss.bFailed );
+	EXPECT_EQ( pss.GetGrade(), GRADE_FAILED );
+}
+
 // Forty taps a quarter beat apart from beat 4, none stepped on.
 TEST_F( GameplayTest, FailAfter30MissesGivesUpAtTheThirtiethMiss )
 {
@@ -603,6 +662,22 @@ TEST_F( TwoPlayerGameplayTest, ABatteryPlayerOutLosesTheNotesWhileTheStageGoesOn
 	EXPECT_TRUE( m_pLog->Has( "Player 1 failed" ) );
 }
 
+// The battle's shared meter never fails a player: missing every note is
+// not a failed stage there.
+TEST_F( TwoPlayerGameplayTest, InBattleNobodysLifeRunsOut )
+{
+	GAMESTATE->m_PlayMode = PLAY_MODE_BATTLE;
+	Begin();
+	ASSERT_NE( Screen()->GetCombinedLifeMeter(), nullptr );
+	RunToEnd();
+	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
+	const PlayerStageStats &pss = STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1];
+	EXPECT_EQ( pss.iTapNoteScores[TNS_MISS], 5 );
+	EXPECT_FALSE( pss.bFailed );
+	EXPECT_FALSE( pss.bFailedEarlier );
+	EXPECT_NE( pss.GetGrade(), GRADE_FAILED );
+}
+
 // A computer player plays the human's chart at a skill from its meter.
 TEST_F( GameplayTest, ACpuPlayersSkillFollowsTheMeter )
 {
@@ -653,6 +728,46 @@ TEST_F( GameplayTest, TheCompetitiveModesHaveASecondScoreDisplay )
 		}
 		Seconds( 2.5f );
 	}
+	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
+}
+
+// "ShowStageNumberOnGameplayScreen" off hides the base's stage graphic too,
+// and it stays hidden when the current song changes.
+TEST_F( GameplayTest, TheStageNumberPreferenceHidesTheBasesStageGraphics )
+{
+	for( const bool bShow: { true, false } )
+	{
+		SCOPED_TRACE( bShow );
+		m_pScreenMan.reset();
+		SetMetrics( "ShowStage=1\n" );
+		PREFSMAN->m_bShowStageNumberOnGameplayScreen.Set( bShow );
+		Begin();
+		ASSERT_NE( Screen(), nullptr );
+		Actor *pStage = Screen()->GetStageGraphic( GAMESTATE->GetCurrentStage() );
+		ASSERT_NE( pStage, nullptr );
+		MESSAGEMAN->Broadcast( "CurrentSongChanged" );
+		EXPECT_EQ( pStage->GetVisible(), bShow );
+	}
+	PREFSMAN->m_bShowStageNumberOnGameplayScreen.Set( true );
+}
+
+// Battle play hosts each player's items: a combo reaching the theme's first
+// item's combo puts it in the middle slot, and Select spends it on the
+// opponent, draining the opponent's health by a tenth a level.
+TEST_F( GameplayTest, BattleItemsAreEarnedByComboAndSpentWithSelect )
+{
+	GAMESTATE->m_PlayMode = PLAY_MODE_BATTLE;
+	Begin();
+	ASSERT_NE( Screen(), nullptr );
+	ASSERT_NE( Screen()->GetChild( "InventoryP1" ), nullptr );
+	const Attack *aSlots = GAMESTATE->m_pPlayerState[PLAYER_1]->m_Inventory;
+	Stats().iCurCombo = THEME->GetMetricI( "Inventory", "Item1Combo" );
+	Frames( 2 );
+	EXPECT_EQ( aSlots[1].sModifiers, THEME->GetMetric( "Inventory", "Item1Effect" ) );
+	EXPECT_TRUE( aSlots[0].sModifiers.empty() && aSlots[2].sModifiers.empty() );
+	Menu( MENU_BUTTON_SELECT, IET_FIRST_PRESS );
+	EXPECT_TRUE( aSlots[1].sModifiers.empty() );
+	EXPECT_FLOAT_EQ( GAMESTATE->m_fBattleOpponentHealth, 0.9f );
 	EXPECT_FALSE( m_pLog->Has( "The theme element" ) ) << m_pLog->Text();
 }
 
@@ -719,6 +834,25 @@ TEST_F( CourseGameplayTest, TheSongsOfACoursePlayOneAfterAnother )
 	EXPECT_FLOAT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].radarPossible[RADAR_TAPS], 3 * 5 );
 }
 
+// The next song of a course plays as the first does: running (what the
+// brightness overlay and the lights read), its notes at least the "next
+// course song" transition and two seconds after its music starts, while
+// that transition plays out its "Finish".
+TEST_F( CourseGameplayTest, TheNextSongRunsWithALeadInOfItsTransition )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	for( int i = 0; i < 60 * 120 && GAMESTATE->GetCourseSongIndex() == 0; ++i )
+		Frames( 1 );
+	ASSERT_EQ( GAMESTATE->GetCourseSongIndex(), 1 );
+	EXPECT_TRUE( GAMESTATE->m_bGameplayRunning );
+	const float fFirstNote = m_Song.GetElapsedTimeFromBeat( m_Song.m_fFirstBeat );
+	EXPECT_LE( GAMESTATE->m_fMusicSeconds, fFirstNote - 2 );
+	RunToEnd( 60 );
+	EXPECT_EQ( TopName(), "ScreenAfter" );
+	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 3 );
+}
+
 // The lua environment's "NextSong" while "NextCourseSong" is broadcast, and
 // the battery's lives when it is.
 struct NextSongWatcher: IMessageSubscriber
@@ -749,6 +883,49 @@ TEST_F( CourseGameplayTest, ABatteryCourseCarriesItsLivesAndNamesTheNextSongOnly
 	ASSERT_EQ( STATSMAN->m_vPlayedStageStats.size(), 1u );
 	EXPECT_TRUE( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].bFailed );
 	EXPECT_EQ( STATSMAN->m_vPlayedStageStats[0].m_player[PLAYER_1].iSongsPassed, 2 );
+}
+
+// A course whose life runs out in its second song, on each life type, with
+// play going on where the life type lets it: the course is graded Failed.
+TEST_F( CourseGameplayTest, ALifeRunOutInTheSecondSongGradesTheCourseFailed )
+{
+	const struct { SongOptions::LifeType lt; int iTaps; const char *szWhy; } cases[] = {
+		{ SongOptions::LIFE_BAR, 40, "a full bar lasts some 50 misses" },
+		{ SongOptions::LIFE_BATTERY, 5, "eight lives, five lost a song and one gained" },
+		{ SongOptions::LIFE_TIME, 5, "40 seconds, a miss costs four, the clock runs" } };
+	CourseEntry ce;
+	m_Course.m_vEntries.assign( 3, ce );
+	m_Course.m_vEntries[0].m_fGainSeconds = 40;
+	GAMESTATE->m_SongOptions.m_FailType = SongOptions::FAIL_OFF;
+	GAMESTATE->m_SongOptions.m_DrainType = SongOptions::DRAIN_NO_RECOVER;
+	GAMESTATE->m_SongOptions.m_iBatteryLives = 8;
+	for( const auto &c: cases )
+	{
+		SCOPED_TRACE( c.szWhy );
+		m_pScreenMan.reset();
+		GAMESTATE->ResetStageStatistics();
+		m_Chart.ClearAll();
+		for( int i = 0; i < c.iTaps; ++i )
+			AddTap( i % 4, 4 + i * 4.0f / c.iTaps );
+		m_Trail.m_vEntries.front().m_pSteps->SetNoteData( m_Chart );
+		GAMESTATE->m_SongOptions.m_LifeType = c.lt;
+		Begin();
+		bool bFailedInFirstSong = false;
+		for( int i = 0; i < 90 * 120 && Screen(); ++i )
+		{
+			Frames( 1 );
+			if( GAMESTATE->GetCourseSongIndex() == 0 && Stats().bFailedEarlier )
+				bFailedInFirstSong = true;
+		}
+		EXPECT_FALSE( bFailedInFirstSong );
+		EXPECT_EQ( TopName(), "ScreenAfter" );
+		ASSERT_FALSE( STATSMAN->m_vPlayedStageStats.empty() );
+		const StageStats &ss = STATSMAN->m_vPlayedStageStats.back();
+		// The battery fails at once, which ends the course.
+		EXPECT_EQ( ss.vpPlayedSongs.size(), c.lt == SongOptions::LIFE_BATTERY ? 2u : 3u );
+		EXPECT_TRUE( ss.m_player[PLAYER_1].bFailedEarlier );
+		EXPECT_EQ( ss.m_player[PLAYER_1].GetGrade(), GRADE_FAILED );
+	}
 }
 
 TEST_F( CourseGameplayTest, GivingUpInTheSecondSongStillCountsTheRadarOfTheThird )

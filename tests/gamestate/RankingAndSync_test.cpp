@@ -68,7 +68,7 @@ TEST_F( RankingAndSync, GoalsAndAttract )
 	EXPECT_FALSE( gs().IsTimeToPlayAttractSounds() );
 }
 
-TEST_F( RankingAndSync, SyncChangesAndNames )
+TEST_F( RankingAndSync, SyncChanges )
 {
 	Song song;
 	gs().m_pCurSong.Set( &song );
@@ -84,21 +84,6 @@ TEST_F( RankingAndSync, SyncChangesAndNames )
 	EXPECT_FALSE( gs().IsSyncDataChanged() );
 	EXPECT_EQ( song.m_Timing.m_fBeat0OffsetInSeconds, 0 );
 	gs().m_pCurSong.Set( nullptr );
-
-	// Nameless entries and another player's marker are never merged.
-	HighScoreList &hsl = PROFILEMAN->GetMachineProfile()->m_CategoryHighScores[0][0];
-	const char *szNames[] = { "#P1#", "", "", "#P2#" };
-	for( const char *sz: szNames )
-	{
-		HighScore hs;
-		hs.m_sName = sz;
-		hsl.vHighScores.push_back( hs );
-	}
-	gs().StoreRankingName( PLAYER_1, "  AB " );
-	ASSERT_EQ( hsl.vHighScores.size(), 4u );
-	EXPECT_EQ( hsl.vHighScores[0].m_sName, "AB" );
-	EXPECT_EQ( hsl.vHighScores[3].m_sName, "#P2#" );
-	EXPECT_EQ( gs().m_vpsNamesThatWereFilled.size(), 1u );
 }
 
 namespace
@@ -180,6 +165,33 @@ TEST_F( RankingLibrary, RankingFeats )
 	gs.m_PlayMode = PLAY_MODE_ONI;
 	EXPECT_TRUE( Feats( PLAYER_1 ).empty() );
 	EXPECT_GT( m_pLog->Count( "no course or trail" ), 0 );
+}
+
+// The entered name fills this game's feats only: a marker in a list this
+// game did not play stays, as does the other player's; nameless entries are
+// never merged as one name.
+TEST_F( RankingLibrary, TheNameFillsOnlyThisGamesFeats )
+{
+	GameState &gs = *m_pGS;
+	gs.m_bSideIsJoined[PLAYER_1] = true;
+	gs.m_PlayMode = PLAY_MODE_REGULAR;
+	HighScoreList &hsl = PROFILEMAN->GetMachineProfile()->GetStepsHighScoreList( m_pSong, m_pHard );
+	HighScoreList &other = PROFILEMAN->GetMachineProfile()->m_CategoryHighScores[0][0];
+	for( HighScoreList *pList: { &hsl, &other } )
+		for( const char *sz: { "#P1#", "", "", "#P2#" } )
+		{
+			HighScore hs;
+			hs.m_sName = sz;
+			pList->vHighScores.push_back( hs );
+		}
+	PlayStage();
+	gs.StoreRankingName( PLAYER_1, "  AB " );
+	ASSERT_EQ( hsl.vHighScores.size(), 4u );
+	EXPECT_EQ( hsl.vHighScores[0].m_sName, "AB" );
+	EXPECT_EQ( hsl.vHighScores[1].m_sName, "" );
+	EXPECT_EQ( hsl.vHighScores[3].m_sName, "#P2#" );
+	EXPECT_EQ( other.vHighScores[0].m_sName, "#P1#" );
+	EXPECT_EQ( gs.m_vpsNamesThatWereFilled.size(), 1u );
 }
 
 TEST_F( RankingLibrary, SyncChangesSaveToTheSongFile )

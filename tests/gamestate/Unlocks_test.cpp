@@ -103,6 +103,8 @@ TEST_F( Unlocks, SongScripts )
 		{ "#UNLOCK:F;", "F", "return function() end", false, true },
 		// A runaway script is stopped by the instruction limit.
 		{ "#UNLOCK:F;", "F", "while true do end", false, true },
+		// Pattern matching counts towards it.
+		{ "#UNLOCK:F;", "F", "local s = ('ab'):rep(20000) for i = 1, 1e9 do s:find('b*c') end return false", false, true },
 		{ "#UNLOCK:F;", "F", "Leak = 5 return Leak == 5", false, true },
 		{ "#UNLOCK:../x.lua;", "u.lua", "return false", false, true },
 		{ "#UNLOCK:a/b.lua;", "u.lua", "return false", false, true },

@@ -1,6 +1,7 @@
 #include "core/global.h"
 #include "input/RageInput.h"
 #include "config/PrefsManager.h"
+#include "config/XmlFile.h"
 #include "input/InputFilter.h"
 #include "input/InputHandler.h"
 #include "TestSupport.h"
@@ -137,5 +138,31 @@ TEST( RageInputLua, GetDescriptionsAndResetFromLua )
 	LUA->ResetState(); // publishes INPUTMAN
 	EXPECT_EQ( lua.Eval( "local t = INPUTMAN:GetDescriptions() return #t .. ' ' .. t[1]" ), "1 MonkeyKeyboard" );
 	EXPECT_EQ( lua.Eval( "INPUTMAN:Reset() return tostring(INPUTMAN):match('^RageInput %(') ~= nil" ), "true" );
+	INPUTMAN = nullptr;
+}
+
+// Before an error dialog the drivers let go of the keyboard: a broken XML
+// file's dialog resets them as a script error's does.
+TEST_F( RageInputTest, ABrokenXmlFileResetsTheDriversBeforeItsDialog )
+{
+	struct CountingHandler: InputHandler
+	{
+		int *piResets;
+		explicit CountingHandler( int *p ): piResets( p ) {}
+		void GetDevicesAndDescriptions( std::vector<InputDevice> &, std::vector<CStdString> & ) override {}
+		void WindowReset() override { ++*piResets; }
+	};
+	TestDir dir;
+	dir.WriteFile( "bad.xml", "<r><a></r>" );
+	dir.WriteFile( "good.xml", "<r/>" );
+	int iResets = 0;
+	RageInput input( "Nothing" );
+	input.AddHandler( new CountingHandler( &iResets ) );
+	INPUTMAN = &input;
+	XmlNode xml;
+	EXPECT_TRUE( xml.LoadFromFile( dir.VPath( "good.xml" ) ) );
+	EXPECT_EQ( iResets, 0 );
+	EXPECT_FALSE( xml.LoadFromFile( dir.VPath( "bad.xml" ) ) );
+	EXPECT_EQ( iResets, 1 );
 	INPUTMAN = nullptr;
 }

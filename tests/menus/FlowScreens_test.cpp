@@ -89,6 +89,27 @@ TEST( FlowScreens, DifficultyPages )
 	EXPECT_FLOAT_EQ( const_cast<ActorFrame &>( p->GetPagesFrame() ).GetX(), 0 );
 }
 
+// A page offers 15 choices at most: a theme's further ones are left out with
+// a warning, and a choice on the next page is still the one its name gives.
+TEST( FlowScreens, DifficultyPagesHoldFifteenChoicesAtMost )
+{
+	std::vector<std::string> asCommands( 17, "difficulty,easy" );
+	asCommands.push_back( "difficulty,hard" );
+	MenuHarness h( DifficultyMetrics( asCommands, 17 ) );
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	LogCapture log;
+	h.Show( "ScreenD", 60 );
+	ScreenSelectDifficulty *p = h.TopAs<ScreenSelectDifficulty>();
+	ASSERT_NE( p, nullptr ) << h.Top();
+	EXPECT_EQ( log.Count( "ScreenD: page 1 has 17 choices; only the first 15 are offered" ), 1 );
+	EXPECT_EQ( p->GetNumChoicesOnPage( 0 ), 15 );
+	EXPECT_EQ( p->GetNumChoicesOnPage( 1 ), 1 );
+	for( int i = 0; i < 15; ++i )
+		h.Press( PLAYER_1, MENU_BUTTON_RIGHT );
+	EXPECT_EQ( p->GetCurrentPage(), 1 );
+	EXPECT_EQ( p->GetSelectionIndex( PLAYER_1 ), 17 );
+}
+
 // A whole-game choice is taken for the other player too, without a second
 // comment; an ordinary one moves the other player off a whole-game choice,
 // whose choices that player's moves then skip.

@@ -5,6 +5,7 @@
 #include "songs/SongLibrary.h"
 #include "charts/GameManager.h"
 #include "charts/Steps.h"
+#include "charts/Style.h"
 #include "menus/ScreenSelectMusic.h"
 #include "songs/Song.h"
 #include "config/PrefsManager.h"
@@ -447,6 +448,20 @@ TEST( SelectMusicDeathTest, NoStyleOrPlayMode )
 		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
 		h.Show( "ScreenSelectMusic" );
 	}, "The PlayMode has not been set.  A theme must set the PlayMode before loading ScreenSelectMusic." );
+}
+
+// In screen test mode the screen sets up a game of its own: regular play in
+// the default game's versus style, P1 joined and the master player.
+TEST( SelectMusic, ScreenTestModeSetsUpItsOwnGame )
+{
+	MenuHarness h( Metrics(), { "ScreenTestMode=1" } );
+	h.Show( "ScreenSelectMusic" );
+	ASSERT_NE( h.TopAs<ScreenSelectMusic>(), nullptr ) << h.Top();
+	ASSERT_NE( GAMESTATE->m_pCurStyle.Get(), nullptr );
+	EXPECT_STREQ( GAMESTATE->m_pCurStyle.Get()->m_szName, "versus" );
+	EXPECT_EQ( GAMESTATE->m_PlayMode, PLAY_MODE_REGULAR );
+	EXPECT_TRUE( GAMESTATE->IsHumanPlayer( PLAYER_1 ) );
+	EXPECT_EQ( GAMESTATE->m_MasterPlayerNumber, PLAYER_1 );
 }
 
 // Banners cached for loading on demand are in memory while the screen is,

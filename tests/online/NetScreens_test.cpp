@@ -74,6 +74,31 @@ TEST( NetScreens, ChatTypesSendsAndShiftsLikeAUSKeyboard )
 	EXPECT_TRUE( NetScreensRun::Has( s, "[10, 1]" ) ) << s;
 }
 
+// Colour codes colour the history; the box keeps its last lines, the first
+// of them in the colour a dropped line set.
+TEST( NetScreens, ChatHistoryKeepsItsLastLinesInTheirColours )
+{
+	std::string sScript = PeerHello() + "send 135 nt:|c0FF0000one\n";
+	for( int i = 1; i <= 10; ++i )
+		sScript += "send 135 nt:n" + std::to_string( i ) + "\n";
+	NetScreensRun r( sScript + PEER_WAIT );
+	ASSERT_TRUE( NSMAN->IsConnected() );
+	r.JoinSingle();
+	r.Show( "ScreenNetSelectMusic" );
+	ScreenNetSelectMusic *p = r.h.TopAs<ScreenNetSelectMusic>();
+	ASSERT_NE( nullptr, p );
+	ASSERT_TRUE( r.Until( [&] { return NSMAN->m_sChatText.find( "n10" ) != CStdString::npos; } ) );
+	r.Frames( 2 );
+
+	const ColorBitmapText &chat = p->GetChatOutput();
+	ASSERT_EQ( 10u, chat.GetLines().size() );
+	EXPECT_EQ( u"n1", chat.GetLines()[0].Left( 2 ) );
+	EXPECT_EQ( u"n10", chat.GetLines()[9].Left( 3 ) );
+	ASSERT_FALSE( chat.GetColorRuns().empty() );
+	EXPECT_EQ( 0, chat.GetColorRuns()[0].iStart );
+	EXPECT_EQ( RageColor( 1, 0, 0, 1 ), chat.GetColorRuns()[0].c );
+}
+
 TEST( NetScreens, OfflineTypesNothingAndStartPlaysAtOnce )
 {
 	NetScreensRun r( "" );

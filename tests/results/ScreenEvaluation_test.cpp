@@ -7,6 +7,7 @@
 #include "gamestate/StatsManager.h"
 #include "results/ScreenEvaluation.h"
 #include "widgets/ComboGraph.h"
+#include "widgets/GradeDisplay.h"
 #include "widgets/PercentageDisplay.h"
 #include "charts/Steps.h"
 #include "charts/Style.h"
@@ -78,10 +79,10 @@ int Count( const std::vector<std::string> &v, const std::string &s ) { return (i
 
 TEST( Evaluation, ScoreNumbersAndTotals )
 {
-	// The score in width 9 and precision 0 (a 0 is all blanks); the total
-	// sums the played stages in 64 bits.
+	// The score in width 9 (a 0 shows as 0, not as blanks); the total sums
+	// the played stages in 64 bits.
 	struct { int iScore; const char *szShown; } aCases[] = {
-		{ 70000000, " 70000000" }, { 58333333, " 58333333" }, { 52499999, " 52499999" }, { 133071428, "133071428" }, { 0, "         " } };
+		{ 70000000, " 70000000" }, { 58333333, " 58333333" }, { 52499999, " 52499999" }, { 133071428, "133071428" }, { 0, "        0" } };
 	for( const auto &c: aCases )
 	{
 		MenuHarness h( Metrics() );
@@ -213,6 +214,105 @@ TEST( Evaluation, Awards )
 		const std::deque<PeakComboAward> &v = GAMESTATE->m_vLastPeakComboAwards[PLAYER_1];
 		EXPECT_EQ( std::vector<PeakComboAward>( v.begin(), v.end() ), ( std::vector<PeakComboAward>{ AWARD_2000_PEAK_COMBO, AWARD_3000_PEAK_COMBO } ) );
 		EXPECT_EQ( Eval()->GetPeakComboAward( PLAYER_1 ), AWARD_3000_PEAK_COMBO );
+	}
+}
+
+// Two stages of one game: the first earns a full combo and a 1000 combo,
+// the second (57 misses) earns nothing and shows nothing of the first's.
+TEST( Evaluation, AwardsBelongToTheStageThatEarnedThem )
+{
+	MenuHarness h( Metrics() );
+	JoinP1();
+	PlayerStageStats *pss = &STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+	SetStage( *pss, TNS_MARVELOUS, 1200, 1000 );
+	PlayerStageStats::Combo_t c;
+	c.cnt = 1200;
+	pss->ComboList.push_back( c );
+	h.Show( "SE", 2 );
+	EXPECT_EQ( Eval()->GetPerDifficultyAward( PLAYER_1 ), AWARD_FULL_COMBO_MARVELOUSES );
+	EXPECT_EQ( Eval()->GetPeakComboAward( PLAYER_1 ), AWARD_1000_PEAK_COMBO );
+
+	STATSMAN->m_CurStageStats = StageStats();
+	pss = &STATSMAN->m_CurStageStats.m_player[PLAYER_1];
+	pss->iTapNoteScores[TNS_MISS] = 57;
+	pss->iPossibleDancePoints = 114;
+	pss->bFailed = pss->bFailedEarlier = true;
+	h.Show( "SE", 2 );
+	ASSERT_NE( Eval(), nullptr );
+	EXPECT_EQ( Eval()->GetPerDifficultyAward( PLAYER_1 ), PER_DIFFICULTY_AWARD_INVALID );
+	EXPECT_EQ( Eval()->GetPeakComboAward( PLAYER_1 ), PEAK_COMBO_AWARD_INVALID );
+	EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( "PerDifficultyAwardP1" ), nullptr );
+	EXPECT_EQ( SCREENMAN->GetTopScreen()->GetChild( "PeakComboAwardP1" ), nullptr );
+}
+
+// The summary's percentage is that of the stages it sums (the current
+// stage's statistics are empty by then); with no stage passed the game's
+// grade is Failed.
+TEST( Evaluation, TheSummaryShowsThePercentageAndGradeOfItsStages )
+{
+	const struct { bool bFailed; const char *szPercent; Grade grade; } cases[] = {
+		{ false, "100.00%", GRADE_TIER01 }, { true, " 0.00%", GRADE_FAILED } };
+	for( const auto &c: cases )
+	{
+		MenuHarness h( Metrics( { "SE::Type=summary" } ) );
+		JoinP1();
+		Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+		for( int i = 0; i < 2; ++i )
+		{
+			StageStats ss;
+			ss.StageType = 1;
+			ss.vpPlayedSongs.push_back( pSong );
+			ss.vpPossibleSongs.push_back( pSong );
+			SetStage( ss.m_player[PLAYER_1], TNS_MARVELOUS, 10, 1000 );
+			ss.m_player[PLAYER_1].bFailed = c.bFailed;
+			STATSMAN->m_vPlayedStageStats.push_back( ss );
+		}
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr );
+		const PercentageDisplay *pPercent = dynamic_cast<const PercentageDisplay *>( SCREENMAN->GetTopScreen()->GetChild( "PercentP1" ) );
+		ASSERT_NE( pPercent, nullptr );
+		EXPECT_EQ( pPercent->GetPercent().GetText(), CStdString( c.szPercent ) );
+		const GradeDisplay *pGrade = dynamic_cast<const GradeDisplay *>( SCREENMAN->GetTopScreen()->GetChild( "GradeP1" ) );
+		ASSERT_NE( pGrade, nullptr );
+		EXPECT_EQ( pGrade->GetGrade(), c.grade );
+	}
+}
+
+// The default theme's summary after a failed last stage: records kept of
+// the stages before it (here the summary's own) are named on the name
+// entry; a game with nothing recorded goes on to the ending.
+TEST( Evaluation, AFailedLastStageStillLeadsToTheNamesOfTheGamesRecords )
+{
+	for( bool bPassedFirst: { true, false } )
+	{
+		MenuHarness h( {} );
+		JoinP1();
+		Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+		Steps steps;
+		steps.SetMeter( 3 );
+		steps.SetDifficulty( DIFFICULTY_EASY );
+		steps.m_StepsType = GAMESTATE->GetCurrentStyle()->m_StepsType;
+		for( bool bFailed: { !bPassedFirst, true } )
+		{
+			StageStats ss;
+			ss.playMode = PLAY_MODE_REGULAR;
+			ss.pStyle = GAMESTATE->GetCurrentStyle();
+			ss.StageType = 1;
+			ss.vpPlayedSongs.push_back( pSong );
+			ss.vpPossibleSongs.push_back( pSong );
+			ss.m_player[PLAYER_1].vpPlayedSteps.push_back( &steps );
+			ss.m_player[PLAYER_1].vpPossibleSteps.push_back( &steps );
+			SetStage( ss.m_player[PLAYER_1], TNS_MARVELOUS, 10, 1000 );
+			ss.m_player[PLAYER_1].bFailed = ss.m_player[PLAYER_1].bFailedEarlier = bFailed;
+			STATSMAN->m_vPlayedStageStats.push_back( ss );
+			STATSMAN->m_CurStageStats = ss;
+		}
+		h.Show( "ScreenEvaluationSummary", 30 );
+		ASSERT_NE( Eval(), nullptr );
+		EXPECT_EQ( Eval()->GetMachineRecordIndex( PLAYER_1 ), bPassedFirst ? 0 : -1 );
+		h.Press( PLAYER_1, MENU_BUTTON_START );
+		h.Frames( 240 );
+		EXPECT_EQ( h.Top(), bPassedFirst ? "ScreenNameEntryTraditional" : "ScreenEnding" );
 	}
 }
 
@@ -513,7 +613,23 @@ TEST( Evaluation, TryExtraStage )
 	h.SoundRequests().clear();
 	h.Show( "SE", 30 );
 	ASSERT_NE( Eval(), nullptr );
-	EXPECT_NE( SCREENMAN->GetTopScreen()->GetChild( "TryExtraStage" ), nullptr );
+	const Actor *pNotice = SCREENMAN->GetTopScreen()->GetChild( "TryExtraStage" );
+	ASSERT_NE( pNotice, nullptr );
+	// The notice leaves every judgment and statistics line readable.
+	auto Overlap = []( const Actor *a, const Actor *b ) {
+		return std::abs( a->GetX() - b->GetX() ) * 2 < a->GetZoomedWidth() + b->GetZoomedWidth() &&
+			std::abs( a->GetY() - b->GetY() ) * 2 < a->GetZoomedHeight() + b->GetZoomedHeight();
+	};
+	int iLines = 0;
+	for( const Actor *p: Eval()->GetChildren() )
+	{
+		const CStdString &sName = p->GetName();
+		if( sName.Right( 5 ) != "Label" && sName.find( "NumberP" ) == std::string::npos && sName.find( "TextP" ) == std::string::npos )
+			continue;
+		++iLines;
+		EXPECT_FALSE( Overlap( pNotice, p ) ) << sName;
+	}
+	EXPECT_GT( iLines, 20 );
 	int iExtraSounds = 0, iAnnouncer = 0;
 	for( const std::string &s: h.SoundRequests() )
 	{

@@ -83,6 +83,17 @@ class CheckSeams(unittest.TestCase):
             ({'src/input/Lamp.h': flash_h, 'src/engine/Seams.cpp': fills}, '', 1,
              ['src/input/Lamp.h: Flash: only tests call it']),
             ({'src/input/Lamp.h': flash_h, 'src/engine/Seams.cpp': fills + 'void Blink( Lamp *p ) { p->Flash(); }\n'}, '', 0, []),
+            # A namesake in another class hides nothing, called on its object
+            # or by its class's name.
+            ({'src/input/Lamp.h': flash_h, 'src/engine/Seams.cpp': fills,
+              'src/input/Door.h': 'class Door\n{\npublic:\n\tvoid Flash();\n\tstatic void Shut();\n};\n',
+              'src/input/Door.cpp': '#include "input/Door.h"\nvoid Open( Door *d ) { d->Flash(); Door::Shut(); }\n'}, '', 1,
+             ['src/input/Lamp.h: Flash: only tests call it']),
+            # An override is called through its base's pointer.
+            ({'src/input/Lamp.h': flash_h.replace('void Flash();', 'virtual void Flash();'), 'src/engine/Seams.cpp': fills,
+              'src/input/Spot.h': 'class Spot : public Lamp\n{\npublic:\n\tvoid Flash() override;\n};\n',
+              'tests/input/Spot_test.cpp': 'TEST( Spot, Flashes ) { Spot().Flash(); }\n',
+              'src/input/Blink.cpp': 'void Blink( Lamp *p ) { p->Flash(); }\n'}, '', 0, []),
             # A hooks struct handed over whole, in braces, is filled.
             ({'src/engine/Seams.cpp': fills, 'src/display/DisplayFns.h': HANDED_OVER_H,
               'src/engine/Display.cpp': 'void Start() { SetDisplayFns( { [] { return 1.f; } } ); }\n'}, '', 0, []),

@@ -138,8 +138,8 @@ TEST_F( BannerCacheTest, CopyNamesAreNotSharedAndUnreadableBannersWarn )
 }
 
 // A banner widget's quick texture is made once from the held reduced image
-// and registered under the copy's identity; a banner not held yet is read
-// (its copy made) when first shown, and one that is nowhere only warns.
+// and registered under the copy's identity; a banner not held (its copy
+// never made) only warns, and the widget falls back to the full banner.
 TEST_F( BannerCacheTest, CachedBannersBecomeTexturesOfTheReducedImage )
 {
 	ScopedRecordingDisplay display;
@@ -165,12 +165,9 @@ TEST_F( BannerCacheTest, CachedBannersBecomeTexturesOfTheReducedImage )
 	EXPECT_EQ( 1, m_Log->Count( "Loading banner texture" ) );
 
 	const CStdString sOther = WriteImage( "other.png", 64, 64 );
+	EXPECT_FALSE( TEXTUREMAN->IsTextureRegistered( BANNERCACHE->LoadCachedBanner( sOther ) ) );
+	EXPECT_TRUE( LogHas( "Banner cache for '" + sOther + "' wasn't loaded" ) );
 	EXPECT_FALSE( BANNERCACHE->GetCachedImage( sOther ) );
-	EXPECT_TRUE( TEXTUREMAN->IsTextureRegistered( BANNERCACHE->LoadCachedBanner( sOther ) ) );
-	EXPECT_TRUE( BANNERCACHE->GetCachedImage( sOther ) );
-	const CStdString sMissing = "/Songs/none.png";
-	EXPECT_FALSE( TEXTUREMAN->IsTextureRegistered( BANNERCACHE->LoadCachedBanner( sMissing ) ) );
-	EXPECT_TRUE( LogHas( "Banner cache for '" + sMissing + "' wasn't loaded" ) );
 	SAFE_DELETE( BANNERCACHE );
 }
 

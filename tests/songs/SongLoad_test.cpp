@@ -148,6 +148,53 @@ TEST_F( SongLoadTest, UnchangedFolderLoadsFromItsCacheUntilTouched )
 	EXPECT_EQ( "Chart!", third.m_sMainTitle );
 }
 
+// A song read from its cache makes no copy, yet mode 1 holds its banner's
+// reduced copy from the load on; mode 2 holds nothing until acquired.
+TEST_F( SongLoadTest, SongFromTheCacheHoldsItsBannerInModeOneOnly )
+{
+	WriteMusic( "Songs/G/S/music.wav", 10 );
+	WriteJX( "Songs/G/S/s.jx", "#TITLE:Banner;" );
+	const CStdString sBanner = WriteImage( "Songs/G/S/banner.png", 256, 80 );
+	BANNERCACHE = new BannerCache;
+	ASSERT_TRUE( Load() );
+	ASSERT_FALSE( m_Song.WasLoadedFromCache() );
+
+	for( PrefsManager::BannerCache mode: { PrefsManager::BNCACHE_LOW_RES_PRELOAD, PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND } )
+	{
+		PREFSMAN->m_BannerCache.Set( mode );
+		SAFE_DELETE( BANNERCACHE );
+		BANNERCACHE = new BannerCache;
+		Song cached;
+		ASSERT_TRUE( cached.LoadFromSongDir( SongDir() ) );
+		ASSERT_TRUE( cached.WasLoadedFromCache() );
+		ASSERT_EQ( sBanner, cached.GetBannerPath() );
+		const std::shared_ptr<RageSurface> pHeld = BANNERCACHE->GetCachedImage( sBanner );
+		EXPECT_EQ( mode == PrefsManager::BNCACHE_LOW_RES_PRELOAD, pHeld != nullptr ) << (int) mode;
+		if( pHeld )
+			EXPECT_EQ( 128, pHeld->w );
+	}
+}
+
+// A chart whose text is not the one the cache file is written with (an
+// empty measure at its end, which the cache leaves out) keeps its notes on
+// the load that writes the cache, and on the load from the cache.
+TEST_F( SongLoadTest, ChartEndingInAnEmptyMeasureKeepsItsNotesThroughTheCache )
+{
+	WriteMusic( "Songs/G/S/music.wav", 10 );
+	WriteFile( "Songs/G/S/s.jx", "#BPMS:0=120;\n#NOTES:dance-single::Hard:5::\n1000\n0100\n0010\n0001\n,\n0000\n0000\n0000\n0000\n;\n" );
+	for( int iLoad = 0; iLoad < 2; ++iLoad )
+	{
+		SCOPED_TRACE( iLoad == 0 ? "from the chart file" : "from the cache" );
+		Song song;
+		ASSERT_TRUE( song.LoadFromSongDir( SongDir() ) );
+		EXPECT_EQ( iLoad == 1, song.WasLoadedFromCache() );
+		ASSERT_EQ( 1u, song.GetAllSteps().size() );
+		NoteData nd;
+		song.GetAllSteps()[0]->GetNoteData( nd );
+		EXPECT_EQ( 4, nd.GetNumTapNotes() );
+	}
+}
+
 // Two song folders whose paths have the same CRC-32, and so one cache file.
 static bool FindCrcCollision( const CStdString &sPrefix, CStdString &sA, CStdString &sB )
 {

@@ -1,5 +1,9 @@
 #include "core/global.h"
 #include "SongFolderTest.h"
+#include "core/RageUtil.h"
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 // The tool keeps its cache in the user data folder, which the test runner
 // points at a temporary folder.
@@ -129,4 +133,67 @@ TEST_F( LibraryToolTest, ThemeToolLuaOverALibrary )
 	EXPECT_TRUE( WorkIsEmpty() );
 	EXPECT_TRUE( std::filesystem::is_directory( m_Dir.HostPath( "Home/Cache" ) ) );
 	EXPECT_FALSE( std::filesystem::exists( m_Dir.HostPath( "Lib/Cache" ) ) );
+}
+
+// A trail's radar values count its entries' transforming modifiers, as the
+// engine counts them: in what "course --trail" prints and in the course
+// cache that the tools' library loads write for the engine to read back.
+TEST_F( LibraryToolTest, TrailRadarValuesFollowTheCourseModifiers )
+{
+	// A jump, then a hold.
+	WriteMusic( "Lib/Songs/G/S/m.wav", 4 );
+	WriteFile( "Lib/Songs/G/S/s.jx", "#TITLE:S;\n#MUSIC:m.wav;\n#BPMS:0=120;\n#NOTES:dance-single::Hard:5::\n1100\n0000\n2000\n3000\n;\n" );
+	WriteFile( "Lib/Courses/plain.crs", "#COURSE:Plain;\n#SONG:G/S:Hard;\n" );
+	WriteFile( "Lib/Courses/mods.crs", "#COURSE:Mods;\n#SONG:G/S:Hard:noholds;\n" );
+	std::filesystem::create_directories( m_Dir.HostPath( "Work" ) );
+	std::filesystem::create_directories( m_Dir.HostPath( "Home" ) );
+	// The holds and jumps counts of a radar text.
+	const auto Counts = []( const std::string &sRadar ) {
+		std::vector<CStdString> as;
+		split( sRadar.substr( 0, sRadar.find_first_of( ";\n" ) ), ",", as );
+		return as.size() == NUM_RADAR_CATEGORIES ? as[RADAR_HOLDS] + " " + as[RADAR_JUMPS] : "bad: " + sRadar;
+	};
+	struct Case { const char *szCourse, *szTitle, *szCounts; } cases[] = {
+		{ "plain", "Plain", "1.000 1.000" },
+		{ "mods", "Mods", "0.000 1.000" },
+	};
+	for( const Case &c: cases )
+	{
+		int iExit = -1;
+		const std::string sOut = Run( "songtool", "course " + ShellQuote( m_Dir.HostPath( "Lib/Courses/" ) + c.szCourse + ".crs" ) + " --songs " +
+			ShellQuote( m_Dir.HostPath( "Lib/Songs" ) ) + " --trail dance-single Regular", &iExit );
+		EXPECT_EQ( 0, iExit ) << sOut;
+		const size_t iRadar = sOut.find( "radar: " );
+		ASSERT_NE( std::string::npos, iRadar ) << sOut;
+		EXPECT_EQ( c.szCounts, Counts( sOut.substr( iRadar + 7 ) ) ) << c.szCourse;
+	}
+
+	// Each library load writes the course cache anew.
+	const std::string sKey = ssprintf( "#RADAR:%d:%d:", (int) STEPS_TYPE_DANCE_SINGLE, (int) COURSE_DIFFICULTY_REGULAR );
+	for( const char *szLoad: { "songtool library LIB", "themetool lua --songs LIB -e 'return 1'" } )
+	{
+		std::filesystem::remove_all( m_Dir.HostPath( "Home/Cache" ) );
+		std::string sLoad = szLoad;
+		sLoad.replace( sLoad.find( "LIB" ), 3, Lib() );
+		const size_t iSpace = sLoad.find( ' ' );
+		int iExit = -1;
+		Run( sLoad.substr( 0, iSpace ), sLoad.substr( iSpace + 1 ), &iExit );
+		ASSERT_EQ( 0, iExit ) << szLoad;
+		int iFound = 0;
+		for( const auto &entry: std::filesystem::directory_iterator( m_Dir.HostPath( "Home/Cache/Courses" ) ) )
+		{
+			std::ifstream f( entry.path() );
+			const std::string sCache( ( std::istreambuf_iterator<char>( f ) ), std::istreambuf_iterator<char>() );
+			for( const Case &c: cases )
+			{
+				if( sCache.find( std::string( "#COURSE:" ) + c.szTitle + ";" ) == std::string::npos )
+					continue;
+				const size_t iRadar = sCache.find( sKey );
+				ASSERT_NE( std::string::npos, iRadar ) << sCache;
+				EXPECT_EQ( c.szCounts, Counts( sCache.substr( iRadar + sKey.size() ) ) ) << szLoad << " " << c.szCourse;
+				++iFound;
+			}
+		}
+		EXPECT_EQ( 2, iFound ) << szLoad;
+	}
 }

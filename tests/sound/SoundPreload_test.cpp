@@ -73,7 +73,8 @@ TEST( SoundPreload, SeeksAndIndependentCopies )
 	ASSERT_TRUE( RageSoundReader_Preload::PreloadSound( p ) );
 	std::unique_ptr<SoundReader> pFirst( p );
 
-	EXPECT_EQ( pFirst->SetPosition_Accurate( 500 ), 500 );
+	// The result is the byte offset reached: 22 050 frames of 4 bytes.
+	EXPECT_EQ( pFirst->SetPosition_Accurate( 500 ), 88200 );
 	int16_t frame[2];
 	ASSERT_EQ( pFirst->Read( (char *) frame, 4 ), 4 );
 	EXPECT_EQ( frame[0], (int16_t) 44100 );

@@ -63,19 +63,29 @@ TEST( SoundReaderVorbis, SeeksExactlyAndPastTheEnd )
 TEST( SoundReaderVorbis, ChainedStreams )
 {
 	TestDir dir;
-	// vorbisfile itself skips a first link of a single page, so the links
-	// are a few seconds long.
-	ASSERT_TRUE( MakeTune( dir, "a.wav", 2, 2 ) );
-	ASSERT_TRUE( MakeTune( dir, "b.wav", 2, 2 ) );
+	// One-second tones: vorbisfile leaves a file whose first link is that
+	// short open at its last link.
+	for( const char *sz: { "a", "b" } )
+		ASSERT_EQ( Shell( "sox -D -R -n -r 44100 -c 2 -b 16 " + ShellQuote( dir.HostPath( std::string( sz ) + ".wav" ) ) +
+			" synth 1 sine " + ( *sz == 'a' ? "440" : "500" ) ), 0 );
 	ASSERT_TRUE( MakeTune( dir, "m.wav", 2, 1 ) );
 	for( const char *sz: { "a", "b", "m" } )
 		ASSERT_TRUE( EncodeOgg( dir, std::string( sz ) + ".wav", std::string( sz ) + ".ogg" ) );
 
-	// Links of the same channel count play through.
+	// Links of the same channel count play through from the first, as long
+	// as the length says.
 	dir.WriteFile( "same.ogg", dir.ReadFile( "a.ogg" ) + dir.ReadFile( "b.ogg" ) );
 	auto pSame = OpenOgg( dir, "same.ogg" );
-	EXPECT_EQ( pSame->GetLength(), 4000 );
-	EXPECT_EQ( ReadAll( pSame.get() ).size(), 44100u * 4 * 2 );
+	EXPECT_EQ( pSame->GetLength(), 2000 );
+	std::vector<int16_t> aExpected = ReadAll( OpenOgg( dir, "a.ogg" ).get() );
+	const std::vector<int16_t> aB = ReadAll( OpenOgg( dir, "b.ogg" ).get() );
+	aExpected.insert( aExpected.end(), aB.begin(), aB.end() );
+	const std::vector<int16_t> aSame = ReadAll( pSame.get() );
+	EXPECT_EQ( aSame.size(), 44100u * 2 * 2 );
+	EXPECT_TRUE( aSame == aExpected );
+	std::unique_ptr<SoundReader> pCopy( pSame->Copy() );
+	ASSERT_TRUE( pCopy );
+	EXPECT_EQ( ReadAll( pCopy.get() ).size(), 44100u * 2 * 2 );
 
 	// A link with another count ends the stream with an error, not the program.
 	dir.WriteFile( "mixed.ogg", dir.ReadFile( "a.ogg" ) + dir.ReadFile( "m.ogg" ) );
@@ -85,6 +95,6 @@ TEST( SoundReaderVorbis, ChainedStreams )
 	while( (iGot = pMixed->Read( buf.data(), buf.size() )) > 0 )
 		iTotal += iGot;
 	EXPECT_EQ( iGot, -1 );
-	EXPECT_LE( iTotal, 44100 * 2 * 4 + 4096 );
+	EXPECT_LE( iTotal, 44100 * 2 * 2 + 4096 );
 	EXPECT_NE( pMixed->GetError().find( "changes channel count from 2 to 1; not supported" ), std::string::npos ) << pMixed->GetError();
 }

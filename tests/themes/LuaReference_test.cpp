@@ -82,11 +82,15 @@ TEST_F( LuaReferenceTest, TablesSurviveThroughSerialize )
 
 TEST_F( LuaReferenceTest, SerializedTextSeesNoGlobals )
 {
-	Eval( "function Serialize(v) return 'os.exit(3)' end" );
-	LuaTable t;
-	LUA->ResetState();
+	// The text cannot reach os.exit (which would exit with 3): it fails, and
+	// a failed unserialization stops in order.
+	EXPECT_EXIT( {
+		Eval( "function Serialize(v) return 'os.exit(3)' end" );
+		LuaTable t;
+		LUA->ResetState();
+	}, testing::ExitedWithCode( 1 ), "" );
 	EXPECT_TRUE( m_Log.Has( "Unserialization of \"os.exit(3)\" failed" ) );
-	EXPECT_TRUE( t.IsNil() );
+	EXPECT_TRUE( m_Log.Has( "Unserialization failed" ) );
 }
 
 TEST_F( LuaReferenceTest, MissingSerializeStopsInOrder )

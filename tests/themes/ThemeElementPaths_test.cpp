@@ -7,7 +7,7 @@ namespace
 {
 // Each report is logged as the dialog's line (the warning that follows an
 // ignore repeats the text).
-const char DUPLICATE[] = "Dialog: \"ThemeManager:  There is more than one theme element that matches";
+const char DUPLICATE[] = "Dialog: \"ThemeManager:  There is more than one theme element element that matches";
 const char BROKEN_REDIRECT[] = "Dialog: \"ThemeManager:  The redirect";
 }
 

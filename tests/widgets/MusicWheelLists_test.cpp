@@ -12,6 +12,7 @@
 #include "gamestate/Profile.h"
 #include "songs/Course.h"
 #include "songs/Song.h"
+#include "songs/SongUtil.h"
 #include "songs/Trail.h"
 #include "widgets/MusicWheel.h"
 #include <gtest/gtest.h>
@@ -297,4 +298,73 @@ TEST( MusicWheelLists, GeneratedChartsOfATypeAppearWhenItIsAskedFor )
 	for( const Steps *pSteps: apSongs[3]->GetAllSteps() )
 		EXPECT_FALSE( pSteps->IsAutogen() );
 	GAMESTATE->m_pCurStyle.Set( &world.m_Style );
+}
+
+// The wheel builds its song orders from rank tables of its own; the
+// library's sorts are the reference: its plain songs (in title order) put
+// in the sort's order, then stably by section when sections show (the BPM
+// order keeps its own). The length order is not stable: songs of one
+// length may come in any order, so there the lengths are compared.
+TEST( MusicWheelLists, SongListsFollowTheLibrarySorts )
+{
+	MusicWheelWorld world( [] {
+		for( const char *szGroup: { "G000", "G001" } )
+			MusicWheelWorld::WriteGroup( szGroup, 40, false );
+		WriteOddSongs();
+		// Artists and genres apart only in letter case: one sort text and
+		// section key, two section names; lengths apart from the rest.
+		for( int i = 0; i < 3; ++i )
+		{
+			const CStdString sDir = ssprintf( "/Songs/Case/C%d/", i );
+			std::string sWav = MusicWheelWorld::TinyWav();
+			sWav += std::string( 1600 * ( 3 - i ), '\0' );
+			const uint32_t iData = (uint32_t) sWav.size() - 44;
+			for( int b = 0; b < 4; ++b )
+			{
+				sWav[4 + b] = char( ( ( iData + 36 ) >> ( 8 * b ) ) & 0xFF );
+				sWav[40 + b] = char( ( iData >> ( 8 * b ) ) & 0xFF );
+			}
+			MusicWheelWorld::Write( sDir + "m.wav", sWav );
+			MusicWheelWorld::Write( sDir + "s.jx", ssprintf( "#TITLE:Case %d;\n#ARTIST:%s;\n#GENRE:%s;\n#MUSIC:m.wav;\n#BPMS:0=120;\n"
+				"#NOTES:dance-single::Easy:3::\n1000\n0100\n0010\n0001\n;\n", 2 - i, i % 2 ? "artist 5" : "ARTIST 5", i % 2 ? "genre 1" : "Genre 1" ) );
+		}
+	} );
+	GAMESTATE->m_sPreferredSongGroup = GROUP_ALL_MUSIC;
+	struct Case { SortOrder so; void (*pfnSort)( std::vector<Song *> & ); bool bRegroups; };
+	const Case cases[] = {
+		{ SORT_GROUP, SongUtil::SortSongPointerArrayByGroupAndTitle, true },
+		{ SORT_BPM, SongUtil::SortSongPointerArrayByBPM, false },
+		{ SORT_ARTIST, SongUtil::SortSongPointerArrayByArtist, true },
+		{ SORT_GENRE, SongUtil::SortSongPointerArrayByGenre, true },
+		{ SORT_SONG_LENGTH, SongUtil::SortSongPointerArrayByMusicLength, true },
+	};
+	const auto Lengths = []( const std::vector<Song *> &v ) {
+		std::vector<float> out;
+		for( const Song *p: v )
+			out.push_back( p->m_fMusicLengthSeconds );
+		return out;
+	};
+	for( int iUsesSections: { 0, 1 } )
+	{
+		PREFSMAN->m_MusicWheelUsesSections.Set( (PrefsManager::MusicWheelUsesSections) iUsesSections );
+		MusicWheel w;
+		w.Load( "MusicWheel" );
+		for( const Case &c: cases )
+		{
+			std::vector<Song *> vWheel;
+			for( const WheelItemData &d: w.GetSortList( c.so ) )
+				if( d.m_Type == TYPE_SONG )
+					vWheel.push_back( d.m_pSong );
+			ASSERT_GT( vWheel.size(), 80u );
+			std::vector<Song *> vLibrary = vWheel;
+			SongUtil::SortSongPointerArrayByTitle( vLibrary );
+			c.pfnSort( vLibrary );
+			if( iUsesSections && c.bRegroups )
+				SongUtil::SortSongPointerArrayBySectionName( vLibrary, c.so );
+			if( c.so == SORT_SONG_LENGTH )
+				EXPECT_TRUE( Lengths( vLibrary ) == Lengths( vWheel ) ) << "sections " << iUsesSections;
+			else
+				EXPECT_TRUE( vLibrary == vWheel ) << SortOrderToString( c.so ) << ", sections " << iUsesSections;
+		}
+	}
 }

@@ -55,7 +55,6 @@ int RunTransition( const std::vector<std::string> &args )
 		return CoreToolUsage( TRANSITION_USAGE );
 
 	ActorToolServices services;
-	SOUNDMAN = new RageSoundManager;
 	SOUNDMAN->SetDriver( new PrintingSoundDriver );
 	new LuaManager;
 	new MessageManager;
@@ -80,7 +79,6 @@ int RunTransition( const std::vector<std::string> &args )
 	SAFE_DELETE( THEME );
 	SAFE_DELETE( MESSAGEMAN );
 	SAFE_DELETE( LUA );
-	SAFE_DELETE( SOUNDMAN );
 	fflush( stdout );
 	return g_iSentInUpdate ? 0 : 1;
 }

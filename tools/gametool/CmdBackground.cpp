@@ -111,9 +111,6 @@ public:
 	{
 		if( !m_Theme.Start() )
 			return false;
-		if( !GetBundledDataDir().empty() )
-			for( const char *sz: { "BackgroundEffects", "BackgroundTransitions" } )
-				FILEMAN->Mount( "dirro", GetBundledDataDir() + "/" + sz, CStdString( "/" ) + sz, true );
 		// The folder's parent names the group, as under "Songs/".
 		CStdString sHost = HostAbsolutePath( o.sSongDir );
 		while( sHost.size() > 1 && sHost.Right( 1 ) == "/" )

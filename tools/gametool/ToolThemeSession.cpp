@@ -41,9 +41,10 @@ bool ToolThemeSession::Start( const std::vector<std::string> &asMetrics )
 		m_Options.m_asEngineArgs.push_back( "--metric=" + sMetric );
 	m_Options.SetCommandLine();
 	FILEMAN = new RageFileManager( "gametool" );
-	MountInitialFilesystems( m_Options.m_sRoot );
-	if( !GetBundledDataDir().empty() )
-		FILEMAN->Mount( "dirro", GetBundledDataDir() + "/Themes", "/Themes", true );
+	// The bundled data behind the root, as the engine mounts it: themes and
+	// what the stage reads besides (background effects and transitions, the
+	// computer players' skills in "Data/AI.ini").
+	MountInitialFilesystems( m_Options.m_sRoot, GetBundledDataDir() );
 	PREFSMAN = &m_Prefs;
 	m_Prefs.ApplyCommandLineOverrides();
 	Dialog::Init();

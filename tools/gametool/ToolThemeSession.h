@@ -1,7 +1,7 @@
 #ifndef TOOL_THEME_SESSION_H
 #define TOOL_THEME_SESSION_H
 
-// The engine a gametool read-out command needs: the root and bundled themes
+// The engine a gametool read-out command needs: the root and the bundled data
 // mounted, preferences (with "--args" applied), a theme ("--theme", the
 // default theme unless given) with its Lua and messages, the recording
 // display and texture and font managers, silent sound, and the game state,

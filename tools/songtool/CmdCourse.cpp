@@ -7,6 +7,7 @@
 #include "charts/Steps.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "engine/EngineMain.h"
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
 #include "songs/Course.h"
@@ -124,6 +125,9 @@ int CourseCmd( const std::vector<std::string> &args )
 	}
 
 	MountHost();
+	// Trails as the engine builds them: radar values with the entries'
+	// transforming modifiers applied.
+	ConnectSongLibrarySeams( true );
 	SongListLibrary lib;
 	std::vector<std::unique_ptr<Song>> apSongs;
 	if( !sSongs.empty() )
@@ -134,6 +138,8 @@ int CourseCmd( const std::vector<std::string> &args )
 	if( !IsAFile( sPath ) )
 	{
 		fprintf( stderr, "%s: no such file\n", args[0].c_str() );
+		SongLibrary::SetLibrary( nullptr );
+		ConnectSongLibrarySeams( false );
 		return 1;
 	}
 	Course course;
@@ -141,6 +147,7 @@ int CourseCmd( const std::vector<std::string> &args )
 	PrintCourse( course );
 	const int iRet = sStepsType.empty() ? 0 : PrintTrail( course, sStepsType, sDifficulty );
 	SongLibrary::SetLibrary( nullptr );
+	ConnectSongLibrarySeams( false );
 	return iRet;
 }
 

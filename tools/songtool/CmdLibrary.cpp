@@ -7,6 +7,7 @@
 #include "archutils/PlatformHelpers.h"
 #include "config/PrefsManager.h"
 #include "core/RageUtil.h"
+#include "engine/EngineMain.h"
 #include "files/RageFileManager.h"
 #include "songs/BannerCache.h"
 #include "songs/CatalogXml.h"
@@ -42,6 +43,9 @@ bool MountLibrary( const std::string &sRoot )
 	PREFSMAN = new PrefsManager;
 	SONGINDEX = new SongCacheIndex;
 	BANNERCACHE = new BannerCache;
+	// The course cache the engine reads back holds trail radar values made
+	// with the courses' modifiers, as the engine makes them.
+	ConnectSongLibrarySeams( true );
 	return true;
 }
 
@@ -49,6 +53,7 @@ bool MountLibrary( const std::string &sRoot )
 void Shutdown()
 {
 	SAFE_DELETE( SONGMAN );
+	ConnectSongLibrarySeams( false );
 	SAFE_DELETE( BANNERCACHE );
 	SAFE_DELETE( SONGINDEX );
 	SAFE_DELETE( PREFSMAN );

@@ -97,6 +97,9 @@ struct ToolEngine
 		SOUNDMAN->SetDriver( new RageSoundDriver_Null );
 		SOUND = new GameSoundManager;
 		BANNERCACHE = new BannerCache;
+		// Trails and the course cache the engine reads back are made with
+		// the courses' modifiers, as the engine makes them.
+		ConnectSongLibrarySeams( true );
 		SONGMAN = new SongManager;
 		SONGMAN->InitAll( nullptr );
 		LUA->ResetState();
@@ -125,6 +128,7 @@ struct ToolEngine
 		SAFE_DELETE( STATSMAN );
 		SAFE_DELETE( PROFILEMAN );
 		SAFE_DELETE( SONGMAN );
+		ConnectSongLibrarySeams( false );
 		SAFE_DELETE( BANNERCACHE );
 		SAFE_DELETE( SOUND );
 		SAFE_DELETE( SOUNDMAN );

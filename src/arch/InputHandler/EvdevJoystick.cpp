@@ -160,7 +160,7 @@ void EvdevJoystick::Resync( InputHandler &handler, const RageTimer &ts )
 	}
 }
 
-bool EvdevJoystick::Read( InputHandler &handler )
+bool EvdevJoystick::Read( InputHandler &handler, bool bDiscard )
 {
 	if( !m_bOpen )
 		return false;
@@ -184,8 +184,9 @@ bool EvdevJoystick::Read( InputHandler &handler )
 				LOG->Trace( "Reading joystick '%s' failed: %s", m_sDescription.c_str(), strerror( errno ) );
 			return true;
 		}
-		for( int i = 0; i < iGot; ++i )
-			Handle( handler, aEvents[i], Stamp( aEvents[i], readTime, iOffsetUS ) );
+		if( !bDiscard )
+			for( int i = 0; i < iGot; ++i )
+				Handle( handler, aEvents[i], Stamp( aEvents[i], readTime, iOffsetUS ) );
 		if( iGot < int( ARRAYLEN( aEvents ) ) )
 			return true;
 	}

@@ -34,9 +34,10 @@ public:
 	int GetNumHats() const { return m_bHasHat ? 1 : 0; }
 	int GetNumButtons() const { return m_iNumButtons; }
 
-	// Reports every waiting record. False when the device has gone away: it
-	// is then closed and its buttons released.
-	bool Read( InputHandler &handler );
+	// Reports every waiting record (takes them without reporting when
+	// bDiscard). False when the device has gone away: it is then closed and
+	// its buttons released.
+	bool Read( InputHandler &handler, bool bDiscard = false );
 
 private:
 	struct Axis

@@ -149,10 +149,13 @@ void InputHandler_DInput::ReadDevices( int iWaitMS )
 			m_pKeyboard->Read( *this );
 		++i;
 	}
+	// While another window is in front the pads' records are taken and
+	// dropped, as the keyboard's are: they are not meant for the game.
+	const bool bDiscard = m_pKeyboard && !m_pKeyboard->HasFocus();
 	for( EvdevJoystick *pJoy: apPolled )
 	{
 		if( aFDs[i].revents != 0 )
-			pJoy->Read( *this );
+			pJoy->Read( *this, bDiscard );
 		++i;
 	}
 }

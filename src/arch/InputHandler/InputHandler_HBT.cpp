@@ -287,7 +287,7 @@ void InputHandler_HBT::InputThreadMain()
 	static std::atomic<bool> s_bWarned { false };
 	CStdString sError;
 	if( !SetCurrentThreadPriority( THREAD_PRIORITY_ABOVE_NORMAL, sError ) && !s_bWarned.exchange( true ) && LOG )
-		LOG->Warn( "Failed to set HBT thread priority: %s", sError.c_str() );
+		LOG->Warn( "Failed to set DirectInput thread priority: %s", sError.c_str() );
 	usleep( 2000 );
 	while( !m_bShutdown )
 	{

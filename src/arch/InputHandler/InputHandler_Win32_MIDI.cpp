@@ -16,10 +16,18 @@ InputHandler_Win32_MIDI::InputHandler_Win32_MIDI():
 	const CStdString sPort = PREFSMAN != nullptr ? PREFSMAN->m_sMidiInputPort.Get() : CStdString();
 	if( !pAlsa->Open( sPort, sError ) )
 	{
-		if( LOG ) LOG->Info( "NOT FOUND MIDI D-: %s", sError.c_str() );
+		if( LOG )
+		{
+			LOG->Info( "NOT FOUND MIDI D-:" );
+			LOG->Trace( "MIDI input: %s", sError.c_str() );
+		}
 		return;
 	}
-	if( LOG ) LOG->Info( "found midi device %s", pAlsa->GetSourceName().c_str() );
+	if( LOG )
+	{
+		LOG->Info( "found midi device YEBOI!!!!!!!" );
+		LOG->Trace( "MIDI input: %s", pAlsa->GetSourceName().c_str() );
+	}
 	Start( std::move( pAlsa ) );
 }
 

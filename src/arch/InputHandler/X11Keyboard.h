@@ -29,6 +29,8 @@ public:
 	int GetFD() const;
 	// Reports every event the connection has, stamped when read.
 	void Read( InputHandler &handler );
+	// Whether the window had the input focus at the last Read.
+	bool HasFocus() const { return m_bFocused; }
 
 	// The engine key code of an XKB key name ("AC01", "KPEN"); 63 ('?') for
 	// names without one.

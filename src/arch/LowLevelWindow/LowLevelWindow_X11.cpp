@@ -250,6 +250,10 @@ void LowLevelWindow_X11::ForceNewConfigForTesting()
 
 void LowLevelWindow_X11::PresentFrame()
 {
+	// The window may be gone (destroyed by another program) until the game
+	// has ended.
+	if( GraphicsWindow::GetWindow() == 0 )
+		return;
 	glXSwapBuffers( GraphicsWindow::GetDisplay(), GraphicsWindow::GetWindow() );
 }
 
