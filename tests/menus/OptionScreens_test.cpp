@@ -236,8 +236,8 @@ TEST_F( OptionScreens, Profiles )
 	EXPECT_EQ( PREFSMAN->m_sDefaultLocalProfileIDP1.Get(), "00000007" );
 }
 
-// The default theme's option screens build, and their conf lines hold the 80
-// rows between them.
+// The default theme's option screens build, and their conf lines hold the
+// table's rows between them.
 TEST_F( OptionScreens, DefaultThemeScreens )
 {
 	Start( {}, { PLAYER_1 }, "ScreenOptionsMenu" );
@@ -250,7 +250,8 @@ TEST_F( OptionScreens, DefaultThemeScreens )
 		ASSERT_NE( Screen(), nullptr ) << sz;
 		iConfRows += Screen()->GetNumRows() - 1;
 	}
-	EXPECT_EQ( iConfRows, 76 ) << "every row but the machine page's doubles (no home, per play, event, fail without off)";
+	EXPECT_EQ( iConfRows, 75 ) << "every row but the machine page's doubles (no home, per play, event, fail without off) "
+		"and Theme, which waits for a theme besides the base one";
 
 	// Start on "Machine" goes there, not to NextScreen.
 	h->Show( "ScreenOptionsMenu", 60, false );
@@ -482,6 +483,33 @@ TEST_F( OptionScreens, FailTypeChangeIsFlagged )
 		Leave();
 		EXPECT_EQ( h->Top(), "ScreenHarnessIdle" );
 		EXPECT_EQ( GAMESTATE->m_bChangedFailType, bChange );
+	}
+}
+
+// The Assist row opens on the tick in effect, and leaving sets the tick the
+// row shows.
+TEST_F( OptionScreens, AssistRowShowsAndSetsTheTick )
+{
+	struct { bool bOnBefore; int iRights; bool bOnAfter; } aCases[] = {
+		{ false, 0, false }, { false, 1, true }, { true, 0, true }, { true, -1, false },
+	};
+	for( const auto &c: aCases )
+	{
+		Start( { "ScreenSongOptions::NextScreen=ScreenHarnessIdle" }, { PLAYER_1 }, "ScreenHarnessIdle" );
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		GAMESTATE->m_SongOptions.m_bAssistTick = c.bOnBefore;
+		h->Show( "ScreenSongOptions", 90, false );
+		ASSERT_NE( Screen(), nullptr );
+		Press( MENU_BUTTON_DOWN );
+		Press( MENU_BUTTON_DOWN );
+		const OptionRow &row = Screen()->GetRow( 2 );
+		ASSERT_EQ( row.GetRowDef().name, "Assist" );
+		EXPECT_EQ( row.GetSelectedFlags( PLAYER_1 ), ( std::vector<bool>{ !c.bOnBefore, c.bOnBefore } ) ) << "on " << c.bOnBefore;
+		if( c.iRights != 0 )
+			Press( c.iRights < 0 ? MENU_BUTTON_LEFT : MENU_BUTTON_RIGHT );
+		Leave();
+		EXPECT_EQ( h->Top(), "ScreenHarnessIdle" );
+		EXPECT_EQ( GAMESTATE->m_SongOptions.m_bAssistTick, c.bOnAfter ) << "on " << c.bOnBefore << ", " << c.iRights << " right";
 	}
 }
 

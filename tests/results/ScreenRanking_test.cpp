@@ -276,7 +276,7 @@ TEST( AttractLoop, RankingMenuToolReportsPages )
 	const std::string sOut = RunTool( "menutool", "run --screen ScreenRanking --frames 300 --metric ScreenRanking::SecondsPerPage=3", &iExit );
 	EXPECT_EQ( iExit, 0 ) << sOut;
 	for( const char *sz: {
-		"32: ranking page Category dance-single, 3.00 s: category \"Type A\" steps type \"dance-single\" name1 \"--------\" score1 \"000000000\"",
+		"32: ranking page Category dance-single, 3.00 s: category \"Type A\" steps type \"Dance Single\" name1 \"--------\" score1 \"000000000\"",
 		"215: ranking page Category dance-single, 3.00 s: category \"Type B\"" } )
 		EXPECT_NE( sOut.find( sz ), std::string::npos ) << sz << "\n" << sOut;
 }
