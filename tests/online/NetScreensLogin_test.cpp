@@ -8,6 +8,7 @@
 #include "online/ScreenNetworkOptions.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cctype>
 #include <dirent.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -58,6 +59,20 @@ void ReadTree( const std::string &sDir, std::vector<std::pair<std::string, std::
 	}
 	closedir( d );
 }
+// Where the text stands not inside a longer run of hex digits: the
+// profiles' random GUIDs hold any three letters a-f now and then.
+size_t FindApartFromHex( const std::string &sIn, const std::string &sWhat )
+{
+	for( size_t i = sIn.find( sWhat ); i != std::string::npos; i = sIn.find( sWhat, i + 1 ) )
+	{
+		const bool bBefore = i > 0 && isxdigit( (unsigned char) sIn[i - 1] );
+		const size_t iEnd = i + sWhat.size();
+		const bool bAfter = iEnd < sIn.size() && isxdigit( (unsigned char) sIn[iEnd] );
+		if( !bBefore && !bAfter )
+			return i;
+	}
+	return std::string::npos;
+}
 const std::string &TopQuestion()
 {
 	static std::string s;
@@ -98,7 +113,7 @@ struct Login
 		{
 			for( const auto &file: vFiles )
 			{
-				const size_t iAt = file.second.find( sz );
+				const size_t iAt = FindApartFromHex( file.second, sz );
 				EXPECT_EQ( std::string::npos, iAt ) << sz << " in " << file.first << ": "
 					<< ( iAt == std::string::npos ? "" : file.second.substr( iAt < 60 ? 0 : iAt - 60, 120 ) );
 			}
