@@ -3,8 +3,9 @@
 // and sound); each byte is a key going down or up (the editor's keys and
 // modifiers), or, while one of the editor's menus or prompts is on top, a
 // menu button answering it. After every event the area markers are unset or
-// on rows at or after 0, the cursor lies in 0..GetMaximumBeatForMoving, and
-// the chart written as JX note text and read back has the same notes.
+// on rows at or after 0, the cursor (while editing) lies in
+// 0..GetMaximumBeatForMoving, and the chart written as JX note text and read
+// back has the same notes.
 #include "FuzzEditor.h"
 #include "charts/NoteDataUtil.h"
 #include <cstdio>
@@ -37,7 +38,11 @@ void Check( ScreenEdit &e, int iEvent )
 {
 	const float fBeat = GAMESTATE->m_fSongBeat;
 	const bool bMarkers = ( e.GetBeginMarker() == -1 || e.GetBeginMarker() >= 0 ) && ( e.GetEndMarker() == -1 || e.GetEndMarker() >= 0 );
-	if( !bMarkers || !( fBeat >= 0 && fBeat <= e.GetMaximumBeatForMoving() ) )
+	// While playing or recording the beat is the music's, which starts
+	// before the area (and so before beat 0): only the editing cursor is
+	// kept in range.
+	const bool bCursor = e.GetEditState() != STATE_EDITING || ( fBeat >= 0 && fBeat <= e.GetMaximumBeatForMoving() );
+	if( !bMarkers || !bCursor )
 	{
 		fprintf( stderr, "event %d: cursor %f markers %d %d\n", iEvent, fBeat, e.GetBeginMarker(), e.GetEndMarker() );
 		abort();
