@@ -85,6 +85,11 @@ bool EnterCrash()
 		pause();
 }
 
+// What each crash signal did before our handler took it: the default, or a
+// handler the program set first (a fuzzer's, which saves the failing input).
+struct sigaction g_PreviousAction[NSIG];
+bool g_bHavePreviousAction[NSIG];
+
 void RestoreDefaultAction( int iSig )
 {
 	struct sigaction sa;
@@ -92,6 +97,14 @@ void RestoreDefaultAction( int iSig )
 	sa.sa_handler = SIG_DFL;
 	sigemptyset( &sa.sa_mask );
 	sigaction( iSig, &sa, nullptr );
+}
+
+void RestorePreviousAction( int iSig )
+{
+	if( iSig > 0 && iSig < NSIG && g_bHavePreviousAction[iSig] )
+		sigaction( iSig, &g_PreviousAction[iSig], nullptr );
+	else
+		RestoreDefaultAction( iSig );
 }
 
 void CrashSignalHandler( int iSig, siginfo_t *pInfo, void * )
@@ -110,8 +123,9 @@ void CrashSignalHandler( int iSig, siginfo_t *pInfo, void * )
 	WriteText( 2, szPath );
 	WriteText( 2, "\n" );
 
-	// Die of the same signal, so the parent and a core dump see the real cause.
-	RestoreDefaultAction( iSig );
+	// Die of the same signal, so the parent and a core dump see the real
+	// cause; a handler set before ours sees it first.
+	RestorePreviousAction( iSig );
 	raise( iSig );
 }
 
@@ -169,7 +183,17 @@ void CrashHandler::InstallCrashHandler()
 	sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
 	sigemptyset( &sa.sa_mask );
 	for( int iSig : CRASH_SIGNALS )
-		sigaction( iSig, &sa, nullptr );
+	{
+		struct sigaction old;
+		if( sigaction( iSig, &sa, &old ) != 0 )
+			continue;
+		// Installed again: what came before ours is kept.
+		if( !( ( old.sa_flags & SA_SIGINFO ) && old.sa_sigaction == CrashSignalHandler ) )
+		{
+			g_PreviousAction[iSig] = old;
+			g_bHavePreviousAction[iSig] = true;
+		}
+	}
 
 	std::set_terminate( OnTerminate );
 }
@@ -260,11 +284,11 @@ void CrashWithMessage( const char *message )
 		Dialog::Error( ssprintf( "%s\n\nThe crash report could not be written.", message ) );
 
 	// Our own SIGABRT handler would take the abort for a crash in the crash
-	// path. A handler the program set instead (a fuzzer's, which saves the
-	// input that failed) must see the abort.
+	// path. A handler the program set instead, or before ours (a fuzzer's,
+	// which saves the input that failed), must see the abort.
 	struct sigaction old;
 	if( sigaction( SIGABRT, nullptr, &old ) == 0 && ( old.sa_flags & SA_SIGINFO ) && old.sa_sigaction == CrashSignalHandler )
-		RestoreDefaultAction( SIGABRT );
+		RestorePreviousAction( SIGABRT );
 	abort();
 }
 

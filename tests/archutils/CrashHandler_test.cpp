@@ -138,3 +138,28 @@ TEST( CrashReportDeathTest, FailedAssertionReachesTheProgramsAbortHandler )
 			ASSERT( 1 + 1 == 3 );
 		}, ::testing::ExitedWithCode( 3 ), "abort handled" );
 }
+
+// A handler set before the engine's (a fuzzer's) sees the crash once the
+// report is written: an abort the program raises, and a failed assertion.
+TEST( CrashReportDeathTest, AHandlerSetBeforeTheEnginesSeesTheCrashAfterTheReport )
+{
+	for( const bool bAssert: { false, true } )
+	{
+		TestDir dir;
+		EXPECT_EXIT(
+			{
+				struct sigaction sa;
+				memset( &sa, 0, sizeof(sa) );
+				sa.sa_handler = []( int ) { static const char s[] = "first handler\n"; write( 2, s, sizeof(s) - 1 ); _exit( 4 ); };
+				sigaction( SIGABRT, &sa, nullptr );
+				CrashHandler::SetCrashReportFolder( dir.HostPath( "reports" ) );
+				CrashHandler::InstallCrashHandler();
+				if( bAssert )
+					ASSERT( 1 + 1 == 3 );
+				else
+					abort();
+			}, ::testing::ExitedWithCode( 4 ), bAssert ? "first handler" : "Signal SIGABRT(.|\n)*first handler" );
+		if( !bAssert )
+			Find( ReadCrashReport( dir, "reports" ), "Reason: Signal SIGABRT" );
+	}
+}
