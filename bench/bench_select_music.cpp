@@ -264,20 +264,17 @@ double EnterAndDraw( const char *szScreen )
 	return std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
 }
 
-// The engine started headless over the generated library (made, or reused
-// from BENCH_SELECT_MUSIC_DIR).
-struct StartedEngine
+// The generated library (made, or reused from BENCH_SELECT_MUSIC_DIR), with
+// the engine's home in it.
+struct LibraryOnly
 {
 	std::string m_sRoot;
 	bool m_bKeep = false;
-	double m_fStartUp = 0;
-	// The whole process's peak resident memory at the end of start-up, in MB.
-	double m_fStartUpPeak = 0;
-
-	StartedEngine()
+	int m_iSongs = 2500;
+	LibraryOnly()
 	{
 		const char *szSongs = getenv( "BENCH_SELECT_MUSIC_SONGS" );
-		const int iSongs = szSongs && atoi( szSongs ) > 0 ? atoi( szSongs ) : 2500;
+		m_iSongs = szSongs && atoi( szSongs ) > 0 ? atoi( szSongs ) : 2500;
 		const char *szDir = getenv( "BENCH_SELECT_MUSIC_DIR" );
 		m_bKeep = szDir != nullptr;
 		if( szDir )
@@ -287,10 +284,26 @@ struct StartedEngine
 			char szTemplate[] = "/tmp/bench-select-music-XXXXXX";
 			m_sRoot = mkdtemp( szTemplate );
 		}
-		const bench::RealisticLibrary lib( m_sRoot, iSongs );
+		const bench::RealisticLibrary lib( m_sRoot, m_iSongs );
 		fs::create_directories( m_sRoot + "/home" );
 		setenv( "TREVALION_HOME", ( m_sRoot + "/home" ).c_str(), 1 );
+	}
+	~LibraryOnly()
+	{
+		if( !m_bKeep )
+			fs::remove_all( m_sRoot );
+	}
+};
 
+// The engine started headless over the generated library.
+struct StartedEngine: LibraryOnly
+{
+	double m_fStartUp = 0;
+	// The whole process's peak resident memory at the end of start-up, in MB.
+	double m_fStartUpPeak = 0;
+
+	StartedEngine()
+	{
 		std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--LogToDisk=0",
 			"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + m_sRoot };
 		if( const char *szPrefs = getenv( "BENCH_SELECT_MUSIC_PREFS" ) )
@@ -306,12 +319,7 @@ struct StartedEngine
 		m_fStartUp = std::chrono::duration<double>( std::chrono::steady_clock::now() - start ).count();
 		m_fStartUpPeak = ResidentMB( "VmHWM:" );
 	}
-	~StartedEngine()
-	{
-		ShutdownGame();
-		if( !m_bKeep )
-			fs::remove_all( m_sRoot );
-	}
+	~StartedEngine() { ShutdownGame(); }
 };
 
 // Seconds fn took in a forked child, which ends without any shutdown.
@@ -402,35 +410,6 @@ double MinimalWindowSeconds()
 	return SecondsSince( start );
 }
 
-// The library of BM_FirstFrame, made or reused, without starting the engine.
-struct LibraryOnly
-{
-	std::string m_sRoot;
-	bool m_bKeep = false;
-	int m_iSongs = 2500;
-	LibraryOnly()
-	{
-		const char *szSongs = getenv( "BENCH_SELECT_MUSIC_SONGS" );
-		m_iSongs = szSongs && atoi( szSongs ) > 0 ? atoi( szSongs ) : 2500;
-		const char *szDir = getenv( "BENCH_SELECT_MUSIC_DIR" );
-		m_bKeep = szDir != nullptr;
-		if( szDir )
-			m_sRoot = szDir;
-		else
-		{
-			char szTemplate[] = "/tmp/bench-select-music-XXXXXX";
-			m_sRoot = mkdtemp( szTemplate );
-		}
-		const bench::RealisticLibrary lib( m_sRoot, m_iSongs );
-		fs::create_directories( m_sRoot + "/home" );
-		setenv( "TREVALION_HOME", ( m_sRoot + "/home" ).c_str(), 1 );
-	}
-	~LibraryOnly()
-	{
-		if( !m_bKeep )
-			fs::remove_all( m_sRoot );
-	}
-};
 
 // Launch to the music selection's first frame, in a child.
 double LaunchSeconds( const std::string &sRoot, bool bWindow )
