@@ -137,6 +137,16 @@ bool ShowsFullBanner( const ScreenSelectMusic &screen )
 	return pTexture != nullptr && pTexture->GetID().filename == pSong->GetBannerPath();
 }
 
+// Player 1 joined in regular single play, as the title menu's choice would
+// leave the game before the music selection.
+void JoinForMusicSelection()
+{
+	GAMESTATE->JoinPlayer( PLAYER_1 );
+	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
+	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+}
+
 void BM_WheelOneRowAFrame( benchmark::State &state )
 {
 	BigLibrary lib;
@@ -144,10 +154,7 @@ void BM_WheelOneRowAFrame( benchmark::State &state )
 		"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + lib.m_sRoot };
 	ClearQuitRequest();
 	StartUpGame( asArgs );
-	GAMESTATE->JoinPlayer( PLAYER_1 );
-	GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-	GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
-	GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+	JoinForMusicSelection();
 	SCREENMAN->SetNewScreen( "ScreenSelectMusic" );
 	for( int f = 0; f < 120; ++f )
 		SCREENMAN->Update( 1 / 60.0f );
@@ -423,10 +430,7 @@ double LaunchSeconds( const std::string &sRoot, bool bWindow )
 		ClearQuitRequest();
 		const auto start = std::chrono::steady_clock::now();
 		StartUpGame( asArgs );
-		GAMESTATE->JoinPlayer( PLAYER_1 );
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
+		JoinForMusicSelection();
 		SCREENMAN->SetNewScreen( "ScreenSelectMusic" );
 		SCREENMAN->Update( 0 );
 		SCREENMAN->Draw();
@@ -483,12 +487,7 @@ void BM_FirstFrame( benchmark::State &state )
 	const double fStartUp = engine.m_fStartUp;
 	const double fResidentLoaded = ResidentMB( "VmRSS:" );
 	// As the title menu's choice would (entering the title menu resets it).
-	const auto Join = [] {
-		GAMESTATE->JoinPlayer( PLAYER_1 );
-		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
-		GAMESTATE->m_PlayMode = PLAY_MODE_REGULAR;
-		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "single" ) );
-	};
+	const auto Join = JoinForMusicSelection;
 
 	const int iRounds = 4;
 	std::vector<double> vScreen, vPeer;
