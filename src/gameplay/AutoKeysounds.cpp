@@ -4,6 +4,7 @@
 #include "files/RageFileManager.h"
 #include "gamestate/GameState.h"
 #include "songs/Song.h"
+#include "sound/RageSoundManager.h"
 #include "sound/RageSoundReader_Chain.h"
 
 bool AutoKeysounds::LoadAutoplaySounds( const Song *pSong )
@@ -13,6 +14,9 @@ bool AutoKeysounds::LoadAutoplaySounds( const Song *pSong )
 		return false;
 
 	RageSoundReader_Chain *pChain = new RageSoundReader_Chain;
+	// Files of different rates meet at the driver's, so nothing is resampled twice.
+	if( SOUNDMAN )
+		pChain->SetPreferredSampleRate( SOUNDMAN->GetDriverSampleRate( 44100 ) );
 	const CStdString sMusic = pSong->GetMusicPath();
 	const bool bMusic = !sMusic.empty() && FILEMAN->DoesFileExist( sMusic ) && pChain->AddSound( sMusic, 0, 0 );
 

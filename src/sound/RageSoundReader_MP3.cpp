@@ -371,7 +371,8 @@ SoundReader_FileReader::OpenResult RageSoundReader_MP3::Open( const CStdString &
 		return OPEN_FAILED;
 	}
 
-	// Lengths, estimates and seeks all lean on the size.
+	// Lengths, estimates and seeks all lean on the size. A file driver that
+	// cannot tell it fails this one file, not the program.
 	mad->filesize = m_File.GetFileSize();
 	if( mad->filesize == -1 )
 	{

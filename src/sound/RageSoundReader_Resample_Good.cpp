@@ -1,5 +1,6 @@
 #include "core/global.h"
 #include "sound/RageSoundReader_Resample_Good.h"
+#include "core/RageException.h"
 #include "core/RageUtil.h"
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,16 @@ void RageSoundReader_Resample_Good::ReopenResampler()
 {
 	CloseHandles();
 	const float fFactor = GetFactor();
-	m_pMaster = resample_open( m_bHighQuality, fFactor - 0.1f, fFactor + 0.1f );
+	// A source above ten times the target rate (an Ogg file may name any
+	// rate) would put the lower bound at or below 0, which libresample
+	// refuses: the null handle crashed the first read.
+	const float fMinFactor = fFactor > 0.2f ? fFactor - 0.1f : fFactor / 2;
+	m_pMaster = resample_open( m_bHighQuality, fMinFactor, fFactor + 0.1f );
+	if( m_pMaster == nullptr )
+	{
+		SetError( ssprintf( "Can't resample from %i Hz to %i Hz", m_pSource->GetSampleRate(), m_iSampleRate ) );
+		return;
+	}
 	for( ChannelResampler *r : m_apResamplers )
 		r->resamp = resample_dup( m_pMaster );
 }
@@ -67,7 +77,7 @@ void RageSoundReader_Resample_Good::Reset()
 	{
 		if( r->resamp )
 			resample_close( r->resamp );
-		r->resamp = resample_dup( m_pMaster );
+		r->resamp = m_pMaster ? resample_dup( m_pMaster ) : nullptr;
 	}
 }
 
@@ -109,6 +119,9 @@ int RageSoundReader_Resample_Good::Read( char *pBuf, unsigned iLen )
 	const int iChannels = (int) m_apResamplers.size();
 	if( iChannels == 0 )
 		return 0;
+	// The rates could not be converted (the error text says so).
+	if( m_pMaster == nullptr )
+		return -1;
 
 	int16_t *pOut = (int16_t *) pBuf;
 	int iFramesWanted = (int) (std::min<unsigned>( iLen, INT32_MAX ) / (iChannels * sizeof(int16_t)));
@@ -131,8 +144,10 @@ int RageSoundReader_Resample_Good::Read( char *pBuf, unsigned iLen )
 				int iChannelUsed = 0;
 				const int iGot = resample_process( r.resamp, fFactor, r.inbuf, m_iBufSamples, m_bEOF, &iChannelUsed,
 					s_aOutput, iMaxOut );
+				// Only a factor outside the handle's bounds fails, and the
+				// factor is the one the handle was opened for.
 				if( iGot < 0 )
-					return SetError( ssprintf( "Unexpected resample_process return value: %i", iGot ) ), -1;
+					RageFatalError( "Unexpected resample_process return value: %i", iGot );
 
 				memmove( r.inbuf, r.inbuf + iChannelUsed, (m_iBufSamples - iChannelUsed) * sizeof(float) );
 				for( int i = 0; i < iGot; ++i )
@@ -173,7 +188,9 @@ SoundReader *RageSoundReader_Resample_Good::Copy() const
 	RageSoundReader_Resample_Good *pRet = new RageSoundReader_Resample_Good( m_bHighQuality );
 	pRet->m_pSource = pSource;
 	pRet->m_iSampleRate = m_iSampleRate;
-	pRet->m_pMaster = resample_dup( m_pMaster );
+	pRet->m_pMaster = m_pMaster ? resample_dup( m_pMaster ) : nullptr;
+	if( m_pMaster == nullptr )
+		pRet->SetError( GetError() );
 	for( size_t i = 0; i < m_apResamplers.size(); ++i )
 		pRet->m_apResamplers.push_back( new ChannelResampler );
 	pRet->Reset();

@@ -139,6 +139,8 @@ SoundReader_FileReader::OpenResult RageSoundReader_Vorbisfile::OpenDecoder( Rage
 int RageSoundReader_Vorbisfile::GetLength() const
 {
 	const double fLength = ov_time_total( vf, -1 );
+	// The library refuses the query for a stream it cannot seek, which a
+	// file can be: the length is unknown then, not a reason to stop.
 	if( fLength < 0 )
 	{
 		SetError( FormatOggError( "ov_time_total failed", (int) fLength ) );
@@ -206,6 +208,9 @@ int RageSoundReader_Vorbisfile::Read( char *pBuf, unsigned iLen )
 		int iBitstream = 0;
 		const long ret = ov_read( vf, pBuf, iLeft, 0, 2, 1, &iBitstream );
 
+		// A file whose links change channel count ends here as a decoding
+		// error of its sound: it comes from a song folder, and must not
+		// stop the game.
 		const vorbis_info *vi = ov_info( vf, -1 );
 		if( vi != nullptr && vi->channels != m_iChannels )
 		{

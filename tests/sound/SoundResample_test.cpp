@@ -105,3 +105,43 @@ TEST( SoundResample, GoodConvertsAndDeliversItsTail )
 		EXPECT_EQ( ReadAll( pCopy.get(), 10240 ), out );
 	}
 }
+
+namespace
+{
+// Samples at any rate: a file reader would refuse most of these rates, but
+// an Ogg stream may name any.
+class RateReader: public SoundReader
+{
+public:
+	RateReader( int iRate, const std::vector<int16_t> &a ): m_iRate( iRate ), m_Samples( a ) {}
+	int GetLength() const { return int( int64_t( m_Samples.size() / 2 ) * 1000 / m_iRate ); }
+	int SetPosition_Accurate( int iMS ) { m_iPos = 0; return iMS; }
+	int Read( char *pBuf, unsigned iLen )
+	{
+		const size_t n = std::min<size_t>( iLen / 2, m_Samples.size() - m_iPos );
+		memcpy( pBuf, &m_Samples[m_iPos], n * 2 );
+		m_iPos += n;
+		return int( n * 2 );
+	}
+	SoundReader *Copy() const { return new RateReader( m_iRate, m_Samples ); }
+	int GetSampleRate() const { return m_iRate; }
+	bool IsStreamingFromDisk() const { return false; }
+	int m_iRate;
+	std::vector<int16_t> m_Samples;
+	size_t m_iPos = 0;
+};
+}
+
+TEST( SoundResample, GoodTakesSourcesFarAboveTheTargetRate )
+{
+	// Half a second at 500 kHz comes out as half a second at 44100 Hz.
+	for( auto q: { RageSoundReader_Resample::QUALITY_NORMAL, RageSoundReader_Resample::QUALITY_HIGH } )
+	{
+		auto p = Resample( q, new RateReader( 500000, std::vector<int16_t>( 500000, 1000 ) ), 44100 );
+		const std::vector<int16_t> out = ReadAll( p.get(), 10240 );
+		EXPECT_NEAR( (double) out.size(), 22050.0 * 2, 2 * 2 ) << q << " " << p->GetError();
+		EXPECT_NEAR( out[out.size() / 2], 1000, 20 ) << q;
+		std::unique_ptr<SoundReader> pCopy( p->Copy() );
+		EXPECT_EQ( ReadAll( pCopy.get(), 10240 ), out ) << q;
+	}
+}

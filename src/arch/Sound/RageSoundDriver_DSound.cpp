@@ -180,6 +180,8 @@ void RageSoundDriver_DSound::StartMixing( RageSoundBase *pSound )
 	s->m_bPaused = false;
 	s->m_StartTime = pSound->GetStartTime();
 	bool bEOF = false;
+	// The rate is the sound file's: one the device cannot play leaves that
+	// sound silent rather than stopping the game.
 	if( !s->m_pBuf->SetSampleRate( pSound->GetSampleRate() ) )
 	{
 		if( LOG ) LOG->Warn( "m_pBuffer->SetFrequency(%i) failed; \"%s\" not played",

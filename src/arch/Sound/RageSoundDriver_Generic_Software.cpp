@@ -130,6 +130,8 @@ void RageSoundDriver_Generic_Software::StartMixing( RageSoundBase *pSound )
 		if( s == nullptr )
 		{
 			// Not heard; the owner learns at the next Update that it ended.
+			// Untold, it would count as playing for ever: an owned copy
+			// would never be deleted, a music's song time never advance.
 			m_Refused.push_back( pSound );
 			return;
 		}

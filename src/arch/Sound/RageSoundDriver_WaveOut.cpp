@@ -99,8 +99,10 @@ void RageSoundDriver_WaveOut::MixerThread()
 				continue;
 			Mix( (int16_t *) h.m_pData, BUFFER_FRAMES, m_iLastCursorPos, GetPosition( nullptr ) );
 			sError = m_pDevice->Write( &h );
+			// A device lost while playing (a USB card pulled out) is logged
+			// once rather than stopping the game; the block counts as played,
+			// so the clock goes on.
 			if( !sError.empty() )
-				// The block counts as played: the clock goes on.
 				DeviceError( "waveOutWrite failed", sError );
 			m_iLastCursorPos += BUFFER_FRAMES;
 		}
