@@ -411,12 +411,9 @@ void BackgroundImpl::LoadFromSong( const Song *pSong )
 		{
 			for( BackgroundChange change: pSong->GetBackgroundChanges( (BackgroundLayer) i ) )
 			{
+				// A nameless change fails to load like a missing file: on
+				// the first layer it shows a random or the still background.
 				BackgroundDef &def = change.m_def;
-				if( i == 0 && def.m_sFile1.empty() )
-				{
-					WarnOnce( "A BGChange has an empty name!" );
-					continue;
-				}
 				if( def.m_sFile1 != RANDOM_BACKGROUND_NAME && !m_Layers[i].m_mapLoaded.count( def ) && !LoadDefinition( i, def ) && i == 0 )
 				{
 					def = TakeRandomDefinition( 0, "" );
@@ -469,6 +466,13 @@ void BackgroundImpl::LoadFromSong( const Song *pSong )
 		vChanges0.erase( vChanges0.begin() + i );
 		FillRandomRun( change.m_fStartBeat, fEnd, change );
 	}
+	// Every change left names what it shows; one that does not could only
+	// show nothing, so it is dropped with the warning.
+	const size_t iBefore = vChanges0.size();
+	vChanges0.erase( std::remove_if( vChanges0.begin(), vChanges0.end(),
+		[]( const BackgroundChange &c ) { return c.m_def.m_sFile1.empty(); } ), vChanges0.end() );
+	if( vChanges0.size() != iBefore )
+		WarnOnce( "A BGChange has an empty name!" );
 	SortBackgroundChanges( vChanges0 );
 
 	for( BGAnimation *p: { &m_DangerAll, &m_DangerPlayer[0], &m_DangerPlayer[1], &m_DeadPlayer[0], &m_DeadPlayer[1] } )

@@ -37,7 +37,7 @@ void BrightnessOverlay::Update( float fDeltaTime )
 {
 	ActorFrame::Update( fDeltaTime );
 	// Cover changes during play show at once.
-	if( GAMESTATE && GAMESTATE->m_bGameplayRunning )
+	if( GAMESTATE && GAMESTATE->m_bPastHereWeGo )
 		SetActualBrightness();
 }
 

@@ -1713,7 +1713,6 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 				GAMESTATE->IsFinalStage() ? "gameplay here we go final" : "gameplay here we go normal" );
 		StartTransition( m_Go, "go", SM_None );
 		GAMESTATE->m_bPastHereWeGo = true;
-		GAMESTATE->m_bGameplayRunning = true;
 		GAMESTATE->m_iScreenID = SCREEN_ID_PLAYING;
 		GAMESTATE->m_iInputMode = 0;
 		SetPlayState( PLAYSTATE_PLAYING );
@@ -1890,7 +1889,7 @@ void ScreenGameplay::HandleScreenMessage( ScreenMessage sm )
 		ActorUtil::LoadAndPlayCommand( m_sprCourseSongNumber, GetName(), "ChangeOut", this );
 		LoadNextSong();
 		// The song's load reset the music statistics, the running flag too.
-		GAMESTATE->m_bGameplayRunning = true;
+		GAMESTATE->m_bPastHereWeGo = true;
 		GAMESTATE->m_iScreenID = SCREEN_ID_PLAYING;
 		m_NextSong.InitState();
 		m_NextSong.PlayCommand( "Finish" );

@@ -477,7 +477,6 @@ void GameState::Update( float fDeltaSeconds )
 void GameState::ResetMusicStatistics()
 {
 	m_fMusicSeconds = 0;
-	m_bGameplayRunning = false;
 	m_fReadingSeconds = 0;
 	m_ReadingStamp.SetZero();
 	m_fSongBeat = 0;

@@ -233,10 +233,9 @@ public:
 	double m_fReadingSeconds = 0;
 	RageTimer m_ReadingStamp{ 0, 0 };
 	float m_fReadingRate = 1;
+	// Play is running: set by the screens that play a song when play
+	// begins, cleared with the music position.
 	bool m_bPastHereWeGo = false;
-	// Play is running: set by the gameplay screen when play begins, cleared
-	// with the music position.
-	bool m_bGameplayRunning = false;
 	// Set while the gameplay screen is paused.
 	bool m_bPaused = false;
 	bool m_bWindowMoved = false;

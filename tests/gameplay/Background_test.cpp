@@ -234,14 +234,15 @@ TEST_F( BackgroundTest, BrokenDefinitionsAreWarnedAndSkipped )
 	m_Prefs.m_iBackgroundMode.Set( 7 );
 	auto pBg = Load();
 	BackgroundImpl &bg = pBg->GetImpl();
-	// Layer 0: the missing file and the sound show the still background; the nameless change is dropped.
-	EXPECT_EQ( Beats( bg ), ( std::vector<float>{ -10000, 8, 16, 24 } ) );
+	// Layer 0: the missing file, the sound and the nameless change show the still background.
+	EXPECT_EQ( Beats( bg ), ( std::vector<float>{ -10000, 8, 16, 24, 32 } ) );
 	EXPECT_EQ( File( bg, 8 ), "songbackground" );
 	EXPECT_EQ( File( bg, 24 ), "songbackground" );
+	EXPECT_EQ( File( bg, 32 ), "songbackground" );
 	EXPECT_EQ( m_Log.Count( "Invalid BackgroundMode: 7" ), 1 );
 	EXPECT_TRUE( m_Log.Has( "BackgroundEffect 'Foo' is missing." ) );
 	EXPECT_TRUE( m_Log.Has( "Unknown file extension: '.wav'" ) );
-	EXPECT_TRUE( m_Log.Has( "A BGChange has an empty name!" ) );
+	EXPECT_FALSE( m_Log.Has( "A BGChange has an empty name!" ) );
 	BackgroundDef foo;
 	foo.m_sFile1 = "bg.png";
 	foo.m_sEffect = "Foo";
@@ -343,6 +344,17 @@ TEST_F( BackgroundTest, BrightnessFollowsCoverAndPlayers )
 	v = Alphas();
 	EXPECT_NEAR( v[0], 0, 1e-5 );
 	EXPECT_NEAR( v[1], 0.5f, 1e-5 );
+
+	// Each frame follows the cover only while play runs, whichever screen
+	// plays the song (the sixteen-pad screen, the jukebox, the editor).
+	GAMESTATE->m_pPlayerState[1]->m_PlayerOptions.m_fCover = 0;
+	for( const bool bRunning: { false, true } )
+	{
+		GAMESTATE->m_bPastHereWeGo = bRunning;
+		o.Update( 0 );
+		EXPECT_NEAR( o.GetQuad( 1 ).GetCurrentState().diffuse[0].a, bRunning ? 0 : 0.5f, 1e-5 ) << bRunning;
+	}
+	GAMESTATE->m_bPastHereWeGo = false;
 }
 
 TEST_F( BackgroundTest, DangerOverlaysFollowHealthAndFailType )

@@ -2,6 +2,7 @@
 #include "core/global.h"
 #include "../support/GameplayScreen.h"
 #include "themes/ScreenDimensions.h"
+#include "gameplay/AttackDisplay.h"
 #include "gameplay/OnlineHooks.h"
 #include "gameplay/ScoreDisplayBattle.h"
 #include "gameplay/ScoreDisplayLifeTime.h"
@@ -850,6 +851,31 @@ TEST_F( GameplayTest, TheDefaultThemeHasThePlayfieldsSoundsOfEveryPlayMode )
 	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
 }
 
+// Rave launches these attacks on the opponent; the attack display shows the
+// ones the shipped theme has a picture for, each with its players' commands.
+TEST_F( GameplayTest, TheDefaultThemeHasTheCommandsOfEveryAttackPictureItShips )
+{
+	THEME->SwitchThemeAndLanguage( "default", "english" );
+	PREFSMAN->m_bWarnOnMissingMetric.Set( true );
+	int iPictures = 0;
+	for( const char *sz: { "1.5x", "2.0x", "0.5x", "reverse", "sudden", "boost", "brake", "wave", "drunk", "dizzy", "tornado" } )
+	{
+		CStdString sElement = CStdString( "AttackDisplay attack " ) + sz;
+		sElement.Replace( ".", "_" );
+		iPictures += THEME->GetPathG( sElement, true ).empty() ? 0 : 1;
+		for( const PlayerNumber pn: { PLAYER_1, PLAYER_2 } )
+		{
+			AttackDisplay d;
+			d.Init( GAMESTATE->m_pPlayerState[pn] );
+			d.SetAttack( sz );
+		}
+	}
+	PREFSMAN->m_bWarnOnMissingMetric.Set( false );
+	EXPECT_GT( iPictures, 0 );
+	THEME->SwitchThemeAndLanguage( "replay", "english" );
+	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
+}
+
 // A three-song nonstop course of the fixture song on the bar.
 struct CourseGameplayTest: GameplayTest
 {
@@ -902,7 +928,7 @@ TEST_F( CourseGameplayTest, TheNextSongRunsWithALeadInOfItsTransition )
 	for( int i = 0; i < 60 * 120 && GAMESTATE->GetCourseSongIndex() == 0; ++i )
 		Frames( 1 );
 	ASSERT_EQ( GAMESTATE->GetCourseSongIndex(), 1 );
-	EXPECT_TRUE( GAMESTATE->m_bGameplayRunning );
+	EXPECT_TRUE( GAMESTATE->m_bPastHereWeGo );
 	const float fFirstNote = m_Song.GetElapsedTimeFromBeat( m_Song.m_fFirstBeat );
 	EXPECT_LE( GAMESTATE->m_fMusicSeconds, fFirstNote - 2 );
 	RunToEnd( 60 );
