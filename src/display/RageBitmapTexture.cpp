@@ -206,7 +206,6 @@ void RageBitmapTexture::Create()
 	if( actualID.bDither )
 		sProperties += "dither ";
 	sProperties.erase( sProperties.size() - 1 );
-	m_PixelFormat = pf;
 	m_sProperties = sProperties;
 	if( LOG )
 		LOG->Trace( "RageBitmapTexture: Loaded '%s' (%ux%u); %s, source %d,%d;  image %d,%d.",

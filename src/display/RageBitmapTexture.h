@@ -7,7 +7,6 @@
 // display; only the handle and the sizes are kept.
 
 #include "display/RageTexture.h"
-#include "display/RageDisplayTypes.h"
 
 class RageBitmapTexture: public RageTexture
 {
@@ -18,16 +17,14 @@ public:
 	void Reload() override;
 	void Invalidate() override { m_uTexHandle = 0; }
 	unsigned GetTextureHandle() const override { return m_uTexHandle; }
-	// As chosen at the last load: the format, and its name with the
-	// properties ("FMT_RGB5A1 opaque stretch").
-	PixelFormat GetPixelFormat() const { return m_PixelFormat; }
+	// As chosen at the last load: the format's name with the properties
+	// ("FMT_RGB5A1 opaque stretch").
 	const CStdString &GetProperties() const { return m_sProperties; }
 
 private:
 	void Create();
 
 	unsigned m_uTexHandle = 0; // 0: none
-	PixelFormat m_PixelFormat = NUM_PIX_FORMATS;
 	CStdString m_sProperties;
 };
 

@@ -45,6 +45,8 @@ void InitDestination( j_compress_ptr cinfo )
 	dest->pub.free_in_buffer = OUTPUT_BUFFER_SIZE;
 }
 
+// A write the file refuses ends the save as an error: a picture cut short
+// must not be reported as saved.
 void WriteOrFail( j_compress_ptr cinfo, size_t iBytes )
 {
 	JpegDestination *dest = (JpegDestination *) cinfo->dest;

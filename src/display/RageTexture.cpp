@@ -5,6 +5,9 @@
 namespace
 {
 RageTexture::PushFn g_pPushFn = nullptr;
+// More frames than a 4096 x 4096 texture could show at 16 x 16
+// pixels each.
+const long MAX_FRAMES = 256 * 256;
 }
 
 RageTexture::RageTexture( const RageTextureID &id ):
@@ -53,10 +56,11 @@ void RageTexture::GetFrameDimensionsFromFileName( const CStdString &sPath, int &
 		if( asDims.size() != 2 || !IsAllDigits( asDims[0] ) || !IsAllDigits( asDims[1] ) )
 			continue;
 		// A grid with no frames (or absurdly many) is no grid: frame sizes
-		// are divided by it.
+		// are divided by it, and every frame gets a rectangle, so a name
+		// like "a 99999x99999.png" would ask for 10^10 of them.
 		const long iW = asDims[0].size() > 5 ? 0 : strtol( asDims[0].c_str(), nullptr, 10 );
 		const long iH = asDims[1].size() > 5 ? 0 : strtol( asDims[1].c_str(), nullptr, 10 );
-		if( iW < 1 || iH < 1 )
+		if( iW < 1 || iH < 1 || iW * iH > MAX_FRAMES )
 			continue;
 		iWide = (int) iW;
 		iHigh = (int) iH;

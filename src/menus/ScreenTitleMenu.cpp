@@ -8,6 +8,7 @@
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
 #include "display/RageTextureID.h"
+#include "display/RageTextureManager.h"
 #include "engine/ScreenHooks.h"
 #include "engine/ScreenManager.h"
 #include "gamestate/GameState.h"
@@ -164,7 +165,11 @@ void ScreenTitleMenu::Input( const DeviceInput &DeviceI, InputEventType type, co
 			GameStateServices::Flow().ApplyGraphicOptions();
 		SCREENMAN->SystemMessage( "Theme: " + THEME->GetCurThemeName() );
 		SCREENMAN->SetNewScreen( GetName() );
-		SCREENHOOKS().Collect( false );
+		// Every texture nothing holds goes, kept ones too: the old theme's
+		// would otherwise stay for the rest of the run when deletion is
+		// delayed, since a screen change keeps them then.
+		if( TEXTUREMAN )
+			TEXTUREMAN->GarbageCollect( DELETE_UNREFERENCED );
 	}
 	if( bNextAnnouncer )
 	{

@@ -68,6 +68,7 @@ TEST( RageTexture, FrameGridFromFileName )
 		{ "font 15x0.png", 1, 1 }, // no frames: no grid
 		{ "font 0x3 2x2.png", 2, 2 },
 		{ "big 999999999999x2.png", 1, 1 },
+		{ "huge 99999x99999 2x2.png", 2, 2 }, // a rectangle each: too many
 		{ "4x4x2.png", 1, 1 },
 		{ "Frames 4x4.PNG", 4, 4 },
 		{ "Themes/Set 2x3 Pack/foo 4x4.png", 2, 3 },

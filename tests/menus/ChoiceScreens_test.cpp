@@ -5,6 +5,7 @@
 #include "charts/Game.h"
 #include "charts/GameManager.h"
 #include "charts/Style.h"
+#include "display/RageTextureManager.h"
 #include "menus/ScreenSelectMaster.h"
 #include "menus/ScreenSelectStyle.h"
 #include "menus/ScreenTitleMenu.h"
@@ -557,7 +558,7 @@ TEST( ChoiceScreens, Codes )
 // theme or game switches and the title is built again.
 TEST( ChoiceScreens, TitleSwitchCodes )
 {
-	MenuHarness h( { "CodeDetector::NextTheme=Left,Right", "CodeDetector::NextGame=Right,Left" } );
+	MenuHarness h( { "CodeDetector::NextTheme=Left,Right", "CodeDetector::NextGame=Right,Left" }, { "DelayedTextureDelete=1" } );
 	SCREENMAN->SetNewScreen( "ScreenTitleMenu" );
 	h.Frames( 2 );
 	LogCapture log;
@@ -567,10 +568,16 @@ TEST( ChoiceScreens, TitleSwitchCodes )
 	EXPECT_EQ( log.Count( "SetNewScreen( ScreenTitleMenu )" ), 0 );
 
 	h.Frames( 60 );
+	// With deletion delayed, a released texture outlives screen changes;
+	// the theme switch frees it all the same.
+	const RageTextureID idOld( "Themes/default/Graphics/Banner custom.png" );
+	TEXTUREMAN->UnloadTexture( TEXTUREMAN->LoadTexture( idOld ) );
+	ASSERT_TRUE( TEXTUREMAN->IsTextureRegistered( idOld ) );
 	h.Buttons( PLAYER_1, { "Left", "Right" }, MENU_BUTTON_RIGHT );
 	h.Frames( 2 );
 	EXPECT_EQ( SCREENMAN->GetCurrentSystemMessage(), "Theme: default" );
 	EXPECT_EQ( log.Count( "SetNewScreen( ScreenTitleMenu )" ), 1 );
+	EXPECT_FALSE( TEXTUREMAN->IsTextureRegistered( idOld ) );
 
 	h.Frames( 60 );
 	h.Buttons( PLAYER_1, { "Right", "Left" }, MENU_BUTTON_LEFT );
