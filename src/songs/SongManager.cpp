@@ -731,7 +731,7 @@ void SongManager::PreloadSongImages()
 		RageTextureID id( sBanner );
 		id.iColorDepth = 32;
 		id.bColorKey = true;
-		id.Policy = TEX_PERMANENT;
-		TEXTUREMAN->UnloadTexture( TEXTUREMAN->LoadTexture( id ) );
+		// Permanent even when something loaded it before.
+		TEXTUREMAN->PermanentTexture( id );
 	}
 }
