@@ -354,6 +354,12 @@ RageDisplay_OGL::~RageDisplay_OGL()
 	g_pWind = nullptr;
 }
 
+CStdString RageDisplay_OGL::GetVendor() const
+{
+	const char *szVendor = g_pWind ? reinterpret_cast<const char *>( glGetString( GL_VENDOR ) ) : nullptr;
+	return szVendor ? szVendor : "";
+}
+
 CStdString RageDisplay_OGL::Init( const VideoModeParams &p, bool bAllowUnacceleratedRenderer )
 {
 	ASSERT( g_pWind == nullptr );

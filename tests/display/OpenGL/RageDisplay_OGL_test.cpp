@@ -13,6 +13,8 @@
 #include "display/RageShaderProgram.h"
 #include "display/OpenGL/RageShaderProgram_OGL.h"
 #include "display/RageTexture.h"
+#include "display/RageTextureID.h"
+#include "display/RageTextureManager.h"
 #include "display/RageCompiledGeometry.h"
 #include "display/OpenGL/RageCompiledGeometryHWOGL.h"
 #include "display/OpenGL/GLExtensions.h"
@@ -33,7 +35,7 @@ namespace
 class HandleTexture: public RageTexture
 {
 public:
-	explicit HandleTexture( unsigned i ): RageTexture( RageTextureID( "handle" ) ), m_i( i ) {}
+	explicit HandleTexture( unsigned i, const CStdString &sName = "handle" ): RageTexture( RageTextureID( sName ) ), m_i( i ) {}
 	unsigned GetTextureHandle() const override { return m_i; }
 	unsigned m_i;
 };
@@ -298,6 +300,31 @@ TEST_F( OpenGLTest, ShaderTexturesGoToUnitsFromTwoInNameOrder )
 	GLExt.glActiveTextureARB( GL_TEXTURE0_ARB );
 	pDisplay->ClearShader();
 	pDisplay->ShaderRelease( pProgram );
+}
+
+// Each name holds one reference on its texture: a replaced texture and,
+// when the program goes, the last ones are given back to the manager.
+TEST_F( OpenGLTest, ShaderGivesBackTheTextureReferencesItHolds )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	TEXTUREMAN = new RageTextureManager;
+	const RageTextureID a( "a" ), b( "b" );
+	TEXTUREMAN->RegisterTexture( a, new HandleTexture( 1, "a" ) );
+	TEXTUREMAN->RegisterTexture( b, new HandleTexture( 2, "b" ) );
+	RageTexture *pA = TEXTUREMAN->LoadTexture( a ), *pB = TEXTUREMAN->LoadTexture( b );
+	const int iA = pA->m_iRefCount, iB = pB->m_iRefCount;
+	RageShaderProgram *pProgram = pDisplay->CreateShaderProgram( "", "", "", "" );
+	pProgram->SetUniformTexture( "t", TEXTUREMAN->CopyTexture( pA ) );
+	pProgram->SetUniformTexture( "t", TEXTUREMAN->CopyTexture( pA ) );
+	EXPECT_EQ( pA->m_iRefCount, iA + 1 );
+	pProgram->SetUniformTexture( "t", TEXTUREMAN->CopyTexture( pB ) );
+	EXPECT_EQ( pA->m_iRefCount, iA );
+	EXPECT_EQ( pB->m_iRefCount, iB + 1 );
+	pDisplay->ShaderRelease( pProgram );
+	EXPECT_EQ( pB->m_iRefCount, iB );
+	TEXTUREMAN->UnloadTexture( pA );
+	TEXTUREMAN->UnloadTexture( pB );
+	SAFE_DELETE( TEXTUREMAN );
 }
 
 TEST_F( OpenGLTest, OverrideShaderStaysCurrent )
