@@ -74,15 +74,19 @@ TEST_F( OpenGLTest, ModeChangesKeepTheContextUnlessTheConfigDiffers )
 	const unsigned long iWindow = GraphicsWindow::GetWindow();
 
 	bool bReload = false;
+	LogCapture log;
 	EXPECT_EQ( pDisplay->SetVideoMode( Mode( 800, 600 ), bReload ), "" );
 	EXPECT_FALSE( bReload );
 	EXPECT_EQ( GraphicsWindow::GetWindow(), iWindow );
 	EXPECT_EQ( pDisplay->GetActualVideoModeParams().width, 800 );
+	EXPECT_TRUE( log.Has( "Setting new window, can't reuse old" ) );
+	EXPECT_FALSE( log.Has( "Reset: pixel format changing" ) );
 
 	LowLevelWindow_X11::ForceNewConfigForTesting();
 	EXPECT_EQ( pDisplay->SetVideoMode( Mode( 800, 600 ), bReload ), "" );
 	EXPECT_TRUE( bReload );
 	EXPECT_NE( GraphicsWindow::GetWindow(), iWindow );
+	EXPECT_TRUE( log.Has( "Reset: pixel format changing" ) );
 }
 
 // The depth comes from the user's preferences: one the window cannot take
