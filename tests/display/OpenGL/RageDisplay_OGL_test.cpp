@@ -137,6 +137,11 @@ TEST_F( OpenGLTest, RenderStates )
 	pDisplay->SetBlendMode( BLEND_NORMAL );
 	glGetIntegerv( GL_BLEND_EQUATION, &eq );
 	EXPECT_EQ( eq, GL_FUNC_ADD );
+	// An entry point missing at start-up is asked for again when blending.
+	GLExt.glBlendEquation = nullptr;
+	pDisplay->SetBlendMode( BLEND_SUBTRACT );
+	glGetIntegerv( GL_BLEND_EQUATION, &eq );
+	EXPECT_EQ( eq, GL_FUNC_REVERSE_SUBTRACT );
 	EXPECT_DEATH( pDisplay->SetTexture( 32, 0 ), "MAX_TEXTURE_UNITS" );
 	RageSurface *pImg = CreateSurface( 100, 64, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 );
 	EXPECT_DEATH( pDisplay->CreateTexture( FMT_RGBA8, pImg, false ), "" );
