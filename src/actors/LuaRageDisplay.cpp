@@ -4,6 +4,9 @@
 #include "actors/ActorLuaArgs.h"
 #include "display/RageDisplay.h"
 #include "display/RageShaderProgram.h"
+#include "display/RageTextureManager.h"
+#include "config/PrefsManager.h"
+#include "core/RageUtil.h"
 #include "themes/LuaArgs.h"
 #include "themes/LuaBinding.h"
 #include "themes/LuaHelpers.h"
@@ -19,13 +22,25 @@ using ActorLuaArgs::I;
 inline float W( lua_State *L, int i ) { return (float) LuaArgs::Number( L, i ); }
 #define DISPLAY_SETTER( name, setter ) DISPLAY_METHOD( name, p->setter( W( L, 1 ) ) )
 
+// The vendor is asked only of a machine set up for OpenGL first; "nil" for
+// any other, and for a renderer that gives none.
+CStdString GetVendor( const RageDisplay *p )
+{
+	std::vector<CStdString> asRenderers;
+	if( PREFSMAN )
+		split( PREFSMAN->m_sVideoRenderers.Get(), ",", asRenderers, false );
+	if( asRenderers.empty() || asRenderers[0].CompareNoCase( "opengl" ) != 0 )
+		return "nil";
+	const CStdString sVendor = p->GetVendor();
+	return sVendor.empty() ? CStdString( "nil" ) : sVendor;
+}
+
 const LuaMethod<RageDisplay> g_DisplayMethods[] = {
 	DISPLAY_NUMBER( "GetFPS", p->GetFPS() ),
 	DISPLAY_NUMBER( "GetVPF", p->GetVPF() ),
 	DISPLAY_NUMBER( "GetCumFPS", p->GetCFPS() ),
 	DISPLAY_METHOD( "ChangeCentering", const int x = I( L, 1 ), y = I( L, 2 ), w = I( L, 3 ), h = I( L, 4 ); p->ChangeCentering( x, y, w, h ) ),
-	// Only an OpenGL renderer knows a vendor; no other gives one.
-	{ "GetVendor", []( RageDisplay *p, lua_State *L ) -> int { lua_pushstring( L, "nil" ); return 1; } },
+	{ "GetVendor", []( RageDisplay *p, lua_State *L ) -> int { LuaHelpers::Push( GetVendor( p ), L ); return 1; } },
 	DISPLAY_METHOD( "ShaderVesk", p->ShaderVesk( ActorLuaArgs::CheckShader( L, 1 ) ) ),
 	DISPLAY_METHOD( "ClearShaderVesk", p->ClearShaderVesk() ),
 	DISPLAY_NUMBER( "GetDisplayWidth", p->GetActualVideoModeParams().width ),
@@ -65,6 +80,17 @@ const LuaMethod<RageShaderProgram> g_ShaderMethods[] = {
 		p->SetUniform3f( CStdString( s ), a, b, c ) ),
 	SHADER_METHOD( "uniform4f", const char *s = luaL_checkstring( L, 1 ); const float a = F( L, 2 ), b = F( L, 3 ), c = F( L, 4 ), d = F( L, 5 );
 		p->SetUniform4f( CStdString( s ), a, b, c, d ) ),
+	// The program keeps the reference taken here until the name is given
+	// another texture or the program goes.
+	{ "uniformTexture", []( RageShaderProgram *p, lua_State *L ) -> int {
+		const char *s = luaL_checkstring( L, 1 );
+		RageTexture *pTexture = ActorLuaArgs::CheckTexture( L, 2 );
+		// A script's mistake is its own error, not the program's end.
+		if( pTexture == nullptr )
+			return LuaBindingError( L, "uniformTexture: argument 2 is not a texture" );
+		p->SetUniformTexture( CStdString( s ), TEXTUREMAN ? TEXTUREMAN->CopyTexture( pTexture ) : pTexture );
+		return 0;
+	} },
 	{ nullptr, nullptr }
 };
 }

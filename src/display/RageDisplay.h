@@ -75,6 +75,8 @@ public:
 	// Presents the frame and calls ProcessStatsOnFlip.
 	virtual void EndFrame() = 0;
 	virtual CStdString GetApiDescription() const = 0;
+	// The driver's vendor text; empty where the renderer has no driver.
+	virtual CStdString GetVendor() const { return CStdString(); }
 	virtual VideoModeParams GetActualVideoModeParams() const = 0;
 	virtual void SetBlendMode( BlendMode mode ) = 0;
 	virtual bool SupportsTextureFormat( PixelFormat pf, bool bRealtime = false ) = 0;

@@ -1,6 +1,11 @@
 #include "ActorTestSupport.h"
 #include "../support/FakeWindow.h"
+#include "actors/ActorLuaArgs.h"
+#include "config/PrefsManager.h"
 #include "config/XmlFile.h"
+#include "display/RageTexture.h"
+#include "display/RageTextureID.h"
+#include "display/RageTextureManager.h"
 #include "core/RageMath.h"
 #include <cmath>
 
@@ -495,6 +500,74 @@ TEST_F( ActorTest, WindowMethodsOfTheDisplay )
 	EXPECT_EQ( 10, ScopedFakeWindow::Moves() );
 	EXPECT_NE( std::string::npos, Eval( "DISPLAY:SetWindow(1, 2, 3)" ).find( "bad argument #4 to 'SetWindow' (number expected, got no value)" ) );
 	EXPECT_EQ( 10, ScopedFakeWindow::Moves() );
+}
+
+namespace
+{
+// A renderer whose driver names its vendor, as the OpenGL one does.
+class VendorDisplay: public RageDisplay_Recording
+{
+public:
+	using RageDisplay_Recording::RageDisplay_Recording;
+	CStdString GetVendor() const override { return "Acme Graphics"; }
+};
+
+class PlainTexture: public RageTexture
+{
+public:
+	explicit PlainTexture( const CStdString &sName ): RageTexture( RageTextureID( sName ) ) {}
+	unsigned GetTextureHandle() const override { return 7; }
+};
+}
+
+// "GetVendor" asks the driver only on a machine set up for OpenGL first.
+TEST( DisplayLua, VendorFollowsTheFirstRendererNamed )
+{
+	LuaFixture lua;
+	ScopedDisplay<VendorDisplay> display;
+	PREFSMAN = new PrefsManager;
+	LUA->ResetState();
+	const struct { const char *szRenderers, *szExpected; } cases[] = {
+		{ "opengl,null", "Acme Graphics" },
+		{ "OpenGL", "Acme Graphics" },
+		{ "d3d,opengl", "nil" },
+		{ "null", "nil" },
+	};
+	for( const auto &c: cases )
+	{
+		PREFSMAN->m_sVideoRenderers.Set( c.szRenderers );
+		EXPECT_EQ( c.szExpected, lua.Eval( "return DISPLAY:GetVendor()" ) ) << c.szRenderers;
+	}
+	SAFE_DELETE( PREFSMAN );
+}
+
+// A shader keeps the texture it is given from Lua: the manager counts the
+// program as one more user, once per name, until the program goes.
+TEST_F( ActorTest, ShaderUniformTextureFromLuaHoldsAReference )
+{
+	TEXTUREMAN = new RageTextureManager;
+	const RageTextureID id( "/t/plain" );
+	TEXTUREMAN->RegisterTexture( id, new PlainTexture( id.filename ) );
+	RageTexture *pTexture = TEXTUREMAN->LoadTexture( id );
+	const int iRefs = pTexture->m_iRefCount;
+	RageShaderProgram *p = DISPLAY->CreateShaderProgram( "v", "v.vert", "f", "f.frag" );
+	lua_State *L = LUA->Get();
+	ActorLuaArgs::PushShader( L, p );
+	lua_setglobal( L, "shader" );
+	pTexture->PushSelf( L );
+	lua_setglobal( L, "tex" );
+	LUA->Release( L );
+
+	EXPECT_EQ( "0", Eval( "return select('#', shader:uniformTexture('image', tex))" ) );
+	const auto *pShader = m_Display->GetShader( 1 );
+	ASSERT_NE( nullptr, pShader );
+	EXPECT_EQ( pTexture, pShader->m_Textures.at( "image" ) );
+	EXPECT_EQ( iRefs + 1, pTexture->m_iRefCount );
+	EXPECT_NE( std::string::npos, Eval( "shader:uniformTexture('image', 5)" ).find( "is not a texture" ) );
+
+	DISPLAY->ShaderRelease( p );
+	TEXTUREMAN->UnloadTexture( pTexture );
+	SAFE_DELETE( TEXTUREMAN );
 }
 
 TEST_F( ActorTest, LoadFromNodeDefinesCommandsAndVar )

@@ -4,6 +4,7 @@
 #include "display/RageSurface.h"
 #include "display/RageSurfaceUtils.h"
 #include "display/RageSurface_Load.h"
+#include "display/WindowIcon.h"
 #include "core/RageUtil.h"
 
 #include <X11/Xlib.h>
@@ -58,6 +59,8 @@ CStdString LoadingWindow_X11::Init()
 	// The splash as a 32-bit image in the screen's layout (24-bit TrueColor).
 	CStdString sError;
 	RageSurface *pImg = LoadSurface( "Data/splash.png", sError );
+	if( pImg == nullptr )
+		pImg = LoadSurface( "Data/splash.bmp", sError );
 	Visual *pVisual = DefaultVisual( d, iScreen );
 	if( pImg && DefaultDepth( d, iScreen ) >= 24 && pVisual->c_class == TrueColor )
 	{
@@ -176,17 +179,11 @@ void LoadingWindow_X11::SetIcon( const RageSurface *pIcon )
 {
 	if( pIcon == nullptr )
 		return;
-	// _NET_WM_ICON: width, height, then ARGB pixels, top row first.
-	std::vector<unsigned long> v;
-	v.push_back( static_cast<unsigned long>( pIcon->w ) );
-	v.push_back( static_cast<unsigned long>( pIcon->h ) );
-	for( int y = 0; y < pIcon->h; ++y )
-		for( int x = 0; x < pIcon->w; ++x )
-		{
-			uint8_t c[4];
-			RageSurfaceUtils::GetRGBA( pIcon->pixels + y * pIcon->pitch + x * pIcon->format->BytesPerPixel, pIcon, c );
-			v.push_back( ( unsigned long )( c[3] ) << 24 | ( unsigned long )( c[0] ) << 16 | ( unsigned long )( c[1] ) << 8 | c[2] );
-		}
+	// The game window's icon rules: a width of whole bytes of mask, and
+	// each pixel opaque or not.
+	const std::vector<unsigned long> v = WindowIcon::FromSurface( pIcon );
+	if( v.empty() )
+		return;
 	Display *d = m_pImpl->pDisplay;
 	XChangeProperty( d, m_pImpl->window, XInternAtom( d, "_NET_WM_ICON", False ), XA_CARDINAL, 32,
 		PropModeReplace, reinterpret_cast<const unsigned char *>( v.data() ), int( v.size() ) );

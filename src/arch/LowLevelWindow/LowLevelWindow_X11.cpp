@@ -66,8 +66,10 @@ void LogConfig( Display *pDisplay, GLXFBConfig cfg )
 	const int iRed = ConfigAttrib( pDisplay, cfg, GLX_RED_SIZE ), iGreen = ConfigAttrib( pDisplay, cfg, GLX_GREEN_SIZE );
 	const int iBlue = ConfigAttrib( pDisplay, cfg, GLX_BLUE_SIZE );
 	CStdString s = "Mode: ";
-	if( ConfigAttrib( pDisplay, cfg, GLX_CONFIG_CAVEAT ) == GLX_SLOW_CONFIG )
-		s += "slow ";
+	// A slow config is GLX's word for one drawn without the card's help.
+	const bool bSlow = ConfigAttrib( pDisplay, cfg, GLX_CONFIG_CAVEAT ) == GLX_SLOW_CONFIG;
+	if( bSlow )
+		s += "software ";
 	s += ssprintf( "%i (%i%i%i) ", ConfigAttrib( pDisplay, cfg, GLX_BUFFER_SIZE ), iRed, iGreen, iBlue );
 	const int iAlpha = ConfigAttrib( pDisplay, cfg, GLX_ALPHA_SIZE ), iDepth = ConfigAttrib( pDisplay, cfg, GLX_DEPTH_SIZE );
 	const int iStencil = ConfigAttrib( pDisplay, cfg, GLX_STENCIL_SIZE );
@@ -78,7 +80,9 @@ void LogConfig( Display *pDisplay, GLXFBConfig cfg )
 	if( iStencil )
 		s += ssprintf( "%i stencil ", iStencil );
 	s += ssprintf( "(config 0x%x)", ConfigAttrib( pDisplay, cfg, GLX_FBCONFIG_ID ) );
-	if( LOG )
+	if( LOG && bSlow )
+		LOG->Warn( "Invalid format: %s", s.c_str() );
+	else if( LOG )
 		LOG->Info( "%s", s.c_str() );
 }
 
@@ -171,6 +175,8 @@ CStdString LowLevelWindow_X11::ApplyVideoMode( const VideoModeParams &p, bool &b
 	wp.sTitle = p.sWindowTitle;
 	wp.sIconFile = p.sIconFile;
 
+	if( GraphicsWindow::GetWindow() != 0 && LOG )
+		LOG->Trace( "Setting new window, can't reuse old" );
 	if( LOG )
 		LOG->Trace( "SetScreenMode ..." );
 	sError = GraphicsWindow::ChangeScreenMode( wp );
@@ -186,6 +192,8 @@ CStdString LowLevelWindow_X11::ApplyVideoMode( const VideoModeParams &p, bool &b
 	const int iConfigId = ConfigAttrib( pDisplay, cfg, GLX_FBCONFIG_ID );
 	const bool bNewConfig = iConfigId != g_iCurrentConfigId || g_bForceNewConfig;
 	g_bForceNewConfig = false;
+	if( bNewConfig && LOG )
+		LOG->Trace( "Reset: pixel format changing" );
 	if( bNewConfig && GraphicsWindow::GetWindow() != 0 )
 	{
 		if( LOG )

@@ -5,6 +5,7 @@
 #include "display/OpenGL/RageShaderProgram_OGL.h"
 #include "arch/LowLevelWindow/LowLevelWindow.h"
 #include "arch/LowLevelWindow/RenderTarget.h"
+#include "arch/Dialog/Dialog.h"
 #include "archutils/GraphicsWindow.h"
 #include "display/RendererRegistration.h"
 #include "display/RageSurface.h"
@@ -43,6 +44,7 @@ unsigned long g_iDrawCalls = 0; // vertex-array draws since start
 RageShaderProgram *g_pOverrideShader = nullptr;
 unsigned g_iScalingProgram = 0;
 bool g_bScalingWanted = false; // set once Init has made the first one
+int g_iBlendEquationLookups = 0; // for the run, while glBlendEquation is missing
 
 bool ProgramActive()
 {
@@ -354,6 +356,12 @@ RageDisplay_OGL::~RageDisplay_OGL()
 	g_pWind = nullptr;
 }
 
+CStdString RageDisplay_OGL::GetVendor() const
+{
+	const char *szVendor = g_pWind ? reinterpret_cast<const char *>( glGetString( GL_VENDOR ) ) : nullptr;
+	return szVendor ? szVendor : "";
+}
+
 CStdString RageDisplay_OGL::Init( const VideoModeParams &p, bool bAllowUnacceleratedRenderer )
 {
 	ASSERT( g_pWind == nullptr );
@@ -531,6 +539,20 @@ void RageDisplay_OGL::EndFrame()
 
 void RageDisplay_OGL::SetBlendMode( BlendMode mode )
 {
+	// A driver may give the entry point only later: it is asked again while
+	// missing, and after 1000 tries the player is told once.
+	if( GLExt.glBlendEquation == nullptr && g_iBlendEquationLookups < 1000 )
+	{
+		++g_iBlendEquationLookups;
+		GLExt.glBlendEquation = reinterpret_cast<PFNGLBLENDEQUATIONPROC>( LookUpProc( "glBlendEquation" ) );
+	}
+	else if( GLExt.glBlendEquation == nullptr && g_iBlendEquationLookups == 1000 )
+	{
+		++g_iBlendEquationLookups;
+		Dialog::OK( "Error with your GPU: 'invertdest' and 'subtract' blend modes may not correctly behave!", "" );
+		if( LOG )
+			LOG->Warn( "glBlendEquation couldn't be found after 1000 tries!" );
+	}
 	glEnable( GL_BLEND );
 	if( GLExt.glBlendEquation )
 	{

@@ -40,6 +40,7 @@ public:
 	bool BeginFrame() override;
 	void EndFrame() override;
 	CStdString GetApiDescription() const override { return "OpenGL"; }
+	CStdString GetVendor() const override;
 	VideoModeParams GetActualVideoModeParams() const override;
 	void SetBlendMode( BlendMode mode ) override;
 	bool SupportsTextureFormat( PixelFormat pf, bool bRealtime = false ) override;

@@ -3,6 +3,7 @@
 #include "display/OpenGL/GLExtensions.h"
 #include "display/OpenGL/RageDisplay_OGL.h"
 #include "display/RageTexture.h"
+#include "display/RageTextureManager.h"
 #include "arch/Dialog/Dialog.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
@@ -100,6 +101,9 @@ RageShaderProgram_OGL::~RageShaderProgram_OGL()
 {
 	g_setPrograms.erase( this );
 	Release();
+	if( TEXTUREMAN )
+		for( const auto &t : m_mapTextures )
+			TEXTUREMAN->UnloadTexture( t.second );
 }
 
 void RageShaderProgram_OGL::ForgetAllPrograms()
@@ -275,7 +279,13 @@ void RageShaderProgram_OGL::SetUniformMatrix( const CStdString &sName, const flo
 
 void RageShaderProgram_OGL::SetUniformTexture( const CStdString &sName, RageTexture *pTexture )
 {
-	m_mapTextures[sName] = pTexture;
+	RageTexture *&pHeld = m_mapTextures[sName];
+	// The reference on the texture it replaces is the program's to give back.
+	if( pHeld != pTexture && TEXTUREMAN )
+		TEXTUREMAN->UnloadTexture( pHeld );
+	else if( pHeld == pTexture && pHeld != nullptr && TEXTUREMAN )
+		TEXTUREMAN->UnloadTexture( pTexture ); // the same texture: one reference is enough
+	pHeld = pTexture;
 }
 
 void RageShaderProgram_OGL::Use()

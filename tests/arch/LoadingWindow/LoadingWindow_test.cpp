@@ -4,6 +4,10 @@
 #include "arch/LoadingWindow/LoadingWindow_X11.h"
 #include "arch/LoadingWindow/LoadingWindow_Null.h"
 #include "TestSupport.h"
+#include "display/RageSurface.h"
+#include "display/RageSurface_Save_BMP.h"
+#include "files/RageFile.h"
+#include "files/RageFileManager.h"
 
 #include "core/RageTimer.h"
 #include "core/RageUtil.h"
@@ -12,6 +16,7 @@
 #include <unistd.h>
 // After the test framework, which has names of its own the X macros take.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <cstdlib>
 #include <memory>
 
@@ -89,6 +94,50 @@ TEST( LoadingWindowTest, X11PaintsAtMostEveryTwentiethOfASecondAtItsOwnSize )
 		EXPECT_EQ( window.GetWidth(), iWanted );
 		XCloseDisplay( d );
 	}
+}
+
+// A bitmap splash stands in for a missing PNG one; the icon follows the game
+// window's rules (whole bytes of mask columns, each pixel opaque or not).
+TEST( LoadingWindowTest, X11SplashMayBeABitmapAndTheIconIsRoundedToEightColumns )
+{
+	ASSERT_NE( getenv( "DISPLAY" ), nullptr ) << "the X tests need an X display: run them with scripts/run-tests";
+	ScopedFileManager files;
+	TestDir dir;
+	{
+		std::unique_ptr<RageSurface> pSplash( CreateSurface( 600, 40, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0 ) );
+		memset( pSplash->pixels, 0x80, size_t( pSplash->pitch ) * pSplash->h );
+		RageFile f;
+		ASSERT_TRUE( f.Open( dir.VPath( "Data/splash.bmp" ), RageFile::WRITE ) );
+		ASSERT_TRUE( SaveBMP( pSplash.get(), f ) );
+	}
+	FILEMAN->Mount( "dir", dir.HostPath(), "/" );
+	LoadingWindow_X11 window;
+	ASSERT_EQ( window.Init(), "" );
+	EXPECT_EQ( window.GetWidth(), 600 );
+
+	// 20x20: the left half alpha 127, the right half alpha 128.
+	std::unique_ptr<RageSurface> pIcon( CreateSurface( 20, 20, 32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF ) );
+	for( int y = 0; y < 20; ++y )
+		for( int x = 0; x < 20; ++x )
+			reinterpret_cast<uint32_t *>( pIcon->pixels + y * pIcon->pitch )[x] = x < 10 ? 0x00FF007F : 0x0000FF80;
+	window.SetIcon( pIcon.get() );
+	Display *d = XOpenDisplay( nullptr );
+	ASSERT_NE( d, nullptr );
+	Atom type;
+	int iFormat;
+	unsigned long iItems, iAfter;
+	unsigned char *pData = nullptr;
+	ASSERT_EQ( XGetWindowProperty( d, window.GetWindowId(), XInternAtom( d, "_NET_WM_ICON", False ), 0, 1 << 20, False,
+		XA_CARDINAL, &type, &iFormat, &iItems, &iAfter, &pData ), Success );
+	ASSERT_NE( pData, nullptr );
+	const unsigned long *v = reinterpret_cast<const unsigned long *>( pData );
+	ASSERT_EQ( iItems, 2u + 24 * 20 );
+	EXPECT_EQ( v[0], 24u );
+	EXPECT_EQ( uint32_t( v[2] ), 0u );              // alpha 127: transparent
+	EXPECT_EQ( uint32_t( v[2 + 15] ), 0xFF0000FFu ); // alpha 128: opaque blue
+	EXPECT_EQ( uint32_t( v[2 + 22] ), 0u );          // a column added to fill the byte
+	XFree( pData );
+	XCloseDisplay( d );
 }
 
 TEST( LoadingWindowTest, FactoryFallsBackToNullWithoutX )

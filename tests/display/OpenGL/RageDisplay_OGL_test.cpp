@@ -13,6 +13,8 @@
 #include "display/RageShaderProgram.h"
 #include "display/OpenGL/RageShaderProgram_OGL.h"
 #include "display/RageTexture.h"
+#include "display/RageTextureID.h"
+#include "display/RageTextureManager.h"
 #include "display/RageCompiledGeometry.h"
 #include "display/OpenGL/RageCompiledGeometryHWOGL.h"
 #include "display/OpenGL/GLExtensions.h"
@@ -33,7 +35,7 @@ namespace
 class HandleTexture: public RageTexture
 {
 public:
-	explicit HandleTexture( unsigned i ): RageTexture( RageTextureID( "handle" ) ), m_i( i ) {}
+	explicit HandleTexture( unsigned i, const CStdString &sName = "handle" ): RageTexture( RageTextureID( sName ) ), m_i( i ) {}
 	unsigned GetTextureHandle() const override { return m_i; }
 	unsigned m_i;
 };
@@ -72,15 +74,19 @@ TEST_F( OpenGLTest, ModeChangesKeepTheContextUnlessTheConfigDiffers )
 	const unsigned long iWindow = GraphicsWindow::GetWindow();
 
 	bool bReload = false;
+	LogCapture log;
 	EXPECT_EQ( pDisplay->SetVideoMode( Mode( 800, 600 ), bReload ), "" );
 	EXPECT_FALSE( bReload );
 	EXPECT_EQ( GraphicsWindow::GetWindow(), iWindow );
 	EXPECT_EQ( pDisplay->GetActualVideoModeParams().width, 800 );
+	EXPECT_TRUE( log.Has( "Setting new window, can't reuse old" ) );
+	EXPECT_FALSE( log.Has( "Reset: pixel format changing" ) );
 
 	LowLevelWindow_X11::ForceNewConfigForTesting();
 	EXPECT_EQ( pDisplay->SetVideoMode( Mode( 800, 600 ), bReload ), "" );
 	EXPECT_TRUE( bReload );
 	EXPECT_NE( GraphicsWindow::GetWindow(), iWindow );
+	EXPECT_TRUE( log.Has( "Reset: pixel format changing" ) );
 }
 
 // The depth comes from the user's preferences: one the window cannot take
@@ -131,6 +137,11 @@ TEST_F( OpenGLTest, RenderStates )
 	pDisplay->SetBlendMode( BLEND_NORMAL );
 	glGetIntegerv( GL_BLEND_EQUATION, &eq );
 	EXPECT_EQ( eq, GL_FUNC_ADD );
+	// An entry point missing at start-up is asked for again when blending.
+	GLExt.glBlendEquation = nullptr;
+	pDisplay->SetBlendMode( BLEND_SUBTRACT );
+	glGetIntegerv( GL_BLEND_EQUATION, &eq );
+	EXPECT_EQ( eq, GL_FUNC_REVERSE_SUBTRACT );
 	EXPECT_DEATH( pDisplay->SetTexture( 32, 0 ), "MAX_TEXTURE_UNITS" );
 	RageSurface *pImg = CreateSurface( 100, 64, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000 );
 	EXPECT_DEATH( pDisplay->CreateTexture( FMT_RGBA8, pImg, false ), "" );
@@ -298,6 +309,31 @@ TEST_F( OpenGLTest, ShaderTexturesGoToUnitsFromTwoInNameOrder )
 	GLExt.glActiveTextureARB( GL_TEXTURE0_ARB );
 	pDisplay->ClearShader();
 	pDisplay->ShaderRelease( pProgram );
+}
+
+// Each name holds one reference on its texture: a replaced texture and,
+// when the program goes, the last ones are given back to the manager.
+TEST_F( OpenGLTest, ShaderGivesBackTheTextureReferencesItHolds )
+{
+	RageDisplay_OGL *pDisplay = Start();
+	TEXTUREMAN = new RageTextureManager;
+	const RageTextureID a( "a" ), b( "b" );
+	TEXTUREMAN->RegisterTexture( a, new HandleTexture( 1, "a" ) );
+	TEXTUREMAN->RegisterTexture( b, new HandleTexture( 2, "b" ) );
+	RageTexture *pA = TEXTUREMAN->LoadTexture( a ), *pB = TEXTUREMAN->LoadTexture( b );
+	const int iA = pA->m_iRefCount, iB = pB->m_iRefCount;
+	RageShaderProgram *pProgram = pDisplay->CreateShaderProgram( "", "", "", "" );
+	pProgram->SetUniformTexture( "t", TEXTUREMAN->CopyTexture( pA ) );
+	pProgram->SetUniformTexture( "t", TEXTUREMAN->CopyTexture( pA ) );
+	EXPECT_EQ( pA->m_iRefCount, iA + 1 );
+	pProgram->SetUniformTexture( "t", TEXTUREMAN->CopyTexture( pB ) );
+	EXPECT_EQ( pA->m_iRefCount, iA );
+	EXPECT_EQ( pB->m_iRefCount, iB + 1 );
+	pDisplay->ShaderRelease( pProgram );
+	EXPECT_EQ( pB->m_iRefCount, iB );
+	TEXTUREMAN->UnloadTexture( pA );
+	TEXTUREMAN->UnloadTexture( pB );
+	SAFE_DELETE( TEXTUREMAN );
 }
 
 TEST_F( OpenGLTest, OverrideShaderStaysCurrent )
