@@ -8,6 +8,7 @@
 #include "gameplay/ScoreDisplayLifeTime.h"
 #include "gameplay/ScoreDisplayNormal.h"
 #include "gameplay/ScoreDisplayOni.h"
+#include "gameplay/ScoreDisplayPercentage.h"
 #include "gameplay/ScoreDisplayRave.h"
 #include "sound/GameSoundManager.h"
 #include "songs/Course.h"
@@ -834,6 +835,8 @@ TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysElements )
 			lifeTime.Init( GAMESTATE->m_pPlayerState[pn] );
 			ScoreDisplayRave rave;
 			rave.Init( GAMESTATE->m_pPlayerState[pn] );
+			ScoreDisplayPercentage percent;
+			percent.Init( GAMESTATE->m_pPlayerState[pn] );
 		}
 	}
 	PREFSMAN->m_bWarnOnMissingMetric.Set( false );
