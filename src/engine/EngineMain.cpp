@@ -184,6 +184,8 @@ static LoadingWindow *g_pLoadingWindow = nullptr;
 void ShutdownGame()
 {
 	SAFE_DELETE( g_pLoadingWindow );
+	// The catalog's writer uses the file manager and the log to its end.
+	CatalogXml::WaitForSave();
 	// Mixing stops first: no sound thread may outlive what it reads. The
 	// music thread starts sounds on the driver, so it ends before it.
 	if( SOUND )
@@ -412,8 +414,9 @@ void StartUpGame( int argc, char *argv[] )
 		}
 	}
 
-	// 23: the catalog, once songs and courses are known.
-	CatalogXml::Save( g_pLoadingWindow );
+	// 23: the catalog, once songs and courses are known: gathered here, and
+	// checked and written on a worker, off the way to the first screen.
+	CatalogXml::StartSave( g_pLoadingWindow );
 
 	// 24: online play, the message bus (which broadcasts preference changes
 	// from now on), then the statistics.
