@@ -36,6 +36,7 @@
 #include "arch/Dialog/Dialog.h"
 #include "archutils/CrashHandler.h"
 #include "archutils/PlatformHelpers.h"
+#include "archutils/X11Setup.h"
 
 #include "arcade/Bookkeeper.h"
 #include "charts/Game.h"
@@ -428,10 +429,16 @@ void StartUpGame( int argc, char *argv[] )
 	NSMAN = new NetworkSyncManager( g_pLoadingWindow );
 	new MessageManager;
 	STATSMAN = new StatsManager;
+	// An X server with no other client resets itself when its last one
+	// leaves, and the next to connect waits for that (40-70 ms on Xvfb): a
+	// connection is held from before the loading window closes until the
+	// display has its own.
+	Display *pHeldConnection = X11Setup::OpenDisplay( nullptr );
 	SAFE_DELETE( g_pLoadingWindow );
 
 	// 25: the display and the texture cache.
 	StartDisplay();
+	X11Setup::CloseDisplay( pHeldConnection );
 	StoreActualGraphicOptions( true );
 
 	// 26: song banners into the texture cache, when the banner cache asks.
