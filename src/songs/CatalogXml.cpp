@@ -230,8 +230,8 @@ static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsType
 	sink.EndElement();
 }
 
-// Each chart shown (a song's steps, a course's trails) by steps type and
-// difficulty: its key, meter and radar values.
+// Each chart shown (a course's trails) by steps type and difficulty: its
+// key, meter and radar values.
 template<class Key, class Chart, class Diff, class Find, class Load>
 static void WriteCharts( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Diff> &vDifficulties, Find fnFind, Load fnLoad )
 {
@@ -254,8 +254,8 @@ static void WriteCharts( XmlSink &sink, const std::vector<StepsType> &vStepsType
 // library's catalog is never held whole.
 static const size_t SPILL_BYTES = 64 * 1024;
 
-// After each song or course: what is written so far goes to the file once
-// there is enough of it.
+// After each song: what is written so far goes to the file once there is
+// enough of it.
 typedef std::function<void()> Spill;
 
 // A counted song's part of the catalog, gathered from the library: it is
