@@ -11,7 +11,8 @@
 //   the cache.
 // Two more cases after a warm InitAll: writing the catalog (Data/Catalog.xml)
 // anew, beside a plain safe save of the same bytes, and asking for it again
-// with nothing changed; and a warm InitAll with the X11 loading window
+// with nothing changed, whole and in the part the start waits for (what the
+// catalog holds gathered; its check and write go on on a worker); and a warm InitAll with the X11 loading window
 // (needs DISPLAY), beside the same without a window.
 // Each case reports the median of BENCH_LIBRARY_ROUNDS (default 5)
 // alternating rounds as its time, with the minimum and maximum beside it,
@@ -195,7 +196,7 @@ void ListAndRead( const std::vector<std::string> &asRoots, int iThreads, const s
 	benchmark::DoNotOptimize( iBytes.load() );
 }
 
-enum Case { FIRST_LOAD, WARM_SONGS, WARM_ALL, RESCAN, CATALOG_WRITE, CATALOG_UNCHANGED, WARM_ALL_WINDOW };
+enum Case { FIRST_LOAD, WARM_SONGS, WARM_ALL, RESCAN, CATALOG_WRITE, CATALOG_UNCHANGED, CATALOG_ON_PATH, WARM_ALL_WINDOW };
 
 // CPU time of every thread of the process: on a shared machine wall times
 // follow the load of others, this follows only the work done.
@@ -258,12 +259,13 @@ Run EngineCase( Case c )
 	if( c == FIRST_LOAD )
 		lib.ClearCache();
 	Managers m( lib );
-	if( c == RESCAN || c == CATALOG_WRITE || c == CATALOG_UNCHANGED )
+	const bool bCatalog = c == CATALOG_WRITE || c == CATALOG_UNCHANGED || c == CATALOG_ON_PATH;
+	if( c == RESCAN || bCatalog )
 		SONGMAN->InitAll( nullptr );
 	if( c == CATALOG_WRITE )
 		for( const char *sz: { "/Catalog.xml", "/Catalog.xml.digest" } )
 			fs::remove( lib.DataDir() + sz );
-	if( c == CATALOG_UNCHANGED )
+	if( c == CATALOG_UNCHANGED || c == CATALOG_ON_PATH )
 		CatalogXml::Save( nullptr );
 	FILEMAN->FlushDirCache();
 	std::unique_ptr<LoadingWindow> pWindow( c == WARM_ALL_WINDOW ? LoadingWindow::Create( "X11" ) : nullptr );
@@ -276,9 +278,12 @@ Run EngineCase( Case c )
 	case WARM_SONGS: SONGMAN->InitSongsFromDisk( nullptr ); break;
 	case RESCAN: SONGMAN->Reload( nullptr ); break;
 	case CATALOG_WRITE: case CATALOG_UNCHANGED: CatalogXml::Save( nullptr ); break;
+	case CATALOG_ON_PATH: CatalogXml::StartSave( nullptr ); break;
 	case WARM_ALL_WINDOW: SONGMAN->InitAll( pWindow.get() ); break;
 	}
-	return sw.Stop();
+	const Run r = sw.Stop();
+	CatalogXml::WaitForSave();
+	return r;
 }
 
 // The bytes of a catalog written anew, for its floor.
@@ -300,7 +305,7 @@ Run FloorCase( Case c )
 	const std::string sCache = lib.CacheDir();
 	if( c == WARM_ALL_WINDOW )
 		return EngineCase( WARM_ALL );
-	if( c == CATALOG_WRITE || c == CATALOG_UNCHANGED )
+	if( c == CATALOG_WRITE || c == CATALOG_UNCHANGED || c == CATALOG_ON_PATH )
 	{
 		// A plain safe save: a new file written whole, then renamed over.
 		const std::string &sBytes = CatalogBytes();
@@ -330,7 +335,7 @@ void BM_Library( benchmark::State &state, Case c )
 	if( c != FIRST_LOAD && !fs::exists( lib.CacheDir() + "/index.cache" ) )
 		InChild( [] { return EngineCase( FIRST_LOAD ); } );
 	// Made in this process, for every child's floor.
-	if( c == CATALOG_WRITE || c == CATALOG_UNCHANGED )
+	if( c == CATALOG_WRITE || c == CATALOG_UNCHANGED || c == CATALOG_ON_PATH )
 		CatalogBytes();
 	if( c == WARM_ALL_WINDOW && getenv( "DISPLAY" ) == nullptr )
 	{
@@ -376,4 +381,5 @@ BENCHMARK_CAPTURE( BM_Library, warm_to_end_of_init, WARM_ALL )->Iterations( 1 )-
 BENCHMARK_CAPTURE( BM_Library, rescan, RESCAN )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( BM_Library, catalog_write, CATALOG_WRITE )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( BM_Library, catalog_unchanged, CATALOG_UNCHANGED )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
+BENCHMARK_CAPTURE( BM_Library, catalog_on_the_path, CATALOG_ON_PATH )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );
 BENCHMARK_CAPTURE( BM_Library, warm_to_end_of_init_with_window, WARM_ALL_WINDOW )->Iterations( 1 )->UseManualTime()->Unit( benchmark::kMillisecond );

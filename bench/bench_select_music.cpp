@@ -28,7 +28,8 @@
 // Xvfb in the figures). Floors, in turn with it in the same run: "find"
 // over the library's tree, and for the window a minimal GLX program that
 // opens a window and draws one textured quad. Each reported as median
-// (min-max) of BENCH_SELECT_MUSIC_ROUNDS (default 5) rounds.
+// (min-max) of BENCH_SELECT_MUSIC_ROUNDS (default 5) rounds, with the
+// launched engine's resident memory on that frame (median).
 // BM_Catalog: the catalog start-up asks for, saved again over the same
 // library beside a plain safe save of its bytes (see below).
 // BENCH_SELECT_MUSIC_PREFS adds preferences to the command line ("--Name=value"
@@ -302,6 +303,17 @@ struct LibraryOnly
 	}
 };
 
+// The words of BENCH_SELECT_MUSIC_PREFS, after the command line's.
+void AddPrefs( std::vector<std::string> &asArgs )
+{
+	if( const char *szPrefs = getenv( "BENCH_SELECT_MUSIC_PREFS" ) )
+	{
+		std::istringstream words( szPrefs );
+		for( std::string sWord; words >> sWord; )
+			asArgs.push_back( sWord );
+	}
+}
+
 // The engine started headless over the generated library.
 struct StartedEngine: LibraryOnly
 {
@@ -313,12 +325,7 @@ struct StartedEngine: LibraryOnly
 	{
 		std::vector<std::string> asArgs = { "trevalion", "--VideoRenderers=null", "--SoundDrivers=null", "--LogToDisk=0",
 			"--ConstantUpdateDeltaSeconds=0.016667", "--AdditionalFolders=" + m_sRoot };
-		if( const char *szPrefs = getenv( "BENCH_SELECT_MUSIC_PREFS" ) )
-		{
-			std::istringstream words( szPrefs );
-			for( std::string sWord; words >> sWord; )
-				asArgs.push_back( sWord );
-		}
+		AddPrefs( asArgs );
 		ClearQuitRequest();
 		ResetPeakResident();
 		const auto start = std::chrono::steady_clock::now();
@@ -329,8 +336,13 @@ struct StartedEngine: LibraryOnly
 	~StartedEngine() { ShutdownGame(); }
 };
 
-// Seconds fn took in a forked child, which ends without any shutdown.
-double InChildSeconds( const std::function<double()> &fn )
+// What fn gave in a forked child, which ends without any shutdown: its
+// seconds, and what else it reports.
+struct ChildResult
+{
+	double fSeconds = -1, fResidentMB = 0;
+};
+ChildResult InChild( const std::function<ChildResult()> &fn )
 {
 	int fds[2];
 	if( pipe( fds ) != 0 )
@@ -339,16 +351,26 @@ double InChildSeconds( const std::function<double()> &fn )
 	if( pid == 0 )
 	{
 		close( fds[0] );
-		const double f = fn();
-		_exit( write( fds[1], &f, sizeof( f ) ) == (ssize_t) sizeof( f ) ? 0 : 1 );
+		const ChildResult r = fn();
+		_exit( write( fds[1], &r, sizeof( r ) ) == (ssize_t) sizeof( r ) ? 0 : 1 );
 	}
 	close( fds[1] );
-	double f = -1;
-	const bool bRead = read( fds[0], &f, sizeof( f ) ) == (ssize_t) sizeof( f );
+	ChildResult r;
+	const bool bRead = read( fds[0], &r, sizeof( r ) ) == (ssize_t) sizeof( r );
 	close( fds[0] );
 	int iStatus = 0;
 	waitpid( pid, &iStatus, 0 );
-	return bRead && WIFEXITED( iStatus ) && WEXITSTATUS( iStatus ) == 0 ? f : -1;
+	if( !bRead || !WIFEXITED( iStatus ) || WEXITSTATUS( iStatus ) != 0 )
+		r.fSeconds = -1;
+	return r;
+}
+double InChildSeconds( const std::function<double()> &fn )
+{
+	return InChild( [&] {
+		ChildResult r;
+		r.fSeconds = fn();
+		return r;
+	} ).fSeconds;
 }
 
 double SecondsSince( std::chrono::steady_clock::time_point start )
@@ -418,15 +440,17 @@ double MinimalWindowSeconds()
 }
 
 
-// Launch to the music selection's first frame, in a child.
-double LaunchSeconds( const std::string &sRoot, bool bWindow )
+// Launch to the music selection's first frame, in a child, and the
+// child's resident memory then.
+ChildResult Launch( const std::string &sRoot, bool bWindow )
 {
-	return InChildSeconds( [&] {
+	return InChild( [&] {
 		std::vector<std::string> asArgs = { "trevalion", "--SoundDrivers=null", "--LogToDisk=0", "--ConstantUpdateDeltaSeconds=0.016667",
 			"--AdditionalFolders=" + sRoot };
 		asArgs.push_back( bWindow ? "--VideoRenderers=opengl" : "--VideoRenderers=null" );
 		if( bWindow )
 			asArgs.push_back( "--AllowUnacceleratedRenderer=1" );
+		AddPrefs( asArgs );
 		ClearQuitRequest();
 		const auto start = std::chrono::steady_clock::now();
 		StartUpGame( asArgs );
@@ -434,7 +458,11 @@ double LaunchSeconds( const std::string &sRoot, bool bWindow )
 		SCREENMAN->SetNewScreen( "ScreenSelectMusic" );
 		SCREENMAN->Update( 0 );
 		SCREENMAN->Draw();
-		return dynamic_cast<ScreenSelectMusic *>( SCREENMAN->GetTopScreen() ) ? SecondsSince( start ) : -1.0;
+		ChildResult r;
+		if( dynamic_cast<ScreenSelectMusic *>( SCREENMAN->GetTopScreen() ) )
+			r.fSeconds = SecondsSince( start );
+		r.fResidentMB = ResidentMB( "VmRSS:" );
+		return r;
 	} );
 }
 
@@ -449,15 +477,17 @@ void BM_LaunchToFirstFrame( benchmark::State &state, bool bWindow )
 	const char *szRounds = getenv( "BENCH_SELECT_MUSIC_ROUNDS" );
 	const int iRounds = szRounds && atoi( szRounds ) > 0 ? atoi( szRounds ) : 5;
 	// The first start writes the caches; the figures are warm.
-	LaunchSeconds( lib.m_sRoot, false );
-	std::vector<double> vEngine, vFind, vWindow;
+	Launch( lib.m_sRoot, false );
+	std::vector<double> vEngine, vFind, vWindow, vResident;
 	for( auto _: state )
 		for( int r = 0; r < iRounds; ++r )
 		{
 			vFind.push_back( FindSeconds( lib.m_sRoot ) );
 			if( bWindow )
 				vWindow.push_back( InChildSeconds( MinimalWindowSeconds ) );
-			vEngine.push_back( LaunchSeconds( lib.m_sRoot, bWindow ) );
+			const ChildResult launch = Launch( lib.m_sRoot, bWindow );
+			vEngine.push_back( launch.fSeconds );
+			vResident.push_back( launch.fResidentMB );
 		}
 	for( const std::vector<double> *pv: { &vEngine, &vFind, &vWindow } )
 		if( std::find_if( pv->begin(), pv->end(), []( double f ) { return f < 0; } ) != pv->end() )
@@ -476,6 +506,9 @@ void BM_LaunchToFirstFrame( benchmark::State &state, bool bWindow )
 	Report( "launch", vEngine );
 	Report( "find", vFind );
 	Report( "minimal_window", vWindow );
+	// Resident memory on the music selection's first frame, in MB.
+	std::sort( vResident.begin(), vResident.end() );
+	state.counters["resident_MB"] = vResident[vResident.size() / 2];
 	state.counters["songs"] = lib.m_iSongs;
 }
 BENCHMARK_CAPTURE( BM_LaunchToFirstFrame, headless, false )->Unit( benchmark::kMillisecond )->Iterations( 1 );

@@ -36,6 +36,7 @@
 #include "arch/Dialog/Dialog.h"
 #include "archutils/CrashHandler.h"
 #include "archutils/PlatformHelpers.h"
+#include "archutils/X11Setup.h"
 
 #include "arcade/Bookkeeper.h"
 #include "charts/Game.h"
@@ -184,6 +185,8 @@ static LoadingWindow *g_pLoadingWindow = nullptr;
 void ShutdownGame()
 {
 	SAFE_DELETE( g_pLoadingWindow );
+	// The catalog's writer uses the file manager and the log to its end.
+	CatalogXml::WaitForSave();
 	// Mixing stops first: no sound thread may outlive what it reads. The
 	// music thread starts sounds on the driver, so it ends before it.
 	if( SOUND )
@@ -412,8 +415,9 @@ void StartUpGame( int argc, char *argv[] )
 		}
 	}
 
-	// 23: the catalog, once songs and courses are known.
-	CatalogXml::Save( g_pLoadingWindow );
+	// 23: the catalog, once songs and courses are known: gathered here, and
+	// checked and written on a worker, off the way to the first screen.
+	CatalogXml::StartSave( g_pLoadingWindow );
 
 	// 24: online play, the message bus (which broadcasts preference changes
 	// from now on), then the statistics.
@@ -425,10 +429,16 @@ void StartUpGame( int argc, char *argv[] )
 	NSMAN = new NetworkSyncManager( g_pLoadingWindow );
 	new MessageManager;
 	STATSMAN = new StatsManager;
+	// An X server with no other client resets itself when its last one
+	// leaves, and the next to connect waits for that (40-70 ms on Xvfb): a
+	// connection is held from before the loading window closes until the
+	// display has its own.
+	Display *pHeldConnection = X11Setup::OpenDisplay( nullptr );
 	SAFE_DELETE( g_pLoadingWindow );
 
 	// 25: the display and the texture cache.
 	StartDisplay();
+	X11Setup::CloseDisplay( pHeldConnection );
 	StoreActualGraphicOptions( true );
 
 	// 26: song banners into the texture cache, when the banner cache asks.

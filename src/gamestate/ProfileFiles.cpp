@@ -15,6 +15,7 @@
 #include "files/RageFile.h"
 #include "files/RageFileHelpers.h"
 #include "files/RageFileManager.h"
+#include "songs/CatalogXml.h"
 #include "themes/ThemeManager.h"
 #include <algorithm>
 #include <set>
@@ -340,7 +341,9 @@ void Profile::SaveStatsWebPageToDir( const CStdString &sDir ) const
 	{
 		CopyElement( "Catalog.xsl" );
 		CStdString sCatalog;
-		if( GetFileContents( "Data/Catalog.xml", sCatalog ) )
+		// The catalog of this start, once its writer is done.
+		CatalogXml::WaitForSave();
+		if( GetFileContents( CatalogXml::CATALOG_XML_FILE, sCatalog ) )
 			CommitFiles( { { sDir + "Catalog.xml", sCatalog } } );
 	}
 	else

@@ -3,12 +3,15 @@
 #include "arch/LoadingWindow/LoadingWindow.h"
 #include "charts/GameManager.h"
 #include "charts/Grade.h"
+#include "charts/RadarValues.h"
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "charts/StyleKey.h"
 #include "config/XmlFile.h"
+#include "config/XmlTape.h"
 #include "config/XmlWriter.h"
 #include "core/RageLog.h"
+#include "core/RageThreads.h"
 #include "core/RageUtil.h"
 #include "crypto/XmlDigest.h"
 #include "files/RageFileBasic.h"
@@ -23,8 +26,12 @@
 #include "songs/StepsKey.h"
 #include "songs/TrailKey.h"
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 const char *const CatalogXml::CATALOG_XML = "Catalog.xml";
 const char *const CatalogXml::CATALOG_XSL = "Catalog.xsl";
@@ -132,7 +139,16 @@ static void AddType( XmlSink &sink, const char *szName, const CStdString &sName,
 	sink.EndElement();
 }
 
-static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties )
+// A group's counted songs and, by shown steps type, its counted charts of
+// each difficulty: gathered with the songs, in the same pass.
+struct GroupCounts
+{
+	int iSongs = 0;
+	std::vector<std::array<int, NUM_DIFFICULTIES>> vCharts;
+};
+typedef std::unordered_map<std::string, GroupCounts> CountsByGroup;
+
+static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const CountsByGroup &counts )
 {
 	sink.StartElement( "Totals" );
 	int iTotalSongs = 0, iTotalSteps = 0;
@@ -144,30 +160,27 @@ static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsType
 	sink.StartElement( "NumStepsByGroup" );
 	for( const CStdString &sGroup: asGroups )
 	{
-		std::vector<Song *> apSongs;
-		SONGMAN->GetSongs( apSongs, sGroup );
-		// Asked once a song, not once for each steps type.
-		apSongs.erase( std::remove_if( apSongs.begin(), apSongs.end(), []( const Song *p ) { return !SongCounts( p ); } ), apSongs.end() );
+		const auto it = counts.find( sGroup );
+		const GroupCounts *pCounts = it == counts.end() ? nullptr : &it->second;
 		sink.StartElement( "Group" );
 		sink.Attr( "Name", sGroup );
+		// A song counts once for each steps type shown.
 		int iNum = 0;
-		for( StepsType st: vStepsTypes )
+		for( size_t i = 0; i < vStepsTypes.size(); ++i )
 		{
-			int aiCounts[NUM_DIFFICULTIES] = {};
-			for( const Song *pSong: apSongs )
+			std::array<int, NUM_DIFFICULTIES> aiCounts = {};
+			if( pCounts )
 			{
-				++iNum;
-				for( Difficulty dc: vDifficulties )
-					if( ShownSteps( pSong, st, dc ) )
-					{
-						++iTotalSteps;
-						++aiCounts[dc];
-					}
+				iNum += pCounts->iSongs;
+				aiCounts = pCounts->vCharts[i];
 			}
 			sink.StartElement( "StepsType" );
-			sink.Attr( "StepsType", GameManager::StepsTypeToString( st ) );
+			sink.Attr( "StepsType", GameManager::StepsTypeToString( vStepsTypes[i] ) );
 			for( int d = 0; d < NUM_DIFFICULTIES; ++d )
+			{
+				iTotalSteps += aiCounts[d];
 				sink.Element( DifficultyToString( (Difficulty) d ), aiCounts[d] );
+			}
 			sink.EndElement();
 		}
 		sink.EndElement();
@@ -217,8 +230,8 @@ static void WriteTotals( XmlSink &sink, const std::vector<StepsType> &vStepsType
 	sink.EndElement();
 }
 
-// Each chart shown (a song's steps, a course's trails) by steps type and
-// difficulty: its key, meter and radar values.
+// Each chart shown (a course's trails) by steps type and difficulty: its
+// key, meter and radar values.
 template<class Key, class Chart, class Diff, class Find, class Load>
 static void WriteCharts( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Diff> &vDifficulties, Find fnFind, Load fnLoad )
 {
@@ -241,32 +254,114 @@ static void WriteCharts( XmlSink &sink, const std::vector<StepsType> &vStepsType
 // library's catalog is never held whole.
 static const size_t SPILL_BYTES = 64 * 1024;
 
-// After each song or course: what is written so far goes to the file once
-// there is enough of it.
+// After each song: what is written so far goes to the file once there is
+// enough of it.
 typedef std::function<void()> Spill;
 
-static void WriteSongs( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties, const Spill &fnSpill )
+// A counted song's part of the catalog, gathered from the library: it is
+// written later, on another thread, when the song may have changed.
+struct GatheredChart
 {
-	sink.StartElement( "Songs" );
+	StepsType st;
+	Difficulty dc;
+	int iDescription; // Edit charts: an index into the descriptions
+	unsigned uHash;
+	int iMeter;
+	RadarValues radar;
+};
+struct GatheredSong
+{
+	SongKey key;
+	CStdString sMainTitle, sSubTitle;
+	size_t iEndChart; // its charts end here, after the last song's
+};
+
+// The whole catalog as gathered: the library's songs, and the calls of the
+// rest (which is small) around them.
+struct CatalogXml::Gathered
+{
+	XmlWriteOptions opts;
+	XmlTape before; // the root opened, the courses, the metrics
+	std::vector<GatheredSong> vSongs;
+	std::vector<GatheredChart> vCharts;
+	std::vector<CStdString> vDescriptions;
+	XmlTape after; // the totals, the types, the root closed
+};
+
+static void GatherSongs( CatalogXml::Gathered &g, CountsByGroup &counts, const std::vector<StepsType> &vStepsTypes,
+	const std::vector<Difficulty> &vDifficulties )
+{
+	GroupCounts *pCounts = nullptr;
+	const CStdString *psGroup = nullptr;
 	for( const Song *pSong: SONGMAN->GetAllSongs() )
 	{
 		if( !SongCounts( pSong ) )
 			continue;
-		SongKey key;
-		key.FromSong( pSong );
+		// A group's songs mostly come together.
+		if( psGroup == nullptr || *psGroup != pSong->m_sGroupName )
+		{
+			psGroup = &pSong->m_sGroupName;
+			pCounts = &counts[pSong->m_sGroupName];
+			pCounts->vCharts.resize( vStepsTypes.size() );
+		}
+		++pCounts->iSongs;
+		GatheredSong song;
+		song.key.FromSong( pSong );
+		song.sMainTitle = pSong->GetDisplayMainTitle();
+		song.sSubTitle = pSong->GetDisplaySubTitle();
+		for( size_t i = 0; i < vStepsTypes.size(); ++i )
+			for( Difficulty dc: vDifficulties )
+			{
+				const Steps *pSteps = ShownSteps( pSong, vStepsTypes[i], dc );
+				if( pSteps == nullptr )
+					continue;
+				++pCounts->vCharts[i][dc];
+				StepsKey key;
+				key.FromSteps( pSteps );
+				int iDescription = -1;
+				if( key.m_Difficulty == DIFFICULTY_EDIT )
+				{
+					iDescription = (int) g.vDescriptions.size();
+					g.vDescriptions.push_back( key.m_sDescription );
+				}
+				g.vCharts.push_back( { key.m_StepsType, key.m_Difficulty, iDescription, key.m_uHash, pSteps->GetMeter(), pSteps->GetRadarValues() } );
+			}
+		song.iEndChart = g.vCharts.size();
+		g.vSongs.push_back( std::move( song ) );
+	}
+}
+
+static void WriteSongs( XmlSink &sink, const CatalogXml::Gathered &g, const Spill &fnSpill )
+{
+	sink.StartElement( "Songs" );
+	size_t iChart = 0;
+	for( const GatheredSong &song: g.vSongs )
+	{
 		// Its children in the name order the writer keeps, so it sorts none.
-		key.StartXml( sink );
-		sink.Element( "MainTitle", pSong->GetDisplayMainTitle() );
-		WriteCharts<StepsKey, Steps>( sink, vStepsTypes, vDifficulties, [&]( StepsType st, Difficulty dc ) { return ShownSteps( pSong, st, dc ); },
-			[]( StepsKey &key, const Steps *p ) { key.FromSteps( p ); } );
-		sink.Element( "SubTitle", pSong->GetDisplaySubTitle() );
+		song.key.StartXml( sink );
+		sink.Element( "MainTitle", song.sMainTitle );
+		for( ; iChart < song.iEndChart; ++iChart )
+		{
+			const GatheredChart &chart = g.vCharts[iChart];
+			StepsKey key;
+			key.m_StepsType = chart.st;
+			key.m_Difficulty = chart.dc;
+			if( chart.iDescription >= 0 )
+				key.m_sDescription = g.vDescriptions[chart.iDescription];
+			key.m_uHash = chart.uHash;
+			key.StartXml( sink );
+			sink.Element( "Meter", chart.iMeter );
+			chart.radar.WriteXml( sink );
+			sink.EndElement();
+		}
+		sink.Element( "SubTitle", song.sSubTitle );
 		sink.EndElement();
 		fnSpill();
 	}
 	sink.EndElement();
 }
 
-static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<CourseDifficulty> &vCourseDifficulties, const Spill &fnSpill )
+static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<CourseDifficulty> &vCourseDifficulties )
 {
 	sink.StartElement( "Courses" );
 	std::vector<Course *> apCourses;
@@ -288,7 +383,6 @@ static void WriteCourses( XmlSink &sink, const std::vector<StepsType> &vStepsTyp
 			},
 			[]( TrailKey &key, const Trail *p ) { key.FromTrail( p ); } );
 		sink.EndElement();
-		fnSpill();
 	}
 	sink.EndElement();
 }
@@ -367,25 +461,46 @@ static void WriteTypes( XmlSink &sink, const std::vector<StepsType> &vStepsTypes
 	sink.EndElement();
 }
 
-// The whole catalog into the sink; fnSpill may take what is written so far.
-static void WriteCatalog( XmlSink &sink, const std::vector<StepsType> &vStepsTypes, const std::vector<Difficulty> &vDifficulties,
-	const std::vector<CourseDifficulty> &vCourseDifficulties, const Spill &fnSpill )
+// What the catalog holds, from the library, the theme and the locks.
+static void Gather( CatalogXml::Gathered &g )
 {
+	std::vector<StepsType> vStepsTypes;
+	std::vector<Difficulty> vDifficulties;
+	std::vector<CourseDifficulty> vCourseDifficulties;
+	CatalogXml::GetStepsTypesToShow( vStepsTypes );
+	CatalogXml::GetDifficultiesToShow( vDifficulties );
+	CatalogXml::GetCourseDifficultiesToShow( vCourseDifficulties );
+
+	g.opts.m_bWriteLineBreaks = true;
+	g.opts.m_bWriteEntityRefs = true;
+	g.opts.m_bWriteTabs = false;
+	g.opts.m_sStylesheet = CatalogXml::CATALOG_XSL;
+
 	// The catalog's parts in the name order the writer keeps, so that none
 	// of it has to move once written.
-	sink.StartElement( "Catalog" );
-	WriteCourses( sink, vStepsTypes, vCourseDifficulties, fnSpill );
+	g.before.StartElement( "Catalog" );
+	WriteCourses( g.before, vStepsTypes, vCourseDifficulties );
 	for( const char *szName: { "FooterLink", "FooterText", "InternetRankingHomeUrl", "InternetRankingUploadUrl", "InternetRankingViewGuidUrl",
 			 "ProductTitle" } )
 	{
 		CStdString s;
 		SongServices::GetMetric( METRICS, szName, s );
-		sink.Element( szName, s );
+		g.before.Element( szName, s );
 	}
-	WriteSongs( sink, vStepsTypes, vDifficulties, fnSpill );
-	WriteTotals( sink, vStepsTypes, vDifficulties );
-	WriteTypes( sink, vStepsTypes, vDifficulties, vCourseDifficulties );
-	sink.EndElement();
+	CountsByGroup counts;
+	GatherSongs( g, counts, vStepsTypes, vDifficulties );
+	WriteTotals( g.after, vStepsTypes, counts );
+	WriteTypes( g.after, vStepsTypes, vDifficulties, vCourseDifficulties );
+	g.after.EndElement();
+}
+
+// The whole catalog into the sink; fnSpill may take what is written so far.
+static void WriteCatalog( XmlSink &sink, const CatalogXml::Gathered &g, const Spill &fnSpill )
+{
+	g.before.Replay( sink );
+	fnSpill();
+	WriteSongs( sink, g, fnSpill );
+	g.after.Replay( sink );
 }
 
 // "<digest> <bytes>": what the catalog last written held, and its size.
@@ -394,48 +509,31 @@ static CStdString DigestLine( const CStdString &sDigest, int64_t iBytes )
 	return ssprintf( "%s %lld\n", sDigest.c_str(), (long long) iBytes );
 }
 
-bool CatalogXml::Save( LoadingWindow *window )
+// Off the thread that gathered it: the digest, and the file when what it
+// holds changed.
+static bool Write( const CatalogXml::Gathered &g )
 {
-	ASSERT( SONGMAN != nullptr );
-	if( window )
-		window->SetText( "Saving Catalog.xml ..." );
-	if( LOG )
-		LOG->Trace( "Writing %s ...", CATALOG_XML_FILE );
-
-	std::vector<StepsType> vStepsTypes;
-	std::vector<Difficulty> vDifficulties;
-	std::vector<CourseDifficulty> vCourseDifficulties;
-	GetStepsTypesToShow( vStepsTypes );
-	GetDifficultiesToShow( vDifficulties );
-	GetCourseDifficultiesToShow( vCourseDifficulties );
-
-	XmlWriteOptions opts;
-	opts.m_bWriteLineBreaks = true;
-	opts.m_bWriteEntityRefs = true;
-	opts.m_bWriteTabs = false;
-	opts.m_sStylesheet = CATALOG_XSL;
-
 	// The same content gives the same file: a catalog that holds it already
 	// (its digest and size kept beside it) is left as it is.
 	XmlDigest digest;
-	digest.Add( opts.m_sStylesheet );
+	digest.Add( g.opts.m_sStylesheet );
 	digest.Add( "lines entities 1" );
-	WriteCatalog( digest, vStepsTypes, vDifficulties, vCourseDifficulties, [] {} );
+	WriteCatalog( digest, g, [] {} );
 	const CStdString sDigest = digest.Final();
 	CStdString sKept;
-	if( GetFileContents( CATALOG_DIGEST_FILE, sKept ) && DoesFileExist( CATALOG_XML_FILE ) &&
-		sKept == DigestLine( sDigest, FILEMAN->GetFileSizeInBytes( CATALOG_XML_FILE ) ) )
+	if( GetFileContents( CatalogXml::CATALOG_DIGEST_FILE, sKept ) && DoesFileExist( CatalogXml::CATALOG_XML_FILE ) &&
+		sKept == DigestLine( sDigest, FILEMAN->GetFileSizeInBytes( CatalogXml::CATALOG_XML_FILE ) ) )
 	{
 		if( LOG )
-			LOG->Trace( "%s holds the catalog already.", CATALOG_XML_FILE );
+			LOG->Trace( "%s holds the catalog already.", CatalogXml::CATALOG_XML_FILE );
 		return true;
 	}
 
 	int64_t iWritten = 0;
-	const bool bSaved = SaveXmlToFile( CATALOG_XML_FILE, [&]( RageFileBasic &f ) {
+	const bool bSaved = SaveXmlToFile( CatalogXml::CATALOG_XML_FILE, [&]( RageFileBasic &f ) {
 		// Written as it is gathered and out to the file in pieces: a large
 		// library's catalog is never held whole.
-		XmlWriter writer( opts );
+		XmlWriter writer( g.opts );
 		bool bOK = true;
 		// After a failed write the rest is still taken, and dropped.
 		auto Put = [&]( const CStdString &s ) {
@@ -446,15 +544,67 @@ bool CatalogXml::Save( LoadingWindow *window )
 			if( writer.GetPendingSize() >= SPILL_BYTES )
 				Put( writer.TakeSettled() );
 		};
-		WriteCatalog( writer, vStepsTypes, vDifficulties, vCourseDifficulties, fnSpill );
+		WriteCatalog( writer, g, fnSpill );
 		Put( writer.Finish() );
 		return bOK;
 	} );
 	// After the catalog: a digest without its file is never left.
 	CStdString sError;
-	if( bSaved && !WriteFileSafely( CATALOG_DIGEST_FILE, DigestLine( sDigest, iWritten ), sError ) && LOG )
-		LOG->Warn( "Writing %s failed: %s", CATALOG_DIGEST_FILE, sError.c_str() );
+	if( bSaved && !WriteFileSafely( CatalogXml::CATALOG_DIGEST_FILE, DigestLine( sDigest, iWritten ), sError ) && LOG )
+		LOG->Warn( "Writing %s failed: %s", CatalogXml::CATALOG_DIGEST_FILE, sError.c_str() );
 	if( LOG )
 		LOG->Trace( "Done." );
 	return bSaved;
+}
+
+namespace
+{
+// The save started last: its worker, what it writes and how it went.
+// Readers may wait from any thread.
+struct Saving
+{
+	std::mutex lock;
+	RageThread thread;
+	std::unique_ptr<CatalogXml::Gathered> pGathered;
+	bool bSaved = true;
+};
+Saving g_Saving;
+
+int WriteThread( void * )
+{
+	g_Saving.bSaved = Write( *g_Saving.pGathered );
+	// Nothing holds it once written, whether or not anyone waits.
+	g_Saving.pGathered.reset();
+	return 0;
+}
+}
+
+void CatalogXml::StartSave( LoadingWindow *window )
+{
+	ASSERT( SONGMAN != nullptr );
+	WaitForSave();
+	std::lock_guard<std::mutex> hold( g_Saving.lock );
+	if( window )
+		window->SetText( "Saving Catalog.xml ..." );
+	if( LOG )
+		LOG->Trace( "Writing %s ...", CATALOG_XML_FILE );
+	g_Saving.pGathered = std::make_unique<Gathered>();
+	Gather( *g_Saving.pGathered );
+	g_Saving.thread.SetName( "Catalog writer" );
+	g_Saving.thread.Create( WriteThread, nullptr );
+}
+
+bool CatalogXml::WaitForSave()
+{
+	std::lock_guard<std::mutex> hold( g_Saving.lock );
+	if( !g_Saving.thread.IsCreated() )
+		return g_Saving.bSaved;
+	g_Saving.thread.Wait();
+	return g_Saving.bSaved;
+}
+
+bool CatalogXml::Save( LoadingWindow *window )
+{
+	StartSave( window );
+	return WaitForSave();
 }

@@ -20,9 +20,19 @@ namespace CatalogXml
 	// The digest and size of what the catalog written last holds.
 	extern const char *const CATALOG_DIGEST_FILE; // "Data/Catalog.xml.digest"
 
-	// From SONGMAN; window may be null. Written only when what it holds
-	// changed since the last write, or the file is gone. False when the
-	// file could not be written.
+	// What the catalog holds, as gathered from the library.
+	struct Gathered;
+
+	// From SONGMAN; window may be null. Gathers what the catalog holds on
+	// this thread, which owns the library, then checks and writes the file
+	// on a worker: written only when what it holds changed since the last
+	// write, or the file is gone. Until the worker ends, readers see the
+	// catalog written before, whole.
+	void StartSave( LoadingWindow *window );
+	// Waits for the save started last (none: at once): false when the file
+	// could not be written. Readers of the file call it first.
+	bool WaitForSave();
+	// Both in turn.
 	bool Save( LoadingWindow *window );
 
 	// The theme's [Common] lists: the current game's steps types less

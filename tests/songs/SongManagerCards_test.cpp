@@ -1,4 +1,4 @@
-// ThreadSanitizer: SongManagerLibrary.*
+// ThreadSanitizer: SongManagerLibrary.*|SongManagerCatalog\.WrittenFromWhatWasGathered
 #include "SongManagerTest.h"
 #include "charts/GameManager.h"
 #include "charts/Steps.h"
@@ -355,6 +355,34 @@ TEST_F( SongManagerCatalog, WrittenOnlyWhenWhatItHoldsChanged )
 	EXPECT_EQ( Catalog(), sFirst );
 	std::filesystem::resize_file( sHost, 100 );
 	EXPECT_EQ( Written(), std::make_pair( true, sFirst ) );
+}
+
+// The file is checked and written on a worker from what the start gathered:
+// the library, the theme and the locks may change meanwhile, and the file
+// is the catalog of that moment.
+TEST_F( SongManagerCatalog, WrittenFromWhatWasGathered )
+{
+	AddGeneratedLibrary();
+	Load();
+	SetMetric( "Common", "StepsTypesToHide", "" );
+	SetMetric( "CatalogXml", "ProductTitle", "Gathered" );
+	const std::string sGathered = Catalog();
+	std::filesystem::remove( m_Dir.HostPath( "Data/Catalog.xml" ) );
+	FILEMAN->FlushDirCache();
+
+	CatalogXml::StartSave( nullptr );
+	SetMetric( "CatalogXml", "ProductTitle", "Later" );
+	Song::SetStepsLockedFn( LockHard );
+	for( Song *pSong: m_pMan->GetAllSongs() )
+	{
+		pSong->m_sMainTitle = "Renamed";
+		for( Steps *pSteps: pSong->GetAllSteps() )
+			pSteps->SetMeter( pSteps->GetMeter() + 1 );
+	}
+	EXPECT_TRUE( CatalogXml::WaitForSave() );
+	Song::SetStepsLockedFn( nullptr );
+	EXPECT_EQ( sGathered, m_Dir.ReadFile( "Data/Catalog.xml" ) );
+	EXPECT_TRUE( CatalogXml::WaitForSave() ) << "a second wait finds the save done";
 }
 
 TEST_F( SongManagerCatalog, WrittenWithEveryDefault )
