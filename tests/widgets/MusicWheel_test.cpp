@@ -579,9 +579,19 @@ TEST_F( MusicWheelTest, ModeMenuAndCourseRows )
 	}
 
 	// Course play: the nonstop course on a song bar, its title in the
-	// record's colour, rainbow off.
+	// record's colour (its place in the course order's: two songs under
+	// the order by song count), rainbow off.
+	SetMetrics( "[Course]\nSortLevel4Color=0,1,0,1\nSortLevel5Color=0,0,1,1\n" );
+	SongServices::SetMetricColorFn( []( const CStdString &sGroup, const CStdString &sName, RageColor &out ) {
+		if( !THEME->HasMetric( sGroup, sName ) )
+			return false;
+		out = THEME->GetMetricC( sGroup, sName );
+		return true;
+	} );
+	PREFSMAN->m_CourseSortOrder.Set( PrefsManager::COURSE_SORT_SONGS );
 	GAMESTATE->m_PlayMode = PLAY_MODE_NONSTOP;
 	MusicWheel &w2 = Wheel();
+	SongServices::SetMetricColorFn( nullptr );
 	ASSERT_EQ( GAMESTATE->m_SortOrder, SORT_NONSTOP );
 	const WheelItemData *pCourse = w2.GetSelectedData();
 	ASSERT_NE( pCourse, nullptr );
@@ -590,6 +600,7 @@ TEST_F( MusicWheelTest, ModeMenuAndCourseRows )
 	const MusicWheelItem *r = RowOf( w2, pCourse );
 	ASSERT_NE( r, nullptr );
 	EXPECT_EQ( r->GetShownBarName(), "song" );
+	EXPECT_EQ( pCourse->m_color, RageColor( 0, 0, 1, 1 ) );
 	EXPECT_EQ( r->GetCourseText().GetText(), "Run" );
 	EXPECT_EQ( Dest( r->GetCourseText() ).diffuse[0], pCourse->m_color );
 	EXPECT_FALSE( r->GetCourseText().GetRainbow() );
