@@ -392,6 +392,16 @@ TEST_F( MusicWheelTest, FaultsHandledSoundly )
 	EXPECT_EQ( w3.PickRandomSong(), nullptr );
 	EXPECT_GT( log.Count( "Couldn't find any songs" ), 0 );
 
+	// A roulette with no song of the style to land on does not spin (it
+	// would lock on the placeholder for good). No chart of this type is
+	// ever generated from another.
+	m_Style.m_StepsType = STEPS_TYPE_LIGHTS_CABINET;
+	MusicWheel &w5 = Wheel();
+	w5.StartRoulette();
+	EXPECT_EQ( w5.GetState(), STATE_SELECTING_MUSIC );
+	EXPECT_FALSE( w5.IsRouletting() );
+	m_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+
 	// CourseSortOrder outside 0..4 warns.
 	PREFSMAN->m_CourseSortOrder.Set( (PrefsManager::CourseSortOrders) 9 );
 	Wheel();
