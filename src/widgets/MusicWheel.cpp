@@ -636,6 +636,15 @@ bool MusicWheel::NextSort()
 
 void MusicWheel::StartRoulette()
 {
+	// Without a song to land on (none of this style, or every one locked)
+	// the spin would lock the wheel on the empty list's placeholder for
+	// good: the wheel stays as it is.
+	const RecordList &roulette = SortList( SORT_ROULETTE );
+	if( std::none_of( roulette.begin(), roulette.end(), []( const WheelItemData &d ) { return d.m_Type == TYPE_SONG; } ) )
+	{
+		LOG->Trace( "MusicWheel::StartRoulette: no song to spin over" );
+		return;
+	}
 	if( MESSAGEMAN != nullptr )
 		MESSAGEMAN->Broadcast( "StartRoulette" );
 	m_WheelState = STATE_ROULETTE_SPINNING;

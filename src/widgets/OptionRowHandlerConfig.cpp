@@ -55,6 +55,8 @@ int OptionRowHandlerConfig::ExportOption( const OptionRowDefinition &def, const 
 	for( PlayerNumber p: vpns )
 	{
 		const int iSel = GetOneSelection( vbSelected[p] );
+		// An untouched row writes nothing: rows that share one preference
+		// (event mode and coin mode) would otherwise undo each other's change.
 		if( iSel == m_iImported[p] )
 			continue;
 		const int iOld = m_pOpt->Get();

@@ -392,6 +392,16 @@ TEST_F( MusicWheelTest, FaultsHandledSoundly )
 	EXPECT_EQ( w3.PickRandomSong(), nullptr );
 	EXPECT_GT( log.Count( "Couldn't find any songs" ), 0 );
 
+	// A roulette with no song of the style to land on does not spin (it
+	// would lock on the placeholder for good). No chart of this type is
+	// ever generated from another.
+	m_Style.m_StepsType = STEPS_TYPE_LIGHTS_CABINET;
+	MusicWheel &w5 = Wheel();
+	w5.StartRoulette();
+	EXPECT_EQ( w5.GetState(), STATE_SELECTING_MUSIC );
+	EXPECT_FALSE( w5.IsRouletting() );
+	m_Style.m_StepsType = STEPS_TYPE_DANCE_SINGLE;
+
 	// CourseSortOrder outside 0..4 warns.
 	PREFSMAN->m_CourseSortOrder.Set( (PrefsManager::CourseSortOrders) 9 );
 	Wheel();
@@ -579,9 +589,19 @@ TEST_F( MusicWheelTest, ModeMenuAndCourseRows )
 	}
 
 	// Course play: the nonstop course on a song bar, its title in the
-	// record's colour, rainbow off.
+	// record's colour (its place in the course order's: two songs under
+	// the order by song count), rainbow off.
+	SetMetrics( "[Course]\nSortLevel4Color=0,1,0,1\nSortLevel5Color=0,0,1,1\n" );
+	SongServices::SetMetricColorFn( []( const CStdString &sGroup, const CStdString &sName, RageColor &out ) {
+		if( !THEME->HasMetric( sGroup, sName ) )
+			return false;
+		out = THEME->GetMetricC( sGroup, sName );
+		return true;
+	} );
+	PREFSMAN->m_CourseSortOrder.Set( PrefsManager::COURSE_SORT_SONGS );
 	GAMESTATE->m_PlayMode = PLAY_MODE_NONSTOP;
 	MusicWheel &w2 = Wheel();
+	SongServices::SetMetricColorFn( nullptr );
 	ASSERT_EQ( GAMESTATE->m_SortOrder, SORT_NONSTOP );
 	const WheelItemData *pCourse = w2.GetSelectedData();
 	ASSERT_NE( pCourse, nullptr );
@@ -590,6 +610,7 @@ TEST_F( MusicWheelTest, ModeMenuAndCourseRows )
 	const MusicWheelItem *r = RowOf( w2, pCourse );
 	ASSERT_NE( r, nullptr );
 	EXPECT_EQ( r->GetShownBarName(), "song" );
+	EXPECT_EQ( pCourse->m_color, RageColor( 0, 0, 1, 1 ) );
 	EXPECT_EQ( r->GetCourseText().GetText(), "Run" );
 	EXPECT_EQ( Dest( r->GetCourseText() ).diffuse[0], pCourse->m_color );
 	EXPECT_FALSE( r->GetCourseText().GetRainbow() );
