@@ -1012,15 +1012,13 @@ TEST( Evaluation, TheDefaultThemeHasEveryMetricOfEachKind )
 			SetStage( STATSMAN->m_CurStageStats.m_player[pn], TNS_GREAT, 10, 1000 );
 		}
 		AddPlayedStage( 1000 );
-		const size_t iLogStart = h.Home().ReadFile( "Logs/log.txt" ).size();
+		const size_t iLogStart = h.LogSize();
 		PREFSMAN->m_bWarnOnMissingMetric.Set( true );
 		h.Show( "SE", 2 );
 		ASSERT_NE( Eval(), nullptr ) << szType;
 		Eval()->TweenOffAreas();
 		h.Frames( 2 );
 		PREFSMAN->m_bWarnOnMissingMetric.Set( false );
-		const std::string sLog = h.Home().ReadFile( "Logs/log.txt" );
-		const size_t iMissing = sLog.find( "is missing", iLogStart );
-		EXPECT_EQ( iMissing, std::string::npos ) << szType << ": " << sLog.substr( iMissing == std::string::npos ? 0 : sLog.rfind( '\n', iMissing ) + 1, 160 );
+		EXPECT_EQ( h.FirstMissingSince( iLogStart ), "" ) << szType;
 	}
 }

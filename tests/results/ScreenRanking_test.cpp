@@ -185,7 +185,7 @@ TEST( AttractLoop, RankingPagesFindTheirMetricsInTheDefaultTheme )
 	ASSERT_NE( pCourse, nullptr );
 	ScreenRanking *p = ShowRanking( h );
 	ASSERT_NE( p, nullptr );
-	const size_t iLogStart = h.Home().ReadFile( "Logs/log.txt" ).size();
+	const size_t iLogStart = h.LogSize();
 	PREFSMAN->m_bWarnOnMissingMetric.Set( true );
 	RankingPage category;
 	category.st = STEPS_TYPE_DANCE_SINGLE;
@@ -203,9 +203,7 @@ TEST( AttractLoop, RankingPagesFindTheirMetricsInTheDefaultTheme )
 		h.Frames( 1 );
 	}
 	PREFSMAN->m_bWarnOnMissingMetric.Set( false );
-	const std::string sLog = h.Home().ReadFile( "Logs/log.txt" );
-	const size_t iMissing = sLog.find( "is missing", iLogStart );
-	EXPECT_EQ( iMissing, std::string::npos ) << sLog.substr( iMissing == std::string::npos ? 0 : sLog.rfind( '\n', iMissing ) + 1, 160 );
+	EXPECT_EQ( h.FirstMissingSince( iLogStart ), "" );
 }
 
 // The song list of 20 rows, 5 shown, 0.25 s a row: the page lasts 6.25 s
