@@ -107,6 +107,9 @@ void Combo::SetCombo( int iCombo, int iMisses )
 	if( b1000Milestone )
 		m_p1000Milestone->PlayCommand( "Milestone" );
 
+	// A miss combo keeps its own look all song long: past the glow point
+	// it has no full combo to show, and taking the broken look there would
+	// change the miss counter's look in mid-song.
 	const apActorCommands *pState = bMisses ? &MISS_COMBO_COMMAND.GetValue() : &FULL_COMBO_BROKEN_COMMAND.GetValue();
 	const Song *pSong = GAMESTATE->m_pCurSong;
 	const bool bPastGlow = GAMESTATE->GetCourseSongIndex() > 0 ||

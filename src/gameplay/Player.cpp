@@ -224,7 +224,8 @@ void Player::SetMaxScrollSpeed()
 			fMaxBPM = std::max( fMaxBPM, fMax );
 		}
 	}
-	// A chart without a positive tempo keeps the multiplier it has.
+	// The tempos come from the song's file: one without a positive tempo
+	// keeps the multiplier it has rather than stopping the game.
 	if( !( fMaxBPM > 0 ) )
 	{
 		LOG->Warn( "The song \"%s\" has no positive tempo; the speed for %.0f BPM is not applied.",
@@ -636,7 +637,8 @@ void Player::StepRow( int iCol, const RageTimer &tm, bool bHeld, int iForcedRow 
 
 	if( !IsCustomNoteFlash() )
 		m_pNoteField->Step( iCol, score );
-	// A hit mine played its sound already.
+	// A hit mine played its sound already: starting it again here would
+	// sound it twice at once.
 	if( score != TNS_NONE && score != TNS_HIT_MINE && iRowOfOverlappingNote != -1 )
 		PlayKeysound( m_NoteData.GetTapNote( iCol, iRowOfOverlappingNote ), false );
 

@@ -66,7 +66,6 @@ public:
 	static float GetHoldWindowSeconds( int iWindow, float fJudgeScale );
 
 	// The frame's passes.
-	void UpdateTapNotesMissedOlderThan( float fMissIfOlderThanSeconds );
 	void CrossedRow( int iRow );
 	void CrossedMineRow( int iRow );
 	void ApplyAttacks();

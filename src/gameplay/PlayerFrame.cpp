@@ -211,11 +211,6 @@ void Player::UpdateReceptors()
 			m_pNoteField->SetPressed( c );
 }
 
-void Player::UpdateTapNotesMissedOlderThan( float fMissIfOlderThanSeconds )
-{
-	MissNotesOlderThan( GAMESTATE->m_fMusicSeconds - fMissIfOlderThanSeconds, fMissIfOlderThanSeconds );
-}
-
 void Player::MissNotesBefore( double fSongSeconds )
 {
 	MissNotesOlderThan( fSongSeconds - GetMaxStepDistanceSeconds(), GetMaxStepDistanceSeconds() );
@@ -492,7 +487,8 @@ void Player::ApplyTransformsAtLoad()
 	const PlayerOptions &po = GAMESTATE->m_pPlayerState[pn]->m_PlayerOptions;
 	const Style *pStyle = GAMESTATE->GetCurrentStyle();
 	const StepsType st = pStyle ? pStyle->m_StepsType : STEPS_TYPE_INVALID;
-	// Applied once, in battle and rave too.
+	// Applied once, in battle and rave too: a second pass would undo a
+	// mirror and turn a left turn into a half turn.
 	NoteDataUtil::TransformNoteData( m_NoteData, po.m_bTurns, po.m_bTransforms, st, 0, 1 << 30, GAMESTATE->m_iStageSeed );
 
 	if( GAMESTATE->m_PlayMode != PLAY_MODE_BATTLE && GAMESTATE->m_PlayMode != PLAY_MODE_RAVE )

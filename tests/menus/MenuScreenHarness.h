@@ -153,6 +153,20 @@ public:
 	template<class T> T *TopAs() { return dynamic_cast<T *>( SCREENMAN->GetTopScreen() ); }
 	// The user data folder (TREVALION_HOME) of this run.
 	const TestDir &Home() const { return m_Home; }
+	// The size of the log so far (written with ForceLogFlush), and the
+	// first line past such a size that reports a missing metric or element
+	// ("" when none does).
+	size_t LogSize() const { return m_Home.ReadFile( "Logs/log.txt" ).size(); }
+	std::string FirstMissingSince( size_t iStart ) const
+	{
+		const std::string sLog = m_Home.ReadFile( "Logs/log.txt" );
+		const size_t i = sLog.find( "is missing", iStart );
+		if( i == std::string::npos )
+			return "";
+		const size_t iLine = sLog.rfind( '\n', i );
+		const size_t iBegin = iLine == std::string::npos ? 0 : iLine + 1;
+		return sLog.substr( iBegin, sLog.find( '\n', i ) - iBegin );
+	}
 
 private:
 	TestDir m_Home;

@@ -396,6 +396,29 @@ TEST( StageJukebox, Demonstration )
 	EXPECT_TRUE( log.Has( "ScreenAttract::SetAttractVolume( false )" ) );
 }
 
+// The jukebox and the demonstration are gameplay screens of their own
+// names: each finds its place and its difficulty meters in the shipped theme.
+TEST( StageJukebox, JukeboxAndDemonstrationFindTheirMetricsInTheDefaultTheme )
+{
+	{
+		Jukebox j( {}, { "ForceLogFlush=1" } );
+		const size_t iLogStart = j.h.LogSize();
+		PREFSMAN->m_bWarnOnMissingMetric.Set( true );
+		ASSERT_NE( j.Show( 1, 2 ), nullptr );
+		PREFSMAN->m_bWarnOnMissingMetric.Set( false );
+		EXPECT_EQ( j.h.FirstMissingSince( iLogStart ), "" );
+	}
+	{
+		MenuHarness h( { "ScreenDemonstration::NextScreen=ScreenNext", "ScreenNext::Class=ScreenRecording" }, { "ForceLogFlush=1" } );
+		const size_t iLogStart = h.LogSize();
+		PREFSMAN->m_bWarnOnMissingMetric.Set( true );
+		h.Show( "ScreenDemonstration", 2, false );
+		PREFSMAN->m_bWarnOnMissingMetric.Set( false );
+		ASSERT_NE( h.TopAs<ScreenDemonstration>(), nullptr ) << h.Top();
+		EXPECT_EQ( h.FirstMissingSince( iLogStart ), "" );
+	}
+}
+
 // No demonstration style of the allowed types (none allowed): on at once; a
 // name that is no style type is fatal.
 TEST( StageJukebox, DemonstrationWithoutStyle )

@@ -982,3 +982,43 @@ TEST( Evaluation, ThePercentageTextTweensOff )
 	h.Frames( 2 );
 	EXPECT_FLOAT_EQ( pPercent->GetPercent().GetCurrentState().diffuse[0].a, 0.25f );
 }
+
+// Each kind of results screen finds every metric it reads in the shipped
+// theme, for both players, coming on and tweening off.
+TEST( Evaluation, TheDefaultThemeHasEveryMetricOfEachKind )
+{
+	for( const char *szType: { "stage", "course", "summary" } )
+	{
+		MenuHarness h( Metrics( { "SE::ShowBannerArea=1", std::string( "SE::Type=" ) + szType } ), { "ForceLogFlush=1" } );
+		GAMESTATE->m_MasterPlayerNumber = PLAYER_1;
+		GAMESTATE->m_pCurStyle.Set( GameManager::GameAndStringToStyle( GAMESTATE->GetCurrentGame(), "versus" ) );
+		Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+		GAMESTATE->m_pCurSong.Set( pSong );
+		std::vector<Course *> vpCourses;
+		SONGMAN->GetAllCourses( vpCourses, true );
+		ASSERT_FALSE( vpCourses.empty() );
+		Trail *pTrail = vpCourses[0]->GetTrail( GAMESTATE->GetCurrentStyle()->m_StepsType );
+		ASSERT_NE( pTrail, nullptr );
+		const bool bCourse = std::string( szType ) == "course";
+		GAMESTATE->m_PlayMode = bCourse ? PLAY_MODE_ONI : PLAY_MODE_REGULAR;
+		if( bCourse )
+			GAMESTATE->m_pCurCourse.Set( vpCourses[0] );
+		for( const PlayerNumber pn: { PLAYER_1, PLAYER_2 } )
+		{
+			GAMESTATE->JoinPlayer( pn );
+			GAMESTATE->m_pCurSteps[pn].Set( pSong->GetAllSteps().at( 0 ) );
+			if( bCourse )
+				GAMESTATE->m_pCurTrail[pn].Set( pTrail );
+			SetStage( STATSMAN->m_CurStageStats.m_player[pn], TNS_GREAT, 10, 1000 );
+		}
+		AddPlayedStage( 1000 );
+		const size_t iLogStart = h.LogSize();
+		PREFSMAN->m_bWarnOnMissingMetric.Set( true );
+		h.Show( "SE", 2 );
+		ASSERT_NE( Eval(), nullptr ) << szType;
+		Eval()->TweenOffAreas();
+		h.Frames( 2 );
+		PREFSMAN->m_bWarnOnMissingMetric.Set( false );
+		EXPECT_EQ( h.FirstMissingSince( iLogStart ), "" ) << szType;
+	}
+}

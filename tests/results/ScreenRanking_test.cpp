@@ -176,6 +176,36 @@ TEST( AttractLoop, RankingCoursePages )
 	EXPECT_FALSE( p->GetTime( 0 ).GetVisible() );
 }
 
+// A category page and a course page, shown and hidden, find every metric
+// they read in the shipped theme.
+TEST( AttractLoop, RankingPagesFindTheirMetricsInTheDefaultTheme )
+{
+	MenuHarness h( Ranking( {} ), { "ForceLogFlush=1" } );
+	Course *pCourse = CourseNamed( "Demo Tour" );
+	ASSERT_NE( pCourse, nullptr );
+	ScreenRanking *p = ShowRanking( h );
+	ASSERT_NE( p, nullptr );
+	const size_t iLogStart = h.LogSize();
+	PREFSMAN->m_bWarnOnMissingMetric.Set( true );
+	RankingPage category;
+	category.st = STEPS_TYPE_DANCE_SINGLE;
+	category.category = RANKING_A;
+	RankingPage course;
+	course.type = PAGE_TYPE_TRAIL;
+	course.st = STEPS_TYPE_DANCE_SINGLE;
+	course.pCourse = pCourse;
+	course.pTrail = pCourse->GetTrail( STEPS_TYPE_DANCE_SINGLE );
+	for( const RankingPage &page: { category, course } )
+	{
+		p->ShowPage( page );
+		h.Frames( 1 );
+		p->HidePage();
+		h.Frames( 1 );
+	}
+	PREFSMAN->m_bWarnOnMissingMetric.Set( false );
+	EXPECT_EQ( h.FirstMissingSince( iLogStart ), "" );
+}
+
 // The song list of 20 rows, 5 shown, 0.25 s a row: the page lasts 6.25 s
 // and is hidden PageFadeSeconds before its end; then the screen moves on.
 TEST( AttractLoop, RankingListPageTiming )
