@@ -236,7 +236,12 @@ static bool IsRealStepsType( StepsType st ) { return st >= 0 && st < NUM_STEPS_T
 const std::vector<Steps *> &Song::GetStepsByStepsType( StepsType st ) const
 {
 	if( st == STEPS_TYPE_INVALID )
+	{
+		// Any type: every type's generated charts, as if all were made at load.
+		for( int t = 0; t < NUM_STEPS_TYPES; ++t )
+			MakePendingAutoGen( (StepsType) t );
 		return m_vpSteps;
+	}
 	ASSERT_M( IsRealStepsType( st ), ssprintf( "%i", st ) );
 	MakePendingAutoGen( st );
 	return m_vpStepsByType[st];

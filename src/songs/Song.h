@@ -235,7 +235,9 @@ public:
 	bool IsEasy( StepsType st ) const;
 	// The same, on the song's display BPMs already read.
 	bool IsEasy( StepsType st, const DisplayBpms &bpms ) const;
+	// The charts made so far: generated types not yet asked for are missing.
 	const std::vector<Steps *> &GetAllSteps() const { return m_vpSteps; }
+	// STEPS_TYPE_INVALID gives every chart, all generated types made first.
 	const std::vector<Steps *> &GetStepsByStepsType( StepsType st ) const;
 	// The song takes the chart over.
 	void AddSteps( Steps *pSteps );

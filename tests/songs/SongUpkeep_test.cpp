@@ -42,6 +42,13 @@ TEST_F( SongUpkeepTest, GeneratedChartsFillEveryTypeButLights )
 
 	PREFSMAN->m_bAutogenSteps.Set( true );
 	m_Song.AddAutoGenNotes();
+	// A search over every type sees the generated charts before any type
+	// has been asked for, in type order after the real chart.
+	std::vector<Steps *> vAny;
+	m_Song.GetSteps( vAny );
+	ASSERT_EQ( (size_t) NUM_STEPS_TYPES - 1, vAny.size() );
+	for( size_t i = 1; i < vAny.size(); ++i )
+		EXPECT_LT( vAny[i - 1]->m_StepsType, vAny[i]->m_StepsType );
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
 	{
 		const std::vector<Steps *> &v = m_Song.GetStepsByStepsType( (StepsType) st );
