@@ -250,11 +250,12 @@ const std::vector<Steps *> &Song::GetStepsByStepsType( StepsType st ) const
 void Song::AddSteps( Steps *pSteps )
 {
 	ASSERT_M( IsRealStepsType( pSteps->m_StepsType ), ssprintf( "%i", pSteps->m_StepsType ) );
+	// A type's generated charts, had they been made at once, would come
+	// before a chart added since.
+	if( !pSteps->IsAutogen() )
+		MakePendingAutoGen( pSteps->m_StepsType );
 	m_vpSteps.push_back( pSteps );
 	m_vpStepsByType[pSteps->m_StepsType].push_back( pSteps );
-	// The song's own chart of a type: none are generated for it.
-	if( !pSteps->IsAutogen() )
-		m_AutoGenPending.reset( pSteps->m_StepsType );
 }
 
 void Song::GetSteps( std::vector<Steps *> &out, StepsType st, Difficulty dc, int iMeterLow, int iMeterHigh,
