@@ -240,6 +240,17 @@ const std::vector<Steps *> &Song::GetStepsByStepsType( StepsType st ) const
 		// Any type: every type's generated charts, as if all were made at load.
 		for( int t = 0; t < NUM_STEPS_TYPES; ++t )
 			MakePendingAutoGen( (StepsType) t );
+		// Made in the order their types were asked for; generating them all
+		// at once would have listed them by type, before any chart added
+		// since, and this list is in that order.
+		if( m_iAutoGenSources == 0 )
+			return m_vpSteps; // nothing was generated on first ask
+		const auto Rank = []( const Steps *p ) { return p->IsAutogen() ? (int) p->m_StepsType : (int) NUM_STEPS_TYPES; };
+		const auto Less = [&Rank]( const Steps *a, const Steps *b ) { return Rank( a ) < Rank( b ); };
+		std::vector<Steps *> &v = const_cast<Song *>( this )->m_vpSteps;
+		const auto itMade = v.begin() + std::min( m_iAutoGenSources, v.size() );
+		if( !std::is_sorted( itMade, v.end(), Less ) )
+			std::stable_sort( itMade, v.end(), Less );
 		return m_vpSteps;
 	}
 	ASSERT_M( IsRealStepsType( st ), ssprintf( "%i", st ) );

@@ -42,8 +42,9 @@ TEST_F( SongUpkeepTest, GeneratedChartsFillEveryTypeButLights )
 
 	PREFSMAN->m_bAutogenSteps.Set( true );
 	m_Song.AddAutoGenNotes();
-	// A search over every type sees the generated charts before any type
-	// has been asked for, in type order after the real chart.
+	// A search over every type sees every generated chart, in type order
+	// after the real chart, whichever type was asked for first.
+	m_Song.GetStepsByStepsType( STEPS_TYPE_DANCE_SOLO );
 	std::vector<Steps *> vAny;
 	m_Song.GetSteps( vAny );
 	ASSERT_EQ( (size_t) NUM_STEPS_TYPES - 1, vAny.size() );
@@ -82,6 +83,12 @@ TEST_F( SongUpkeepTest, ChartsAddedAfterGenerationAreNoSources )
 	ASSERT_EQ( 2u, vDouble.size() );
 	EXPECT_EQ( pHard, vDouble[0]->GetOriginal() );
 	EXPECT_EQ( pDouble, vDouble[1] );
+	// Over every type: the later charts follow all the generated ones.
+	std::vector<Steps *> vAny;
+	m_Song.GetSteps( vAny );
+	ASSERT_EQ( (size_t) NUM_STEPS_TYPES + 1, vAny.size() );
+	EXPECT_EQ( pEdit, vAny[vAny.size() - 2] );
+	EXPECT_EQ( pDouble, vAny.back() );
 
 	// Freeing the edit makes the generated charts again, from what is left.
 	m_Song.FreeAllLoadedFromProfile( PROFILE_SLOT_PLAYER_1 );
