@@ -38,7 +38,7 @@ bool Listed( const Song *pSong, const Style *pStyle )
 		return false;
 	if( UNLOCKMAN && UNLOCKMAN->SongIsLocked( pSong ) )
 		return false;
-	return pStyle == nullptr || pSong->HasStepsType( pStyle->m_StepsType );
+	return pStyle == nullptr || pSong->HasStepsTypeForStyle( pStyle );
 }
 }
 

@@ -11,7 +11,6 @@
 #include "display/RageTextureManager.h"
 #include "gamestate/GameState.h"
 #include "gamestate/ProfileManager.h"
-#include "gamestate/UnlockManager.h"
 #include "charts/Style.h"
 #include "charts/StepsUtil.h"
 #include "songs/BannerCache.h"
@@ -19,6 +18,7 @@
 #include "songs/Song.h"
 #include "songs/SongLibrary.h"
 #include "songs/SongManager.h"
+#include "songs/SongUtil.h"
 #include "songs/Trail.h"
 #include "sound/GameSoundManager.h"
 #include "themes/ThemeManager.h"
@@ -129,11 +129,8 @@ void ScreenSelectMusic::OnWheelSelectionChanged()
 		m_textNumSongs.SetText( ssprintf( "%d", SongLibrary::GetNumStagesForSong( pSong ) ) );
 		m_textTotalTime.SetText( SecondsToMMSSMsMs( pSong->GetMusicLengthSeconds() ) );
 
-		std::vector<Steps *> vSteps;
-		pSong->GetSteps( vSteps, st );
-		for( Steps *s: vSteps )
-			if( UNLOCKMAN == nullptr || !UNLOCKMAN->StepsIsLocked( pSong, s ) )
-				m_vStepsList.push_back( s );
+		pSong->GetSteps( m_vStepsList, st );
+		SongUtil::RemoveLockedSteps( pSong, m_vStepsList );
 		StepsUtil::SortStepsByDifficulty( m_vStepsList );
 
 		if( PREFSMAN->m_bShowBanners )

@@ -236,7 +236,23 @@ static bool IsRealStepsType( StepsType st ) { return st >= 0 && st < NUM_STEPS_T
 const std::vector<Steps *> &Song::GetStepsByStepsType( StepsType st ) const
 {
 	if( st == STEPS_TYPE_INVALID )
+	{
+		// Any type: every type's generated charts, as if all were made at load.
+		for( int t = 0; t < NUM_STEPS_TYPES; ++t )
+			MakePendingAutoGen( (StepsType) t );
+		// Made in the order their types were asked for; generating them all
+		// at once would have listed them by type, before any chart added
+		// since, and this list is in that order.
+		if( m_iAutoGenSources == 0 )
+			return m_vpSteps; // nothing was generated on first ask
+		const auto Rank = []( const Steps *p ) { return p->IsAutogen() ? (int) p->m_StepsType : (int) NUM_STEPS_TYPES; };
+		const auto Less = [&Rank]( const Steps *a, const Steps *b ) { return Rank( a ) < Rank( b ); };
+		std::vector<Steps *> &v = const_cast<Song *>( this )->m_vpSteps;
+		const auto itMade = v.begin() + std::min( m_iAutoGenSources, v.size() );
+		if( !std::is_sorted( itMade, v.end(), Less ) )
+			std::stable_sort( itMade, v.end(), Less );
 		return m_vpSteps;
+	}
 	ASSERT_M( IsRealStepsType( st ), ssprintf( "%i", st ) );
 	MakePendingAutoGen( st );
 	return m_vpStepsByType[st];
@@ -245,11 +261,12 @@ const std::vector<Steps *> &Song::GetStepsByStepsType( StepsType st ) const
 void Song::AddSteps( Steps *pSteps )
 {
 	ASSERT_M( IsRealStepsType( pSteps->m_StepsType ), ssprintf( "%i", pSteps->m_StepsType ) );
+	// A type's generated charts, had they been made at once, would come
+	// before a chart added since.
+	if( !pSteps->IsAutogen() )
+		MakePendingAutoGen( pSteps->m_StepsType );
 	m_vpSteps.push_back( pSteps );
 	m_vpStepsByType[pSteps->m_StepsType].push_back( pSteps );
-	// The song's own chart of a type: none are generated for it.
-	if( !pSteps->IsAutogen() )
-		m_AutoGenPending.reset( pSteps->m_StepsType );
 }
 
 void Song::GetSteps( std::vector<Steps *> &out, StepsType st, Difficulty dc, int iMeterLow, int iMeterHigh,

@@ -235,7 +235,9 @@ public:
 	bool IsEasy( StepsType st ) const;
 	// The same, on the song's display BPMs already read.
 	bool IsEasy( StepsType st, const DisplayBpms &bpms ) const;
+	// The charts made so far: generated types not yet asked for are missing.
 	const std::vector<Steps *> &GetAllSteps() const { return m_vpSteps; }
+	// STEPS_TYPE_INVALID gives every chart, all generated types made first.
 	const std::vector<Steps *> &GetStepsByStepsType( StepsType st ) const;
 	// The song takes the chart over.
 	void AddSteps( Steps *pSteps );
@@ -355,16 +357,22 @@ private:
 
 	// Makes st's generated charts if AddAutoGenNotes left them to make.
 	void MakePendingAutoGen( StepsType st ) const;
+	// AutoGen from the first iSources charts only.
+	void AutoGenFrom( StepsType ntTo, StepsType ntFrom, size_t iSources );
 	// The real type st's charts are made from: the nearest in column count.
 	static StepsType AutoGenSource( StepsType st, const bool bHasNotes[NUM_STEPS_TYPES] );
-	// Marks the types that have a chart of their own, not a generated one;
-	// whether there is any.
-	bool GetTypesWithOwnCharts( bool bHasNotes[NUM_STEPS_TYPES] ) const;
+	// Marks the types that have a chart of their own, not a generated one,
+	// among the first iCount charts; whether there is any.
+	bool GetTypesWithOwnCharts( bool bHasNotes[NUM_STEPS_TYPES], size_t iCount ) const;
 
 	std::vector<Steps *> m_vpSteps;
 	std::vector<Steps *> m_vpStepsByType[NUM_STEPS_TYPES];
 	// The types whose generated charts are still to be made.
 	mutable std::bitset<NUM_STEPS_TYPES> m_AutoGenPending;
+	// How many charts the song had when AddAutoGenNotes ran: the pending
+	// types are made from those alone, as if made then, so a chart added
+	// later (a player's edit, a new chart in the editor) is no source.
+	size_t m_iAutoGenSources = 0;
 	// A copy (an editor snapshot) shares the charts without owning them, so
 	// deleting the copy cannot free charts the original still uses.
 	struct Ownership

@@ -19,7 +19,8 @@ void Song::AddAutoGenNotes()
 	if( !AutogenSteps() )
 		return;
 	bool bHasNotes[NUM_STEPS_TYPES];
-	if( !GetTypesWithOwnCharts( bHasNotes ) )
+	m_iAutoGenSources = m_vpSteps.size();
+	if( !GetTypesWithOwnCharts( bHasNotes, m_iAutoGenSources ) )
 		return;
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
 		// Lights charts are never generated.
@@ -37,21 +38,22 @@ void Song::MakePendingAutoGen( StepsType st ) const
 	if( !m_StepsOwnership.m_bOwns )
 		return;
 	bool bHasNotes[NUM_STEPS_TYPES];
-	GetTypesWithOwnCharts( bHasNotes );
+	GetTypesWithOwnCharts( bHasNotes, m_iAutoGenSources );
 	if( bHasNotes[st] )
 		return;
 	const StepsType stFrom = AutoGenSource( st, bHasNotes );
 	if( stFrom != STEPS_TYPE_INVALID )
-		const_cast<Song *>( this )->AutoGen( st, stFrom );
+		const_cast<Song *>( this )->AutoGenFrom( st, stFrom, m_iAutoGenSources );
 }
 
-bool Song::GetTypesWithOwnCharts( bool bHasNotes[NUM_STEPS_TYPES] ) const
+bool Song::GetTypesWithOwnCharts( bool bHasNotes[NUM_STEPS_TYPES], size_t iCount ) const
 {
 	std::fill( bHasNotes, bHasNotes + NUM_STEPS_TYPES, false );
 	bool bAny = false;
-	for( const Steps *pSteps : m_vpSteps )
-		if( !pSteps->IsAutogen() )
-			bHasNotes[pSteps->m_StepsType] = bAny = true;
+	iCount = std::min( iCount, m_vpSteps.size() );
+	for( size_t i = 0; i < iCount; ++i )
+		if( !m_vpSteps[i]->IsAutogen() )
+			bHasNotes[m_vpSteps[i]->m_StepsType] = bAny = true;
 	return bAny;
 }
 
@@ -90,7 +92,7 @@ bool Song::HasOnlyBeginnerSteps() const
 	if( !bLightsBeyondBeginner )
 		return true;
 	bool bHasNotes[NUM_STEPS_TYPES];
-	GetTypesWithOwnCharts( bHasNotes );
+	GetTypesWithOwnCharts( bHasNotes, m_iAutoGenSources );
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
 		if( m_AutoGenPending.test( st ) && !bHasNotes[st] && AutoGenSource( (StepsType) st, bHasNotes ) == STEPS_TYPE_LIGHTS_CABINET )
 			return false;
@@ -99,8 +101,13 @@ bool Song::HasOnlyBeginnerSteps() const
 
 void Song::AutoGen( StepsType ntTo, StepsType ntFrom )
 {
+	AutoGenFrom( ntTo, ntFrom, m_vpSteps.size() );
+}
+
+void Song::AutoGenFrom( StepsType ntTo, StepsType ntFrom, size_t iSources )
+{
 	// AddSteps grows the list walked here.
-	const std::vector<Steps *> vpFrom = m_vpSteps;
+	const std::vector<Steps *> vpFrom( m_vpSteps.begin(), m_vpSteps.begin() + std::min( iSources, m_vpSteps.size() ) );
 	for( const Steps *pOriginal : vpFrom )
 	{
 		if( pOriginal->m_StepsType != ntFrom )
@@ -322,6 +329,7 @@ void Song::Reset()
 void Song::DetachAllSteps()
 {
 	m_AutoGenPending.reset();
+	m_iAutoGenSources = 0;
 	m_vpSteps.clear();
 	for( auto &v : m_vpStepsByType )
 		v.clear();

@@ -40,7 +40,6 @@ public:
 	void Load( const CStdString &sPath, const CStdString &sSection );
 	// Every matching rule in file order, each seeing the earlier results.
 	void Subst( TitleFields &tf ) const;
-	size_t GetNumRules() const { return m_aRules.size(); }
 
 private:
 	std::vector<TitleTrans> m_aRules;

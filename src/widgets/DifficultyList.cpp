@@ -7,8 +7,8 @@
 #include "charts/Style.h"
 #include "core/RageUtil.h"
 #include "gamestate/GameState.h"
-#include "gamestate/UnlockManager.h"
 #include "songs/Song.h"
+#include "songs/SongUtil.h"
 #include "themes/CommonMetrics.h"
 #include "themes/ThemeManager.h"
 #include <algorithm>
@@ -194,9 +194,7 @@ void DifficultyList::ShowCurrentSong()
 		{
 			std::vector<Steps *> vSteps;
 			pSong->GetSteps( vSteps, GAMESTATE->GetCurrentStyle()->m_StepsType );
-			if( UNLOCKMAN )
-				vSteps.erase( std::remove_if( vSteps.begin(), vSteps.end(),
-					[&]( Steps *p ) { return UNLOCKMAN->StepsIsLocked( pSong, p ); } ), vSteps.end() );
+			SongUtil::RemoveLockedSteps( pSong, vSteps );
 			StepsUtil::SortStepsByDifficulty( vSteps );
 			for( size_t i = 0; i < vSteps.size(); ++i )
 			{

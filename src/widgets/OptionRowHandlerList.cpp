@@ -12,10 +12,10 @@
 #include "gamestate/GameState.h"
 #include "gamestate/Profile.h"
 #include "gamestate/ProfileManager.h"
-#include "gamestate/UnlockManager.h"
 #include "songs/Course.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
+#include "songs/SongUtil.h"
 #include "songs/Trail.h"
 #include "themes/CommonMetrics.h"
 #include "themes/MessageManager.h"
@@ -137,9 +137,7 @@ void OptionRowHandlerList::FillSteps( OptionRowDefinition &defOut, bool bLocked 
 	}
 	std::vector<Steps *> vSteps;
 	pSong->GetSteps( vSteps, st );
-	if( UNLOCKMAN )
-		vSteps.erase( std::remove_if( vSteps.begin(), vSteps.end(),
-			[pSong]( Steps *p ) { return UNLOCKMAN->StepsIsLocked( pSong, p ); } ), vSteps.end() );
+	SongUtil::RemoveLockedSteps( pSong, vSteps );
 	StepsUtil::SortStepsByDifficulty( vSteps );
 	for( Steps *pSteps: vSteps )
 	{

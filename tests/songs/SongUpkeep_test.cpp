@@ -42,6 +42,14 @@ TEST_F( SongUpkeepTest, GeneratedChartsFillEveryTypeButLights )
 
 	PREFSMAN->m_bAutogenSteps.Set( true );
 	m_Song.AddAutoGenNotes();
+	// A search over every type sees every generated chart, in type order
+	// after the real chart, whichever type was asked for first.
+	m_Song.GetStepsByStepsType( STEPS_TYPE_DANCE_SOLO );
+	std::vector<Steps *> vAny;
+	m_Song.GetSteps( vAny );
+	ASSERT_EQ( (size_t) NUM_STEPS_TYPES - 1, vAny.size() );
+	for( size_t i = 1; i < vAny.size(); ++i )
+		EXPECT_LT( vAny[i - 1]->m_StepsType, vAny[i]->m_StepsType );
 	for( int st = 0; st < NUM_STEPS_TYPES; ++st )
 	{
 		const std::vector<Steps *> &v = m_Song.GetStepsByStepsType( (StepsType) st );
@@ -54,6 +62,38 @@ TEST_F( SongUpkeepTest, GeneratedChartsFillEveryTypeButLights )
 	}
 	m_Song.RemoveAutoGenNotes();
 	EXPECT_EQ( 1u, m_Song.GetAllSteps().size() );
+}
+
+// Generated charts are those of the charts the song had when they were
+// generated, whenever a type is first asked for: a player's edit loaded
+// later gets no copies, and a chart added to a generated type comes after
+// that type's generated charts.
+TEST_F( SongUpkeepTest, ChartsAddedAfterGenerationAreNoSources )
+{
+	Steps *pHard = Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_HARD, 5 );
+	m_Song.AddAutoGenNotes();
+	Steps *pEdit = Add( STEPS_TYPE_DANCE_SINGLE, DIFFICULTY_EDIT, 7, "Mine" );
+	pEdit->SetLoadedFromProfile( PROFILE_SLOT_PLAYER_1 );
+	const std::vector<Steps *> &vSolo = m_Song.GetStepsByStepsType( STEPS_TYPE_DANCE_SOLO );
+	ASSERT_EQ( 1u, vSolo.size() );
+	EXPECT_EQ( pHard, vSolo[0]->GetOriginal() );
+
+	Steps *pDouble = Add( STEPS_TYPE_DANCE_DOUBLE, DIFFICULTY_EASY, 2 );
+	const std::vector<Steps *> &vDouble = m_Song.GetStepsByStepsType( STEPS_TYPE_DANCE_DOUBLE );
+	ASSERT_EQ( 2u, vDouble.size() );
+	EXPECT_EQ( pHard, vDouble[0]->GetOriginal() );
+	EXPECT_EQ( pDouble, vDouble[1] );
+	// Over every type: the later charts follow all the generated ones.
+	std::vector<Steps *> vAny;
+	m_Song.GetSteps( vAny );
+	ASSERT_EQ( (size_t) NUM_STEPS_TYPES + 1, vAny.size() );
+	EXPECT_EQ( pEdit, vAny[vAny.size() - 2] );
+	EXPECT_EQ( pDouble, vAny.back() );
+
+	// Freeing the edit makes the generated charts again, from what is left.
+	m_Song.FreeAllLoadedFromProfile( PROFILE_SLOT_PLAYER_1 );
+	EXPECT_EQ( 1u, m_Song.GetStepsByStepsType( STEPS_TYPE_DANCE_SOLO ).size() );
+	EXPECT_EQ( 1u, m_Song.GetStepsByStepsType( STEPS_TYPE_DANCE_DOUBLE ).size() );
 }
 
 TEST_F( SongUpkeepTest, SurplusChartsOfADifficultyBecomeEditsAndDuplicatesGo )

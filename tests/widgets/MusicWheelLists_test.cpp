@@ -301,9 +301,9 @@ TEST( MusicWheelLists, GeneratedChartsOfATypeAppearWhenItIsAskedFor )
 }
 
 // The wheel builds its song orders from rank tables of its own; the
-// library's sorts are the reference: its plain songs (in title order) put
-// in the sort's order, then stably by section when sections show (the BPM
-// order keeps its own). The length order is not stable: songs of one
+// library's sorts are the reference: its plain songs (the roulette's for
+// the roulette; in title order) put in the sort's order, then stably by
+// section when sections show (the BPM order keeps its own). The length order is not stable: songs of one
 // length may come in any order, so there the lengths are compared.
 TEST( MusicWheelLists, SongListsFollowTheLibrarySorts )
 {
@@ -337,7 +337,13 @@ TEST( MusicWheelLists, SongListsFollowTheLibrarySorts )
 		{ SORT_ARTIST, SongUtil::SortSongPointerArrayByArtist, true },
 		{ SORT_GENRE, SongUtil::SortSongPointerArrayByGenre, true },
 		{ SORT_SONG_LENGTH, SongUtil::SortSongPointerArrayByMusicLength, true },
+		// The roulette: by the Easy meter, then stably by group.
+		{ SORT_ROULETTE, []( std::vector<Song *> &v ) {
+			SongUtil::SortSongPointerArrayByMeter( v, DIFFICULTY_EASY );
+			std::stable_sort( v.begin(), v.end(), SongUtil::CompareSongPointersByGroup );
+		}, false },
 	};
+	PREFSMAN->m_bPreferredSortUsesGroups.Set( true );
 	const auto Lengths = []( const std::vector<Song *> &v ) {
 		std::vector<float> out;
 		for( const Song *p: v )

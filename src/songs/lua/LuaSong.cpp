@@ -54,7 +54,7 @@ const LuaMethod<Song> g_SongMethods[] = {
 	SONG_STRING( "GetDisplayArtist", p->GetDisplayArtist() ),
 	SONG_STRING( "GetTranslitArtist", p->GetTranslitArtist() ),
 	SONG_STRING( "GetGenre", p->m_sGenre ),
-	{ "GetAllSteps", []( Song *p, lua_State *L ) -> int { PushSteps( L, p->GetAllSteps() ); return 1; } },
+	{ "GetAllSteps", []( Song *p, lua_State *L ) -> int { PushSteps( L, p->GetStepsByStepsType( STEPS_TYPE_INVALID ) ); return 1; } },
 	{ "GetStepsByStepsType", []( Song *p, lua_State *L ) -> int {
 		const StepsType st = (StepsType) Int( L, 1, 0, NUM_STEPS_TYPES - 1 );
 		std::vector<Steps *> v;
