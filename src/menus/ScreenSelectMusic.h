@@ -26,6 +26,7 @@
 #include "widgets/HelpDisplay.h"
 #include "widgets/MusicSortDisplay.h"
 #include "widgets/MusicWheel.h"
+#include "widgets/OptionIconRow.h"
 #include "widgets/OptionsList.h"
 #include "widgets/PaneDisplay.h"
 #include <memory>
@@ -167,7 +168,9 @@ private:
 
 	// The statistics widgets: radar, mountain graph, difficulty list, course
 	// contents and panes, each shown as its "Show..." metric says.
-	void LoadStatsWidgets();
+	void LoadGrooveWidgets();
+	void LoadListWidgets();
+	void LoadPaneDisplay( PlayerNumber pn );
 	void RefreshStatsForSteps( PlayerNumber pn );
 	void RefreshStatsForTrail( PlayerNumber pn );
 	void RefreshStatsForSelection();
@@ -212,6 +215,7 @@ private:
 	BitmapText m_textSongOptions, m_textNumSongs, m_textTotalTime, m_MachineRank;
 	Sprite m_sprDifficultyFrame[NUM_PLAYERS], m_sprAutogenIcon[NUM_PLAYERS], m_sprMeterFrame[NUM_PLAYERS], m_sprHighScoreFrame[NUM_PLAYERS];
 	DifficultyIcon m_DifficultyIcon[NUM_PLAYERS];
+	OptionIconRow m_OptionIconRow[NUM_PLAYERS];
 	DifficultyMeter m_DifficultyMeter[NUM_PLAYERS];
 	BitmapText m_textHighScore[NUM_PLAYERS];
 	MusicSortDisplay m_MusicSortDisplay;

@@ -30,6 +30,9 @@ AutoScreenMessage( SM_TweenOffOptionsMessage );
 
 void ScreenSelectMusic::RefreshModifierDisplays()
 {
+	for( PlayerNumber pn: HumanPlayers() )
+		if( m_bPlayerElements[pn] )
+			m_OptionIconRow[pn].Refresh();
 	CStdString s = GAMESTATE->m_SongOptions.GetString();
 	s.Replace( ", ", "\n" );
 	m_textSongOptions.SetText( s );

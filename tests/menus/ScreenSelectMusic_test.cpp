@@ -7,6 +7,7 @@
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "menus/ScreenSelectMusic.h"
+#include "widgets/OptionIconRow.h"
 #include "songs/Song.h"
 #include "config/PrefsManager.h"
 #include "display/RageTexture.h"
@@ -390,6 +391,28 @@ TEST( SelectMusic, LateJoinNeedsTheCoinsAndTakesTheGamesVersusStyle )
 		s.h.Frames( 30 );
 		PREFSMAN->m_CoinMode.Set( PrefsManager::COIN_MODE_HOME );
 	}
+}
+
+// Each player's modifiers show in a row of option icons, refreshed when a
+// code changes them.
+TEST( SelectMusic, OptionIconsFollowTheOptionCodes )
+{
+	SelectMusic s;
+	ASSERT_NE( s.Screen(), nullptr );
+	const OptionIconRow *pRow = dynamic_cast<const OptionIconRow *>( s.Screen()->GetChild( "OptionIconsP1" ) );
+	ASSERT_NE( pRow, nullptr );
+	EXPECT_EQ( s.Screen()->GetChild( "OptionIconsP2" ), nullptr );
+	const auto Shown = [&]() {
+		CStdString sAll;
+		for( int i = 0; i < OptionIconRow::NUM_OPTION_ICONS; ++i )
+			sAll += pRow->GetIcon( i ).GetText().GetText() + "|";
+		sAll.MakeUpper();
+		return sAll;
+	};
+	EXPECT_EQ( Shown().find( "MIRROR" ), std::string::npos ) << Shown();
+	s.h.Buttons( PLAYER_1, { "Up", "Left", "Right", "Left", "Up" }, MENU_BUTTON_UP );
+	ASSERT_EQ( s.Screen()->GetSoundsPlayed(), std::vector<CStdString>{ "options" } );
+	EXPECT_NE( Shown().find( "MIRROR" ), std::string::npos ) << Shown();
 }
 
 // F9 flips the native-language preference and rebuilds the rows; other
