@@ -83,6 +83,7 @@ bool ScreenSelectMusic::LateJoin( PlayerNumber pn )
 	ps->m_PlayerOptions.FromString( PREFSMAN->m_sDefaultModifiers );
 	MakePlayerElements( pn );
 	SortByDrawOrder();
+	SCREENMAN->RefreshCreditText();
 	MESSAGEMAN->Broadcast( "PlayerJoined" );
 	return true;
 }
@@ -96,6 +97,8 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 			return;
 		PREFSMAN->m_bShowNativeLanguage.Set( !PREFSMAN->m_bShowNativeLanguage );
 		m_MusicWheel.RebuildWheelItems();
+		if( SHOW_COURSE_CONTENTS )
+			m_CourseContentsList.SetFromGameState();
 		return;
 	}
 	if( !GameI.IsValid() )
@@ -121,8 +124,10 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 		m_bOptionsChosen = true;
 		if( THEME->GetMetricB( m_sName, "TweenOptionsMessageOffImmediately" ) )
 		{
+			// Timed so that the message's own Off ends with the out-tween.
+			const float fOff = m_sprOptionsMessage.HasCommand( "Off" ) ? Actor::GetCommandLength( m_sprOptionsMessage.GetCommand( "Off" ) ) : 0;
 			ClearMessageQueue( SM_TweenOffOptionsMessage );
-			PostScreenMessage( SM_TweenOffOptionsMessage, std::max( 0.0f, GetTweenTimeLeft() ) );
+			PostScreenMessage( SM_TweenOffOptionsMessage, std::max( 0.0f, GetTweenTimeLeft() - fOff ) );
 		}
 		return;
 	}

@@ -370,19 +370,22 @@ TEST( SelectMusic, LateJoinNeedsTheCoinsAndTakesTheGamesVersusStyle )
 		PREFSMAN->m_CoinMode.Set( PrefsManager::COIN_MODE_PAY );
 		PREFSMAN->m_iCoinsPerCredit.Set( 2 );
 		GAMESTATE->m_iCoins = 1;
-		int iJoined = 0;
+		int iJoined = 0, iCreditText = 0;
 		MessageCounter joined( "PlayerJoined", iJoined );
+		MessageCounter credits( "RefreshCreditText", iCreditText );
 		s.h.Press( PLAYER_2, MENU_BUTTON_START );
 		s.h.Press( PLAYER_2, MENU_BUTTON_START, IET_SLOW_REPEAT );
 		EXPECT_FALSE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
 		EXPECT_EQ( GAMESTATE->m_iCoins, 1 );
 		EXPECT_EQ( iJoined, 0 );
+		EXPECT_EQ( iCreditText, 0 );
 
 		GAMESTATE->m_iCoins = 3;
 		s.h.Press( PLAYER_2, MENU_BUTTON_START );
 		EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
 		EXPECT_EQ( GAMESTATE->m_iCoins, 1 );
 		EXPECT_EQ( iJoined, 1 );
+		EXPECT_GE( iCreditText, 1 ); // the credits now name the joined side
 		EXPECT_EQ( GAMESTATE->GetCurrentStyle(), GameManager::GameAndStringToStyle( pGame, "versus" ) );
 		ASSERT_NE( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), nullptr );
 		EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_2].Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
