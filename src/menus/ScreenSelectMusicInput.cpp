@@ -173,6 +173,11 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 	{
 		if( m_MusicWheel.IsRouletting() )
 			return;
+		// A held direction's repeat starts again once the other one lets go.
+		if( type == IET_RELEASE )
+			for( PlayerNumber p: HumanPlayers() )
+				for( MenuButton mb: { MENU_BUTTON_LEFT, MENU_BUTTON_RIGHT } )
+					INPUTMAPPER->ResetKeyRepeat( MenuInput( p, mb ) );
 		bool bLeft = false, bRight = false;
 		for( PlayerNumber p: AllPlayers() )
 		{

@@ -7,6 +7,8 @@
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "menus/ScreenSelectMusic.h"
+#include "input/InputFilter.h"
+#include "input/InputMapper.h"
 #include "widgets/OptionIconRow.h"
 #include "songs/Song.h"
 #include "config/PrefsManager.h"
@@ -314,6 +316,15 @@ TEST( SelectMusic, OppositeHeldDirectionsStopTheWheel )
 	EXPECT_FALSE( w.IsMoving() );
 	s.h.Hold( PLAYER_2, MENU_BUTTON_RIGHT, false );
 	s.h.Hold( PLAYER_1, MENU_BUTTON_LEFT, false );
+
+	// A direction let go starts the repeat of one still held anew.
+	s.h.Hold( PLAYER_1, MENU_BUTTON_RIGHT, true );
+	INPUTFILTER->Update( 1.0f );
+	EXPECT_GT( INPUTMAPPER->GetSecsHeld( MenuInput( PLAYER_1, MENU_BUTTON_RIGHT ) ), 0.5f );
+	s.h.Hold( PLAYER_2, MENU_BUTTON_LEFT, true );
+	s.h.Hold( PLAYER_2, MENU_BUTTON_LEFT, false );
+	EXPECT_LT( INPUTMAPPER->GetSecsHeld( MenuInput( PLAYER_1, MENU_BUTTON_RIGHT ) ), 0.5f );
+	s.h.Hold( PLAYER_1, MENU_BUTTON_RIGHT, false );
 }
 
 // With the options prompt, Start held on from the choice repeats too early
