@@ -363,6 +363,36 @@ TEST( SelectMusic, HeldStartIsNoOptionsChoiceButAFreshOneIs )
 	}
 }
 
+// Tweened off at once, the options message starts its own Off early enough
+// to end with the screen's out-tween: a longer Off leaves sooner.
+TEST( SelectMusic, OptionsMessageOffEndsWithTheOutTween )
+{
+	int aiFrames[2];
+	for( const int i: { 0, 1 } )
+	{
+		SelectMusic s( { "ScreenSelectMusic::OptionsMenuAvailable=1", "ScreenSelectMusic::ShowOptionsMessageSeconds=5",
+			"ScreenSelectMusic::TweenOptionsMessageOffImmediately=1",
+			i == 0 ? "ScreenSelectMusic::OptionsMessageOffCommand=diffusealpha,0" : "ScreenSelectMusic::OptionsMessageOffCommand=linear,1;diffusealpha,0" } );
+		ASSERT_NE( s.Screen(), nullptr );
+		ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+		s.h.Frames( 40 );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, true );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, false );
+		ASSERT_TRUE( s.Screen()->IsChoiceMade() );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, true );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, false );
+		ASSERT_TRUE( s.Screen()->IsOptionsChosen() );
+		aiFrames[i] = 0;
+		while( s.h.Top() != "SOptions" && aiFrames[i] < 600 )
+		{
+			s.h.Frames( 1 );
+			++aiFrames[i];
+		}
+	}
+	EXPECT_LT( aiFrames[0], 600 );
+	EXPECT_LT( aiFrames[1], aiFrames[0] ) << aiFrames[1] << " frames against " << aiFrames[0];
+}
+
 // A late join in pay mode takes coins only when there are enough, on a first
 // press or a repeat alike; it then plays in the current game's "versus"
 // style with the other side's steps.
