@@ -156,7 +156,6 @@ private:
 	bool LateJoin( PlayerNumber pn );
 	void OnMenuTimer();
 	void PromptIfNoSongs();
-	void PlayChoiceComment();
 	CStdString ChoiceComment() const;
 
 	// Steps and trails.
