@@ -547,9 +547,8 @@ void ScreenEdit::InputEdit( const DeviceInput &DeviceI, InputEventType type, Edi
 		HandleMainMenuChoice( eb == EDIT_BUTTON_EXPORT_STEPS_TEXT ? MAIN_SAVE_STEPS_TEXT : MAIN_SAVE_BEATS_TEXT, {} );
 		break;
 	case EDIT_BUTTON_TOGGLE_ASSIST_TICK:
-		// Their entries, files and ticks come with the menu answers, play
-		// and saving.
-		PlayInvalid();
+		// Ticks sound only while playing; the switch is kept for then.
+		GAMESTATE->m_SongOptions.m_bAssistTick = !GAMESTATE->m_SongOptions.m_bAssistTick;
 		break;
 	case EDIT_BUTTON_CUT:
 		MarkChanged();

@@ -495,6 +495,9 @@ bool ScreenEdit::HandleMenuAnswer( ScreenMessage sm )
 		{
 			const CStdString sName = ChoiceText( EditMenus::CourseDisplay(), aiAnswers, 0 );
 			m_pAttacksFromCourse = SONGMAN ? SONGMAN->GetCourseFromName( sName ) : nullptr;
+			// The names come from the course files; one that no longer leads
+			// to its course (the library reloaded meanwhile) is no reason to
+			// stop the editor and lose the chart.
 			if( m_pAttacksFromCourse == nullptr )
 				LOG->Warn( "The course \"%s\" was not found; no course modifiers are played", sName.c_str() );
 		}

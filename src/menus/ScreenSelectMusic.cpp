@@ -107,9 +107,13 @@ void ScreenSelectMusic::MakePlayerElements( PlayerNumber p )
 	m_sprAutogenIcon[p].Load( THEME->GetPathG( m_sName + " autogen", true ) );
 	m_sprAutogenIcon[p].EnableAnimation( false );
 	AddElement( m_sprAutogenIcon[p], ssprintf( "AutogenIconP%d", n ) );
+	m_OptionIconRow[p].Load( p );
+	m_OptionIconRow[p].Refresh();
+	AddElement( m_OptionIconRow[p], ssprintf( "OptionIconsP%d", n ) );
 	m_sprMeterFrame[p].Load( THEME->GetPathG( m_sName + ssprintf( " meter frame p%d", n ), true ) );
 	m_sprMeterFrame[p].EnableAnimation( false );
 	AddElement( m_sprMeterFrame[p], ssprintf( "MeterFrameP%d", n ) );
+	LoadPaneDisplay( p );
 	m_DifficultyMeter[p].Load( THEME->GetMetric( m_sName, "MeterType" ) );
 	AddElement( m_DifficultyMeter[p], ssprintf( "MeterP%d", n ) );
 	m_sprHighScoreFrame[p].Load( THEME->GetPathG( m_sName + ssprintf( " score frame p%d", n ), true ) );
@@ -156,8 +160,6 @@ void ScreenSelectMusic::Init()
 	m_BPMDisplay.SetName( "BPMDisplay" );
 	m_BPMDisplay.Load();
 	AddElement( m_BPMDisplay, "BPMDisplay" );
-	m_ArtistDisplay.Load( "ArtistDisplay" );
-	AddElement( m_ArtistDisplay, "ArtistDisplay" );
 	m_DifficultyDisplay.SetShadowLength( 0 );
 	AddElement( m_DifficultyDisplay, "DifficultyDisplay" );
 	for( Sprite *p: { &m_sprCDTitleFront, &m_sprCDTitleBack } )
@@ -167,6 +169,7 @@ void ScreenSelectMusic::Init()
 	}
 	m_sprCDTitleFront.PlayCommand( "Front" );
 	m_sprCDTitleBack.PlayCommand( "Back" );
+	LoadGrooveWidgets();
 
 	m_textSongOptions.LoadFromFont( THEME->GetPathF( "Common normal" ) );
 	AddElement( m_textSongOptions, "SongOptions" );
@@ -174,8 +177,11 @@ void ScreenSelectMusic::Init()
 	AddElement( m_textNumSongs, "NumSongs" );
 	m_textTotalTime.LoadFromFont( THEME->GetPathF( m_sName + " total time" ) );
 	AddElement( m_textTotalTime, "TotalTime" );
+	m_ArtistDisplay.Load( "ArtistDisplay" );
+	AddElement( m_ArtistDisplay, "ArtistDisplay" );
 	m_MachineRank.LoadFromFont( THEME->GetPathF( m_sName + " rank" ) );
 	AddElement( m_MachineRank, "MachineRank" );
+	LoadListWidgets();
 
 	for( PlayerNumber p: HumanPlayers() )
 		MakePlayerElements( p );
@@ -184,7 +190,6 @@ void ScreenSelectMusic::Init()
 	m_pBalloonLong = LoadActorFile( "balloon long", "Balloon" );
 	m_pBalloonMarathon = LoadActorFile( "balloon marathon", "Balloon" );
 	m_pCourseHasMods = LoadActorFile( "CourseHasMods", "CourseHasMods" );
-	LoadStatsWidgets();
 
 	m_sprOptionsMessage.Load( THEME->GetPathG( m_sName + " options message", true ) );
 	m_sprOptionsMessage.EnableAnimation( false );

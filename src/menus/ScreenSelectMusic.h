@@ -26,6 +26,7 @@
 #include "widgets/HelpDisplay.h"
 #include "widgets/MusicSortDisplay.h"
 #include "widgets/MusicWheel.h"
+#include "widgets/OptionIconRow.h"
 #include "widgets/OptionsList.h"
 #include "widgets/PaneDisplay.h"
 #include <memory>
@@ -155,7 +156,6 @@ private:
 	bool LateJoin( PlayerNumber pn );
 	void OnMenuTimer();
 	void PromptIfNoSongs();
-	void PlayChoiceComment();
 	CStdString ChoiceComment() const;
 
 	// Steps and trails.
@@ -167,7 +167,9 @@ private:
 
 	// The statistics widgets: radar, mountain graph, difficulty list, course
 	// contents and panes, each shown as its "Show..." metric says.
-	void LoadStatsWidgets();
+	void LoadGrooveWidgets();
+	void LoadListWidgets();
+	void LoadPaneDisplay( PlayerNumber pn );
 	void RefreshStatsForSteps( PlayerNumber pn );
 	void RefreshStatsForTrail( PlayerNumber pn );
 	void RefreshStatsForSelection();
@@ -212,6 +214,7 @@ private:
 	BitmapText m_textSongOptions, m_textNumSongs, m_textTotalTime, m_MachineRank;
 	Sprite m_sprDifficultyFrame[NUM_PLAYERS], m_sprAutogenIcon[NUM_PLAYERS], m_sprMeterFrame[NUM_PLAYERS], m_sprHighScoreFrame[NUM_PLAYERS];
 	DifficultyIcon m_DifficultyIcon[NUM_PLAYERS];
+	OptionIconRow m_OptionIconRow[NUM_PLAYERS];
 	DifficultyMeter m_DifficultyMeter[NUM_PLAYERS];
 	BitmapText m_textHighScore[NUM_PLAYERS];
 	MusicSortDisplay m_MusicSortDisplay;

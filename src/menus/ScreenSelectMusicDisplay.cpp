@@ -399,7 +399,7 @@ std::vector<Actor *> ScreenSelectMusic::TweenedElements()
 		&m_textSongOptions, &m_textNumSongs, &m_textTotalTime, &m_MusicSortDisplay, m_pWheelUnder,
 		m_pBalloonLong, m_pBalloonMarathon, m_pCourseHasMods, &m_MusicWheel, &m_ArtistDisplay, &m_MachineRank };
 	for( PlayerNumber pn: HumanPlayers() )
-		for( Actor *a: std::initializer_list<Actor *>{ &m_sprHighScoreFrame[pn], &m_textHighScore[pn], &m_DifficultyMeter[pn] } )
+		for( Actor *a: std::initializer_list<Actor *>{ &m_sprHighScoreFrame[pn], &m_textHighScore[pn], &m_DifficultyMeter[pn], &m_OptionIconRow[pn] } )
 			v.push_back( a );
 	AddStatsTweenedElements( v );
 	return v;

@@ -30,6 +30,9 @@ AutoScreenMessage( SM_TweenOffOptionsMessage );
 
 void ScreenSelectMusic::RefreshModifierDisplays()
 {
+	for( PlayerNumber pn: HumanPlayers() )
+		if( m_bPlayerElements[pn] )
+			m_OptionIconRow[pn].Refresh();
 	CStdString s = GAMESTATE->m_SongOptions.GetString();
 	s.Replace( ", ", "\n" );
 	m_textSongOptions.SetText( s );
@@ -80,6 +83,7 @@ bool ScreenSelectMusic::LateJoin( PlayerNumber pn )
 	ps->m_PlayerOptions.FromString( PREFSMAN->m_sDefaultModifiers );
 	MakePlayerElements( pn );
 	SortByDrawOrder();
+	SCREENMAN->RefreshCreditText();
 	MESSAGEMAN->Broadcast( "PlayerJoined" );
 	return true;
 }
@@ -93,6 +97,8 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 			return;
 		PREFSMAN->m_bShowNativeLanguage.Set( !PREFSMAN->m_bShowNativeLanguage );
 		m_MusicWheel.RebuildWheelItems();
+		if( SHOW_COURSE_CONTENTS )
+			m_CourseContentsList.SetFromGameState();
 		return;
 	}
 	if( !GameI.IsValid() )
@@ -118,8 +124,10 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 		m_bOptionsChosen = true;
 		if( THEME->GetMetricB( m_sName, "TweenOptionsMessageOffImmediately" ) )
 		{
+			// Timed so that the message's own Off ends with the out-tween.
+			const float fOff = m_sprOptionsMessage.HasCommand( "Off" ) ? Actor::GetCommandLength( m_sprOptionsMessage.GetCommand( "Off" ) ) : 0;
 			ClearMessageQueue( SM_TweenOffOptionsMessage );
-			PostScreenMessage( SM_TweenOffOptionsMessage, std::max( 0.0f, GetTweenTimeLeft() ) );
+			PostScreenMessage( SM_TweenOffOptionsMessage, std::max( 0.0f, GetTweenTimeLeft() - fOff ) );
 		}
 		return;
 	}
@@ -165,6 +173,11 @@ void ScreenSelectMusic::Input( const DeviceInput &DeviceI, InputEventType type, 
 	{
 		if( m_MusicWheel.IsRouletting() )
 			return;
+		// A held direction's repeat starts again once the other one lets go.
+		if( type == IET_RELEASE )
+			for( PlayerNumber p: HumanPlayers() )
+				for( MenuButton mb: { MENU_BUTTON_LEFT, MENU_BUTTON_RIGHT } )
+					INPUTMAPPER->ResetKeyRepeat( MenuInput( p, mb ) );
 		bool bLeft = false, bRight = false;
 		for( PlayerNumber p: AllPlayers() )
 		{

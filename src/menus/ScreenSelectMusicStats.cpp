@@ -16,14 +16,17 @@ bool IsCourseSort( SortOrder so )
 }
 }
 
-void ScreenSelectMusic::LoadStatsWidgets()
+void ScreenSelectMusic::LoadGrooveWidgets()
 {
 	// Created and updated either way; drawn only when the theme shows them.
 	AddElement( m_GrooveRadar, "Radar" );
 	m_GrooveRadar.SetVisible( SHOW_RADAR );
 	AddElement( m_GrooveGraph, "Graph" );
 	m_GrooveGraph.SetVisible( SHOW_GRAPH );
+}
 
+void ScreenSelectMusic::LoadListWidgets()
+{
 	if( SHOW_DIFFICULTY_LIST )
 	{
 		m_DifficultyList.SetName( "DifficultyList" );
@@ -43,14 +46,16 @@ void ScreenSelectMusic::LoadStatsWidgets()
 			m_CourseContentsList.FinishTweening();
 		}
 	}
-	if( SHOW_PANES )
-		for( PlayerNumber pn: HumanPlayers() )
-		{
-			const CStdString sName = ssprintf( "PaneDisplayP%d", pn + 1 );
-			m_PaneDisplay[pn].SetName( sName );
-			m_PaneDisplay[pn].Load( "PaneDisplay", pn );
-			AddElement( m_PaneDisplay[pn], sName );
-		}
+}
+
+void ScreenSelectMusic::LoadPaneDisplay( PlayerNumber pn )
+{
+	if( !SHOW_PANES )
+		return;
+	const CStdString sName = ssprintf( "PaneDisplayP%d", pn + 1 );
+	m_PaneDisplay[pn].SetName( sName );
+	m_PaneDisplay[pn].Load( "PaneDisplay", pn );
+	AddElement( m_PaneDisplay[pn], sName );
 }
 
 void ScreenSelectMusic::RefreshStatsForSteps( PlayerNumber pn )

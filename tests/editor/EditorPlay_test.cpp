@@ -200,6 +200,11 @@ TEST_F( EditorPlayTest, AssistTickSoundsOncePerNoteRowOfTheFirstPlayer )
 		Chart().SetTapNote( 3, 144, TAP_ORIGINAL_TAP );
 		h->Edit()->SetMarkers( 0, 192 );
 		GAMESTATE->m_SongOptions.m_bAssistTick = false;
+		// F4 switches it while editing as well as while playing.
+		StepKey( KB_F4 );
+		EXPECT_TRUE( GAMESTATE->m_SongOptions.m_bAssistTick );
+		StepKey( KB_F4 );
+		EXPECT_FALSE( GAMESTATE->m_SongOptions.m_bAssistTick );
 		ScopedRecordingSound sound;
 		Area( AREA_PLAY );
 		StepKey( KB_F4 );

@@ -7,6 +7,9 @@
 #include "charts/Steps.h"
 #include "charts/Style.h"
 #include "menus/ScreenSelectMusic.h"
+#include "input/InputFilter.h"
+#include "input/InputMapper.h"
+#include "widgets/OptionIconRow.h"
 #include "songs/Song.h"
 #include "config/PrefsManager.h"
 #include "display/RageTexture.h"
@@ -313,6 +316,15 @@ TEST( SelectMusic, OppositeHeldDirectionsStopTheWheel )
 	EXPECT_FALSE( w.IsMoving() );
 	s.h.Hold( PLAYER_2, MENU_BUTTON_RIGHT, false );
 	s.h.Hold( PLAYER_1, MENU_BUTTON_LEFT, false );
+
+	// A direction let go starts the repeat of one still held anew.
+	s.h.Hold( PLAYER_1, MENU_BUTTON_RIGHT, true );
+	INPUTFILTER->Update( 1.0f );
+	EXPECT_GT( INPUTMAPPER->GetSecsHeld( MenuInput( PLAYER_1, MENU_BUTTON_RIGHT ) ), 0.5f );
+	s.h.Hold( PLAYER_2, MENU_BUTTON_LEFT, true );
+	s.h.Hold( PLAYER_2, MENU_BUTTON_LEFT, false );
+	EXPECT_LT( INPUTMAPPER->GetSecsHeld( MenuInput( PLAYER_1, MENU_BUTTON_RIGHT ) ), 0.5f );
+	s.h.Hold( PLAYER_1, MENU_BUTTON_RIGHT, false );
 }
 
 // With the options prompt, Start held on from the choice repeats too early
@@ -351,6 +363,36 @@ TEST( SelectMusic, HeldStartIsNoOptionsChoiceButAFreshOneIs )
 	}
 }
 
+// Tweened off at once, the options message starts its own Off early enough
+// to end with the screen's out-tween: a longer Off leaves sooner.
+TEST( SelectMusic, OptionsMessageOffEndsWithTheOutTween )
+{
+	int aiFrames[2];
+	for( const int i: { 0, 1 } )
+	{
+		SelectMusic s( { "ScreenSelectMusic::OptionsMenuAvailable=1", "ScreenSelectMusic::ShowOptionsMessageSeconds=5",
+			"ScreenSelectMusic::TweenOptionsMessageOffImmediately=1",
+			i == 0 ? "ScreenSelectMusic::OptionsMessageOffCommand=diffusealpha,0" : "ScreenSelectMusic::OptionsMessageOffCommand=linear,1;diffusealpha,0" } );
+		ASSERT_NE( s.Screen(), nullptr );
+		ASSERT_TRUE( SelectSong( s, "Neon Stride" ) );
+		s.h.Frames( 40 );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, true );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, false );
+		ASSERT_TRUE( s.Screen()->IsChoiceMade() );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, true );
+		s.h.Hold( PLAYER_1, MENU_BUTTON_START, false );
+		ASSERT_TRUE( s.Screen()->IsOptionsChosen() );
+		aiFrames[i] = 0;
+		while( s.h.Top() != "SOptions" && aiFrames[i] < 600 )
+		{
+			s.h.Frames( 1 );
+			++aiFrames[i];
+		}
+	}
+	EXPECT_LT( aiFrames[0], 600 );
+	EXPECT_LT( aiFrames[1], aiFrames[0] ) << aiFrames[1] << " frames against " << aiFrames[0];
+}
+
 // A late join in pay mode takes coins only when there are enough, on a first
 // press or a repeat alike; it then plays in the current game's "versus"
 // style with the other side's steps.
@@ -369,19 +411,22 @@ TEST( SelectMusic, LateJoinNeedsTheCoinsAndTakesTheGamesVersusStyle )
 		PREFSMAN->m_CoinMode.Set( PrefsManager::COIN_MODE_PAY );
 		PREFSMAN->m_iCoinsPerCredit.Set( 2 );
 		GAMESTATE->m_iCoins = 1;
-		int iJoined = 0;
+		int iJoined = 0, iCreditText = 0;
 		MessageCounter joined( "PlayerJoined", iJoined );
+		MessageCounter credits( "RefreshCreditText", iCreditText );
 		s.h.Press( PLAYER_2, MENU_BUTTON_START );
 		s.h.Press( PLAYER_2, MENU_BUTTON_START, IET_SLOW_REPEAT );
 		EXPECT_FALSE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
 		EXPECT_EQ( GAMESTATE->m_iCoins, 1 );
 		EXPECT_EQ( iJoined, 0 );
+		EXPECT_EQ( iCreditText, 0 );
 
 		GAMESTATE->m_iCoins = 3;
 		s.h.Press( PLAYER_2, MENU_BUTTON_START );
 		EXPECT_TRUE( GAMESTATE->m_bSideIsJoined[PLAYER_2] );
 		EXPECT_EQ( GAMESTATE->m_iCoins, 1 );
 		EXPECT_EQ( iJoined, 1 );
+		EXPECT_GE( iCreditText, 1 ); // the credits now name the joined side
 		EXPECT_EQ( GAMESTATE->GetCurrentStyle(), GameManager::GameAndStringToStyle( pGame, "versus" ) );
 		ASSERT_NE( GAMESTATE->m_pCurSteps[PLAYER_1].Get(), nullptr );
 		EXPECT_EQ( GAMESTATE->m_pCurSteps[PLAYER_2].Get(), GAMESTATE->m_pCurSteps[PLAYER_1].Get() );
@@ -390,6 +435,28 @@ TEST( SelectMusic, LateJoinNeedsTheCoinsAndTakesTheGamesVersusStyle )
 		s.h.Frames( 30 );
 		PREFSMAN->m_CoinMode.Set( PrefsManager::COIN_MODE_HOME );
 	}
+}
+
+// Each player's modifiers show in a row of option icons, refreshed when a
+// code changes them.
+TEST( SelectMusic, OptionIconsFollowTheOptionCodes )
+{
+	SelectMusic s;
+	ASSERT_NE( s.Screen(), nullptr );
+	const OptionIconRow *pRow = dynamic_cast<const OptionIconRow *>( s.Screen()->GetChild( "OptionIconsP1" ) );
+	ASSERT_NE( pRow, nullptr );
+	EXPECT_EQ( s.Screen()->GetChild( "OptionIconsP2" ), nullptr );
+	const auto Shown = [&]() {
+		CStdString sAll;
+		for( int i = 0; i < OptionIconRow::NUM_OPTION_ICONS; ++i )
+			sAll += pRow->GetIcon( i ).GetText().GetText() + "|";
+		sAll.MakeUpper();
+		return sAll;
+	};
+	EXPECT_EQ( Shown().find( "MIRROR" ), std::string::npos ) << Shown();
+	s.h.Buttons( PLAYER_1, { "Up", "Left", "Right", "Left", "Up" }, MENU_BUTTON_UP );
+	ASSERT_EQ( s.Screen()->GetSoundsPlayed(), std::vector<CStdString>{ "options" } );
+	EXPECT_NE( Shown().find( "MIRROR" ), std::string::npos ) << Shown();
 }
 
 // F9 flips the native-language preference and rebuilds the rows; other
