@@ -9,7 +9,7 @@
 #include "gamestate/StatsManager.h"
 #include "themes/LuaBinding.h"
 #include "themes/LuaHelpers.h"
-#include <cmath>
+#include <algorithm>
 
 PlayerNumber ScoreDisplayAliveTime::ReadPlayerNumber( const CStdString &sDir, const XmlNode *pNode, const CStdString &sClass )
 {
@@ -45,10 +45,10 @@ void ScoreDisplayAliveTime::Update( float fDeltaTime )
 	{
 		float fSeconds = 0;
 		if( GAMESTATE->IsPlayerEnabled( m_PlayerNumber ) && STATSMAN )
-			fSeconds = STATSMAN->m_CurStageStats.m_player[m_PlayerNumber].fAliveSeconds +
-				STATSMAN->m_AccumPlayedStageStats.m_player[m_PlayerNumber].fAliveSeconds;
-		const int iHundredths = std::max( 0, (int) std::lround( fSeconds * 100 ) );
-		SetText( ssprintf( "%02d:%02d.%02d", iHundredths / 6000, iHundredths / 100 % 60, iHundredths % 100 ) );
+			fSeconds = STATSMAN->GetPlayedSoFar( m_PlayerNumber, &PlayerStageStats::fAliveSeconds );
+		// Truncated like the results' time of the stage, which after one
+		// stage is the same number.
+		SetText( SecondsToMMSSMsMs( std::max( fSeconds, 0.0f ) ) );
 	}
 	BitmapText::Update( fDeltaTime );
 }

@@ -37,8 +37,7 @@ void ScoreDisplayCalories::Refresh()
 {
 	if( m_PlayerNumber == PLAYER_INVALID || STATSMAN == nullptr )
 		return;
-	SetTarget( STATSMAN->m_CurStageStats.m_player[m_PlayerNumber].fCaloriesBurned +
-		STATSMAN->m_AccumPlayedStageStats.m_player[m_PlayerNumber].fCaloriesBurned );
+	SetTarget( STATSMAN->GetPlayedSoFar( m_PlayerNumber, &PlayerStageStats::fCaloriesBurned ) );
 }
 
 void ScoreDisplayCalories::PushSelf( lua_State *L )

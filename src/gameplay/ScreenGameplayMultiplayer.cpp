@@ -96,7 +96,7 @@ void ScreenGameplayMultiplayer::Init()
 	if( !GAMESTATE->IsExtraStage() && !GAMESTATE->IsExtraStage2() )
 		FOREACH_HumanPlayer( pn )
 			GAMESTATE->SaveCurrentSettingsIntoProfile( pn );
-	STATSMAN->m_CurStageStats = StageStats();
+	STATSMAN->ResetCurStageStats();
 	const PlayerNumber pnHuman = GAMESTATE->GetFirstHumanPlayer();
 	if( pnHuman != PLAYER_INVALID )
 		for( int p = 0; p < NUM_PLAYERS; ++p )

@@ -496,7 +496,7 @@ void GameState::ResetStageStatistics()
 	if( STATSMAN )
 	{
 		old = STATSMAN->m_CurStageStats;
-		STATSMAN->m_CurStageStats = StageStats();
+		STATSMAN->ResetCurStageStats();
 		if( PREFSMAN && PREFSMAN->m_bComboContinuesBetweenSongs.Get() )
 			for( int p = 0; p < NUM_PLAYERS; ++p )
 			{

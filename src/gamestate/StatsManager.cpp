@@ -17,15 +17,28 @@ StatsManager *STATSMAN = nullptr;
 
 void StatsManager::Reset()
 {
-	m_CurStageStats = StageStats();
 	m_vPlayedStageStats.clear();
+	ResetCurStageStats();
 	m_AccumPlayedStageStats = StageStats();
 	CalcAccumStageStats();
+}
+
+void StatsManager::ResetCurStageStats()
+{
+	m_CurStageStats = StageStats();
+	m_iCurStageIndex = (int) m_vPlayedStageStats.size();
 }
 
 void StatsManager::CalcAccumStageStats()
 {
 	m_AccumPlayedStageStats = AccumulateStageStats( m_vPlayedStageStats );
+	m_iAccumStages = (int) m_vPlayedStageStats.size();
+}
+
+float StatsManager::GetPlayedSoFar( PlayerNumber pn, float PlayerStageStats::*pStat ) const
+{
+	const float fAccum = m_AccumPlayedStageStats.m_player[pn].*pStat;
+	return m_iAccumStages > m_iCurStageIndex ? fAccum : fAccum + m_CurStageStats.m_player[pn].*pStat;
 }
 
 StageStats StatsManager::AccumulateStageStats( const std::vector<StageStats> &vss )

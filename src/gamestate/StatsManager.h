@@ -22,7 +22,13 @@ public:
 	StageStats m_AccumPlayedStageStats;
 
 	void Reset();
+	// Starts the current stage afresh: it becomes the next played stage.
+	void ResetCurStageStats();
 	void CalcAccumStageStats();
+	// A player's statistic over the stages played so far, the current one
+	// counted once: the results sum the played stages after gameplay has
+	// appended the current one, so it is then in the accumulated stages.
+	float GetPlayedSoFar( PlayerNumber pn, float PlayerStageStats::*pStat ) const;
 	static StageStats AccumulateStageStats( const std::vector<StageStats> &vss );
 	// The passed stages of the game, newest first: every extra stage and the
 	// last three normal stages.
@@ -37,6 +43,11 @@ public:
 	StageStats *GetStageStatsAt( int i );
 	int GetStagesPlayed() const { return (int) m_vPlayedStageStats.size(); }
 
+private:
+	// The current stage's index among the played stages, and how many of
+	// them m_AccumPlayedStageStats sums.
+	int m_iCurStageIndex = 0;
+	int m_iAccumStages = 0;
 };
 
 extern StatsManager *STATSMAN;

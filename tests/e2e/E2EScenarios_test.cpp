@@ -127,13 +127,17 @@ const std::vector<Row> &Rows()
 			Plus( Shown( STAGE, { "PercentP1/PercentP1=0.00%", "MarvelousNumberP1=0", "MissNumberP1=0", "!PersonalRecordP1", "!MachineRecordP1", "!PerDifficultyAwardP1" } ),
 				Shown( "ScreenNameEntryTraditional", { "OutOfRankingP1@OutOfRankingP1", "!SelectionP1" } ) ),
 			{ Stats( P1_STATS, "!<HighScore>" ), Stats( MACHINE_STATS, "!<HighScore>" ) } },
-		// Two stages: the first, then the final one, chosen on the wheel.
+		// Two stages: the first, then the final one, chosen on the wheel. The
+		// results' totals of alive time and calories add each stage once
+		// (the stages' times are 00:11.01 and 00:19.51).
 		{ "FirstAndFinalStage", " --player=1 --DefaultLocalProfileIDP1=00000000 --metric=Common::InitialScreen=ScreenGameplay --SongsPerPlay=2 --AllowExtraStage=0" + Mode( "Stop A" ),
 			{ "P1:A", "P1:B" }, { STAGE + ": enter", "ScreenSelectMusic: right, enter", STAGE + ": enter", SUMMARY + ": enter", NAME_ENTRY, ENDING },
 			{ "ScreenGameplay", "ScreenAfterGameplay", STAGE, "ScreenSelectMusic", "ScreenStage", "ScreenGameplay", "ScreenAfterGameplay", STAGE, SUMMARY,
 				"ScreenNameEntryTraditional", "ScreenEnding" },
-			Plus( Shown( STAGE, { "Stage@stage 1", "GradeP1@grade Tier01" } ), Plus( Shown( STAGE + "#2", Plus( aMarvelous, { "Stage@stage Final", "TotalScoreNumberP1=100000000" } ) ),
-				Shown( SUMMARY, { "GradeP1@grade Tier01", "PercentP1/PercentP1=100.00%", "MarvelousNumberP1=64" } ) ) ),
+			Plus( Shown( STAGE, { "Stage@stage 1", "GradeP1@grade Tier01", "Overlay/AliveTimeP1=00:11.01", "Overlay/CaloriesP1=1.3 Cal" } ),
+				Plus( Shown( STAGE + "#2", Plus( aMarvelous, { "Stage@stage Final", "TotalScoreNumberP1=100000000", "TimeNumberP1=00:19.51", "Overlay/AliveTimeP1=00:30.53",
+					"Overlay/CaloriesP1=2.6 Cal" } ) ),
+				Shown( SUMMARY, { "GradeP1@grade Tier01", "PercentP1/PercentP1=100.00%", "MarvelousNumberP1=64", "Overlay/AliveTimeP1=00:30.53", "Overlay/CaloriesP1=2.6 Cal" } ) ) ),
 			{ Stats( P1_STATS, "<TotalPlays>1</TotalPlays>" ), Stats( P1_STATS, "<NumTotalSongsPlayed>2</NumTotalSongsPlayed>" ), Stats( P1_STATS, "<Name>A</Name>" ) } },
 		// The final stage's AAAA earns the extra stage, which is then failed.
 		{ "ExtraStageEarnedAndFailed", " --player=1 --DefaultLocalProfileIDP1=00000000 --metric=Common::InitialScreen=ScreenGameplay --SongsPerPlay=1 --AllowExtraStage=1" + Mode( "Stop A" ),

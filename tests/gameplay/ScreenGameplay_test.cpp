@@ -11,6 +11,7 @@
 #include "gameplay/ScoreDisplayPercentage.h"
 #include "gameplay/ScoreDisplayRave.h"
 #include "sound/GameSoundManager.h"
+#include "widgets/SongMeterDisplay.h"
 #include "songs/Course.h"
 #include "songs/Trail.h"
 #include <gtest/gtest.h>
@@ -841,6 +842,30 @@ TEST_F( GameplayTest, TheDefaultThemeHasEveryScoreDisplaysElements )
 	}
 	PREFSMAN->m_bWarnOnMissingMetric.Set( false );
 	EXPECT_FALSE( m_pLog->Has( "is missing" ) ) << m_pLog->Text();
+}
+
+// The default theme's overlay shows the song's progress: its meter fills
+// from the first note (2 s) to the last (4 s), and its tip rides the fill.
+TEST_F( GameplayTest, TheDefaultThemesSongMeterFollowsTheSongFromItsFirstNoteToItsLast )
+{
+	PREFSMAN->m_iAutoPlay.Set( PC_AUTOPLAY );
+	Begin();
+	ASSERT_NE( Screen(), nullptr );
+	Actor *pOverlay = Screen()->GetChild( "Overlay" );
+	ASSERT_NE( pOverlay, nullptr );
+	const SongMeterDisplay *pMeter = dynamic_cast<const SongMeterDisplay *>( pOverlay->GetChild( "SongMeter" ) );
+	ASSERT_NE( pMeter, nullptr );
+	ASSERT_NE( pMeter->GetStream(), nullptr );
+	ASSERT_NE( pMeter->GetTip(), nullptr );
+	struct { float fSeconds, fFill; } aCases[] = { { 1, 0 }, { 3, 0.5f }, { 4.5f, 1 } };
+	for( const auto &c: aCases )
+	{
+		while( GAMESTATE->m_fMusicSeconds < c.fSeconds )
+			Frames( 1 );
+		const float fFill = 1 - pMeter->GetStream()->DestTweenState().crop[2];
+		EXPECT_NEAR( fFill, c.fFill, 0.01f ) << c.fSeconds;
+		EXPECT_NEAR( pMeter->GetTip()->GetX(), ( fFill - 0.5f ) * 580, 0.01f ) << c.fSeconds; // its StreamWidth
+	}
 }
 
 // The playfield loads the battle attack sounds in battle and rave play and

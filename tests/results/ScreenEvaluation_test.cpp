@@ -1022,3 +1022,41 @@ TEST( Evaluation, TheDefaultThemeHasEveryMetricOfEachKind )
 		EXPECT_EQ( h.FirstMissingSince( iLogStart ), "" ) << szType;
 	}
 }
+
+// The default theme's results show each joined player's alive time and
+// calories over the stages played so far: the stage just played is among
+// the played stages by then, and counts once.
+TEST( Evaluation, TheTotalsOfTimeAndCaloriesCountTheStageJustPlayedOnce )
+{
+	MenuHarness h( Metrics() );
+	JoinP1();
+	Song *pSong = SONGMAN->GetAllSongs().at( 0 );
+	struct { float fAlive, fCalories; } aStages[] = { { 60, 10 }, { 15.5f, 2.2f } };
+	for( const auto &s: aStages )
+	{
+		STATSMAN->ResetCurStageStats();
+		StageStats &ss = STATSMAN->m_CurStageStats;
+		ss.playMode = GAMESTATE->m_PlayMode;
+		ss.pStyle = GAMESTATE->GetCurrentStyle();
+		ss.vpPlayedSongs = ss.vpPossibleSongs = { pSong };
+		PlayerStageStats &pss = ss.m_player[PLAYER_1];
+		pss.vpPlayedSteps = pss.vpPossibleSteps = { pSong->GetAllSteps().at( 0 ) };
+		SetStage( pss, TNS_PERFECT, 10, 1000 );
+		pss.fAliveSeconds = s.fAlive;
+		pss.fCaloriesBurned = s.fCalories;
+		STATSMAN->m_vPlayedStageStats.push_back( STATSMAN->m_CurStageStats );
+	}
+	h.Show( "SE", 90 );
+	ASSERT_NE( Eval(), nullptr );
+	Actor *pOverlay = Eval()->GetChild( "Overlay" );
+	ASSERT_NE( pOverlay, nullptr );
+	const BitmapText *pTime = dynamic_cast<const BitmapText *>( pOverlay->GetChild( "AliveTimeP1" ) );
+	const BitmapText *pCalories = dynamic_cast<const BitmapText *>( pOverlay->GetChild( "CaloriesP1" ) );
+	ASSERT_NE( pTime, nullptr );
+	ASSERT_NE( pCalories, nullptr );
+	EXPECT_EQ( pTime->GetText(), "01:15.50" );
+	EXPECT_EQ( pCalories->GetText(), "12.2 Cal" ); // rolled up within its second
+	// Player 2 plays no part: nothing of theirs is made.
+	EXPECT_EQ( pOverlay->GetChild( "AliveTimeP2" ), nullptr );
+	EXPECT_EQ( pOverlay->GetChild( "CaloriesP2" ), nullptr );
+}
