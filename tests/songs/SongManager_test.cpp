@@ -183,12 +183,14 @@ TEST_F( SongManagerTest, GroupColoursCycleAndUnknownGroupsAreWhite )
 	EXPECT_FLOAT_EQ( 0.2f, m_pMan->GetSongGroupColor( "G5" ).r );
 	EXPECT_FLOAT_EQ( 0.1f, m_pMan->GetSongColor( m_pMan->GetAllSongs()[3] ).r );
 	EXPECT_EQ( RageColor( 1, 1, 1, 1 ), m_pMan->GetSongGroupColor( "Player 1's Songs" ) );
-	EXPECT_EQ( 1, m_Log->Count( "'Player 1's Songs' is not a valid group" ) );
+	EXPECT_TRUE( LogHas( "WARNING: Player 1's Songs" ) );
 
 	// A count below one still gives every group a colour.
 	SetMetric( "SongManager", "NumCourseGroupColors", "0" );
 	m_pMan->LoadGroupColorMetrics();
 	EXPECT_EQ( RageColor( 1, 1, 1, 1 ), m_pMan->GetCourseGroupColor( "" ) );
+	EXPECT_EQ( RageColor( 1, 1, 1, 1 ), m_pMan->GetCourseGroupColor( "Pack" ) );
+	EXPECT_TRUE( LogHas( "Course: 'Pack' is not a valid group." ) );
 }
 
 TEST_F( SongManagerTest, ShortenGroupName )
@@ -254,12 +256,24 @@ TEST_F( SongManagerTest, ExtraStageFromTheThemeSetsTheDrain )
 		EXPECT_EQ( c.iDrain, opts.iDrainType ) << c.szLife;
 	}
 
-	// A theme song that is not there: no extra stage, and a warning.
-	SetMetric( "Preferences", "ExtraStageSong", "G/Missing" );
-	Song *pSong = nullptr;
-	Steps *pSteps = nullptr;
-	ExtraStageOptions opts;
-	EXPECT_FALSE( m_pMan->GetExtraStageInfo( false, pSong, pSteps, opts ) );
+	// A theme song or chart that is not there, of either extra stage: no
+	// extra stage at all, and a warning.
+	const struct { const char *szMetric, *szValue; } missing[] = {
+		{ "ExtraStageSong", "G/Missing" }, { "ExtraStage2Song", "Missing" }, { "ExtraStage2Steps", "Challenge" },
+	};
+	for( const auto &c: missing )
+		for( bool bExtra2: { false, true } )
+		{
+			SetMetric( "Preferences", "ExtraStageSong", "G/S" );
+			SetMetric( "Preferences", "ExtraStage2Song", "S" );
+			SetMetric( "Preferences", "ExtraStage2Steps", "Hard" );
+			SetMetric( "Preferences", c.szMetric, c.szValue );
+			Song *pSong = nullptr;
+			Steps *pSteps = nullptr;
+			ExtraStageOptions opts;
+			EXPECT_FALSE( m_pMan->GetExtraStageInfo( bExtra2, pSong, pSteps, opts ) ) << c.szMetric << " " << bExtra2;
+			EXPECT_EQ( nullptr, pSong );
+		}
 	EXPECT_TRUE( LogHas( "is missing; no extra stage" ) );
 	SongServices::SetCurrentSong( nullptr );
 }
