@@ -5,6 +5,7 @@
 #include "core/RageUtil.h"
 #include "display/RageSurfaceUtils.h"
 #include "files/RageFile.h"
+#include "songs/CourseKey.h"
 #include "songs/Song.h"
 #include "songs/SongKey.h"
 #include <filesystem>
@@ -102,6 +103,15 @@ TEST_F( SongManagerTest, CourseFoldersAndArtistCourses )
 			++iOni;
 	EXPECT_EQ( 2u + 3u + 1u, apAll.size() );
 	EXPECT_EQ( 1, iOni );
+
+	// A stored key finds its course by path first, though a course listed
+	// before it has the key's title.
+	CourseKey key;
+	key.m_sPath = "courses/PACK/p.crs";
+	key.m_sFullTitle = "Top";
+	EXPECT_EQ( apFiles[1], key.ToCourse() );
+	key.m_sPath = "Courses/gone.crs";
+	EXPECT_EQ( apFiles[0], key.ToCourse() );
 }
 
 TEST_F( SongManagerTest, EditsAreCappedPerSlotAndLargeOnesWarned )
