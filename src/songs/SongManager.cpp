@@ -335,6 +335,9 @@ struct GroupPlan
 	CStdString sName;
 	int iFirst = 0, iSongs = 0;  // its song folders' loads
 	int iFirstInclude = 0, iIncludes = 0;
+	// Warnings for include files naming no song folder: only a group that
+	// registers has its include files read.
+	std::vector<CStdString> asBadIncludes;
 };
 }
 
@@ -387,9 +390,8 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 			// group is not handed to the song loader.
 			if( !Song::IsSongDirInGroup( sLinked ) || !IsADirectory( sLinked ) )
 			{
-				if( LOG )
-					LOG->Warn( "The include file \"%s/%s\" names \"%s\", which is not a song folder in a group; it is skipped.",
-						sGroupDir.c_str(), s.c_str(), sLinked.c_str() );
+				plan.asBadIncludes.push_back( ssprintf( "The include file \"%s/%s\" names \"%s\", which is not a song folder in a group; it is skipped.",
+					sGroupDir.c_str(), s.c_str(), sLinked.c_str() ) );
 				continue;
 			}
 			includes.emplace_back();
@@ -433,6 +435,9 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 			if( BANNERCACHE && !sBanner.empty() )
 				BANNERCACHE->CacheBanner( sBanner );
 		}
+		if( bRegistered && LOG )
+			for( const CStdString &sWarning: plan.asBadIncludes )
+				LOG->Warn( "%s", sWarning.c_str() );
 		for( int i = plan.iFirstInclude; i < plan.iFirstInclude + plan.iIncludes; ++i )
 		{
 			Song *pSong = loader.Take( i, bRegistered );

@@ -51,6 +51,12 @@ TEST_F( SongManagerTest, IncludesNamingNoSongFolderInAGroupAreSkipped )
 		EXPECT_EQ( iWarnings + (c.iSongs == 2 ? 1 : 0), m_Log->Count( "The include file \"/Songs/B/x.include\"" ) ) << c.szPath;
 		EXPECT_EQ( (std::vector<CStdString>{ "A", "B" }), Groups() ) << c.szPath;
 	}
+
+	// A group whose songs all fail is no group: its include files go unread.
+	AddSong( "C", "Silent", "", false );
+	Write( "Songs/C/y.include", "#SONG:/Songs/A/Missing;\n" );
+	Load();
+	EXPECT_EQ( 0, m_Log->Count( "The include file \"/Songs/C/y.include\"" ) );
 }
 
 TEST_F( SongManagerTest, GroupBannerInsideTheFolderWinsOverOneBesideIt )

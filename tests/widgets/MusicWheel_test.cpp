@@ -511,7 +511,9 @@ TEST_F( MusicWheelTest, ExtraStages )
 
 	// The first extra stage, from the theme: free after tweening on when
 	// the player may pick it, locked when not; its life rule sets the drain.
-	SetMetrics( "[Preferences]\nExtraStageSong=B/U6\nExtraStageSteps=Hard\nExtraStageLife=suddendeath\n" );
+	// The theme names both extra stages, whichever is played.
+	SetMetrics( "[Preferences]\nExtraStageSong=B/U6\nExtraStageSteps=Hard\nExtraStageLife=suddendeath\n"
+		"ExtraStage2Song=B/U6\nExtraStage2Steps=Hard\n" );
 	EnterExtraStage( 1 );
 	for( bool bPick: { true, false } )
 	{
