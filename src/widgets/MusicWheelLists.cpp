@@ -892,7 +892,10 @@ void MusicWheel::BuildCourseSort( RecordList &out, SortOrder so, const BuildMemo
 			out.push_back( WheelItemData( TYPE_SECTION, nullptr, sLastSection, nullptr, NextSectionColor( iSectionColorIndex ) ) );
 		}
 		const WheelText &sThisSection = sLastSection;
-		const RageColor c = pCourse->m_sGroup.empty() ? RageColor( 1, 1, 1, 1 ) : SONGMAN->GetCourseColor( pCourse );
+		// The course's colour for the course sort order, tinted by its group's.
+		RageColor c = pCourse->GetSortColor();
+		if( !pCourse->m_sGroup.empty() )
+			c = c * SONGMAN->GetCourseColor( pCourse );
 		out.push_back( WheelItemData( TYPE_COURSE, nullptr, sThisSection, pCourse, c ) );
 	}
 }
