@@ -2,6 +2,7 @@
 #include "charts/NoteData.h"
 #include "charts/NoteDataUtil.h"
 #include "charts/Steps.h"
+#include "core/RageException.h"
 #include "core/RageUtil.h"
 #include "display/RageSurfaceUtils.h"
 #include "files/RageFile.h"
@@ -77,7 +78,13 @@ TEST_F( SongManagerTest, MusicInAGroupFolderIsFatal )
 	GTEST_FLAG_SET( death_test_style, "threadsafe" );
 	AddSong( "G", "S" );
 	WriteMusic( "Songs/G/stray.ogg", 1 );
-	EXPECT_DEATH( Load(), "The folder '/Songs/G' contains music files" );
+	// The groups before it load first; the ones after it are never read.
+	AddSong( "A", "S" );
+	AddSong( "H", "S" );
+	EXPECT_DEATH( {
+		SetFatalErrorHandler( []( const CStdString & ) { fprintf( stderr, "songs loaded: %d\n", (int) SONGMAN->GetDiskSongs().size() ); } );
+		Load();
+	}, "songs loaded: 1\n(.|\n)*The folder '/Songs/G' contains music files" );
 }
 
 TEST_F( SongManagerTest, CourseFoldersAndArtistCourses )
