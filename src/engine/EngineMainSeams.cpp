@@ -153,6 +153,7 @@ void ConnectSongLibrarySeams( bool bConnect )
 		SongServices::SetModifierNamesFn( nullptr );
 		SongServices::SetThemedModsFn( nullptr );
 		SongServices::SetApplyModifiersFn( nullptr );
+		SongServices::SetMetricFn( nullptr );
 		SongServices::SetMetricColorFn( nullptr );
 		SongServices::SetReplaceMarkersFn( nullptr );
 		return;
@@ -171,6 +172,14 @@ void ConnectSongLibrarySeams( bool bConnect )
 		PlayerOptions po;
 		po.FromString( sModifiers );
 		NoteDataUtil::TransformNoteData( nd, po.m_bTurns, po.m_bTransforms, st, iStartRow, iEndRow );
+	} );
+	// The theme's metrics, as the group colours, the extra-stage lookup, the
+	// ranking courses and the catalog read them.
+	SongServices::SetMetricFn( []( const CStdString &sGroup, const CStdString &sName, CStdString &sOut ) {
+		if( THEME == nullptr || !THEME->HasMetric( sGroup, sName ) )
+			return false;
+		sOut = THEME->GetMetric( sGroup, sName );
+		return true;
 	} );
 	SongServices::SetMetricColorFn( []( const CStdString &sGroup, const CStdString &sName, RageColor &out ) {
 		if( THEME == nullptr || !THEME->HasMetric( sGroup, sName ) )
@@ -313,8 +322,8 @@ void ConnectEngineSeams()
 	ThemeManager::SetThemeChangedHook( ThemeChanged );
 	CurrentGame::SetFn( CurrentGameFn );
 	SongServices::SetCurrentGameFn( CurrentGameFn );
-	// The game state's song choice and style and the theme's metrics, as the
-	// extra-stage lookup and the song sorts read them.
+	// The game state's song choice and style, as the extra-stage lookup and
+	// the song sorts read them.
 	SongServices::SetPreferredSongGroupFn( [] { return GAMESTATE ? GAMESTATE->m_sPreferredSongGroup : CStdString( GROUP_ALL_MUSIC ); } );
 	SongServices::SetCurrentSongFns( []() -> Song * { return GAMESTATE ? GAMESTATE->m_pCurSong.Get() : nullptr; },
 		[]( Song *p ) { if( GAMESTATE ) GAMESTATE->m_pCurSong.Set( p ); } );
@@ -328,12 +337,6 @@ void ConnectEngineSeams()
 			return apStyles.empty() ? STEPS_TYPE_INVALID : apStyles[0]->m_StepsType;
 		}
 		return pStyle->m_StepsType;
-	} );
-	SongServices::SetMetricFn( []( const CStdString &sGroup, const CStdString &sName, CStdString &sOut ) {
-		if( THEME == nullptr || !THEME->HasMetric( sGroup, sName ) )
-			return false;
-		sOut = THEME->GetMetric( sGroup, sName );
-		return true;
 	} );
 	MemoryCardManager::SetRefreshCreditTextFn( [] { if( SCREENMAN ) SCREENMAN->RefreshCreditText(); } );
 	MemoryCardManager::SetIsHumanPlayerFn( []( PlayerNumber pn ) { return GAMESTATE ? GAMESTATE->IsHumanPlayer( pn ) : true; } );
@@ -538,7 +541,6 @@ void DisconnectEngineSeams()
 	SongServices::SetPreferredSongGroupFn( nullptr );
 	SongServices::SetCurrentSongFns( nullptr, nullptr );
 	SongServices::SetCurrentStepsTypeFn( nullptr );
-	SongServices::SetMetricFn( nullptr );
 	MemoryCardManager::SetRefreshCreditTextFn( nullptr );
 	MemoryCardManager::SetIsHumanPlayerFn( nullptr );
 	MemoryCardManager::SetSoundPathFn( nullptr );

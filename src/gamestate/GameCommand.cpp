@@ -556,7 +556,10 @@ void GameCommand::ApplySelf( const std::vector<int> &viSlots ) const
 	{
 		THEME->SwitchThemeAndLanguage( m_sTheme, THEME->GetCurLanguage() );
 		if( SONGMAN )
+		{
+			SONGMAN->LoadGroupColorMetrics();
 			SONGMAN->UpdateRankingCourses();
+		}
 		if( Flow().ApplyGraphicOptions )
 			Flow().ApplyGraphicOptions();
 	}

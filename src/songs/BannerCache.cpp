@@ -337,7 +337,10 @@ void BannerCache::ReleaseBanners()
 void BannerCache::ReplaceCachedImage( const CStdString &sBannerPath, std::shared_ptr<RageSurface> pImg )
 {
 	std::lock_guard<std::mutex> lock( m_Mutex );
-	m_Images[sBannerPath] = pImg;
+	// A table emptied by the last release stays empty.
+	auto it = m_Images.find( sBannerPath );
+	if( it != m_Images.end() )
+		it->second = pImg;
 }
 
 RageTextureID BannerCache::LoadCachedBanner( const CStdString &sBannerPath )

@@ -42,6 +42,8 @@ void BannerTexture::Create()
 	// The texture always uses the entry's current image; a scaled image
 	// replaces the entry's, so the next texture need not scale again.
 	std::shared_ptr<RageSurface> pImg = BANNERCACHE->GetCachedImage( m_sBannerPath );
+	if( pImg == nullptr )
+		pImg = m_pImage;
 	ASSERT_M( pImg != nullptr, "img" );
 
 	const int iMax = DISPLAY->GetMaxTextureSize();
@@ -54,6 +56,7 @@ void BannerTexture::Create()
 		pImg.reset( pScaled );
 		BANNERCACHE->ReplaceCachedImage( m_sBannerPath, pImg );
 	}
+	m_pImage = pImg;
 
 	ASSERT_M( pImg->w == NextPowerOfTwo( pImg->w ), "img->w == power_of_two(img->w)" );
 	ASSERT_M( pImg->h == NextPowerOfTwo( pImg->h ), "img->h == power_of_two(img->h)" );

@@ -27,6 +27,10 @@ private:
 	void Destroy();
 
 	CStdString m_sBannerPath;
+	// The image this texture was made from: in mode 2 the last release
+	// empties the cache's table while the texture may live on, and a
+	// reload (a new display mode) then makes it from this one.
+	std::shared_ptr<RageSurface> m_pImage;
 	unsigned m_uTexHandle = 0;
 };
 

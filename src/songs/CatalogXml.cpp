@@ -423,9 +423,7 @@ static void WriteTypes( XmlSink &sink, const std::vector<StepsType> &vStepsTypes
 	GameManager::GetStylesForGame( SongServices::GetCurrentGame(), apStyles );
 	for( const Style *pStyle: apStyles )
 	{
-		CStdString sStyle = pStyle->m_szName;
-		Capitalize( sStyle );
-		if( !MetricTrue( "ShowStyle" + sStyle ) )
+		if( !MetricTrue( "ShowStyle" + Capitalize( pStyle->m_szName ) ) )
 			continue;
 		StyleKey sk;
 		sk.FromStyle( pStyle );

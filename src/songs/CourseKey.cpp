@@ -66,6 +66,10 @@ Course *CourseKey::ToCourse() const
 {
 	if( !IsValid() || SONGMAN == nullptr )
 		return nullptr;
+	// The path before the title, whichever course comes first.
+	if( !m_sPath.empty() )
+		if( Course *p = SONGMAN->GetCourseFromPath( GetCoursePath() ) )
+			return p;
 	std::vector<Course *> apCourses;
 	SONGMAN->GetAllCourses( apCourses, true );
 	for( Course *p: apCourses )

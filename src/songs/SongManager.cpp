@@ -335,6 +335,10 @@ struct GroupPlan
 	CStdString sName;
 	int iFirst = 0, iSongs = 0;  // its song folders' loads
 	int iFirstInclude = 0, iIncludes = 0;
+	bool bMusic = false; // music files lie in the group folder itself
+	// Warnings for include files naming no song folder: only a group that
+	// registers has its include files read.
+	std::vector<CStdString> asBadIncludes;
 };
 }
 
@@ -357,14 +361,16 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 		std::vector<CStdString> asMusic;
 		for( const char *szMask: { "/*.mp3", "/*.ogg", "/*.wav" } )
 			GetDirListing( sGroupDir + szMask, asMusic, false, false );
-		if( !asMusic.empty() )
-			RageFatalError( "The folder '%s' contains music files.\n\n"
-				"This means that you have a music outside of a song folder.\n"
-				"All song folders must reside in a group folder.  For example, 'Songs/DDR 4th Mix/B4U'.\n"
-				"See the Trevalion readme for more info.", sGroupDir.c_str() );
-
 		GroupPlan plan;
 		plan.sName = sGroup;
+		// The program stops at this group's turn, once the groups before it
+		// have loaded; nothing after it is planned.
+		if( !asMusic.empty() )
+		{
+			plan.bMusic = true;
+			plans.push_back( plan );
+			break;
+		}
 		std::vector<CStdString> asSongDirs;
 		GetDirListing( sGroupDir + "/*", asSongDirs, true, true );
 		SortNoCase( asSongDirs );
@@ -387,9 +393,8 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 			// group is not handed to the song loader.
 			if( !Song::IsSongDirInGroup( sLinked ) || !IsADirectory( sLinked ) )
 			{
-				if( LOG )
-					LOG->Warn( "The include file \"%s/%s\" names \"%s\", which is not a song folder in a group; it is skipped.",
-						sGroupDir.c_str(), s.c_str(), sLinked.c_str() );
+				plan.asBadIncludes.push_back( ssprintf( "The include file \"%s/%s\" names \"%s\", which is not a song folder in a group; it is skipped.",
+					sGroupDir.c_str(), s.c_str(), sLinked.c_str() ) );
 				continue;
 			}
 			includes.emplace_back();
@@ -405,6 +410,11 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 	for( const GroupPlan &plan: plans )
 	{
 		const CStdString sGroupDir = sDir + plan.sName;
+		if( plan.bMusic )
+			RageFatalError( "The folder '%s' contains music files.\n\n"
+				"This means that you have a music outside of a song folder.\n"
+				"All song folders must reside in a group folder.  For example, 'Songs/DDR 4th Mix/B4U'.\n"
+				"See the Trevalion readme for more info.", sGroupDir.c_str() );
 		Trace( "Attempting to load %i songs from \"%s\"", plan.iSongs, sGroupDir.c_str() );
 		int iLoaded = 0;
 		for( int i = plan.iFirst; i < plan.iFirst + plan.iSongs; ++i )
@@ -433,6 +443,9 @@ void SongManager::LoadSongDir( CStdString sDir, LoadingWindow *ld )
 			if( BANNERCACHE && !sBanner.empty() )
 				BANNERCACHE->CacheBanner( sBanner );
 		}
+		if( bRegistered && LOG )
+			for( const CStdString &sWarning: plan.asBadIncludes )
+				LOG->Warn( "%s", sWarning.c_str() );
 		for( int i = plan.iFirstInclude; i < plan.iFirstInclude + plan.iIncludes; ++i )
 		{
 			Song *pSong = loader.Take( i, bRegistered );

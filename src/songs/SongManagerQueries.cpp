@@ -41,21 +41,22 @@ void SongManager::LoadGroupColorMetrics()
 	m_CourseGroupColors = LoadColors( "NumCourseGroupColors", "CourseGroupColor" );
 }
 
+// sUnknown is the report of a group that is not registered.
 static RageColor GroupColor( const std::vector<CStdString> &asGroups, const std::vector<RageColor> &colors,
-	const CStdString &sGroup, const char *szWhat )
+	const CStdString &sGroup, const CStdString &sUnknown )
 {
 	for( size_t i = 0; i < asGroups.size(); ++i )
 		if( asGroups[i] == sGroup )
 			return colors[i % colors.size()];
 	// A player group goes with the player's songs; whatever still shows one
 	// gets white.
-	Warn( ssprintf( "%s group '%s' is not a valid group.", szWhat, sGroup.c_str() ) );
+	Warn( sUnknown );
 	return RageColor( 1, 1, 1, 1 );
 }
 
 RageColor SongManager::GetSongGroupColor( const CStdString &sGroup ) const
 {
-	return GroupColor( m_vsSongGroupNames, m_SongGroupColors, sGroup, "Song" );
+	return GroupColor( m_vsSongGroupNames, m_SongGroupColors, sGroup, sGroup );
 }
 
 RageColor SongManager::GetSongColor( const Song *pSong ) const
@@ -66,7 +67,7 @@ RageColor SongManager::GetSongColor( const Song *pSong ) const
 
 RageColor SongManager::GetCourseGroupColor( const CStdString &sGroup ) const
 {
-	return GroupColor( m_vsCourseGroupNames, m_CourseGroupColors, sGroup, "Course" );
+	return GroupColor( m_vsCourseGroupNames, m_CourseGroupColors, sGroup, "Course: '" + sGroup + "' is not a valid group." );
 }
 
 RageColor SongManager::GetCourseColor( const Course *pCourse ) const
@@ -394,7 +395,7 @@ bool SongManager::GetExtraStageInfo( bool bExtra2, Song *&pSongOut, Steps *&pSte
 	if( sGroup.empty() )
 	{
 		const Song *pCur = SongServices::GetCurrentSong();
-		Warn( ssprintf( "GetExtraStageInfo: no group: %p '%s' '%s'", (const void *) pCur,
+		Warn( ssprintf( "%p '%s' '%s'", (const void *) pCur,
 			pCur ? pCur->GetSongDir().c_str() : "", pCur ? pCur->m_sGroupName.c_str() : "" ) );
 		return false;
 	}
@@ -402,22 +403,30 @@ bool SongManager::GetExtraStageInfo( bool bExtra2, Song *&pSongOut, Steps *&pSte
 	if( GetExtraStageInfoFromCourse( bExtra2, sGroup, pSongOut, pStepsOut, optionsOut ) )
 		return true;
 
+	// Both extra stages' songs and charts are looked up, whichever is asked
+	// for: the theme names all four.
 	const StepsType st = SongServices::GetCurrentStepsType();
-	CStdString sSong, sSteps;
-	SongServices::GetMetric( "Preferences", bExtra2 ? "ExtraStage2Song" : "ExtraStageSong", sSong );
-	SongServices::GetMetric( "Preferences", bExtra2 ? "ExtraStage2Steps" : "ExtraStageSteps", sSteps );
-	Song *pSong = FindSong( sSong );
-	Steps *pSteps = pSong ? pSong->GetStepsByDifficulty( st, StringToDifficulty( sSteps ) ) : nullptr;
+	Song *apSong[2];
+	Steps *apSteps[2];
+	CStdString asSong[2], asSteps[2];
+	for( int i = 0; i < 2; ++i )
+	{
+		SongServices::GetMetric( "Preferences", i ? "ExtraStage2Song" : "ExtraStageSong", asSong[i] );
+		SongServices::GetMetric( "Preferences", i ? "ExtraStage2Steps" : "ExtraStageSteps", asSteps[i] );
+		apSong[i] = FindSong( asSong[i] );
+		apSteps[i] = apSong[i] ? apSong[i]->GetStepsByDifficulty( st, StringToDifficulty( asSteps[i] ) ) : nullptr;
+	}
 	// The songs and charts are the theme's choice, not the program's: one
 	// missing means no extra stage, warned, not a failed assertion.
-	if( pSong == nullptr || pSteps == nullptr )
-	{
-		Warn( ssprintf( "GetExtraStageInfo: the theme's extra stage %s \"%s\" (%s) is missing; no extra stage.",
-			bExtra2 ? "2" : "1", sSong.c_str(), sSteps.c_str() ) );
-		return false;
-	}
-	pSongOut = pSong;
-	pStepsOut = pSteps;
+	for( int i = 0; i < 2; ++i )
+		if( apSong[i] == nullptr || apSteps[i] == nullptr )
+		{
+			Warn( ssprintf( "pExtra2Song && pExtra1Song && pExtra2Notes && pExtra1Notes: the theme's extra stage %d \"%s\" (%s) is missing; no extra stage.",
+				i + 1, asSong[i].c_str(), asSteps[i].c_str() ) );
+			return false;
+		}
+	pSongOut = apSong[bExtra2];
+	pStepsOut = apSteps[bExtra2];
 
 	CStdString sLife;
 	SongServices::GetMetric( "Preferences", bExtra2 ? "ExtraStage2Life" : "ExtraStageLife", sLife );

@@ -9,6 +9,7 @@
 #include "display/OpenGL/RageDisplay_OGL.h"
 #include "display/RageDisplay.h"
 #include "display/RageTextureID.h"
+#include "gamestate/GameCommand.h"
 #include "gamestate/PlayerOptions.h"
 #include "input/InputHandler.h"
 #include "input/RageInput.h"
@@ -97,6 +98,20 @@ TEST( EngineMainSeams, LibraryColoursComeFromTheTheme )
 	MenuHarness h( { "SongManager::EasyColor=0.25,0.5,0.75,1", "SongManager::NumSongGroupColors=1",
 		"SongManager::SongGroupColor1=0.5,0.25,0,1" } );
 	EXPECT_EQ( SongManager::GetDifficultyColor( DIFFICULTY_EASY ), RageColor( 0.25f, 0.5f, 0.75f, 1 ) );
+	EXPECT_EQ( SONGMAN->GetSongGroupColor( "Trevalion Demos" ), RageColor( 0.5f, 0.25f, 0, 1 ) );
+}
+
+// The game command that switches the theme switches the group colours too.
+TEST( EngineMainSeams, ThemeSwitchReadsTheGroupColoursAgain )
+{
+	MenuHarness h( {} );
+	h.Home().WriteFile( "Themes/Tinted/metrics.ini", "[SongManager]\nNumSongGroupColors=1\nSongGroupColor1=0.5,0.25,0,1\n" );
+	FILEMAN->FlushDirCache();
+	ASSERT_NE( SONGMAN->GetSongGroupColor( "Trevalion Demos" ), RageColor( 0.5f, 0.25f, 0, 1 ) );
+	GameCommand gc;
+	gc.Load( 0, ParseCommands( "theme,Tinted" ) );
+	gc.ApplyToAllPlayers();
+	ASSERT_EQ( THEME->GetCurThemeName(), "Tinted" );
 	EXPECT_EQ( SONGMAN->GetSongGroupColor( "Trevalion Demos" ), RageColor( 0.5f, 0.25f, 0, 1 ) );
 }
 

@@ -171,6 +171,29 @@ TEST_F( BannerCacheTest, CachedBannersBecomeTexturesOfTheReducedImage )
 	SAFE_DELETE( BANNERCACHE );
 }
 
+// In mode 2 the last release empties the table while a banner texture made
+// from it may still be held; a reload (a new display mode) then makes it
+// again from its own image instead of stopping on the missing entry.
+TEST_F( BannerCacheTest, HeldBannerTextureReloadsAfterTheLastRelease )
+{
+	ScopedRecordingDisplay display;
+	TextureTest::ScopedTextureManager textures;
+	SetMode( PrefsManager::BNCACHE_LOW_RES_LOAD_ON_DEMAND );
+	BANNERCACHE = new BannerCache;
+	const CStdString sBanner = WriteImage( "wide.png", 256, 80 );
+	BANNERCACHE->CacheBanner( sBanner );
+	BANNERCACHE->AcquireBanners();
+	RageTexture *pTexture = TEXTUREMAN->LoadTexture( BANNERCACHE->LoadCachedBanner( sBanner ) );
+	BANNERCACHE->ReleaseBanners();
+	ASSERT_FALSE( BANNERCACHE->GetCachedImage( sBanner ) );
+	pTexture->Reload();
+	EXPECT_NE( 0u, pTexture->GetTextureHandle() );
+	EXPECT_EQ( 128, pTexture->GetTextureWidth() );
+	EXPECT_FALSE( BANNERCACHE->GetCachedImage( sBanner ) );
+	TEXTUREMAN->UnloadTexture( pTexture );
+	SAFE_DELETE( BANNERCACHE );
+}
+
 // A copy is data a disk or a user can damage: one whose header the later
 // code cannot take (a channel wider than a byte, a side that is no power of
 // two) is refused and made again from the banner, at a load and at an

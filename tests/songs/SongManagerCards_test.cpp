@@ -250,7 +250,7 @@ TEST_F( SongManagerCatalog, MatchesTheGoldenFile )
 	Write( "Courses/fixed.crs", "#COURSE:Fixed;\n#SONG:G/S1:Hard;\n#SONG:H & I/S3:Hard;\n" );
 	Load();
 	const char *const aMetrics[][3] = { { "Common", "StepsTypesToHide", "" }, { "Common", "DifficultiesToShow", "Easy,Medium,Hard" },
-		{ "PlayerStageStats", "NumGradeTiersUsed", "3" }, { "CatalogXml", "ShowPlayModeRegular", "1" },
+		{ "PlayerStageStats", "NumGradeTiersUsed", "3" }, { "CatalogXml", "ShowPlayModeRegular", "1" }, { "CatalogXml", "ShowStyleVersus", "1" },
 		{ "CatalogXml", "ProductTitle", "A <small> \"machine\"" }, { "CatalogXml", "FooterLink", "http://example.com/?a=1&b=2" } };
 	for( const auto &m: aMetrics )
 		SetMetric( m[0], m[1], m[2] );

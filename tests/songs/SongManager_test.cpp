@@ -2,9 +2,11 @@
 #include "charts/NoteData.h"
 #include "charts/NoteDataUtil.h"
 #include "charts/Steps.h"
+#include "core/RageException.h"
 #include "core/RageUtil.h"
 #include "display/RageSurfaceUtils.h"
 #include "files/RageFile.h"
+#include "songs/CourseKey.h"
 #include "songs/Song.h"
 #include "songs/SongKey.h"
 #include <filesystem>
@@ -50,6 +52,12 @@ TEST_F( SongManagerTest, IncludesNamingNoSongFolderInAGroupAreSkipped )
 		EXPECT_EQ( iWarnings + (c.iSongs == 2 ? 1 : 0), m_Log->Count( "The include file \"/Songs/B/x.include\"" ) ) << c.szPath;
 		EXPECT_EQ( (std::vector<CStdString>{ "A", "B" }), Groups() ) << c.szPath;
 	}
+
+	// A group whose songs all fail is no group: its include files go unread.
+	AddSong( "C", "Silent", "", false );
+	Write( "Songs/C/y.include", "#SONG:/Songs/A/Missing;\n" );
+	Load();
+	EXPECT_EQ( 0, m_Log->Count( "The include file \"/Songs/C/y.include\"" ) );
 }
 
 TEST_F( SongManagerTest, GroupBannerInsideTheFolderWinsOverOneBesideIt )
@@ -70,7 +78,13 @@ TEST_F( SongManagerTest, MusicInAGroupFolderIsFatal )
 	GTEST_FLAG_SET( death_test_style, "threadsafe" );
 	AddSong( "G", "S" );
 	WriteMusic( "Songs/G/stray.ogg", 1 );
-	EXPECT_DEATH( Load(), "The folder '/Songs/G' contains music files" );
+	// The groups before it load first; the ones after it are never read.
+	AddSong( "A", "S" );
+	AddSong( "H", "S" );
+	EXPECT_DEATH( {
+		SetFatalErrorHandler( []( const CStdString & ) { fprintf( stderr, "songs loaded: %d\n", (int) SONGMAN->GetDiskSongs().size() ); } );
+		Load();
+	}, "songs loaded: 1\n(.|\n)*The folder '/Songs/G' contains music files" );
 }
 
 TEST_F( SongManagerTest, CourseFoldersAndArtistCourses )
@@ -102,6 +116,15 @@ TEST_F( SongManagerTest, CourseFoldersAndArtistCourses )
 			++iOni;
 	EXPECT_EQ( 2u + 3u + 1u, apAll.size() );
 	EXPECT_EQ( 1, iOni );
+
+	// A stored key finds its course by path first, though a course listed
+	// before it has the key's title.
+	CourseKey key;
+	key.m_sPath = "courses/PACK/p.crs";
+	key.m_sFullTitle = "Top";
+	EXPECT_EQ( apFiles[1], key.ToCourse() );
+	key.m_sPath = "Courses/gone.crs";
+	EXPECT_EQ( apFiles[0], key.ToCourse() );
 }
 
 TEST_F( SongManagerTest, EditsAreCappedPerSlotAndLargeOnesWarned )
@@ -183,12 +206,14 @@ TEST_F( SongManagerTest, GroupColoursCycleAndUnknownGroupsAreWhite )
 	EXPECT_FLOAT_EQ( 0.2f, m_pMan->GetSongGroupColor( "G5" ).r );
 	EXPECT_FLOAT_EQ( 0.1f, m_pMan->GetSongColor( m_pMan->GetAllSongs()[3] ).r );
 	EXPECT_EQ( RageColor( 1, 1, 1, 1 ), m_pMan->GetSongGroupColor( "Player 1's Songs" ) );
-	EXPECT_EQ( 1, m_Log->Count( "'Player 1's Songs' is not a valid group" ) );
+	EXPECT_TRUE( LogHas( "WARNING: Player 1's Songs" ) );
 
 	// A count below one still gives every group a colour.
 	SetMetric( "SongManager", "NumCourseGroupColors", "0" );
 	m_pMan->LoadGroupColorMetrics();
 	EXPECT_EQ( RageColor( 1, 1, 1, 1 ), m_pMan->GetCourseGroupColor( "" ) );
+	EXPECT_EQ( RageColor( 1, 1, 1, 1 ), m_pMan->GetCourseGroupColor( "Pack" ) );
+	EXPECT_TRUE( LogHas( "Course: 'Pack' is not a valid group." ) );
 }
 
 TEST_F( SongManagerTest, ShortenGroupName )
@@ -254,12 +279,24 @@ TEST_F( SongManagerTest, ExtraStageFromTheThemeSetsTheDrain )
 		EXPECT_EQ( c.iDrain, opts.iDrainType ) << c.szLife;
 	}
 
-	// A theme song that is not there: no extra stage, and a warning.
-	SetMetric( "Preferences", "ExtraStageSong", "G/Missing" );
-	Song *pSong = nullptr;
-	Steps *pSteps = nullptr;
-	ExtraStageOptions opts;
-	EXPECT_FALSE( m_pMan->GetExtraStageInfo( false, pSong, pSteps, opts ) );
+	// A theme song or chart that is not there, of either extra stage: no
+	// extra stage at all, and a warning.
+	const struct { const char *szMetric, *szValue; } missing[] = {
+		{ "ExtraStageSong", "G/Missing" }, { "ExtraStage2Song", "Missing" }, { "ExtraStage2Steps", "Challenge" },
+	};
+	for( const auto &c: missing )
+		for( bool bExtra2: { false, true } )
+		{
+			SetMetric( "Preferences", "ExtraStageSong", "G/S" );
+			SetMetric( "Preferences", "ExtraStage2Song", "S" );
+			SetMetric( "Preferences", "ExtraStage2Steps", "Hard" );
+			SetMetric( "Preferences", c.szMetric, c.szValue );
+			Song *pSong = nullptr;
+			Steps *pSteps = nullptr;
+			ExtraStageOptions opts;
+			EXPECT_FALSE( m_pMan->GetExtraStageInfo( bExtra2, pSong, pSteps, opts ) ) << c.szMetric << " " << bExtra2;
+			EXPECT_EQ( nullptr, pSong );
+		}
 	EXPECT_TRUE( LogHas( "is missing; no extra stage" ) );
 	SongServices::SetCurrentSong( nullptr );
 }

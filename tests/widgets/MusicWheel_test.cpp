@@ -521,7 +521,9 @@ TEST_F( MusicWheelTest, ExtraStages )
 
 	// The first extra stage, from the theme: free after tweening on when
 	// the player may pick it, locked when not; its life rule sets the drain.
-	SetMetrics( "[Preferences]\nExtraStageSong=B/U6\nExtraStageSteps=Hard\nExtraStageLife=suddendeath\n" );
+	// The theme names both extra stages, whichever is played.
+	SetMetrics( "[Preferences]\nExtraStageSong=B/U6\nExtraStageSteps=Hard\nExtraStageLife=suddendeath\n"
+		"ExtraStage2Song=B/U6\nExtraStage2Steps=Hard\n" );
 	EnterExtraStage( 1 );
 	for( bool bPick: { true, false } )
 	{
@@ -619,6 +621,31 @@ TEST_F( MusicWheelTest, ModeMenuAndCourseRows )
 		if( d.m_Type == TYPE_COURSE && !d.m_pCourse->m_bAutogen )
 			vOni.push_back( d.m_pCourse->GetDisplayFullTitle() );
 	EXPECT_EQ( vOni, std::vector<CStdString>{ "Trial" } );
+}
+
+// A course record takes the course's colour for the course sort order,
+// tinted by its course group's colour.
+TEST_F( MusicWheelTest, CourseRecordsTakeTheSortColourTintedByTheGroup )
+{
+	ScopedSongServices services;
+	SongServices::SetMetricColorFn( []( const CStdString &sGroup, const CStdString &sName, RageColor &out ) {
+		if( !THEME->HasMetric( sGroup, sName ) )
+			return false;
+		out = THEME->GetMetricC( sGroup, sName );
+		return true;
+	} );
+	Write( "Courses/X/Run.crs", "#COURSE:Run;\n#SONG:A/Q0:Hard;\n#SONG:B/Y5:Hard;\n" );
+	SetMetrics( "[Course]\nSortLevel5Color=0.5,0.5,0.5,1\n[SongManager]\nNumCourseGroupColors=1\nCourseGroupColor1=1,0.5,1,1\n" );
+	LoadLibrary();
+	GAMESTATE->m_PlayMode = PLAY_MODE_NONSTOP;
+	const WheelItemData *pRun = nullptr;
+	for( const WheelItemData &d: Wheel().GetSortList( SORT_NONSTOP ) )
+		if( d.m_Type == TYPE_COURSE && d.m_pCourse->GetDisplayFullTitle() == "Run" )
+			pRun = &d;
+	SongServices::SetMetricColorFn( nullptr );
+	ASSERT_NE( pRun, nullptr );
+	// Fewer than four entries, sorted by entry count: "SortLevel5Color".
+	EXPECT_EQ( pRun->m_color, RageColor( 0.5f, 0.25f, 0.5f, 1 ) );
 }
 
 TEST_F( MusicWheelTest, GradesOfPersistentProfiles )

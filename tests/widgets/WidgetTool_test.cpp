@@ -127,6 +127,31 @@ TEST( WidgetTool, BannerFallbackAndRouletteScroll )
 	EXPECT_NE( s.find( "step 2 (t 0.5)\n  coords: (0.375," ), std::string::npos ) << s;
 }
 
+// The wheel's groups take the default theme's group colours, one each, as
+// in the engine.
+TEST( WidgetTool, MusicWheelGroupsTakeTheThemesColours )
+{
+	TestDir dir;
+	for( const char *szGroup: { "A", "B" } )
+	{
+		const std::string sDir = std::string( "Songs/" ) + szGroup + "/S/";
+		dir.WriteFile( sDir + "m.wav", SoundTest::MakeWav16( 8000, 1, std::vector<int16_t>( 800, 0 ) ) );
+		dir.WriteFile( sDir + "s.jx", "#TITLE:S;\n#MUSIC:m.wav;\n#BPMS:0=120;\n#NOTES:dance-single::Easy:1::\n1000\n0000\n0000\n0000\n;\n" );
+	}
+	int iExit = -1;
+	const std::string s = Widget( "musicwheel --songs " + dir.HostPath() + " --sort Group", &iExit );
+	EXPECT_EQ( iExit, 0 ) << s;
+	// "r,g,b,a" of the group's section.
+	auto Colour = [&]( const std::string &sSection ) {
+		const std::string sAt = "section \"" + sSection + "\" (";
+		const size_t i = s.find( sAt );
+		return i == std::string::npos ? std::string() : s.substr( i + sAt.size(), s.find( ')', i ) - i - sAt.size() );
+	};
+	ASSERT_NE( Colour( "A" ), "" ) << s;
+	EXPECT_NE( Colour( "A" ), "1,1,1,1" ) << s;
+	EXPECT_NE( Colour( "A" ), Colour( "B" ) ) << s;
+}
+
 // Seven songs: the window of five around song 0 holds 0, 1, 2, 5, 6; a step
 // right brings in song 3; the group jump goes from A to B.
 TEST( WidgetTool, BannerWheelSlotsAndJump )

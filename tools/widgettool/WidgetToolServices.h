@@ -115,6 +115,9 @@ struct WidgetToolServices
 		m_pScreens.reset( new ScreenManager );
 		SONGINDEX = new SongCacheIndex;
 		BANNERCACHE = new BannerCache;
+		// The library as the engine makes it: the theme's group colours,
+		// and trails with their courses' modifiers applied.
+		ConnectSongLibrarySeams( true );
 		SONGMAN = new SongManager;
 		if( !sSongs.empty() )
 		{
@@ -125,6 +128,7 @@ struct WidgetToolServices
 	~WidgetToolServices()
 	{
 		SAFE_DELETE( SONGMAN );
+		ConnectSongLibrarySeams( false );
 		SAFE_DELETE( BANNERCACHE );
 		SAFE_DELETE( SONGINDEX );
 		m_pScreens.reset();
