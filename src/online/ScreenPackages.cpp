@@ -3,6 +3,7 @@
 #include "actors/ActorUtil.h"
 #include "core/RageLog.h"
 #include "core/RageUtil.h"
+#include "display/RageTextureID.h"
 #include "engine/ScreenManager.h"
 #include "engine/ScreenMessage.h"
 #include "engine/ScreenTextEntry.h"
@@ -33,6 +34,25 @@ ScreenPackages::~ScreenPackages()
 		RemoveChild( p );
 		delete p;
 	}
+}
+
+// "Download" begins "DownloadBG", and element names match files by their
+// beginning: the bar's lookup would find both pictures and ask the player
+// which to keep. A file named exactly after the bar is taken first.
+static Actor *MakeProgressBar( const CStdString &sName )
+{
+	for( const char *szExt: { "png", "jpg", "gif", "bmp", "sprite", "xml", "actor" } )
+	{
+		const CStdString sPath = THEME->GetPath( EC_GRAPHICS, sName, CStdString( "Download." ) + szExt, true );
+		if( sPath.empty() )
+			continue;
+		Actor *p = ActorUtil::MakeActor( RageTextureID( sPath ) );
+		if( p == nullptr )
+			break;
+		p->SetName( "Download" );
+		return p;
+	}
+	return ThemeGraphic::Make( sName, "Download", "Download" );
 }
 
 void ScreenPackages::Init()
@@ -74,7 +94,7 @@ void ScreenPackages::Init()
 
 	m_pWebSel = ThemeGraphic::Make( sName, "WebSel", "WebSel" );
 	m_pDownloadBG = ThemeGraphic::Make( sName, "DownloadBG", "Download" );
-	m_pProgress = ThemeGraphic::Make( sName, "Download", "Download" );
+	m_pProgress = MakeProgressBar( sName );
 	for( Actor *p: { m_pWebSel, m_pDownloadBG, m_pProgress } )
 	{
 		AddChild( p );

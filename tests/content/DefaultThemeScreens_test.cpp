@@ -35,8 +35,6 @@ const Allowed ALLOWED[] = {
 		"never offered as a choice: the row stays until the theme's row lists are revised" },
 	{ "ScreenReloadSongs", "Request made with timeout disabled (ThreadedFileWorker, iRequest = 10)", "reloading flushes the listing "
 		"cache of every mount, the memory cards' too, whose time-outs are off outside card access" },
-	{ "ScreenPackages", "more than one theme element element that matches 'default/Graphics/ScreenPackages Download'", "the screen's elements "
-		"\"Download\" and \"DownloadBG\" share a start, which a look-up takes as a match; the first file is its own" },
 	{ "ScreenPackages", "Request made with timeout disabled (ThreadedFileWorker, iRequest = 10)", "that report flushes every mount's "
 		"listing cache, as above" },
 };
