@@ -24,17 +24,17 @@ float GameState::GetGoalPercentComplete( PlayerNumber pn ) const
 	const Profile *pProfile = PROFILEMAN ? PROFILEMAN->GetProfile( pn ) : nullptr;
 	if( pProfile == nullptr || STATSMAN == nullptr )
 		return 0;
-	const PlayerStageStats &cur = STATSMAN->m_CurStageStats.m_player[pn];
-	const StageStats &accum = STATSMAN->m_AccumPlayedStageStats;
+	// The current stage counts once, also on the results, where the
+	// accumulated stages already hold it.
 	float fActual = 0, fGoal = 0;
 	switch( pProfile->m_GoalType )
 	{
 	case GOAL_CALORIES:
-		fActual = cur.fCaloriesBurned + accum.m_player[pn].fCaloriesBurned;
+		fActual = STATSMAN->GetPlayedSoFar( pn, &PlayerStageStats::fCaloriesBurned );
 		fGoal = (float) pProfile->m_iGoalCalories;
 		break;
 	case GOAL_TIME:
-		fActual = STATSMAN->m_CurStageStats.fGameplaySeconds + accum.fGameplaySeconds;
+		fActual = STATSMAN->GetPlayedSoFar( &StageStats::fGameplaySeconds );
 		fGoal = (float) pProfile->m_iGoalSeconds;
 		break;
 	default: return 0;

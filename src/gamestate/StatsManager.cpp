@@ -41,6 +41,12 @@ float StatsManager::GetPlayedSoFar( PlayerNumber pn, float PlayerStageStats::*pS
 	return m_iAccumStages > m_iCurStageIndex ? fAccum : fAccum + m_CurStageStats.m_player[pn].*pStat;
 }
 
+float StatsManager::GetPlayedSoFar( float StageStats::*pStat ) const
+{
+	const float fAccum = m_AccumPlayedStageStats.*pStat;
+	return m_iAccumStages > m_iCurStageIndex ? fAccum : fAccum + m_CurStageStats.*pStat;
+}
+
 StageStats StatsManager::AccumulateStageStats( const std::vector<StageStats> &vss )
 {
 	StageStats out;

@@ -29,6 +29,8 @@ public:
 	// counted once: the results sum the played stages after gameplay has
 	// appended the current one, so it is then in the accumulated stages.
 	float GetPlayedSoFar( PlayerNumber pn, float PlayerStageStats::*pStat ) const;
+	// The same for a statistic of the whole stage.
+	float GetPlayedSoFar( float StageStats::*pStat ) const;
 	static StageStats AccumulateStageStats( const std::vector<StageStats> &vss );
 	// The passed stages of the game, newest first: every extra stage and the
 	// last three normal stages.

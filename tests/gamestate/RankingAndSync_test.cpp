@@ -56,6 +56,21 @@ TEST_F( RankingAndSync, GoalsAndAttract )
 	EXPECT_TRUE( gs().IsGoalComplete( PLAYER_1 ) );
 	(void) p;
 
+	// On the results the played stages hold the current one: it counts once.
+	m_Stats.m_vPlayedStageStats.clear();
+	m_Stats.ResetCurStageStats();
+	m_Stats.m_CurStageStats.m_player[PLAYER_1].fCaloriesBurned = 30;
+	m_Stats.m_CurStageStats.fGameplaySeconds = 60;
+	Song song;
+	m_Stats.m_CurStageStats.vpPlayedSongs.push_back( &song );
+	m_Stats.m_vPlayedStageStats.push_back( m_Stats.m_CurStageStats );
+	m_Stats.CalcAccumStageStats();
+	EXPECT_FLOAT_EQ( gs().GetGoalPercentComplete( PLAYER_1 ), 0.3f );
+	pPlayer->m_GoalType = GOAL_TIME;
+	pPlayer->m_iGoalSeconds = 120;
+	EXPECT_FLOAT_EQ( gs().GetGoalPercentComplete( PLAYER_1 ), 0.5f );
+	pPlayer->m_GoalType = GOAL_CALORIES;
+
 	m_Prefs.m_iAttractSoundFrequency.Set( 3 );
 	const bool expected[] = { true, true, false, false, true };
 	for( int i = -1; i <= 3; ++i )
