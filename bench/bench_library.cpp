@@ -34,6 +34,7 @@
 #include "songs/SongCacheIndex.h"
 #include "songs/SongManager.h"
 #include "BenchTempDir.h"
+#include "ForkedRun.h"
 #include "RealisticLibrary.h"
 
 #include <algorithm>
@@ -226,28 +227,15 @@ struct Stopwatch
 };
 Run InChild( const std::function<Run()> &fn )
 {
-	int fds[2];
-	if( pipe( fds ) != 0 )
-		abort();
-	const pid_t pid = fork();
-	if( pid == 0 )
-	{
-		close( fds[0] );
-		Run r = fn();
+	Run r;
+	const bool bDone = RunForked<Run>( [&fn] {
+		Run rChild = fn();
 		rusage ru;
 		getrusage( RUSAGE_SELF, &ru );
-		r.fPeakMB = ru.ru_maxrss / 1024.0;
-		if( write( fds[1], &r, sizeof(r) ) != (ssize_t) sizeof(r) )
-			_exit( 1 );
-		_exit( 0 );
-	}
-	close( fds[1] );
-	Run r;
-	const bool bRead = read( fds[0], &r, sizeof(r) ) == (ssize_t) sizeof(r);
-	close( fds[0] );
-	int iStatus = 0;
-	waitpid( pid, &iStatus, 0 );
-	if( !bRead || !WIFEXITED( iStatus ) || WEXITSTATUS( iStatus ) != 0 )
+		rChild.fPeakMB = ru.ru_maxrss / 1024.0;
+		return rChild;
+	}, r );
+	if( !bDone )
 		abort();
 	return r;
 }

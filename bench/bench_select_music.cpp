@@ -52,6 +52,7 @@
 #include "songs/CatalogXml.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
+#include "ForkedRun.h"
 #include "RealisticLibrary.h"
 
 #include <benchmark/benchmark.h>
@@ -344,23 +345,8 @@ struct ChildResult
 };
 ChildResult InChild( const std::function<ChildResult()> &fn )
 {
-	int fds[2];
-	if( pipe( fds ) != 0 )
-		abort();
-	const pid_t pid = fork();
-	if( pid == 0 )
-	{
-		close( fds[0] );
-		const ChildResult r = fn();
-		_exit( write( fds[1], &r, sizeof( r ) ) == (ssize_t) sizeof( r ) ? 0 : 1 );
-	}
-	close( fds[1] );
 	ChildResult r;
-	const bool bRead = read( fds[0], &r, sizeof( r ) ) == (ssize_t) sizeof( r );
-	close( fds[0] );
-	int iStatus = 0;
-	waitpid( pid, &iStatus, 0 );
-	if( !bRead || !WIFEXITED( iStatus ) || WEXITSTATUS( iStatus ) != 0 )
+	if( !RunForked( fn, r ) )
 		r.fSeconds = -1;
 	return r;
 }

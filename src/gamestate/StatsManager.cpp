@@ -35,16 +35,21 @@ void StatsManager::CalcAccumStageStats()
 	m_iAccumStages = (int) m_vPlayedStageStats.size();
 }
 
+bool StatsManager::AccumHoldsCurStage() const
+{
+	return m_iAccumStages > m_iCurStageIndex;
+}
+
 float StatsManager::GetPlayedSoFar( PlayerNumber pn, float PlayerStageStats::*pStat ) const
 {
 	const float fAccum = m_AccumPlayedStageStats.m_player[pn].*pStat;
-	return m_iAccumStages > m_iCurStageIndex ? fAccum : fAccum + m_CurStageStats.m_player[pn].*pStat;
+	return AccumHoldsCurStage() ? fAccum : fAccum + m_CurStageStats.m_player[pn].*pStat;
 }
 
 float StatsManager::GetPlayedSoFar( float StageStats::*pStat ) const
 {
 	const float fAccum = m_AccumPlayedStageStats.*pStat;
-	return m_iAccumStages > m_iCurStageIndex ? fAccum : fAccum + m_CurStageStats.*pStat;
+	return AccumHoldsCurStage() ? fAccum : fAccum + m_CurStageStats.*pStat;
 }
 
 StageStats StatsManager::AccumulateStageStats( const std::vector<StageStats> &vss )

@@ -46,6 +46,7 @@ public:
 	int GetStagesPlayed() const { return (int) m_vPlayedStageStats.size(); }
 
 private:
+	bool AccumHoldsCurStage() const;
 	// The current stage's index among the played stages, and how many of
 	// them m_AccumPlayedStageStats sums.
 	int m_iCurStageIndex = 0;
